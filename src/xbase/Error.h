@@ -1,0 +1,81 @@
+#pragma once
+// A run-time error of the expression language or of a table operation, carrying the
+// fields of the runtime's error object so that the error handler can report it
+// (Error.log, the Quit/Retry/Default dialog) and decide the quiet cases.
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xbase/Value.h"
+
+namespace xbase {
+
+// General codes the system tests for.
+enum GenCode : int {
+    EG_ARG = 1,
+    EG_BOUND = 2,
+    EG_STROVERFLOW = 3,
+    EG_NUMOVERFLOW = 4,
+    EG_ZERODIV = 5,
+    EG_NUMERR = 6,
+    EG_SYNTAX = 7,
+    EG_COMPLEXITY = 8,
+    EG_MEM = 11,
+    EG_NOFUNC = 12,
+    EG_NOMETHOD = 13,
+    EG_NOVAR = 14,
+    EG_NOALIAS = 15,
+    EG_NOVARMETHOD = 16,
+    EG_BADALIAS = 17,
+    EG_DUPALIAS = 18,
+    EG_CREATE = 20,
+    EG_OPEN = 21,
+    EG_CLOSE = 22,
+    EG_READ = 23,
+    EG_WRITE = 24,
+    EG_PRINT = 25,
+    EG_UNSUPPORTED = 30,
+    EG_LIMIT = 31,
+    EG_CORRUPTION = 32,
+    EG_DATATYPE = 33,
+    EG_DATAWIDTH = 34,
+    EG_NOTABLE = 35,
+    EG_NOORDER = 36,
+    EG_SHARED = 37,
+    EG_UNLOCKED = 38,
+    EG_READONLY = 39,
+    EG_APPENDLOCK = 40,
+    EG_LOCK = 41,
+};
+
+class Error : public std::exception {
+public:
+    int genCode = 0;
+    int osCode = 0;
+    int severity = 2;  // 1 warning, above 1 error
+    std::string subsystem = "BASE";  // empty: none ("???")
+    std::optional<int> subCode;      // none: "/???"
+    std::string description;
+    std::string filename;
+    std::string operation;
+    std::optional<std::vector<Value>> args;  // none, or the arguments involved
+    bool canRetry = false;
+    bool canDefault = false;
+    bool canSubstitute = false;
+
+    Error() = default;
+    Error(int gen, std::string subsys, int sub, std::string desc, std::string op = {});
+
+    // The message text (ERRORMESSAGE); what() gives the same.
+    const char* what() const noexcept override;
+
+private:
+    mutable std::string what_;
+};
+
+// The error message text of an error object, built as the error handler shows it:
+// "Error BASE/1081  Argument error: +".
+std::string ERRORMESSAGE(const Error& e);
+
+}  // namespace xbase

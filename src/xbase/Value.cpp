@@ -1,0 +1,27 @@
+#include "xbase/Value.h"
+
+namespace xbase {
+
+Value Value::integer(std::int64_t n) {
+    // Width 10, or 20 when the value does not fit the usual ten columns.
+    int w = (n > 9999999999LL || n < -999999999LL) ? 20 : 10;
+    return integer(n, w);
+}
+
+Value Value::number(double d, int decimals) {
+    int w = (d > 9999999999.0 || d < -999999999.0) ? 20 : 10;
+    return number(d, w, decimals);
+}
+
+char Value::typeLetter() const {
+    switch (type_) {
+        case Type::Char: return 'C';
+        case Type::Number: return 'N';
+        case Type::Date: return 'D';
+        case Type::Logical: return 'L';
+        case Type::Nil: break;
+    }
+    return 'U';
+}
+
+}  // namespace xbase

@@ -1,0 +1,106 @@
+#pragma once
+// A value of the expression language: NIL, text (C), number (N), date (D) or logical (L).
+//
+// Texts are bytes in code page 874, as on disk and in scripts. Numbers are either an
+// integer or a double and carry the display width of their integer part and a count of
+// decimals, fixed when the value is made (a field N10.3, a literal 1.50, the result of
+// 1/3), so that STR(), TRANSFORM() and plain display show what the reference runtime
+// shows. Dates are Julian day numbers; 0 is the empty date.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace xbase {
+
+enum class Type : std::uint8_t { Nil, Char, Number, Date, Logical };
+
+class Value {
+public:
+    Value() = default;  // NIL
+
+    static Value text(std::string bytes) {
+        Value v;
+        v.type_ = Type::Char;
+        v.s_ = std::move(bytes);
+        return v;
+    }
+    static Value text(std::string_view bytes) { return text(std::string(bytes)); }
+    static Value text(const char* bytes) { return text(std::string(bytes)); }
+
+    // An integer with the runtime's default width for its value.
+    static Value integer(std::int64_t n);
+    // An integer with an explicit width (a field N6, YEAR() with width 5, ...).
+    static Value integer(std::int64_t n, int width) {
+        Value v;
+        v.type_ = Type::Number;
+        v.isInt_ = true;
+        v.i_ = n;
+        v.width_ = static_cast<std::int16_t>(width);
+        v.dec_ = 0;
+        return v;
+    }
+    // A double with the runtime's default width for its value.
+    static Value number(double d, int decimals);
+    // A double with an explicit width of the integer part and decimals.
+    static Value number(double d, int width, int decimals) {
+        Value v;
+        v.type_ = Type::Number;
+        v.isInt_ = false;
+        v.d_ = d;
+        v.width_ = static_cast<std::int16_t>(width);
+        v.dec_ = static_cast<std::int16_t>(decimals);
+        return v;
+    }
+    static Value date(std::int32_t jdn) {
+        Value v;
+        v.type_ = Type::Date;
+        v.i_ = jdn;
+        return v;
+    }
+    static Value logical(bool b) {
+        Value v;
+        v.type_ = Type::Logical;
+        v.i_ = b ? 1 : 0;
+        return v;
+    }
+
+    Type type() const { return type_; }
+    // 'U', 'C', 'N', 'D' or 'L', as VALTYPE() gives it.
+    char typeLetter() const;
+    bool isNil() const { return type_ == Type::Nil; }
+    bool isText() const { return type_ == Type::Char; }
+    bool isNumber() const { return type_ == Type::Number; }
+    bool isDate() const { return type_ == Type::Date; }
+    bool isLogical() const { return type_ == Type::Logical; }
+
+    // Text bytes (only for Char).
+    const std::string& str() const { return s_; }
+    std::string& str() { return s_; }
+
+    // Numbers.
+    bool isInteger() const { return isInt_; }
+    std::int64_t intValue() const { return isInt_ ? i_ : static_cast<std::int64_t>(d_); }
+    double num() const { return isInt_ ? static_cast<double>(i_) : d_; }
+    int width() const { return width_; }
+    int decimals() const { return dec_; }
+
+    // Dates: Julian day number, 0 for the empty date.
+    std::int32_t jdn() const { return static_cast<std::int32_t>(i_); }
+    bool isEmptyDate() const { return type_ == Type::Date && i_ == 0; }
+
+    bool logical() const { return i_ != 0; }
+
+private:
+    Type type_ = Type::Nil;
+    bool isInt_ = false;
+    std::int16_t width_ = 0;
+    std::int16_t dec_ = 0;
+    union {
+        std::int64_t i_ = 0;
+        double d_;
+    };
+    std::string s_;
+};
+
+}  // namespace xbase

@@ -1,0 +1,31 @@
+#include <cstdio>
+#include <cstring>
+
+#include "Commands.h"
+
+namespace tsdb {
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> all = {};
+    return all;
+}
+
+}  // namespace tsdb
+
+static void usage() {
+    std::fprintf(stderr, "usage: tsdb COMMAND [ARGS]\n");
+    for (const auto& c : tsdb::commands()) std::fprintf(stderr, "  tsdb %s %s\n", c.name, c.usage);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "help") || !std::strcmp(argv[1], "--help")) {
+        usage();
+        return argc < 2 ? 2 : 0;
+    }
+    for (const auto& c : tsdb::commands()) {
+        if (!std::strcmp(argv[1], c.name)) return c.run(tsdb::Args(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "tsdb: unknown command '%s'\n", argv[1]);
+    usage();
+    return 2;
+}
