@@ -171,9 +171,9 @@ bool Profile::writeString(std::string_view section, std::string_view key, std::s
     size_t end = 0;
     long k = findKey(lines, h, key, end);
     if (k >= 0) {
-        // Keep the key as the file spells it; replace what follows the '='.
+        // Keep the key's spelling from the file; the line becomes Key=Value.
         std::string& t = lines[k].text;
-        t = t.substr(0, t.find('=') + 1) + std::string(value);
+        t = std::string(*keyOf(t)) + "=" + std::string(value);
         return saveLines(path, lines);
     }
     // A new key goes after the section's last non-blank line.
