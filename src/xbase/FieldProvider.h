@@ -34,6 +34,10 @@ public:
     // give back to restoreArea afterwards.
     virtual bool selectForEval(std::string_view alias, int& previous) = 0;
     virtual void restoreArea(int previous) = 0;
+
+    // True when the field is a memo field (TYPE() reports "M" for it). Tables without memo
+    // fields need not override this.
+    virtual bool isMemoField(std::string_view /*alias*/, std::string_view /*name*/) { return false; }
 };
 
 }  // namespace xbase
