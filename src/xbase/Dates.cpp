@@ -22,16 +22,22 @@ std::int32_t dateFromYmd(int y, int m, int d) {
 
 Ymd ymdFromDate(std::int32_t jdn) {
     Ymd r;
-    if (jdn <= 0) return r;
-    std::int64_t a = static_cast<std::int64_t>(jdn) + 32044;
-    std::int64_t b = (4 * a + 3) / 146097;
-    std::int64_t c = a - 146097 * b / 4;
-    std::int64_t d = (4 * c + 3) / 1461;
-    std::int64_t e = c - 1461 * d / 4;
-    std::int64_t m = (5 * e + 2) / 153;
+    if (jdn <= 0 || jdn > 2000000000) return r;
+    // The last date asked for is kept: reports and lists show the same dates many times.
+    thread_local std::int32_t lastJdn = 0;
+    thread_local Ymd last;
+    if (jdn == lastJdn) return last;
+    std::uint32_t a = static_cast<std::uint32_t>(jdn) + 32044;
+    std::uint32_t b = (4 * a + 3) / 146097;
+    std::uint32_t c = a - 146097 * b / 4;
+    std::uint32_t d = (4 * c + 3) / 1461;
+    std::uint32_t e = c - 1461 * d / 4;
+    std::uint32_t m = (5 * e + 2) / 153;
     r.day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
     r.month = static_cast<int>(m + 3 - 12 * (m / 10));
-    r.year = static_cast<int>(100 * b + d - 4800 + m / 10);
+    r.year = static_cast<int>(100 * b + d) - 4800 + static_cast<int>(m / 10);
+    lastJdn = jdn;
+    last = r;
     return r;
 }
 
@@ -40,24 +46,7 @@ int dayOfWeek(std::int32_t jdn) {
     return static_cast<int>((jdn + 1) % 7) + 1;
 }
 
-void appendDtos(std::string& out, std::int32_t jdn) {
-    Ymd d = ymdFromDate(jdn);
-    if (jdn <= 0 || d.year > 9999) {
-        out.append(8, ' ');
-        return;
-    }
-    char buf[8] = {static_cast<char>('0' + d.year / 1000),      static_cast<char>('0' + d.year / 100 % 10),
-                   static_cast<char>('0' + d.year / 10 % 10),   static_cast<char>('0' + d.year % 10),
-                   static_cast<char>('0' + d.month / 10),       static_cast<char>('0' + d.month % 10),
-                   static_cast<char>('0' + d.day / 10),         static_cast<char>('0' + d.day % 10)};
-    out.append(buf, 8);
-}
 
-std::string dtos(std::int32_t jdn) {
-    std::string s;
-    appendDtos(s, jdn);
-    return s;
-}
 
 std::int32_t stod(std::string_view t) {
     if (t.size() < 8) return 0;
@@ -68,15 +57,43 @@ std::int32_t stod(std::string_view t) {
     return dateFromYmd(y, m, d);
 }
 
-void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) {
-    char digits[8];
-    if (jdn > 0) {
-        std::string s = dtos(jdn);
-        for (int i = 0; i < 8; ++i) digits[i] = s[i];
-    } else {
-        for (char& c : digits) c = ' ';
+// The eight characters of DTOS into `digits`.
+static void dtosDigits(std::int32_t jdn, char digits[8]) {
+    Ymd d = ymdFromDate(jdn);
+    if (jdn <= 0 || d.year > 9999) {
+        for (int i = 0; i < 8; ++i) digits[i] = ' ';
+        return;
     }
+    digits[0] = static_cast<char>('0' + d.year / 1000);
+    digits[1] = static_cast<char>('0' + d.year / 100 % 10);
+    digits[2] = static_cast<char>('0' + d.year / 10 % 10);
+    digits[3] = static_cast<char>('0' + d.year % 10);
+    digits[4] = static_cast<char>('0' + d.month / 10);
+    digits[5] = static_cast<char>('0' + d.month % 10);
+    digits[6] = static_cast<char>('0' + d.day / 10);
+    digits[7] = static_cast<char>('0' + d.day % 10);
+}
+
+void appendDtos(std::string& out, std::int32_t jdn) {
+    char digits[8];
+    dtosDigits(jdn, digits);
+    out.append(digits, 8);
+}
+
+std::string dtos(std::int32_t jdn) {
+    std::string s;
+    appendDtos(s, jdn);
+    return s;
+}
+
+DateFormatPlan::DateFormatPlan(std::string_view fmt) {
+    text_.reserve(fmt.size());
+    from_.reserve(fmt.size());
     bool usedD = false, usedM = false, usedY = false;
+    auto digit = [&](int i) {
+        text_ += ' ';
+        from_ += static_cast<char>(i + 1);
+    };
     std::size_t i = 0;
     while (i < fmt.size()) {
         char c = upperAscii(fmt[i]);
@@ -84,32 +101,36 @@ void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) {
         while (i + n < fmt.size() && upperAscii(fmt[i + n]) == c) ++n;
         std::size_t left = n;
         if (c == 'D' && !usedD) {
-            if (n >= 2) {
-                out += digits[6];
-                --left;
-            }
-            out += digits[7];
-            --left;
+            if (n >= 2) digit(6), --left;
+            digit(7), --left;
             usedD = true;
         } else if (c == 'M' && !usedM) {
-            if (n >= 2) {
-                out += digits[4];
-                --left;
-            }
-            out += digits[5];
-            --left;
+            if (n >= 2) digit(4), --left;
+            digit(5), --left;
             usedM = true;
         } else if (c == 'Y' && !usedY) {
             // Four or more Y: the whole year; fewer: its last n digits.
             std::size_t k = n >= 4 ? 4 : n;
-            for (std::size_t j = 4 - k; j < 4; ++j) out += digits[j];
+            for (std::size_t j = 4 - k; j < 4; ++j) digit(static_cast<int>(j));
             left -= k;
             usedY = true;
         }
-        out.append(left, fmt[i]);
+        text_.append(left, fmt[i]);
+        from_.append(left, '\0');
         i += n;
     }
 }
+
+void DateFormatPlan::append(std::string& out, std::int32_t jdn) const {
+    char digits[8];
+    dtosDigits(jdn, digits);
+    std::size_t at = out.size();
+    out += text_;
+    for (std::size_t i = 0; i < from_.size(); ++i)
+        if (from_[i]) out[at + i] = digits[from_[i] - 1];
+}
+
+void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) { DateFormatPlan(fmt).append(out, jdn); }
 
 std::string dtoc(std::int32_t jdn, std::string_view fmt) {
     std::string s;

@@ -36,6 +36,19 @@ std::int32_t stod(std::string_view text);
 // date shows blanks in place of the digits.
 std::string dtoc(std::int32_t jdn, std::string_view format);
 void appendDtoc(std::string& out, std::int32_t jdn, std::string_view format);
+
+// A date format prepared once for many dates: each character of the result is either a
+// digit of the date's "YYYYMMDD" form or a character of the format.
+class DateFormatPlan {
+public:
+    explicit DateFormatPlan(std::string_view format = "dd/mm/yyyy");
+    void append(std::string& out, std::int32_t jdn) const;
+    std::size_t size() const { return text_.size(); }
+
+private:
+    std::string text_;               // the format, with the digit places to be filled
+    std::string from_;               // per character: 0 copy text_, 1..8 that DTOS digit
+};
 // Reads a date typed in the order of the format (day, month and year fields separated by
 // any non-digits; fields need not have two digits). A year below 100 is placed in the
 // hundred years that begin at `epoch`. Invalid or missing fields give the empty date.

@@ -40,6 +40,17 @@ Value readAliased(Runtime& rt, const std::string& alias, const std::string& fiel
 
 bool isMemvarAlias(std::string_view a) { return a == "M" || a == "MEMVAR"; }
 
+// a + b for two texts within the length limit; false leaves the case to opAdd.
+inline bool appendText(Runtime& rt, Value& a, const Value& b) {
+    std::string& s = a.str();
+    std::size_t need = s.size() + b.str().size();
+    if (need > rt.maxStringLength) return false;
+    // Lines are built by joining many short texts: leave room for the next ones.
+    if (need > s.capacity()) s.reserve(need + need / 2 + 16);
+    s += b.str();
+    return true;
+}
+
 [[noreturn]] void conditionError(const Value& v) {
     Error e = argumentError(1066, "conditional", {v});
     e.canSubstitute = false;
@@ -147,8 +158,8 @@ Value AssignNode::eval(Runtime& rt) {
         }
     }
     switch (op_) {
-        case '+': v = opAdd(rt, *slot_, std::move(v)); break;
-        case '-': v = opSub(rt, *slot_, std::move(v)); break;
+        case '+': v = opAdd(rt, Value(*slot_), std::move(v)); break;
+        case '-': v = opSub(rt, Value(*slot_), std::move(v)); break;
         case '*': v = opMul(rt, *slot_, v); break;
         case '/': v = opDiv(rt, *slot_, v); break;
         case '%': v = opMod(rt, *slot_, v); break;
@@ -163,7 +174,7 @@ Value IncDecNode::eval(Runtime& rt) {
     if (!slot_) slot_ = rt.variables().find(name_);
     if (!slot_) throw noVariableError(name_);
     Value before = *slot_;
-    Value after = inc_ ? opAdd(rt, before, Value::integer(1)) : opSub(rt, before, Value::integer(1));
+    Value after = inc_ ? opAdd(rt, Value(before), Value::integer(1)) : opSub(rt, Value(before), Value::integer(1));
     *slot_ = after;
     return prefix_ ? after : before;
 }
@@ -171,7 +182,7 @@ Value IncDecNode::eval(Runtime& rt) {
 Value UnaryNode::eval(Runtime& rt) {
     Value a = a_->eval(rt);
     switch (op_) {
-        case UnOp::Negate: return opNegate(rt, std::move(a));
+        case UnOp::Negate: return opNegate(rt, a);
         case UnOp::Not: return opNot(rt, a);
         case UnOp::Plus: break;
     }
@@ -180,9 +191,13 @@ Value UnaryNode::eval(Runtime& rt) {
 
 Value BinaryNode::eval(Runtime& rt) {
     Value a = a_->eval(rt);
+    if (textLiteral_ && a.isText() && appendText(rt, a, *textLiteral_)) return a;
     Value b = b_->eval(rt);
     switch (op_) {
-        case BinOp::Add: return opAdd(rt, std::move(a), std::move(b));
+        case BinOp::Add:
+            // Joining texts appends to the left one where it lies.
+            if (a.isText() && b.isText() && appendText(rt, a, b)) return a;
+            return opAdd(rt, std::move(a), std::move(b));
         case BinOp::Sub: return opSub(rt, std::move(a), std::move(b));
         case BinOp::Mul: return opMul(rt, a, b);
         case BinOp::Div: return opDiv(rt, a, b);
@@ -213,20 +228,67 @@ Value IIfNode::eval(Runtime& rt) {
     return b_ ? b_->eval(rt) : Value();
 }
 
-Value CallNode::eval(Runtime& rt) {
-    const std::size_t n = args_.size();
-    if (n <= 6) {
-        Value buf[6];
-        for (std::size_t i = 0; i < n; ++i)
-            if (args_[i]) buf[i] = args_[i]->eval(rt);
-        Args a(buf, static_cast<int>(n));
+namespace {
+
+template <std::size_t N>
+class CallNodeN final : public CallNode {
+public:
+    CallNodeN(const Function* fn, std::vector<NodePtr> args) : CallNode(fn, std::move(args)) {}
+    Value eval(Runtime& rt) override {
+        // The arguments are built in place (no default construction and move).
+        struct Buffer {
+            alignas(Value) unsigned char raw[N * sizeof(Value)];
+            std::size_t built = 0;
+            Value* at(std::size_t i) { return reinterpret_cast<Value*>(raw) + i; }
+            ~Buffer() {
+                for (std::size_t i = 0; i < built; ++i) at(i)->~Value();
+            }
+        } buf;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (args_[i])
+                new (buf.at(i)) Value(args_[i]->eval(rt));
+            else
+                new (buf.at(i)) Value();
+            buf.built = i + 1;
+        }
+        Args a(buf.at(0), static_cast<int>(N));
         return (*fn_)(rt, a);
     }
-    std::vector<Value> buf(n);
-    for (std::size_t i = 0; i < n; ++i)
-        if (args_[i]) buf[i] = args_[i]->eval(rt);
-    Args a(buf.data(), static_cast<int>(n));
-    return (*fn_)(rt, a);
+};
+
+class CallNode0 final : public CallNode {
+public:
+    CallNode0(const Function* fn, std::vector<NodePtr> args) : CallNode(fn, std::move(args)) {}
+    Value eval(Runtime& rt) override {
+        Args a(nullptr, 0);
+        return (*fn_)(rt, a);
+    }
+};
+
+class CallNodeMany final : public CallNode {
+public:
+    CallNodeMany(const Function* fn, std::vector<NodePtr> args) : CallNode(fn, std::move(args)) {}
+    Value eval(Runtime& rt) override {
+        std::vector<Value> buf(args_.size());
+        for (std::size_t i = 0; i < args_.size(); ++i)
+            if (args_[i]) buf[i] = args_[i]->eval(rt);
+        Args a(buf.data(), static_cast<int>(buf.size()));
+        return (*fn_)(rt, a);
+    }
+};
+
+}  // namespace
+
+NodePtr CallNode::make(const Function* fn, std::vector<NodePtr> args) {
+    switch (args.size()) {
+        case 0: return std::make_unique<CallNode0>(fn, std::move(args));
+        case 1: return std::make_unique<CallNodeN<1>>(fn, std::move(args));
+        case 2: return std::make_unique<CallNodeN<2>>(fn, std::move(args));
+        case 3: return std::make_unique<CallNodeN<3>>(fn, std::move(args));
+        case 4: return std::make_unique<CallNodeN<4>>(fn, std::move(args));
+        case 5: return std::make_unique<CallNodeN<5>>(fn, std::move(args));
+        default: return std::make_unique<CallNodeMany>(fn, std::move(args));
+    }
 }
 
 Value ListNode::eval(Runtime& rt) {

@@ -136,12 +136,16 @@ enum class BinOp { Add, Sub, Mul, Div, Mod, Pow, Contains };
 
 class BinaryNode final : public Node {
 public:
-    BinaryNode(BinOp op, NodePtr a, NodePtr b) : op_(op), a_(std::move(a)), b_(std::move(b)) {}
+    BinaryNode(BinOp op, NodePtr a, NodePtr b) : op_(op), a_(std::move(a)), b_(std::move(b)) {
+        const Value* lit = b_->literal();
+        textLiteral_ = op_ == BinOp::Add && lit && lit->isText() ? lit : nullptr;
+    }
     Value eval(Runtime& rt) override;
 
 private:
     BinOp op_;
     NodePtr a_, b_;
+    const Value* textLiteral_;  // b when it is a text literal of a +: appended without a copy
 };
 
 class CompareNode final : public Node {
@@ -175,12 +179,14 @@ private:
     NodePtr c_, a_, b_;
 };
 
-class CallNode final : public Node {
+// A function call; the arguments are evaluated into a buffer on the stack sized for the
+// call (N arguments), larger calls use the heap.
+class CallNode : public Node {
 public:
-    CallNode(const Function* fn, std::vector<NodePtr> args) : fn_(fn), args_(std::move(args)) {}
-    Value eval(Runtime& rt) override;
+    static NodePtr make(const Function* fn, std::vector<NodePtr> args);
 
-private:
+protected:
+    CallNode(const Function* fn, std::vector<NodePtr> args) : fn_(fn), args_(std::move(args)) {}
     const Function* fn_;
     std::vector<NodePtr> args_;  // null for an argument left out
 };

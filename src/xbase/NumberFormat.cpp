@@ -25,27 +25,31 @@ namespace {
 
 using u128 = unsigned __int128;
 
+void appendU64(std::string& out, std::uint64_t v) {
+    char buf[24];
+    int n = 0;
+    while (v > 0) {
+        buf[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    while (n > 0) out += buf[--n];
+}
+
 // Decimal digits of an unsigned 128-bit value (no leading zeros; "" for 0).
 void appendU128(std::string& out, u128 v) {
-    char buf[48];
-    int n = 0;
+    if (v <= static_cast<u128>(~std::uint64_t(0))) {
+        appendU64(out, static_cast<std::uint64_t>(v));
+        return;
+    }
     constexpr std::uint64_t kChunk = 10000000000000000000ULL;  // 10^19
-    while (v >= kChunk) {
-        std::uint64_t low = static_cast<std::uint64_t>(v % kChunk);
-        v /= kChunk;
-        for (int k = 0; k < 19; ++k) {
-            buf[n++] = static_cast<char>('0' + low % 10);
-            low /= 10;
-        }
+    std::uint64_t low = static_cast<std::uint64_t>(v % kChunk);
+    appendU128(out, v / kChunk);
+    char buf[19];
+    for (int k = 18; k >= 0; --k) {
+        buf[k] = static_cast<char>('0' + low % 10);
+        low /= 10;
     }
-    std::uint64_t rest = static_cast<std::uint64_t>(v);
-    while (rest > 0) {
-        buf[n++] = static_cast<char>('0' + rest % 10);
-        rest /= 10;
-    }
-    while (n > 1 && buf[n - 1] == '0') --n;  // leading zeros of a chunked value
-    if (n == 1 && buf[0] == '0') n = 0;
-    for (int k = n - 1; k >= 0; --k) out += buf[k];
+    out.append(buf, 19);
 }
 
 u128 pow10u(int n) {
@@ -79,10 +83,19 @@ void exactDigits(double ax, int frac, std::string& intPart, std::string& fracPar
         if (ip > 0) appendU128(intPart, ip);
         u128 q = 0;
         if (sh < 128 && fm != 0) q = (static_cast<u128>(fm) * pow10u(frac)) >> sh;
-        std::string digits;
-        appendU128(digits, q);
-        if (static_cast<int>(digits.size()) < frac) fracPart.assign(frac - digits.size(), '0');
-        fracPart += digits;
+        // q < 10^frac: its digits, zero-filled on the left to `frac`.
+        char buf[48];
+        int n = 0;
+        while (q > 0 && n < frac) {
+            auto low = static_cast<std::uint64_t>(q % 10000000000000000000ULL);
+            q /= 10000000000000000000ULL;
+            for (int k = 0; k < 19 && n < frac; ++k) {
+                buf[n++] = static_cast<char>('0' + low % 10);
+                low /= 10;
+            }
+        }
+        fracPart.assign(static_cast<std::size_t>(frac - n), '0');
+        while (n > 0) fracPart += buf[--n];
         return;
     }
     // Very large numbers or many fraction digits: let the C library print the exact
@@ -122,14 +135,109 @@ void appendInteger(std::string& out, std::int64_t n, int width, int dec) {
         len = 0;
     }
     out.append(static_cast<std::size_t>(intCols - len), ' ');
-    for (int k = len - 1; k >= 0; --k) out += buf[k];
+    char fwd[24];
+    for (int k = 0; k < len; ++k) fwd[k] = buf[len - 1 - k];
+    out.append(fwd, static_cast<std::size_t>(len));
     if (dec > 0) {
         out += '.';
         out.append(static_cast<std::size_t>(dec), '0');
     }
 }
 
+constexpr std::uint64_t kPow10[20] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+
+int digitCount(std::uint64_t v) {
+    int n = 1;
+    while (n < 20 && v >= kPow10[n]) ++n;
+    return n;
+}
+
+// The common case of appendDouble in integer arithmetic: a value below 2^53 with a
+// fraction, at most 16 digits shown. Gives the same text as the general path; returns
+// false when the value is not of this kind.
+bool appendDoubleFast(std::string& out, double x, int width, int dec) {
+    if (dec > 15) return false;
+    double ax = std::fabs(x);
+    std::uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    int bexp = static_cast<int>((bits >> 52) & 0x7FF);
+    if (bexp == 0 || bexp == 0x7FF) return false;  // zero, subnormal, infinite, NaN
+    std::uint64_t m = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    int sh = 1075 - bexp;  // ax == m / 2^sh
+    if (sh <= 0 || sh >= 64) return false;
+    std::uint64_t ip = m >> sh;
+    std::uint64_t fm = m & ((std::uint64_t(1) << sh) - 1);
+    if (digitCount(ip) + dec > 16) return false;
+    // The shown fraction digits and the next one.
+    auto q1 = static_cast<std::uint64_t>((static_cast<u128>(fm) * kPow10[dec + 1]) >> sh);
+    std::uint64_t shownFrac = q1 / 10;
+    int next = static_cast<int>(q1 % 10);
+    std::uint64_t combined = ip * kPow10[dec] + shownFrac;
+    if (next == 4 && combined > 0) {
+        // 4 followed by nines up to the 16th significant digit (anything from 2 up at the
+        // 17th) counts as 5.
+        int k = 16 - digitCount(combined);
+        if (k > 0) {
+            if (dec + 1 + k > 19) return false;
+            auto qk = static_cast<std::uint64_t>((static_cast<u128>(fm) * kPow10[dec + 1 + k]) >> sh);
+            if (qk % kPow10[k] >= kPow10[k] - 8) next = 5;
+        }
+    }
+    if (next >= 5) ++combined;
+    bool minus = std::signbit(x) && combined > 0;
+    std::uint64_t intPart = combined / kPow10[dec];
+    std::uint64_t fracPart = combined - intPart * kPow10[dec];
+    int intCols = dec > 0 ? width - dec - 1 : width;
+    int intChars = digitCount(intPart);
+    bool dropZero = intPart == 0 && intCols == 0 && dec > 0 && !minus;
+    if (dropZero) intChars = 0;
+    if (intChars + (minus ? 1 : 0) > intCols) {
+        appendStars(out, width);
+        return true;
+    }
+    char buf[48];
+    int n = 0;
+    for (int i = intCols - intChars - (minus ? 1 : 0); i > 0; --i) buf[n++] = ' ';
+    if (n > 0 && static_cast<std::size_t>(intCols) > sizeof buf - 20) return false;
+    if (minus) buf[n++] = '-';
+    for (int i = intChars - 1; i >= 0; --i) {
+        buf[n + i] = static_cast<char>('0' + intPart % 10);
+        intPart /= 10;
+    }
+    n += intChars;
+    if (dec > 0) {
+        buf[n++] = '.';
+        for (int i = dec - 1; i >= 0; --i) {
+            buf[n + i] = static_cast<char>('0' + fracPart % 10);
+            fracPart /= 10;
+        }
+        n += dec;
+    }
+    out.append(buf, static_cast<std::size_t>(n));
+    return true;
+}
+
 void appendDouble(std::string& out, double x, int width, int dec) {
+    if (width <= 40 && appendDoubleFast(out, x, width, dec)) return;
     int intCols = dec > 0 ? width - dec - 1 : width;
     if (!std::isfinite(x)) {
         appendStars(out, width);
@@ -142,23 +250,60 @@ void appendDouble(std::string& out, double x, int width, int dec) {
     // and up to the 17th significant digit for the 4999.. rule.
     int frac = dec + 1;
     if (ax >= 1.0) {
-        int intDigits = ax < 1e16 ? static_cast<int>(std::floor(std::log10(ax))) + 1 : 17;
-        if (18 - intDigits > frac) frac = 18 - intDigits;
+        if (frac < 17) frac = 17;
     } else if (ax > 0.0) {
         int lead = static_cast<int>(std::floor(-std::log10(ax)));  // zeros after the point
         if (lead < dec && 17 + lead > frac) frac = 17 + lead + 1;
     }
-    std::string ip, fp;
-    exactDigits(ax, frac, ip, fp);
 
-    // The shown digits: integer part then `dec` fraction digits.
-    std::string d = ip;
-    d.append(fp, 0, static_cast<std::size_t>(dec));
-    int next = fp[static_cast<std::size_t>(dec)] - '0';
-    const int n = static_cast<int>(d.size());
+    // The exact digits: D[1 .. 1+intLen) the integer part, then `frac` fraction digits;
+    // D[0] is room for a carry. Ordinary values stay in a buffer on the stack.
+    char stackBuf[96];
+    std::string spill;
+    char* D = stackBuf;
+    int intLen = 0;
+    // ax == m * 2^e, read from the bits of the double.
+    std::uint64_t bits;
+    std::memcpy(&bits, &ax, sizeof bits);
+    int bexp = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+    int e;
+    if (bexp == 0) {
+        e = -1074;  // subnormal
+    } else {
+        m |= std::uint64_t(1) << 52;
+        e = bexp - 1075;
+    }
+    if (ax != 0.0 && e < 0 && e > -64 && frac <= 19) {
+        int sh = -e;
+        std::uint64_t ip = m >> sh;
+        std::uint64_t fm = m & ((std::uint64_t(1) << sh) - 1);
+        char tmp[24];
+        int k = 0;
+        for (std::uint64_t v = ip; v > 0; v /= 10) tmp[k++] = static_cast<char>('0' + v % 10);
+        intLen = k;
+        for (int i = 0; i < k; ++i) D[1 + i] = tmp[k - 1 - i];
+        std::uint64_t q = static_cast<std::uint64_t>((static_cast<u128>(fm) * pow10u(frac)) >> sh);
+        for (int i = frac - 1; i >= 0; --i) {
+            D[1 + intLen + i] = static_cast<char>('0' + q % 10);
+            q /= 10;
+        }
+    } else {
+        std::string ip, fp;
+        exactDigits(ax, frac, ip, fp);
+        spill.reserve(1 + ip.size() + fp.size());
+        spill += '0';
+        spill += ip;
+        spill += fp;
+        D = spill.data();
+        intLen = static_cast<int>(ip.size());
+    }
+    char* digits = D + 1;  // shown digits: intLen + dec of them
+    const int n = intLen + dec;
+    int next = digits[n] - '0';
     int first = -1;
     for (int i = 0; i < n; ++i)
-        if (d[i] != '0') {
+        if (digits[i] != '0') {
             first = i;
             break;
         }
@@ -169,8 +314,8 @@ void appendDouble(std::string& out, double x, int width, int dec) {
         // Beyond 16 significant digits the runtime shows zeros, rounding on the first of
         // them.
         int zer = sig - 16;
-        up = d[n - zer] >= '5';
-        for (int i = n - zer; i < n; ++i) d[i] = '0';
+        up = digits[n - zer] >= '5';
+        for (int i = n - zer; i < n; ++i) digits[i] = '0';
         last = n - zer - 1;
     } else {
         if (next == 4 && first >= 0 && sig < 16) {
@@ -179,28 +324,38 @@ void appendDouble(std::string& out, double x, int width, int dec) {
             int k = 16 - sig;
             bool nines = true;
             for (int j = 1; j <= k && nines; ++j) {
-                auto at = static_cast<std::size_t>(dec + j);
-                int dig = at < fp.size() ? fp[at] - '0' : 0;
+                int at = dec + j;
+                int dig = at < frac ? digits[intLen + at] - '0' : 0;
                 nines = dig == 9 || (j == k && dig >= 2);
             }
             if (nines) next = 5;
         }
         up = next >= 5;
     }
+    int lead = 0;  // index of the first shown digit in `digits` (-1 after a carry)
     if (up) {
         int i = last;
-        while (i >= 0 && d[i] == '9') d[i--] = '0';
-        if (i >= 0)
-            ++d[i];
-        else
-            d.insert(d.begin(), '1');
+        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            D[0] = '1';
+            lead = -1;
+        }
     }
-    std::size_t intLen = d.size() - static_cast<std::size_t>(dec);
-    std::size_t z = 0;
-    while (z < intLen && d[z] == '0') ++z;
-    bool nonzero = d.find_first_not_of('0') != std::string::npos;
+    const char* shown = digits + lead;
+    int shownLen = n - lead;
+    int intShown = shownLen - dec;
+    int z = 0;
+    while (z < intShown && shown[z] == '0') ++z;
+    bool nonzero = false;
+    for (int i = 0; i < shownLen; ++i)
+        if (shown[i] != '0') {
+            nonzero = true;
+            break;
+        }
     bool minus = neg && nonzero;  // a value that rounds to zero shows no sign
-    int intChars = static_cast<int>(intLen - z);
+    int intChars = intShown - z;
     bool showZero = intChars == 0;
     if (showZero) intChars = 1;
     if (intChars + (minus ? 1 : 0) > intCols) {
@@ -216,10 +371,10 @@ void appendDouble(std::string& out, double x, int width, int dec) {
     if (showZero)
         out += '0';
     else
-        out.append(d, z, intLen - z);
+        out.append(shown + z, static_cast<std::size_t>(intShown - z));
     if (dec > 0) {
         out += '.';
-        out.append(d, intLen, static_cast<std::size_t>(dec));
+        out.append(shown + intShown, static_cast<std::size_t>(dec));
     }
 }
 

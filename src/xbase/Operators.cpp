@@ -44,7 +44,7 @@ Value negateNumber(const Value& n) {
     return Value::number(d, defaultDoubleWidth(d), n.decimals());
 }
 
-Value opAdd(Runtime& rt, Value a, Value b) {
+Value opAdd(Runtime& rt, Value&& a, Value&& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.isInteger() && b.isInteger()) {
             std::int64_t r;
@@ -54,10 +54,12 @@ Value opAdd(Runtime& rt, Value a, Value b) {
         return makeDouble(a.num() + b.num(), maxDec(a, b));
     }
     if (a.isText() && b.isText()) {
-        if (a.str().size() + b.str().size() > rt.maxStringLength)
-            return textOverflow(rt, "+", a, b);
+        std::size_t need = a.str().size() + b.str().size();
+        if (need > rt.maxStringLength) return textOverflow(rt, "+", a, b);
+        // Lines are built by joining many short texts: leave room for the next ones.
+        if (need > a.str().capacity()) a.str().reserve(need + need / 2 + 16);
         a.str() += b.str();
-        return a;
+        return std::move(a);
     }
     if (a.isDate() && b.isNumber()) return Value::date(dateShift(a.jdn(), b.num()));
     if (a.isNumber() && b.isDate()) return Value::date(dateShift(b.jdn(), a.num()));
@@ -65,7 +67,7 @@ Value opAdd(Runtime& rt, Value a, Value b) {
     return argError(rt, 1081, "+", a, b);
 }
 
-Value opSub(Runtime& rt, Value a, Value b) {
+Value opSub(Runtime& rt, Value&& a, Value&& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.isInteger() && b.isInteger()) {
             std::int64_t r;
@@ -85,7 +87,7 @@ Value opSub(Runtime& rt, Value a, Value b) {
         s.resize(keep);
         s += b.str();
         s.append(blanks, ' ');
-        return a;
+        return std::move(a);
     }
     if (a.isDate() && b.isNumber()) return Value::date(dateShift(a.jdn(), -b.num()));
     if (a.isDate() && b.isDate()) {
@@ -133,7 +135,7 @@ Value opPow(Runtime& rt, const Value& a, const Value& b) {
     return makeDouble(std::pow(a.num(), b.num()), rt.settings.decimals);
 }
 
-Value opNegate(Runtime& rt, Value a) {
+Value opNegate(Runtime& rt, const Value& a) {
     if (a.isNumber()) return negateNumber(a);
     return rt.raise(argumentError(1080, "-", {a}));
 }

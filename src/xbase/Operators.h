@@ -11,13 +11,13 @@ namespace xbase {
 
 class Runtime;
 
-Value opAdd(Runtime& rt, Value a, Value b);
-Value opSub(Runtime& rt, Value a, Value b);
+Value opAdd(Runtime& rt, Value&& a, Value&& b);
+Value opSub(Runtime& rt, Value&& a, Value&& b);
 Value opMul(Runtime& rt, const Value& a, const Value& b);
 Value opDiv(Runtime& rt, const Value& a, const Value& b);
 Value opMod(Runtime& rt, const Value& a, const Value& b);
 Value opPow(Runtime& rt, const Value& a, const Value& b);
-Value opNegate(Runtime& rt, Value a);
+Value opNegate(Runtime& rt, const Value& a);
 Value opNot(Runtime& rt, const Value& a);
 
 enum class CmpOp { Eq, ExactEq, Ne, Lt, Le, Gt, Ge };

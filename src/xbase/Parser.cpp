@@ -432,7 +432,7 @@ private:
         }
         const Function* fn = rt_.functions().find(name);
         if (!fn) throw undefinedFunctionError(name);
-        auto n = std::make_unique<CallNode>(fn, std::move(args));
+        NodePtr n = CallNode::make(fn, std::move(args));
         n->depth = d + 1;
         if (n->depth > Expression::kMaxDepth) throw nestingError(std::string(src_));
         return n;

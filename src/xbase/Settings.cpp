@@ -11,6 +11,7 @@ Settings::Settings() { setDateFormat("dd/mm/yyyy"); }
 
 void Settings::setDateFormat(std::string_view format) {
     dateFormat_ = std::string(format);
+    datePlan_ = DateFormatPlan(dateFormat_);
     // Century follows the first run of Y in the new format.
     std::size_t i = 0;
     while (i < dateFormat_.size() && std::toupper(static_cast<unsigned char>(dateFormat_[i])) != 'Y') ++i;
@@ -41,6 +42,7 @@ void Settings::setCentury(bool on) {
         }
     }
     dateFormat_ = out;
+    datePlan_ = DateFormatPlan(dateFormat_);
     century_ = on;
 }
 

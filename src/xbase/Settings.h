@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "xbase/Dates.h"
+
 namespace xbase {
 
 class Settings {
@@ -17,6 +19,8 @@ public:
     // turns CENTURY on exactly when its first run of Y has four or more letters.
     void setDateFormat(std::string_view format);
     const std::string& dateFormat() const { return dateFormat_; }
+    // The date format prepared for DTOC.
+    const DateFormatPlan& datePlan() const { return datePlan_; }
 
     // CENTURY ON/OFF widens the format's first run of Y to four letters or narrows it to
     // two, and upper-cases the format.
@@ -36,6 +40,7 @@ public:
 
 private:
     std::string dateFormat_;
+    DateFormatPlan datePlan_;
     bool century_ = true;
 };
 

@@ -32,12 +32,36 @@ struct Picture {
     unsigned flags = 0;
     std::size_t cut = 0;  // @S: 0 none
     std::string templ;
+    // The template read as a number template.
+    int places = 0;       // digit places (9 # $ *)
+    int decimals = 0;     // digit places after the first point
+    int lastPlace = -1;   // index of the last digit place
+    bool leadingPoint = false;  // the point comes before every digit place
 };
+
+void measureNumberTemplate(const std::string& t, Picture& p) {
+    bool point = false;
+    p.places = p.decimals = 0;
+    p.lastPlace = -1;
+    p.leadingPoint = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '9' || c == '#' || c == '$' || c == '*') {
+            ++p.places;
+            if (point) ++p.decimals;
+            p.lastPlace = static_cast<int>(i);
+        } else if (c == '.' && !point) {
+            point = true;
+            p.leadingPoint = p.places == 0;
+        }
+    }
+}
 
 Picture parsePicture(std::string_view pic) {
     Picture p;
     if (pic.empty() || pic[0] != '@') {
         p.templ = std::string(pic);
+        measureNumberTemplate(p.templ, p);
         return p;
     }
     std::size_t i = 1;
@@ -71,6 +95,7 @@ Picture parsePicture(std::string_view pic) {
     }
     if (i < pic.size()) ++i;  // the blank or TAB that ends the functions
     p.templ = std::string(pic.substr(i));
+    measureNumberTemplate(p.templ, p);
     return p;
 }
 
@@ -237,7 +262,7 @@ std::string transformDate(std::int32_t jdn, const Picture& p, const Settings& s)
 
 bool numPlace(char c) { return c == '9' || c == '#' || c == '$' || c == '*'; }
 
-void zeroPad(std::string& r, const std::vector<bool>& place, bool movesMinus) {
+void zeroPad(std::string& r, const std::string& place, bool movesMinus) {
     if (movesMinus) {
         std::size_t m = r.find('-');
         if (m != std::string::npos) {
@@ -255,33 +280,28 @@ void zeroPad(std::string& r, const std::vector<bool>& place, bool movesMinus) {
 }
 
 std::string transformNumber(const Value& v, const Picture& p, const Settings& s) {
-    std::string t = (p.flags & kDate) ? datePicture(s) : p.templ;
+    std::string dateTempl;
+    if (p.flags & kDate) dateTempl = datePicture(s);
+    const std::string& t = (p.flags & kDate) ? dateTempl : p.templ;
     const double value = v.num();
     const bool neg = value < 0;
     const bool parens = neg && (p.flags & (kParenCol | kParenHug));
     const bool absolute = neg && (parens || (p.flags & kDebit));
     const bool euro = p.flags & kEuro;
 
-    // Digit places and decimals of the template.
-    int places = 0, decimals = 0, lastPlace = -1;
-    bool point = false, leadingPoint = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        if (numPlace(t[i])) {
-            ++places;
-            if (point) ++decimals;
-            lastPlace = static_cast<int>(i);
-        } else if (t[i] == '.' && !point) {
-            point = true;
-            leadingPoint = places == 0;
-        }
-    }
+    // Digit places and decimals of the template (measured once per picture).
+    Picture dateMeasure;
+    if (p.flags & kDate) measureNumberTemplate(t, dateMeasure);
+    const Picture& m = (p.flags & kDate) ? dateMeasure : p;
+    const int places = m.places, decimals = m.decimals, lastPlace = m.lastPlace;
+    const bool leadingPoint = m.leadingPoint;
 
     // Parentheses and DB show the value without its sign, in the value's own width.
     Value shown = v;
     if (absolute)
         shown = v.isInteger() ? Value::integer(-v.intValue(), v.width()) : Value::number(-v.num(), v.width(), v.decimals());
     std::string r;
-    std::vector<bool> place;
+    std::string place;    // per character of r: 1 where a digit place of the template is
     bool filled = false;  // the formatted number has no leading blank
     if (places == 0) {
         // No digit places: the value's own width and decimals (or the FIXED form).
@@ -295,13 +315,15 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
         if (!t.empty()) {
             // A template of literals only.
             r = t;
-            place.assign(r.size(), false);
+            place.assign(r.size(), 0);
         } else {
-            place.assign(r.size(), true);
+            place.assign(r.size(), 1);
         }
     } else {
         int width = places + (decimals > 0 ? 1 : 0);
-        std::string num = formatNumber(shown, width + (leadingPoint ? 1 : 0), decimals);
+        thread_local std::string num;
+        num.clear();
+        appendNumber(num, shown, width + (leadingPoint ? 1 : 0), decimals);
         if (leadingPoint) {
             // One hidden integer place: dropped when it holds 0, else the value overflows.
             if (num[0] == '0')
@@ -310,8 +332,9 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
                 num.assign(num.size() - 1, '*');
         }
         filled = !num.empty() && num[0] != ' ';
-        r.reserve(t.size() + 4);
-        place.reserve(t.size() + 4);
+        // Pour the number into the template, one output character per template character.
+        r.assign(t.size(), ' ');
+        place.assign(t.size(), 0);
         std::size_t k = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
             char tc = t[i];
@@ -322,27 +345,23 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
                     c = num[k++];
                     if (c == ' ' && (tc == '$' || tc == '*')) c = tc;
                 }
-                r += c;
-                place.push_back(true);
+                r[i] = c;
+                place[i] = 1;
             } else if (tc == '.' && beforeLast) {
-                r += euro ? ',' : '.';
-                place.push_back(false);
+                r[i] = euro ? ',' : '.';
                 ++k;
             } else if (tc == ',' && beforeLast) {
-                if (!r.empty() && isDigit(r.back())) {
-                    r += euro ? '.' : ',';
-                } else if (!r.empty() && r.back() == '-') {
+                if (i > 0 && isDigit(r[i - 1])) {
+                    r[i] = euro ? '.' : ',';
+                } else if (i > 0 && r[i - 1] == '-') {
                     // The sign moves next to the digits.
-                    std::size_t l = r.size() - 1;
-                    r[l] = place[l] ? ' ' : (l > 0 ? r[l - 1] : ' ');
-                    r += '-';
+                    r[i - 1] = place[i - 1] ? ' ' : (i > 1 ? r[i - 2] : ' ');
+                    r[i] = '-';
                 } else {
-                    r += r.empty() ? ',' : r.back();
+                    r[i] = i == 0 ? ',' : r[i - 1];
                 }
-                place.push_back(false);
             } else {
-                r += tc;
-                place.push_back(false);
+                r[i] = tc;
             }
         }
     }
@@ -373,7 +392,7 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
         }
         if (!r.empty()) r[at] = '(';
         r += ')';
-        place.push_back(false);
+        place += '\0';
     }
     if (p.flags & kZeroPad) zeroPad(r, place, neg && !absolute);
     if ((p.flags & kCredit) && value > 0) r += " CR";
@@ -383,10 +402,28 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
     return r;
 }
 
+// The pictures used last, parsed: formulas apply the same few pictures over and over.
+const Picture& cachedPicture(std::string_view picture) {
+    struct Entry {
+        std::string text;
+        Picture pic;
+        bool used = false;
+    };
+    thread_local Entry cache[8];
+    thread_local unsigned next = 0;
+    for (Entry& e : cache)
+        if (e.used && e.text == picture) return e.pic;
+    Entry& e = cache[next++ % 8];
+    e.text.assign(picture);
+    e.pic = parsePicture(picture);
+    e.used = true;
+    return e.pic;
+}
+
 }  // namespace
 
 std::string transform(const Value& v, std::string_view picture, const Settings& s) {
-    Picture p = parsePicture(picture);
+    const Picture& p = cachedPicture(picture);
     switch (v.type()) {
         case Type::Char: return transformText(v.str(), p, s);
         case Type::Number: return transformNumber(v, p, s);

@@ -10,7 +10,9 @@ Value DATE(Runtime& rt, Args&) { return Value::date(rt.clock().now().jdn); }
 
 Value DTOC(Runtime& rt, Args& a) {
     if (!a[0].isDate()) return argError(rt, a, 1118, "DTOC");
-    return Value::text(dtoc(a[0].jdn(), rt.settings.dateFormat()));
+    std::string s;
+    rt.settings.datePlan().append(s, a[0].jdn());
+    return Value::text(std::move(s));
 }
 
 Value DTOS(Runtime& rt, Args& a) {
