@@ -29,7 +29,7 @@ public:
 
 private:
     static const Value& nil() {
-        static const Value n;
+        static const Value n{};
         return n;
     }
     Value* v_;

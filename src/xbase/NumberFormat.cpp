@@ -236,8 +236,14 @@ bool appendDoubleFast(std::string& out, double x, int width, int dec) {
     return true;
 }
 
+void appendDoubleSlow(std::string& out, double x, int width, int dec);
+
 void appendDouble(std::string& out, double x, int width, int dec) {
     if (width <= 40 && appendDoubleFast(out, x, width, dec)) return;
+    appendDoubleSlow(out, x, width, dec);
+}
+
+void appendDoubleSlow(std::string& out, double x, int width, int dec) {
     int intCols = dec > 0 ? width - dec - 1 : width;
     if (!std::isfinite(x)) {
         appendStars(out, width);
@@ -379,6 +385,13 @@ void appendDouble(std::string& out, double x, int width, int dec) {
 }
 
 }  // namespace
+
+void appendDoubleGeneral(std::string& out, double d, int width, int dec) {
+    if (width < 1) width = 1;
+    if (dec < 0) dec = 0;
+    if (dec > 0 && width - dec - 1 < 0) dec = 0;
+    appendDoubleSlow(out, d, width, dec);
+}
 
 void appendNumber(std::string& out, const Value& v, int width, int dec) {
     if (width < 1) width = 1;

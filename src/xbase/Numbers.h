@@ -28,6 +28,9 @@ Value makeWhole(double d, int width);
 // digit string (a tail of 4999.. that only binary noise made counts as 5).
 void appendNumber(std::string& out, const Value& n, int width, int dec);
 std::string formatNumber(const Value& n, int width, int dec);
+// The digit-string formatting of a double without the integer-arithmetic shortcut that
+// appendNumber takes for ordinary values; both must give the same text (tests compare).
+void appendDoubleGeneral(std::string& out, double d, int width, int dec);
 // STR(n): the value's own width and decimals.
 void appendNumberDefault(std::string& out, const Value& n);
 std::string formatNumberDefault(const Value& n);

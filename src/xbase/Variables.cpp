@@ -15,7 +15,7 @@ const Value* Variables::find(std::string_view name) const {
 }
 
 const Value& Variables::get(std::string_view name) const {
-    static const Value nil;
+    static const Value nil{};
     const Value* v = find(name);
     return v ? *v : nil;
 }
