@@ -25,7 +25,9 @@ std::optional<std::string> iconvByte(unsigned char b) {
 }
 
 TEST(Cp874, EveryByteAgreesWithIconv) {
-    ASSERT_NE(iconv_open("UTF-8", "WINDOWS-874"), reinterpret_cast<iconv_t>(-1)) << "glibc lacks WINDOWS-874";
+    iconv_t probe = iconv_open("UTF-8", "WINDOWS-874");
+    ASSERT_NE(probe, reinterpret_cast<iconv_t>(-1)) << "glibc lacks WINDOWS-874";
+    iconv_close(probe);
     int defined = 0;
     for (int b = 0; b < 256; ++b) {
         auto want = iconvByte(static_cast<unsigned char>(b));
