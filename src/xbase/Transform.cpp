@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "xbase/Dates.h"
@@ -298,8 +299,12 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
 
     // Parentheses and DB show the value without its sign, in the value's own width.
     Value shown = v;
-    if (absolute)
-        shown = v.isInteger() ? Value::integer(-v.intValue(), v.width()) : Value::number(-v.num(), v.width(), v.decimals());
+    if (absolute) {
+        if (v.isInteger() && v.intValue() != std::numeric_limits<std::int64_t>::min())
+            shown = Value::integer(-v.intValue(), v.width());
+        else
+            shown = Value::number(-v.num(), v.width(), v.decimals());
+    }
     std::string r;
     std::string place;    // per character of r: 1 where a digit place of the template is
     bool filled = false;  // the formatted number has no leading blank

@@ -37,18 +37,20 @@ Value ABS(Runtime& rt, Args& a) {
 }
 
 // MIN and MAX return the chosen argument itself, with its width and decimals; on a tie
-// the first one.
+// the first one. Numbers, dates and logicals, both of the same type.
 Value pick(Runtime& rt, Args& a, bool max, int code, const char* name) {
     const Value &x = a[0], &y = a[1];
     if (x.type() != y.type() || !(x.isNumber() || x.isDate() || x.isLogical())) return argError(rt, a, code, name);
-    double p = x.isNumber() ? x.num() : x.isDate() ? x.jdn() : x.logical();
-    double q = y.isNumber() ? y.num() : y.isDate() ? y.jdn() : y.logical();
-    if (x.isInteger() && y.isInteger()) {
-        p = 0;
-        q = x.intValue() < y.intValue() ? 1 : x.intValue() > y.intValue() ? -1 : 0;
-    }
-    bool second = max ? q > p : q < p;
-    return second ? y : x;
+    int order = 0;  // y against x
+    if (x.isNumber() && x.isInteger() && y.isInteger())
+        order = y.intValue() < x.intValue() ? -1 : y.intValue() > x.intValue() ? 1 : 0;
+    else if (x.isNumber())
+        order = y.num() < x.num() ? -1 : y.num() > x.num() ? 1 : 0;
+    else if (x.isDate())
+        order = y.jdn() < x.jdn() ? -1 : y.jdn() > x.jdn() ? 1 : 0;
+    else
+        order = static_cast<int>(y.logical()) - static_cast<int>(x.logical());
+    return (max ? order > 0 : order < 0) ? y : x;
 }
 
 Value MAX(Runtime& rt, Args& a) { return pick(rt, a, true, 1093, "MAX"); }

@@ -163,7 +163,7 @@ Value REPLICATE(Runtime& rt, Args& a) {
 }
 
 // The text PAD*() pads: texts as they are, numbers as shown without leading blanks, dates
-// by the date format, logicals T/F; anything else gives nothing to pad.
+// by the date format; anything else (logicals, NIL) gives nothing to pad.
 bool padText(Runtime& rt, const Value& v, std::string& out) {
     switch (v.type()) {
         case Type::Char: out = v.str(); return true;
@@ -174,7 +174,7 @@ bool padText(Runtime& rt, const Value& v, std::string& out) {
             return true;
         }
         case Type::Date: out = dtoc(v.jdn(), rt.settings.dateFormat()); return true;
-        case Type::Logical: out.assign(1, v.logical() ? 'T' : 'F'); return true;
+        case Type::Logical:
         case Type::Nil: break;
     }
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the built-in functions: argument errors with the call's arguments
 // attached, and texts checked against the runtime's longest-text limit.
+#include <cmath>
 #include <string>
 
 #include "xbase/Error.h"
@@ -21,13 +22,14 @@ inline Value overflow(Runtime& rt, Args& a, const char* name) {
     return rt.raise(stringOverflowError(1234, name, a.all()));
 }
 
-// Whole count from a number argument, truncated toward zero and kept in a sane range
+// Whole count from a number argument, truncated toward zero and kept within +-9e18
 // (callers check the size of what they build against the text limit).
 inline double count(const Value& v) {
     double d = v.num();
-    if (d != d) return 0;
-    return d < 0 ? -static_cast<double>(static_cast<long long>(-d < 9e18 ? -d : 9e18))
-                 : static_cast<double>(static_cast<long long>(d < 9e18 ? d : 9e18));
+    if (d != d) return 0;  // NaN
+    if (d > 9e18) return 9e18;
+    if (d < -9e18) return -9e18;
+    return std::trunc(d);
 }
 
 void registerStringFunctions(FunctionRegistry& r);
