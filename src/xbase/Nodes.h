@@ -60,6 +60,8 @@ public:
     AliasFieldNode(std::string alias, std::string field);
     Value eval(Runtime& rt) override;
     bool readsMemo(Runtime& rt) const override;
+    // For M->name: the working variable's name; otherwise nullptr.
+    const std::string* memvarName() const { return memvar_ ? &field_ : nullptr; }
 
 private:
     std::string alias_;

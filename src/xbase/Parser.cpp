@@ -101,7 +101,8 @@ private:
     // Only working variables can be assigned: a bare name or M->name.
     std::string assignTarget(const Node* n) {
         if (auto* nn = dynamic_cast<const NameNode*>(n)) return nn->name();
-        if (lastMemvar_ && lastMemvar_ == n) return lastMemvarName_;
+        if (auto* an = dynamic_cast<const AliasFieldNode*>(n))
+            if (const std::string* name = an->memvarName()) return *name;
         fail();
     }
 
@@ -387,13 +388,7 @@ private:
                 const Node* pa = aliasExpr.get();
                 return finish(std::make_unique<DynAliasFieldNode>(std::move(aliasExpr), std::move(field)), {pa});
             }
-            bool memvar = alias == "M" || alias == "MEMVAR";
-            auto n = std::make_unique<AliasFieldNode>(std::move(alias), field);
-            if (memvar) {
-                lastMemvar_ = n.get();
-                lastMemvarName_ = field;
-            }
-            return n;
+            return std::make_unique<AliasFieldNode>(std::move(alias), std::move(field));
         }
         if (peek().kind == Tok::LParen) {
             next();
@@ -443,8 +438,6 @@ private:
     std::vector<Token> toks_;
     std::size_t pos_ = 0;
     int depth_ = 0;
-    const Node* lastMemvar_ = nullptr;
-    std::string lastMemvarName_;
 };
 
 }  // namespace

@@ -57,7 +57,7 @@ public:
     // Longest text any operation may build; longer raises a string overflow.
     std::size_t maxStringLength = std::size_t(64) << 20;
     // How deeply texts compiled at run time (TYPE(), &macro) may nest.
-    int maxMacroDepth = 16;
+    int maxMacroDepth = 8;
     int macroDepth = 0;
 
 private:

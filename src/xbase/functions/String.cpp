@@ -223,16 +223,16 @@ Value RAT(Runtime&, Args& a) {
     return Value::integer(p == std::string::npos ? 0 : static_cast<std::int64_t>(p) + 1);
 }
 
-// STRTRAN(text, find[, replace[, first occurrence to replace[, how many]]])
+// STRTRAN(text, find[, replace[, first occurrence to replace[, how many]]]): a first
+// occurrence or a count of 0 replaces nothing; a negative count replaces all.
 Value STRTRAN(Runtime& rt, Args& a) {
     if (!a[0].isText() || !a[1].isText()) return argError(rt, a, 1126, "STRTRAN");
     const std::string &s = a[0].str(), &find = a[1].str();
     std::string repl = a[2].isText() ? a[2].str() : std::string();
     if (find.empty()) return a[0];
     double first = a[3].isNumber() ? count(a[3]) : 1;
-    if (first < 1) first = 1;
     double many = a[4].isNumber() ? count(a[4]) : -1;
-    if (a[4].isNumber() && many <= 0) return a[0];
+    if (first == 0 || many == 0) return a[0];
     std::string r;
     std::size_t pos = 0, found = 0, done = 0;
     for (;;) {
