@@ -17,13 +17,19 @@ namespace {
 
 class Table : public xbase::FieldProvider {
 public:
-    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache&, xbase::Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache&,
+                   xbase::Value& out) override {
         if (!alias.empty() && !xbase::equalsNoCase(alias, "WDATA") && alias != "1") return false;
-        if (xbase::equalsNoCase(name, "W1")) out = xbase::Value::integer(31000, 6);
-        else if (xbase::equalsNoCase(name, "TRUCK")) out = xbase::Value::text("70-1234   ");
-        else if (xbase::equalsNoCase(name, "DAYIN")) out = xbase::Value::date(2459644);
-        else if (xbase::equalsNoCase(name, "PRICE")) out = xbase::Value::number(2.3345, 7, 4);
-        else return false;
+        if (xbase::equalsNoCase(name, "W1"))
+            out = xbase::Value::integer(31000, 6);
+        else if (xbase::equalsNoCase(name, "TRUCK"))
+            out = xbase::Value::text("70-1234   ");
+        else if (xbase::equalsNoCase(name, "DAYIN"))
+            out = xbase::Value::date(2459644);
+        else if (xbase::equalsNoCase(name, "PRICE"))
+            out = xbase::Value::number(2.3345, 7, 4);
+        else
+            return false;
         return true;
     }
     bool selectForEval(std::string_view alias, int& previous) override {

@@ -20,9 +20,9 @@ bool cp874Defined(unsigned char b) {
     if (b < 0x80) return true;
     if (b < 0xA0) return kHigh80[b - 0x80] != 0;
     if (b == 0xA0) return true;
-    if (b <= 0xDA) return true;       // U+0E01 .. U+0E3A
-    if (b < 0xDF) return false;       // DB-DE
-    return b <= 0xFB;                 // U+0E3F .. U+0E5B
+    if (b <= 0xDA) return true;  // U+0E01 .. U+0E3A
+    if (b < 0xDF) return false;  // DB-DE
+    return b <= 0xFB;            // U+0E3F .. U+0E5B
 }
 
 char32_t cp874ToUnicode(unsigned char b) {

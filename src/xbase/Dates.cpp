@@ -4,7 +4,9 @@
 
 namespace xbase {
 
-static bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+static bool leapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int daysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -45,8 +47,6 @@ int dayOfWeek(std::int32_t jdn) {
     if (jdn <= 0) return 0;
     return static_cast<int>((jdn + 1) % 7) + 1;
 }
-
-
 
 std::int32_t stod(std::string_view t) {
     if (t.size() < 8) return 0;
@@ -130,7 +130,9 @@ void DateFormatPlan::append(std::string& out, std::int32_t jdn) const {
         if (from_[i]) out[at + i] = digits[from_[i] - 1];
 }
 
-void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) { DateFormatPlan(fmt).append(out, jdn); }
+void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) {
+    DateFormatPlan(fmt).append(out, jdn);
+}
 
 std::string dtoc(std::int32_t jdn, std::string_view fmt) {
     std::string s;
@@ -181,13 +183,15 @@ std::int32_t ctod(std::string_view text, std::string_view fmt, int epoch) {
 }
 
 const char* monthNameEn(int m) {
-    static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                    "July",    "August",   "September", "October", "November", "December"};
+    static const char* names[12] = {"January",   "February", "March",    "April",
+                                    "May",       "June",     "July",     "August",
+                                    "September", "October",  "November", "December"};
     return m >= 1 && m <= 12 ? names[m - 1] : "";
 }
 
 const char* dayNameEn(int dow) {
-    static const char* names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                   "Thursday", "Friday", "Saturday"};
     return dow >= 1 && dow <= 7 ? names[dow - 1] : "";
 }
 

@@ -46,8 +46,8 @@ public:
     std::size_t size() const { return text_.size(); }
 
 private:
-    std::string text_;               // the format, with the digit places to be filled
-    std::string from_;               // per character: 0 copy text_, 1..8 that DTOS digit
+    std::string text_;  // the format, with the digit places to be filled
+    std::string from_;  // per character: 0 copy text_, 1..8 that DTOS digit
 };
 // Reads a date typed in the order of the format (day, month and year fields separated by
 // any non-digits; fields need not have two digits). A year below 100 is placed in the

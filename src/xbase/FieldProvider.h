@@ -40,7 +40,9 @@ public:
 
     // True when the field is a memo field (TYPE() reports "M" for it). Tables without memo
     // fields need not override this.
-    virtual bool isMemoField(std::string_view /*alias*/, std::string_view /*name*/) { return false; }
+    virtual bool isMemoField(std::string_view /*alias*/, std::string_view /*name*/) {
+        return false;
+    }
 };
 
 }  // namespace xbase

@@ -6,15 +6,19 @@ namespace xbase {
 
 namespace {
 
-bool nameStart(char c) { return isAlpha(c) || c == '_'; }
-bool nameChar(char c) { return isAlpha(c) || isDigit(c) || c == '_'; }
+bool nameStart(char c) {
+    return isAlpha(c) || c == '_';
+}
+bool nameChar(char c) {
+    return isAlpha(c) || isDigit(c) || c == '_';
+}
 
 // A dotted word (.AND., .T., ...) at position i, or End.
 Tok dottedWord(std::string_view s, std::size_t i, std::size_t& len) {
     static const struct {
         const char* word;
         Tok tok;
-    } words[] = {{".AND.", Tok::And}, {".OR.", Tok::Or}, {".NOT.", Tok::Not}, {".T.", Tok::True},
+    } words[] = {{".AND.", Tok::And}, {".OR.", Tok::Or},  {".NOT.", Tok::Not}, {".T.", Tok::True},
                  {".F.", Tok::False}, {".Y.", Tok::True}, {".N.", Tok::False}};
     for (const auto& w : words) {
         std::string_view word(w.word);
@@ -43,8 +47,10 @@ std::vector<Token> tokenize(std::string_view s) {
             case Tok::False:
             case Tok::RParen:
             case Tok::Inc:
-            case Tok::Dec: return false;
-            default: return true;
+            case Tok::Dec:
+                return false;
+            default:
+                return true;
         }
     };
     while (i < s.size()) {
@@ -63,7 +69,9 @@ std::vector<Token> tokenize(std::string_view s) {
             std::size_t j = i;
             if (c == '0' && j + 2 < s.size() && (s[j + 1] == 'x' || s[j + 1] == 'X')) {
                 std::size_t k = j + 2;
-                while (k < s.size() && (isDigit(s[k]) || (upperAscii(s[k]) >= 'A' && upperAscii(s[k]) <= 'F'))) ++k;
+                while (k < s.size() &&
+                       (isDigit(s[k]) || (upperAscii(s[k]) >= 'A' && upperAscii(s[k]) <= 'F')))
+                    ++k;
                 if (k > j + 2) {
                     t.kind = Tok::Number;
                     t.text = std::string(s.substr(i, k - i));
@@ -129,63 +137,105 @@ std::vector<Token> tokenize(std::string_view s) {
         char n2 = i + 2 < s.size() ? s[i + 2] : '\0';
         len = 1;
         switch (c) {
-            case '(': t.kind = Tok::LParen; break;
-            case ')': t.kind = Tok::RParen; break;
-            case ',': t.kind = Tok::Comma; break;
-            case '$': t.kind = Tok::Dollar; break;
-            case '&': t.kind = Tok::Macro; break;
-            case '#': t.kind = Tok::Ne; break;
+            case '(':
+                t.kind = Tok::LParen;
+                break;
+            case ')':
+                t.kind = Tok::RParen;
+                break;
+            case ',':
+                t.kind = Tok::Comma;
+                break;
+            case '$':
+                t.kind = Tok::Dollar;
+                break;
+            case '&':
+                t.kind = Tok::Macro;
+                break;
+            case '#':
+                t.kind = Tok::Ne;
+                break;
             case '^':
-                if (n1 == '=') t.kind = Tok::PowAssign, len = 2;
-                else t.kind = Tok::Power;
+                if (n1 == '=')
+                    t.kind = Tok::PowAssign, len = 2;
+                else
+                    t.kind = Tok::Power;
                 break;
             case '+':
-                if (n1 == '+') t.kind = Tok::Inc, len = 2;
-                else if (n1 == '=') t.kind = Tok::PlusAssign, len = 2;
-                else t.kind = Tok::Plus;
+                if (n1 == '+')
+                    t.kind = Tok::Inc, len = 2;
+                else if (n1 == '=')
+                    t.kind = Tok::PlusAssign, len = 2;
+                else
+                    t.kind = Tok::Plus;
                 break;
             case '-':
-                if (n1 == '-') t.kind = Tok::Dec, len = 2;
-                else if (n1 == '>') t.kind = Tok::Arrow, len = 2;
-                else if (n1 == '=') t.kind = Tok::MinusAssign, len = 2;
-                else t.kind = Tok::Minus;
+                if (n1 == '-')
+                    t.kind = Tok::Dec, len = 2;
+                else if (n1 == '>')
+                    t.kind = Tok::Arrow, len = 2;
+                else if (n1 == '=')
+                    t.kind = Tok::MinusAssign, len = 2;
+                else
+                    t.kind = Tok::Minus;
                 break;
             case '*':
-                if (n1 == '*' && n2 == '=') t.kind = Tok::PowAssign, len = 3;
-                else if (n1 == '*') t.kind = Tok::Power, len = 2;
-                else if (n1 == '=') t.kind = Tok::MulAssign, len = 2;
-                else t.kind = Tok::Star;
+                if (n1 == '*' && n2 == '=')
+                    t.kind = Tok::PowAssign, len = 3;
+                else if (n1 == '*')
+                    t.kind = Tok::Power, len = 2;
+                else if (n1 == '=')
+                    t.kind = Tok::MulAssign, len = 2;
+                else
+                    t.kind = Tok::Star;
                 break;
             case '/':
-                if (n1 == '=') t.kind = Tok::DivAssign, len = 2;
-                else t.kind = Tok::Slash;
+                if (n1 == '=')
+                    t.kind = Tok::DivAssign, len = 2;
+                else
+                    t.kind = Tok::Slash;
                 break;
             case '%':
-                if (n1 == '=') t.kind = Tok::ModAssign, len = 2;
-                else t.kind = Tok::Percent;
+                if (n1 == '=')
+                    t.kind = Tok::ModAssign, len = 2;
+                else
+                    t.kind = Tok::Percent;
                 break;
             case '=':
-                if (n1 == '=') t.kind = Tok::ExactEq, len = 2;
-                else t.kind = Tok::Eq;
+                if (n1 == '=')
+                    t.kind = Tok::ExactEq, len = 2;
+                else
+                    t.kind = Tok::Eq;
                 break;
             case '!':
-                if (n1 == '=') t.kind = Tok::Ne, len = 2;
-                else t.kind = Tok::Not;
+                if (n1 == '=')
+                    t.kind = Tok::Ne, len = 2;
+                else
+                    t.kind = Tok::Not;
                 break;
             case '<':
-                if (n1 == '=') t.kind = Tok::Le, len = 2;
-                else if (n1 == '>') t.kind = Tok::Ne, len = 2;
-                else t.kind = Tok::Lt;
+                if (n1 == '=')
+                    t.kind = Tok::Le, len = 2;
+                else if (n1 == '>')
+                    t.kind = Tok::Ne, len = 2;
+                else
+                    t.kind = Tok::Lt;
                 break;
             case '>':
-                if (n1 == '=') t.kind = Tok::Ge, len = 2;
-                else t.kind = Tok::Gt;
+                if (n1 == '=')
+                    t.kind = Tok::Ge, len = 2;
+                else
+                    t.kind = Tok::Gt;
                 break;
             case ':':
-                if (n1 == '=') t.kind = Tok::Assign, len = 2;
-                else t.kind = Tok::Bad;
+                if (n1 == '=')
+                    t.kind = Tok::Assign, len = 2;
+                else
+                    t.kind = Tok::Bad;
                 break;
-            default: t.kind = Tok::Bad; break;
+            default:
+                t.kind = Tok::Bad;
+                break;
         }
         out.push_back(std::move(t));
         i += len;

@@ -18,20 +18,20 @@ enum class Tok : std::uint8_t {
     False,
     And,
     Or,
-    Not,      // .NOT. and !
+    Not,  // .NOT. and !
     LParen,
     RParen,
     Comma,
-    Arrow,    // ->
-    Assign,   // :=
+    Arrow,   // ->
+    Assign,  // :=
     PlusAssign,
     MinusAssign,
     MulAssign,
     DivAssign,
     ModAssign,
     PowAssign,
-    Inc,      // ++
-    Dec,      // --
+    Inc,  // ++
+    Dec,  // --
     Plus,
     Minus,
     Star,
@@ -46,8 +46,8 @@ enum class Tok : std::uint8_t {
     Gt,
     Ge,
     Dollar,
-    Macro,    // &
-    Bad,      // a character the language does not know
+    Macro,  // &
+    Bad,    // a character the language does not know
 };
 
 struct Token {

@@ -7,14 +7,18 @@
 
 namespace xbase {
 
-Settings::Settings() { setDateFormat("dd/mm/yyyy"); }
+Settings::Settings() {
+    setDateFormat("dd/mm/yyyy");
+}
 
 void Settings::setDateFormat(std::string_view format) {
     dateFormat_ = std::string(format);
     datePlan_ = DateFormatPlan(dateFormat_);
     // Century follows the first run of Y in the new format.
     std::size_t i = 0;
-    while (i < dateFormat_.size() && std::toupper(static_cast<unsigned char>(dateFormat_[i])) != 'Y') ++i;
+    while (i < dateFormat_.size() &&
+           std::toupper(static_cast<unsigned char>(dateFormat_[i])) != 'Y')
+        ++i;
     std::size_t n = 0;
     while (i + n < dateFormat_.size() &&
            std::toupper(static_cast<unsigned char>(dateFormat_[i + n])) == 'Y')

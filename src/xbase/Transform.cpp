@@ -16,17 +16,17 @@ namespace xbase {
 namespace {
 
 enum : unsigned {
-    kUpper = 1u << 0,     // !
-    kInsert = 1u << 1,    // R
-    kBlankZero = 1u << 2, // Z
-    kLeft = 1u << 3,      // B
-    kCredit = 1u << 4,    // C
-    kDebit = 1u << 5,     // X
-    kParenCol = 1u << 6,  // (
-    kParenHug = 1u << 7,  // )
-    kEuro = 1u << 8,      // E
-    kDate = 1u << 9,      // D
-    kZeroPad = 1u << 10,  // L 0
+    kUpper = 1u << 0,      // !
+    kInsert = 1u << 1,     // R
+    kBlankZero = 1u << 2,  // Z
+    kLeft = 1u << 3,       // B
+    kCredit = 1u << 4,     // C
+    kDebit = 1u << 5,      // X
+    kParenCol = 1u << 6,   // (
+    kParenHug = 1u << 7,   // )
+    kEuro = 1u << 8,       // E
+    kDate = 1u << 9,       // D
+    kZeroPad = 1u << 10,   // L 0
 };
 
 struct Picture {
@@ -34,9 +34,9 @@ struct Picture {
     std::size_t cut = 0;  // @S: 0 none
     std::string templ;
     // The template read as a number template.
-    int places = 0;       // digit places (9 # $ *)
-    int decimals = 0;     // digit places after the first point
-    int lastPlace = -1;   // index of the last digit place
+    int places = 0;             // digit places (9 # $ *)
+    int decimals = 0;           // digit places after the first point
+    int lastPlace = -1;         // index of the last digit place
     bool leadingPoint = false;  // the point comes before every digit place
 };
 
@@ -70,18 +70,40 @@ Picture parsePicture(std::string_view pic) {
         char c = upperAscii(pic[i]);
         ++i;
         switch (c) {
-            case '!': p.flags |= kUpper; break;
-            case 'R': p.flags |= kInsert; break;
-            case 'Z': p.flags |= kBlankZero; break;
-            case 'B': p.flags |= kLeft; break;
-            case 'C': p.flags |= kCredit; break;
-            case 'X': p.flags |= kDebit; break;
-            case '(': p.flags |= kParenCol; break;
-            case ')': p.flags |= kParenHug; break;
-            case 'E': p.flags |= kEuro; break;
-            case 'D': p.flags |= kDate; break;
+            case '!':
+                p.flags |= kUpper;
+                break;
+            case 'R':
+                p.flags |= kInsert;
+                break;
+            case 'Z':
+                p.flags |= kBlankZero;
+                break;
+            case 'B':
+                p.flags |= kLeft;
+                break;
+            case 'C':
+                p.flags |= kCredit;
+                break;
+            case 'X':
+                p.flags |= kDebit;
+                break;
+            case '(':
+                p.flags |= kParenCol;
+                break;
+            case ')':
+                p.flags |= kParenHug;
+                break;
+            case 'E':
+                p.flags |= kEuro;
+                break;
+            case 'D':
+                p.flags |= kDate;
+                break;
             case 'L':
-            case '0': p.flags |= kZeroPad; break;
+            case '0':
+                p.flags |= kZeroPad;
+                break;
             case 'S': {
                 std::size_t n = 0;
                 while (i < pic.size() && isDigit(pic[i])) {
@@ -91,7 +113,8 @@ Picture parsePicture(std::string_view pic) {
                 p.cut = n;
                 break;
             }
-            default: break;  // unknown letters are ignored
+            default:
+                break;  // unknown letters are ignored
         }
     }
     if (i < pic.size()) ++i;  // the blank or TAB that ends the functions
@@ -157,8 +180,10 @@ bool textPlace(char c) {
         case 'N':
         case 'X':
         case 'L':
-        case 'Y': return true;
-        default: return false;
+        case 'Y':
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -261,7 +286,9 @@ std::string transformDate(std::int32_t jdn, const Picture& p, const Settings& s)
     return r;
 }
 
-bool numPlace(char c) { return c == '9' || c == '#' || c == '$' || c == '*'; }
+bool numPlace(char c) {
+    return c == '9' || c == '#' || c == '$' || c == '*';
+}
 
 void zeroPad(std::string& r, const std::string& place, bool movesMinus) {
     if (movesMinus) {
@@ -430,11 +457,16 @@ const Picture& cachedPicture(std::string_view picture) {
 std::string transform(const Value& v, std::string_view picture, const Settings& s) {
     const Picture& p = cachedPicture(picture);
     switch (v.type()) {
-        case Type::Char: return transformText(v.str(), p, s);
-        case Type::Number: return transformNumber(v, p, s);
-        case Type::Date: return transformDate(v.jdn(), p, s);
-        case Type::Logical: return transformLogical(v.logical(), p, s);
-        case Type::Nil: break;
+        case Type::Char:
+            return transformText(v.str(), p, s);
+        case Type::Number:
+            return transformNumber(v, p, s);
+        case Type::Date:
+            return transformDate(v.jdn(), p, s);
+        case Type::Logical:
+            return transformLogical(v.logical(), p, s);
+        case Type::Nil:
+            break;
     }
     return std::string();
 }

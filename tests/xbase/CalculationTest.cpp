@@ -10,7 +10,9 @@ using namespace xbase;
 
 namespace {
 
-std::string text(Runtime& rt, const std::string& expr) { return resultText(evaluate(rt, expr)); }
+std::string text(Runtime& rt, const std::string& expr) {
+    return resultText(evaluate(rt, expr));
+}
 
 TEST(Calculation, XroundRoundsUpFromJustBelowAHalf) {
     Runtime rt;
@@ -18,9 +20,10 @@ TEST(Calculation, XroundRoundsUpFromJustBelowAHalf) {
         const char* expr;
         const char* result;
     } cases[] = {
-        {"XROUND(2.675, 2)", "2.68"},     {"XROUND(1.2349996, 3)", "1.235"}, {"XROUND(1.2349, 3)", "1.235"},
-        {"XROUND(1.23449, 3)", "1.234"},  {"XROUND(18.5, 0)", "19"},         {"XROUND(12345, -2)", "12300"},
-        {"XROUND(-2.675, 2)", "-2.67"},   // the integer part truncates toward zero
+        {"XROUND(2.675, 2)", "2.68"},   {"XROUND(1.2349996, 3)", "1.235"},
+        {"XROUND(1.2349, 3)", "1.235"}, {"XROUND(1.23449, 3)", "1.234"},
+        {"XROUND(18.5, 0)", "19"},      {"XROUND(12345, -2)", "12300"},
+        {"XROUND(-2.675, 2)", "-2.67"},  // the integer part truncates toward zero
         {"XROUND(0, 2)", "0.00"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(rt, c.expr), c.result) << c.expr;
@@ -32,8 +35,13 @@ TEST(Calculation, ZeroPadsToAFixedWidth) {
         const char* expr;
         const char* result;
     } cases[] = {
-        {"ZERO(7, 2)", "07"},     {"ZERO(13, 2)", "13"},   {"ZERO(123, 2)", "**"},  {"ZERO(0, 3)", "000"},
-        {"ZERO(7.6, 2)", "08"},   {"ZERO(5, 0)", ""},      {"\"TSound\" + ZERO(3, 2) + \".wav\"", "TSound03.wav"},
+        {"ZERO(7, 2)", "07"},
+        {"ZERO(13, 2)", "13"},
+        {"ZERO(123, 2)", "**"},
+        {"ZERO(0, 3)", "000"},
+        {"ZERO(7.6, 2)", "08"},
+        {"ZERO(5, 0)", ""},
+        {"\"TSound\" + ZERO(3, 2) + \".wav\"", "TSound03.wav"},
     };
     for (const auto& c : cases) EXPECT_EQ(text(rt, c.expr), c.result) << c.expr;
 }

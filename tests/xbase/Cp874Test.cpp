@@ -56,19 +56,19 @@ TEST(Cp874, UndefinedBytesUsePrivateCharacters) {
 TEST(Cp874, ThaiTextRoundTrips) {
     std::string thai = "หนึ่งพันสองร้อยบาทถ้วน ABC 123";
     std::string bytes = utf8ToCp874(thai);
-    EXPECT_EQ(bytes.size(), 30u);  // one byte per character
+    EXPECT_EQ(bytes.size(), 30u);                           // one byte per character
     EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xCB);  // ห
     EXPECT_EQ(cp874ToUtf8(bytes), thai);
 }
 
 TEST(Cp874, WhatCp874CannotHoldBecomesAQuestionMark) {
-    EXPECT_EQ(utf8ToCp874("a\xC3\xA9z"), "a?z");           // é
-    EXPECT_EQ(utf8ToCp874("\xE2\x82\xAC"), "\x80");       // the euro sign is there
-    EXPECT_EQ(utf8ToCp874("x\xFFy"), "x?y");               // not UTF-8
-    EXPECT_EQ(utf8ToCp874("\xE0\xB8"), "??");              // cut short
-    EXPECT_EQ(utf8ToCp874("\xC0\xAF"), "??");              // overlong
-    EXPECT_EQ(utf8ToCp874("\xED\xA0\x80"), "???");         // a surrogate
-    EXPECT_EQ(utf8ToCp874("\xF0\x9F\x98\x80!"), "?!");     // beyond the BMP
+    EXPECT_EQ(utf8ToCp874("a\xC3\xA9z"), "a?z");        // é
+    EXPECT_EQ(utf8ToCp874("\xE2\x82\xAC"), "\x80");     // the euro sign is there
+    EXPECT_EQ(utf8ToCp874("x\xFFy"), "x?y");            // not UTF-8
+    EXPECT_EQ(utf8ToCp874("\xE0\xB8"), "??");           // cut short
+    EXPECT_EQ(utf8ToCp874("\xC0\xAF"), "??");           // overlong
+    EXPECT_EQ(utf8ToCp874("\xED\xA0\x80"), "???");      // a surrogate
+    EXPECT_EQ(utf8ToCp874("\xF0\x9F\x98\x80!"), "?!");  // beyond the BMP
 }
 
 }  // namespace

@@ -16,7 +16,9 @@ using namespace xbase;
 
 namespace {
 
-std::string eval(Runtime& rt, const char* text) { return resultLine(evaluate(rt, text)); }
+std::string eval(Runtime& rt, const char* text) {
+    return resultLine(evaluate(rt, text));
+}
 
 Error errorOf(Runtime& rt, const char* text) {
     try {
@@ -46,16 +48,16 @@ void expectAll(Runtime& rt, std::initializer_list<Case> cases) {
 TEST(Expression, PrecedenceAndAssociativity) {
     Runtime rt;
     expectAll(rt, {
-        {"1 + 2 * 3", "N\t7"},
-        {"10 - 2 - 3", "N\t5"},
-        {"2 ** 2 ^ 3", "N\t64.00"},      // power is left-associative
-        {"-2 ** 2", "N\t4.00"},          // unary minus binds tighter than power
-        {"1 + 2 * 3 / 4 - 2 ** 2 ^ 3", "N\t-61.50"},
-        {"! \"\" $ \"XE\"", "L\t.T."},    // .NOT. is looser than the comparisons
-        {"!.F. .AND. .F.", "L\t.F."},     // and tighter than .AND.
-        {"1 = 1 .OR. 1 = 2 .AND. .F.", "L\t.T."},
-        {"\"A\" $ \"ABC\" = .T.", "L\t.T."},
-    });
+                      {"1 + 2 * 3", "N\t7"},
+                      {"10 - 2 - 3", "N\t5"},
+                      {"2 ** 2 ^ 3", "N\t64.00"},  // power is left-associative
+                      {"-2 ** 2", "N\t4.00"},      // unary minus binds tighter than power
+                      {"1 + 2 * 3 / 4 - 2 ** 2 ^ 3", "N\t-61.50"},
+                      {"! \"\" $ \"XE\"", "L\t.T."},  // .NOT. is looser than the comparisons
+                      {"!.F. .AND. .F.", "L\t.F."},   // and tighter than .AND.
+                      {"1 = 1 .OR. 1 = 2 .AND. .F.", "L\t.T."},
+                      {"\"A\" $ \"ABC\" = .T.", "L\t.T."},
+                  });
     // = is looser than $: "B" = ("A" $ "ABC") compares a text with a logical.
     EXPECT_EQ(*errorOf(rt, "\"B\" = \"A\" $ \"ABC\"").subCode, 1071);
 }
@@ -63,31 +65,32 @@ TEST(Expression, PrecedenceAndAssociativity) {
 TEST(Expression, NonExactAndExactTextComparison) {
     Runtime rt;
     expectAll(rt, {
-        {"\"ABC\" = \"A\"", "L\t.T."},
-        {"\"A\" = \"ABC\"", "L\t.F."},
-        {"\"ABC\" = \"\"", "L\t.T."},
-        {"\"\" = \"ABC\"", "L\t.F."},
-        {"\"ABC\" == \"A\"", "L\t.F."},
-        {"\"ABC\" == \"ABC\"", "L\t.T."},
-        {"\"ABC \" = \"ABC\"", "L\t.T."},
-        {"\"ABC\" = \"ABC \"", "L\t.F."},
-        {"\"AAA\" > \"AA\"", "L\t.F."},
-        {"\"AAA\" >= \"AA\"", "L\t.T."},
-        {"\"ABCD\" != \"ABC\"", "L\t.F."},
-        {"CHR(150) < CHR(200)", "L\t.T."},  // bytes compare unsigned
-    });
+                      {"\"ABC\" = \"A\"", "L\t.T."},
+                      {"\"A\" = \"ABC\"", "L\t.F."},
+                      {"\"ABC\" = \"\"", "L\t.T."},
+                      {"\"\" = \"ABC\"", "L\t.F."},
+                      {"\"ABC\" == \"A\"", "L\t.F."},
+                      {"\"ABC\" == \"ABC\"", "L\t.T."},
+                      {"\"ABC \" = \"ABC\"", "L\t.T."},
+                      {"\"ABC\" = \"ABC \"", "L\t.F."},
+                      {"\"AAA\" > \"AA\"", "L\t.F."},
+                      {"\"AAA\" >= \"AA\"", "L\t.T."},
+                      {"\"ABCD\" != \"ABC\"", "L\t.F."},
+                      {"CHR(150) < CHR(200)", "L\t.T."},  // bytes compare unsigned
+                  });
     rt.settings.exact = true;
     expectAll(rt, {
-        {"\"ABC\" = \"A\"", "L\t.F."},
-        {"\"ABC\" = \"ABC  \"", "L\t.T."},
-        {"\"ABC\" = \"\"", "L\t.F."},
-        {"\"A\" == \"A \"", "L\t.F."},
-    });
+                      {"\"ABC\" = \"A\"", "L\t.F."},
+                      {"\"ABC\" = \"ABC  \"", "L\t.T."},
+                      {"\"ABC\" = \"\"", "L\t.F."},
+                      {"\"A\" == \"A \"", "L\t.F."},
+                  });
 }
 
 TEST(Expression, DivisionByZeroGivesZeroUnderTheDefaultHandler) {
     Runtime rt;
-    expectAll(rt, {{"1/0", "N\t0"}, {"10 % 0", "N\t0"}, {"5 + 1/0", "N\t5"}, {"MOD(7, 0)", "N\t7"}});
+    expectAll(rt,
+              {{"1/0", "N\t0"}, {"10 % 0", "N\t0"}, {"5 + 1/0", "N\t5"}, {"MOD(7, 0)", "N\t7"}});
     // Without substitution the error object carries what the error handler reports.
     rt.setErrorHook(&Runtime::raiseEveryError);
     Error e = errorOf(rt, "1/0");
@@ -133,15 +136,16 @@ TEST(Expression, AndOrShortCircuitAndReturnTheRightOperandAsItIs) {
     Runtime rt;
     rt.set("N", Value::integer(0));
     expectAll(rt, {
-        {".F. .AND. (N := N + 1) > 0", "L\t.F."},
-        {".T. .OR. (N := N + 1) > 0", "L\t.T."},
-        {"IIF(.T., 1, N := N + 1)", "N\t1"},
-        {"N", "N\t0"},  // none of the right operands ran
-        {".T. .AND. 1", "N\t1"},
-        {".F. .OR. \"X\"", "C\t\"X\""},
-        {"\"x\" .AND. .F.", "L\t.F."},  // a logical literal on the right decides when compiling
-        {"\"x\" .OR. .F.", "C\t\"x\""},
-    });
+                      {".F. .AND. (N := N + 1) > 0", "L\t.F."},
+                      {".T. .OR. (N := N + 1) > 0", "L\t.T."},
+                      {"IIF(.T., 1, N := N + 1)", "N\t1"},
+                      {"N", "N\t0"},  // none of the right operands ran
+                      {".T. .AND. 1", "N\t1"},
+                      {".F. .OR. \"X\"", "C\t\"X\""},
+                      {"\"x\" .AND. .F.",
+                       "L\t.F."},  // a logical literal on the right decides when compiling
+                      {"\"x\" .OR. .F.", "C\t\"x\""},
+                  });
 }
 
 TEST(Expression, IntegerLiteralArithmeticIsFoldedLikeTheRuntimesCompiler) {
@@ -149,14 +153,14 @@ TEST(Expression, IntegerLiteralArithmeticIsFoldedLikeTheRuntimesCompiler) {
     rt.set("N4", Value::integer(4));
     rt.set("N2", Value::integer(2));
     expectAll(rt, {
-        {"STR(4/2)", "C\t\"         2\""},
-        {"STR(N4/N2)", "C\t\"         2.00\""},
-        {"STR((2+2)/2)", "C\t\"         2\""},
-        {"STR(4/3)", "C\t\"         1.33\""},
-        {"STR(-3 % 3)", "C\t\"         0\""},
-        {"STR(MOD(4,2))", "C\t\"         0.00\""},
-        {"STR(-5000000000)", "C\t\"         -5000000000\""},
-    });
+                      {"STR(4/2)", "C\t\"         2\""},
+                      {"STR(N4/N2)", "C\t\"         2.00\""},
+                      {"STR((2+2)/2)", "C\t\"         2\""},
+                      {"STR(4/3)", "C\t\"         1.33\""},
+                      {"STR(-3 % 3)", "C\t\"         0\""},
+                      {"STR(MOD(4,2))", "C\t\"         0.00\""},
+                      {"STR(-5000000000)", "C\t\"         -5000000000\""},
+                  });
     rt.setErrorHook(&Runtime::raiseEveryError);
     EXPECT_EQ(*errorOf(rt, "STR(4/0)").subCode, 1340);  // never folded
 }
@@ -171,15 +175,16 @@ TEST(Expression, CompiledOnceEvaluatedWithCurrentValues) {
     EXPECT_EQ(resultLine(e.eval()), "N\t1000");
     // A name that does not exist yet binds when it first exists.
     Expression later = Expression::compile(rt, "LATER + 1");
-    EXPECT_EQ(*[&] {
-        try {
-            later.eval();
-        } catch (const Error& err) {
-            return err.subCode;
-        }
-        return std::optional<int>();
-    }(),
-              1003);
+    EXPECT_EQ(
+        *[&] {
+            try {
+                later.eval();
+            } catch (const Error& err) {
+                return err.subCode;
+            }
+            return std::optional<int>();
+        }(),
+        1003);
     rt.set("LATER", Value::integer(1));
     EXPECT_EQ(resultLine(later.eval()), "N\t2");
 }
@@ -187,14 +192,14 @@ TEST(Expression, CompiledOnceEvaluatedWithCurrentValues) {
 TEST(Expression, AssignmentsAndListsWorkOnWorkingVariables) {
     Runtime rt;
     expectAll(rt, {
-        {"(X := 5, X * 2)", "N\t10"},
-        {"X += 1", "N\t6"},
-        {"X++", "N\t6"},
-        {"X", "N\t7"},
-        {"--X", "N\t6"},
-        {"M->X := \"a\"", "C\t\"a\""},
-        {"M->X", "C\t\"a\""},
-    });
+                      {"(X := 5, X * 2)", "N\t10"},
+                      {"X += 1", "N\t6"},
+                      {"X++", "N\t6"},
+                      {"X", "N\t7"},
+                      {"--X", "N\t6"},
+                      {"M->X := \"a\"", "C\t\"a\""},
+                      {"M->X", "C\t\"a\""},
+                  });
     EXPECT_EQ(rt.get("x").str(), "a");
 }
 
@@ -212,14 +217,14 @@ TEST(Expression, TypeReportsWithoutFailing) {
     Runtime rt;
     rt.set("S", Value::text("x"));
     expectAll(rt, {
-        {"TYPE(\"S\")", "C\t\"C\""},
-        {"TYPE(\"1 + 1\")", "C\t\"N\""},
-        {"TYPE(\"NOSUCH\")", "C\t\"U\""},
-        {"TYPE(\"1 +\")", "C\t\"UE\""},
-        {"TYPE(\"1 + 'a'\")", "C\t\"UE\""},
-        {"TYPE(\"NOFUNC(1)\")", "C\t\"UI\""},
-        {"VALTYPE(DATE())", "C\t\"D\""},
-    });
+                      {"TYPE(\"S\")", "C\t\"C\""},
+                      {"TYPE(\"1 + 1\")", "C\t\"N\""},
+                      {"TYPE(\"NOSUCH\")", "C\t\"U\""},
+                      {"TYPE(\"1 +\")", "C\t\"UE\""},
+                      {"TYPE(\"1 + 'a'\")", "C\t\"UE\""},
+                      {"TYPE(\"NOFUNC(1)\")", "C\t\"UI\""},
+                      {"VALTYPE(DATE())", "C\t\"D\""},
+                  });
 }
 
 TEST(Expression, CompileErrors) {
@@ -228,9 +233,9 @@ TEST(Expression, CompileErrors) {
         const char* text;
         int subCode;
     } cases[] = {
-        {"1 +", 1449},        {"(1", 1449},         {"\"open", 1449},  {"1 2", 1449},
-        {"", 1449},           {"F(", 1449},         {"@x", 1449},      {"a->", 1449},
-        {"5 := 1", 1449},     {"NOFUNC(1)", 1001},  {"IIF(.T.)", 1449},
+        {"1 +", 1449},    {"(1", 1449},        {"\"open", 1449},   {"1 2", 1449},
+        {"", 1449},       {"F(", 1449},        {"@x", 1449},       {"a->", 1449},
+        {"5 := 1", 1449}, {"NOFUNC(1)", 1001}, {"IIF(.T.)", 1449},
     };
     for (const auto& c : cases) {
         try {
@@ -279,12 +284,16 @@ TEST(Expression, TextsHaveALengthLimit) {
 class Tables : public FieldProvider {
 public:
     std::map<std::string, std::map<std::string, Value>> areas{
-        {"WDATA", {{"TRUCK", Value::text("70-1234")}, {"W1", Value::integer(31000, 6)}, {"NET", Value::integer(7, 6)}}},
+        {"WDATA",
+         {{"TRUCK", Value::text("70-1234")},
+          {"W1", Value::integer(31000, 6)},
+          {"NET", Value::integer(7, 6)}}},
         {"PRODUCT", {{"PRICE_T", Value::number(250.0, 7, 2)}}}};
     std::string selected = "WDATA";
     int reads = 0;
 
-    bool readField(std::string_view alias, std::string_view name, FieldCache&, Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, FieldCache&,
+                   Value& out) override {
         ++reads;
         std::string a = alias.empty() ? selected : upperAscii(alias);
         if (a == "1") a = "WDATA";
@@ -313,16 +322,16 @@ TEST(Expression, NamesReachFieldsBeforeWorkingVariables) {
     rt.set("NET", Value::integer(99));
     rt.set("CUNIT", Value::text("sqm"));
     expectAll(rt, {
-        {"WDATA->TRUCK", "C\t\"70-1234\""},
-        {"wdata->w1 * product->price_t", "N\t7750000.00"},
-        {"NET", "N\t7"},              // the selected table's field wins
-        {"M->NET", "N\t99"},          // M-> always means the working variable
-        {"CUNIT", "C\t\"sqm\""},      // no such field: the working variable
-        {"PRODUCT->(PRICE_T)", "N\t250.00"},
-        {"1->TRUCK", "C\t\"70-1234\""},
-        {"(\"PRODUCT\")->PRICE_T", "N\t250.00"},
-        {"FIELD->TRUCK", "C\t\"70-1234\""},
-    });
+                      {"WDATA->TRUCK", "C\t\"70-1234\""},
+                      {"wdata->w1 * product->price_t", "N\t7750000.00"},
+                      {"NET", "N\t7"},          // the selected table's field wins
+                      {"M->NET", "N\t99"},      // M-> always means the working variable
+                      {"CUNIT", "C\t\"sqm\""},  // no such field: the working variable
+                      {"PRODUCT->(PRICE_T)", "N\t250.00"},
+                      {"1->TRUCK", "C\t\"70-1234\""},
+                      {"(\"PRODUCT\")->PRICE_T", "N\t250.00"},
+                      {"FIELD->TRUCK", "C\t\"70-1234\""},
+                  });
     EXPECT_EQ(t.selected, "WDATA");  // alias->( ) gave the area back
 }
 

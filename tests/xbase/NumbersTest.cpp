@@ -51,13 +51,15 @@ TEST(Str, FormatsWithTheRuntimesRounding) {
     for (const auto& c : cases) {
         Value v = c.decimalsOfValue < 0 ? Value::integer(static_cast<std::int64_t>(c.value))
                                         : makeDouble(c.value, c.decimalsOfValue);
-        EXPECT_EQ(formatNumber(v, c.width, c.dec), c.expected) << c.value << " " << c.width << "," << c.dec;
+        EXPECT_EQ(formatNumber(v, c.width, c.dec), c.expected)
+            << c.value << " " << c.width << "," << c.dec;
     }
 }
 
 TEST(Str, DefaultWidthFollowsHowTheValueWasMade) {
     EXPECT_EQ(formatNumberDefault(Value::integer(10)), "        10");
-    EXPECT_EQ(formatNumberDefault(Value::integer(5000000000LL)), "5000000000");  // 10 wide up to 9,999,999,999
+    EXPECT_EQ(formatNumberDefault(Value::integer(5000000000LL)),
+              "5000000000");  // 10 wide up to 9,999,999,999
     EXPECT_EQ(formatNumberDefault(Value::integer(-1000000000LL)), "         -1000000000");
     EXPECT_EQ(formatNumberDefault(Value::number(101.127, 7, 3)), "    101.127");  // a field N(11,3)
     EXPECT_EQ(formatNumberDefault(makeDouble(1.0 / 3.0, 2)), "         0.33");
@@ -80,7 +82,8 @@ TEST(Str, ShortcutAgreesWithTheGeneralPath) {
     int compared = 0;
     for (int i = 0; i < 200000; ++i) {
         double x = unit(rng) * std::pow(10.0, scale(rng));
-        if (i % 7 == 0) x = std::round(x * 1000.0) / 1000.0 + (i % 2 ? 0.0005 : -0.0005);  // near halves
+        if (i % 7 == 0)
+            x = std::round(x * 1000.0) / 1000.0 + (i % 2 ? 0.0005 : -0.0005);  // near halves
         int dec = decs(rng), width = widths(rng);
         std::string fast, general;
         appendNumber(fast, Value::number(x, 10, dec), width, dec);
@@ -97,11 +100,13 @@ TEST(Round, CorrectsRepresentationErrorsAndRoundsHalfAwayFromZero) {
         int n;
         double expected;
     } cases[] = {
-        {2.675, 2, 2.68}, {1.005, 2, 1.01},  {0.285, 2, 0.29},     {1.45, 1, 1.5},   {-2.675, 2, -2.68},
-        {0.5, 0, 1},      {-0.5, 0, -1},     {50, -2, 100},        {-50, -2, -100},  {10.5, -1, 10},
-        {18.5, 0, 19},    {4815.0, 2, 4815}, {294.3925, 2, 294.39}, {1e300, 2, 1e300},
+        {2.675, 2, 2.68},      {1.005, 2, 1.01},  {0.285, 2, 0.29}, {1.45, 1, 1.5},
+        {-2.675, 2, -2.68},    {0.5, 0, 1},       {-0.5, 0, -1},    {50, -2, 100},
+        {-50, -2, -100},       {10.5, -1, 10},    {18.5, 0, 19},    {4815.0, 2, 4815},
+        {294.3925, 2, 294.39}, {1e300, 2, 1e300},
     };
-    for (const auto& c : cases) EXPECT_EQ(roundHalfAway(c.x, c.n), c.expected) << c.x << ", " << c.n;
+    for (const auto& c : cases)
+        EXPECT_EQ(roundHalfAway(c.x, c.n), c.expected) << c.x << ", " << c.n;
 }
 
 TEST(Int, TruncatesAfterTheSameCorrection) {
@@ -117,22 +122,35 @@ TEST(Val, WidthAndDecimalsComeFromTheText) {
         const char* text;
         const char* str;  // STR() of the result
     } cases[] = {
-        {"200", "200"},          {" 200 ", "  200"},      {"", "         0"},     {"15.001 ", "15.0010"},
-        {" 13.1.9", " 13.100"},  {"1.", " 1"},            {"1...", "1.00"},     {".1", "0.1"},
-        {"-1..", "-1.0"},        {"1,234.5", "    1.0"},  {"- .1", " 0.0"},     {"1E2", "  1"},
-        {"0x10", "   0"},        {"-  12", "    0"},      {"  -12", "  -12"},   {"+.1", "0.1"},
+        {"200", "200"},
+        {" 200 ", "  200"},
+        {"", "         0"},
+        {"15.001 ", "15.0010"},
+        {" 13.1.9", " 13.100"},
+        {"1.", " 1"},
+        {"1...", "1.00"},
+        {".1", "0.1"},
+        {"-1..", "-1.0"},
+        {"1,234.5", "    1.0"},
+        {"- .1", " 0.0"},
+        {"1E2", "  1"},
+        {"0x10", "   0"},
+        {"-  12", "    0"},
+        {"  -12", "  -12"},
+        {"+.1", "0.1"},
         {"5000000000", "5000000000"},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatNumberDefault(valOfText(c.text)), c.str) << "VAL(\"" << c.text << "\")";
+    for (const auto& c : cases)
+        EXPECT_EQ(formatNumberDefault(valOfText(c.text)), c.str) << "VAL(\"" << c.text << "\")";
 }
 
 TEST(TextToNumber, ReadsALeadingNumberAndIgnoresTheRest) {
     const struct {
         const char* text;
         double value;
-    } cases[] = {{"7.00", 7},     {" 7.5kg", 7.5}, {"-3", -3},     {"+2.5", 2.5}, {"abc", 0},
-                 {"", 0},         {"12-", 12},     {"- 1", 0},     {"1,500", 1},  {".5", 0.5},
-                 {"0.021", 0.021}, {"99999999999999999999", 1e20}};
+    } cases[] = {{"7.00", 7},  {" 7.5kg", 7.5}, {"-3", -3},       {"+2.5", 2.5},
+                 {"abc", 0},   {"", 0},         {"12-", 12},      {"- 1", 0},
+                 {"1,500", 1}, {".5", 0.5},     {"0.021", 0.021}, {"99999999999999999999", 1e20}};
     for (const auto& c : cases) EXPECT_EQ(textToNumber(c.text), c.value) << c.text;
 }
 

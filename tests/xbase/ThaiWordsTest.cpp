@@ -36,13 +36,14 @@ TEST(ThaiWords, Baht) {
         {"0.01", "บาทหนึ่งสตางค์"},
         {"0.11", "บาทสิบเอ็ดสตางค์"},
         {"999999999.99", "เก้าร้อยเก้าสิบเก้าล้านเก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้าบาทเก้าสิบเก้าสตางค์"},
-        {"0.004", ""},  // rounds to nothing
+        {"0.004", ""},                    // rounds to nothing
         {"2.675", "สองบาทหกสิบแปดสตางค์"},  // rounded as STR rounds
         // Beyond the nine-digit layout, and below zero (the system's own choices).
         {"1234567890", "หนึ่งพันสองร้อยสามสิบสี่ล้านห้าแสนหกหมื่นเจ็ดพันแปดร้อยเก้าสิบบาทถ้วน"},
         {"-21", "ลบยี่สิบเอ็ดบาทถ้วน"},
     };
-    for (const auto& c : cases) EXPECT_EQ(thai(rt, std::string("BAHT(") + c.amount + ")"), c.words) << c.amount;
+    for (const auto& c : cases)
+        EXPECT_EQ(thai(rt, std::string("BAHT(") + c.amount + ")"), c.words) << c.amount;
 }
 
 TEST(ThaiWords, Ton) {
@@ -59,14 +60,16 @@ TEST(ThaiWords, Ton) {
         {"18500/1000", "สิบแปดตันห้าร้อยกิโลกรัม"},
         {"31", "สามสิบเอ็ดตัน"},
     };
-    for (const auto& c : cases) EXPECT_EQ(thai(rt, std::string("TON(") + c.weight + ")"), c.words) << c.weight;
+    for (const auto& c : cases)
+        EXPECT_EQ(thai(rt, std::string("TON(") + c.weight + ")"), c.words) << c.weight;
 }
 
 TEST(ThaiWords, MonthNamesAndBuddhistEraDates) {
     Runtime rt;
-    const char* months[12] = {"มกราคม", "กุมภาพันธ์", "มีนาคม",  "เมษายน",  "พฤษภาคม",  "มิถุนายน",
-                              "กรกฎาคม", "สิงหาคม",   "กันยายน", "ตุลาคม", "พฤศจิกายน", "ธันวาคม"};
-    for (int m = 1; m <= 12; ++m) EXPECT_EQ(thai(rt, "MONTHNAME(" + std::to_string(m) + ")"), months[m - 1]);
+    const char* months[12] = {"มกราคม",  "กุมภาพันธ์", "มีนาคม",  "เมษายน", "พฤษภาคม",  "มิถุนายน",
+                              "กรกฎาคม", "สิงหาคม",  "กันยายน", "ตุลาคม",  "พฤศจิกายน", "ธันวาคม"};
+    for (int m = 1; m <= 12; ++m)
+        EXPECT_EQ(thai(rt, "MONTHNAME(" + std::to_string(m) + ")"), months[m - 1]);
     EXPECT_EQ(thai(rt, "MONTHNAME(0)"), "");
     EXPECT_EQ(thai(rt, "MONTHNAME(13)"), "");
     EXPECT_EQ(thai(rt, "BCYEAR(STOD(\"20220305\"))"), "วันที่  05  มีนาคม  พ.ศ.2565");
@@ -93,8 +96,8 @@ TEST(ThaiWords, MinutesBetweenTwoMoments) {
 
 TEST(ThaiWords, WrongArgumentsAreArgumentErrors) {
     Runtime rt;
-    for (const char* expr : {"BAHT(\"12\")", "TON(NIL)", "MONTHNAME(\"1\")", "BCYEAR(1)", "TIME2TIME(1, 2, 3, 4)",
-                             "BAHT(10 ** 30)"}) {
+    for (const char* expr : {"BAHT(\"12\")", "TON(NIL)", "MONTHNAME(\"1\")", "BCYEAR(1)",
+                             "TIME2TIME(1, 2, 3, 4)", "BAHT(10 ** 30)"}) {
         try {
             evaluate(rt, expr);
             ADD_FAILURE() << expr;

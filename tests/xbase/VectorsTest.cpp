@@ -63,19 +63,24 @@ std::string unescape(const std::string& s) {
             continue;
         }
         char c = s[++i];
-        if (c == 't') r += '\t';
-        else if (c == 'n') r += '\n';
-        else if (c == 'r') r += '\r';
+        if (c == 't')
+            r += '\t';
+        else if (c == 'n')
+            r += '\n';
+        else if (c == 'r')
+            r += '\r';
         else if (c == 'x' && i + 2 < s.size() + 1) {
             r += static_cast<char>(std::strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
             i += 2;
-        } else r += c;
+        } else
+            r += c;
     }
     return r;
 }
 
 std::vector<Row> loadRows() {
-    std::ifstream in(std::string(TS_SOURCE_DIR) + "/tests/fixtures/xbase-vectors.tsv", std::ios::binary);
+    std::ifstream in(std::string(TS_SOURCE_DIR) + "/tests/fixtures/xbase-vectors.tsv",
+                     std::ios::binary);
     std::vector<Row> rows;
     std::string line;
     int n = 0;
@@ -102,18 +107,28 @@ std::vector<Row> loadRows() {
 // The table the cases read as w_TEST->TYPE_C and the like.
 class TestTable : public FieldProvider {
 public:
-    bool readField(std::string_view alias, std::string_view name, FieldCache&, Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, FieldCache&,
+                   Value& out) override {
         if (!equalsNoCase(alias, "W_TEST")) return false;
         std::string n = upperAscii(name);
-        if (n == "TYPE_C") out = Value::text("<FieldValue>   ");
-        else if (n == "TYPE_C_E") out = Value::text(std::string(15, ' '));
-        else if (n == "TYPE_N_D") out = Value::number(101.127, 7, 3);
-        else if (n == "TYPE_N_DE") out = Value::number(0.0, 7, 3);
-        else if (n == "TYPE_N_I") out = Value::integer(100, 11);
-        else if (n == "TYPE_L") out = Value::logical(true);
-        else if (n == "TYPE_M") out = Value::text("<MemoValue>");
-        else if (n == "TYPE_M_E") out = Value::text("");
-        else return false;
+        if (n == "TYPE_C")
+            out = Value::text("<FieldValue>   ");
+        else if (n == "TYPE_C_E")
+            out = Value::text(std::string(15, ' '));
+        else if (n == "TYPE_N_D")
+            out = Value::number(101.127, 7, 3);
+        else if (n == "TYPE_N_DE")
+            out = Value::number(0.0, 7, 3);
+        else if (n == "TYPE_N_I")
+            out = Value::integer(100, 11);
+        else if (n == "TYPE_L")
+            out = Value::logical(true);
+        else if (n == "TYPE_M")
+            out = Value::text("<MemoValue>");
+        else if (n == "TYPE_M_E")
+            out = Value::text("");
+        else
+            return false;
         return true;
     }
     bool selectForEval(std::string_view alias, int& previous) override {
@@ -122,7 +137,8 @@ public:
     }
     void restoreArea(int) override {}
     bool isMemoField(std::string_view alias, std::string_view name) override {
-        return equalsNoCase(alias, "W_TEST") && (equalsNoCase(name, "TYPE_M") || equalsNoCase(name, "TYPE_M_E"));
+        return equalsNoCase(alias, "W_TEST") &&
+               (equalsNoCase(name, "TYPE_M") || equalsNoCase(name, "TYPE_M_E"));
     }
 };
 
@@ -130,8 +146,9 @@ public:
 // "E 1 BASE 1071 Argument error (=) OS:0 #:0 A:2:C:A;N:1 F:S".
 std::string describe(const Error& e) {
     std::string s = "E " + std::to_string(e.genCode) + " " + e.subsystem + " " +
-                     (e.subCode ? std::to_string(*e.subCode) : std::string("0")) + " " + e.description + " (" +
-                     e.operation + ") OS:" + std::to_string(e.osCode) + " #:" + std::to_string(e.tries) + " ";
+                    (e.subCode ? std::to_string(*e.subCode) : std::string("0")) + " " +
+                    e.description + " (" + e.operation + ") OS:" + std::to_string(e.osCode) +
+                    " #:" + std::to_string(e.tries) + " ";
     if (e.args && !e.args->empty()) {
         s += "A:" + std::to_string(e.args->size()) + ":";
         for (std::size_t i = 0; i < e.args->size(); ++i) {
@@ -180,12 +197,15 @@ void prepare(Runtime& rt, const Row& r) {
         if (item.rfind("helper RTSTR", 0) == 0) {
             rt.functions().add("RTSTR", [](Runtime&, Args& a) {
                 std::string s = formatNumberDefault(a[0]);
-                return Value::text(formatNumber(Value::integer(static_cast<std::int64_t>(s.size())), 3, 0) + " " + s);
+                return Value::text(
+                    formatNumber(Value::integer(static_cast<std::int64_t>(s.size())), 3, 0) + " " +
+                    s);
             });
             continue;
         }
         std::size_t eq = item.find('=');
-        if (eq == std::string::npos || item.find("->") < eq) continue;  // fields come from TestTable
+        if (eq == std::string::npos || item.find("->") < eq)
+            continue;  // fields come from TestTable
         std::string name = item.substr(0, eq), value = stripComment(item.substr(eq + 1));
         if (value.rfind("assigned inside", 0) == 0 || value.rfind("non-literal", 0) == 0) continue;
         if (value.rfind("#define ", 0) == 0) value = value.substr(8);
@@ -257,13 +277,15 @@ TEST(RegressionVectors, AgreeWithTheReferenceRuntime) {
             ++passed;
             if (o.numericOnly) ++numericOnly;
         } else {
-            failures << "  line " << r.line << " " << r.file << ": " << r.expr << "\n      want " << r.type << " ["
-                     << r.value << "]\n      got  [" << o.got << "]\n";
+            failures << "  line " << r.line << " " << r.file << ": " << r.expr << "\n      want "
+                     << r.type << " [" << r.value << "]\n      got  [" << o.got << "]\n";
         }
     }
     double rate = 100.0 * passed / applicable;
-    std::printf("regression vectors: %d of %d applicable cases pass (%.2f%%), %d of them by numeric value only\n",
-                passed, applicable, rate, numericOnly);
+    std::printf(
+        "regression vectors: %d of %d applicable cases pass (%.2f%%), %d of them by numeric value "
+        "only\n",
+        passed, applicable, rate, numericOnly);
     if (passed < applicable) std::printf("failing cases:\n%s", failures.str().c_str());
     EXPECT_GE(rate, 98.0);
 }

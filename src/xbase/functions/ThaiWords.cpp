@@ -46,8 +46,8 @@ const Words& words() {
         x.minus = utf8ToCp874("ลบ");
         x.dayPrefix = utf8ToCp874("วันที่");
         x.buddhistEra = utf8ToCp874("พ.ศ.");
-        const char* months[12] = {"มกราคม", "กุมภาพันธ์", "มีนาคม",  "เมษายน",  "พฤษภาคม",  "มิถุนายน",
-                                  "กรกฎาคม", "สิงหาคม",   "กันยายน", "ตุลาคม", "พฤศจิกายน", "ธันวาคม"};
+        const char* months[12] = {"มกราคม",  "กุมภาพันธ์", "มีนาคม",  "เมษายน", "พฤษภาคม",  "มิถุนายน",
+                                  "กรกฎาคม", "สิงหาคม",  "กันยายน", "ตุลาคม",  "พฤศจิกายน", "ธันวาคม"};
         for (int i = 0; i < 12; ++i) x.month[i] = utf8ToCp874(months[i]);
         return x;
     }();
@@ -163,7 +163,8 @@ Value BCYEAR(Runtime& rt, Args& a) {
     char day[16], year[16];
     std::snprintf(day, sizeof day, "%02d", d.day);
     std::snprintf(year, sizeof year, "%04d", d.year + 543);
-    return Value::text(w.dayPrefix + "  " + day + "  " + w.month[d.month - 1] + "  " + w.buddhistEra + year);
+    return Value::text(w.dayPrefix + "  " + day + "  " + w.month[d.month - 1] + "  " +
+                       w.buddhistEra + year);
 }
 
 // Hours: the value of the first two characters; minutes: of the two after "hh:" (for the

@@ -19,18 +19,24 @@ std::string hms(long long secs) {
 }
 
 long long secondsOf(const std::string& t) {
-    auto part = [&](std::size_t at) { return at < t.size() ? static_cast<long long>(textToNumber(t.substr(at, 2))) : 0LL; };
+    auto part = [&](std::size_t at) {
+        return at < t.size() ? static_cast<long long>(textToNumber(t.substr(at, 2))) : 0LL;
+    };
     return part(0) * 3600 + part(3) * 60 + part(6);
 }
 
-Value TIME(Runtime& rt, Args&) { return Value::text(hms(static_cast<long long>(rt.clock().now().secondsOfDay))); }
+Value TIME(Runtime& rt, Args&) {
+    return Value::text(hms(static_cast<long long>(rt.clock().now().secondsOfDay)));
+}
 
 Value SECONDS(Runtime& rt, Args&) {
     double s = std::floor(rt.clock().now().secondsOfDay * 100.0 + 0.5) / 100.0;
     return makeDouble(s, 2);
 }
 
-Value SECS(Runtime&, Args& a) { return Value::integer(a[0].isText() ? secondsOf(a[0].str()) : 0); }
+Value SECS(Runtime&, Args& a) {
+    return Value::integer(a[0].isText() ? secondsOf(a[0].str()) : 0);
+}
 
 Value TSTRING(Runtime&, Args& a) {
     return Value::text(hms(a[0].isNumber() ? static_cast<long long>(count(a[0])) : 0));
