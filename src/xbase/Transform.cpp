@@ -455,7 +455,10 @@ const Picture& cachedPicture(std::string_view picture) {
 }  // namespace
 
 std::string transform(const Value& v, std::string_view picture, const Settings& s) {
-    const Picture& p = cachedPicture(picture);
+    // Long pictures are not kept, so the cache stays small whatever the input.
+    Picture uncached;
+    if (picture.size() > 256) uncached = parsePicture(picture);
+    const Picture& p = picture.size() > 256 ? uncached : cachedPicture(picture);
     switch (v.type()) {
         case Type::Char:
             return transformText(v.str(), p, s);

@@ -36,12 +36,16 @@ Value LTRIM(Runtime& rt, Args& a) {
     return Value::text(leftTrimmed(a[0].str()));
 }
 
-Value RTRIM(Runtime& rt, Args& a) {
-    if (!a[0].isText()) return argError(rt, a, 1100, "TRIM");
+// RTRIM and TRIM: trailing blanks only; the error names the function as called.
+Value trimRight(Runtime& rt, Args& a, const char* name) {
+    if (!a[0].isText()) return argError(rt, a, 1100, name);
     Value v = std::move(a.take(0));
     v.str().resize(rightTrimmed(v.str()).size());
     return v;
 }
+
+Value RTRIM(Runtime& rt, Args& a) { return trimRight(rt, a, "RTRIM"); }
+Value TRIM(Runtime& rt, Args& a) { return trimRight(rt, a, "TRIM"); }
 
 Value SUBSTR(Runtime& rt, Args& a) {
     if (!a[0].isText() || !a[1].isNumber() || (a.count() >= 3 && !a[2].isNumber()))
@@ -385,7 +389,7 @@ void registerStringFunctions(FunctionRegistry& r) {
     r.add("ALLTRIM", ALLTRIM);
     r.add("LTRIM", LTRIM);
     r.add("RTRIM", RTRIM);
-    r.add("TRIM", RTRIM);
+    r.add("TRIM", TRIM);
     r.add("SUBSTR", SUBSTR);
     r.add("LEFT", LEFT);
     r.add("RIGHT", RIGHT);
