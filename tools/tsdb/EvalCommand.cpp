@@ -21,6 +21,7 @@ const char* const kEvalUsage =
     "      decimals 2, fixed and exact off.\n"
     "      --var NAME=EXPR defines a working variable from an expression first.\n"
     "      --raise: report a division by zero as an error instead of giving 0.\n"
+    "      -- before EXPR: EXPR may begin with \"--\".\n"
     "      On an error the error message goes to stderr and the exit code is 1.";
 
 int runEval(const Args& args) {
@@ -48,6 +49,9 @@ int runEval(const Args& args) {
                 } else {
                     rt.set(name, xbase::evaluate(rt, value));
                 }
+            } else if (a == "--" && !haveExpr && i + 2 == args.size()) {
+                expr = args[++i];  // an expression that itself starts with "--"
+                haveExpr = true;
             } else if (a == "--raise") {
                 rt.setErrorHook(&xbase::Runtime::raiseEveryError);
             } else if (!haveExpr && (a.empty() || a[0] != '-' || a.size() == 1 || a[1] != '-')) {
