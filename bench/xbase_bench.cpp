@@ -23,28 +23,25 @@ struct Rec {
     std::int32_t dayin;
 };
 
-// Records as the benchmark data generator makes them (W1, W2, DAYIN only).
-std::vector<Rec> makeRecords(int n, int total) {
+// Records with weights and dates in the ranges of the benchmark data: W1 and W2 from
+// 5,000 to 60,000 kg (W2 0 for about one in twenty, weighed in only), DAYIN over three
+// years from 2022-01-01.
+std::vector<Rec> makeRecords(int n) {
     std::vector<Rec> recs;
     recs.reserve(static_cast<std::size_t>(n));
     const std::int32_t day0 = dateFromYmd(2022, 1, 1);
-    for (int i = 1; i <= n; ++i) {
-        std::uint64_t s = (static_cast<std::uint64_t>(i) * 2654435761ULL) % (1ULL << 31);
-        auto step = [&] { s = (s * 1103515245ULL + 12345ULL) % (1ULL << 31); };
-        auto rnd = [&](std::uint64_t m) {
-            step();
-            return static_cast<std::int64_t>((s * m) >> 31);
-        };
-        step();
-        step();
+    std::uint64_t s = 12345;
+    auto rnd = [&](std::uint64_t m) {
+        s = (s * 1103515245ULL + 12345ULL) % (1ULL << 31);
+        return static_cast<std::int64_t>((s * m) >> 31);
+    };
+    for (int i = 0; i < n; ++i) {
         bool in = rnd(100) < 5;
-        rnd(4000), rnd(300), rnd(50), rnd(80), rnd(20), rnd(3), rnd(95000), rnd(10000), rnd(79200);
         std::int64_t w1 = rnd(55001) + 5000;
-        rnd(7000);
         std::int64_t w2 = rnd(55001) + 5000;
-        Rec r{w1, in ? 0 : w2,
-              day0 + static_cast<std::int32_t>((static_cast<std::int64_t>(i) - 1) * 1096 / total)};
-        recs.push_back(r);
+        recs.push_back(
+            Rec{w1, in ? 0 : w2,
+                day0 + static_cast<std::int32_t>(static_cast<std::int64_t>(i) * 1096 / n)});
     }
     return recs;
 }
@@ -54,6 +51,11 @@ std::vector<Rec> makeRecords(int n, int total) {
 class Records : public FieldProvider {
 public:
     explicit Records(std::vector<Rec> r) : recs_(std::move(r)), cur_(&recs_[0]) {}
+    // Shows a record of its own (not one of the list).
+    void show(const Rec& r) {
+        own_ = r;
+        cur_ = &own_;
+    }
     // The next record, from the first again after the last.
     void next() {
         if (++at_ >= recs_.size()) at_ = 0;
@@ -91,14 +93,22 @@ public:
 private:
     std::vector<Rec> recs_;
     std::size_t at_ = 0;
+    Rec own_{};
     const Rec* cur_ = nullptr;
 };
 
 void BM_EvalTicketLine(benchmark::State& state) {
-    Records recs(makeRecords(100000, 1000000));
+    Records recs(makeRecords(100000));
     Runtime rt;
     rt.setFieldProvider(&recs);
     Expression e = Expression::compile(rt, kFormula);
+    // Record 1 of the benchmark data (W1 29,339, W2 26,689, 01/01/2022) gives the reference
+    // runtime's line.
+    recs.show(Rec{29339, 26689, dateFromYmd(2022, 1, 1)});
+    if (e.eval().str() != " 29,339 Kg.01/01/2022     2.650") {
+        state.SkipWithError("record 1 does not give the reference line");
+        return;
+    }
     std::size_t chars = 0;
     for (auto _ : state) {
         recs.next();

@@ -77,4 +77,15 @@ TEST(Calculation, WeighingAmountsThroughFormulas) {
     for (const auto& c : cases) EXPECT_EQ(text(rt, c.expr), c.result) << c.expr;
 }
 
+// The ticket-line formula of the speed benchmark on its first record, as the reference
+// runtime prints it.
+TEST(Calculation, TicketLineOfAWeighing) {
+    Runtime rt;
+    rt.set("W1", Value::integer(29339, 6));  // N6 fields
+    rt.set("W2", Value::integer(26689, 6));
+    rt.set("DAYIN", evaluate(rt, "STOD(\"20220101\")"));
+    EXPECT_EQ(text(rt, "TRANSFORM(W1,'999,999')+' Kg.'+DTOC(DAYIN)+STR(ABS(W1-W2)/1000,10,3)"),
+              " 29,339 Kg.01/01/2022     2.650");
+}
+
 }  // namespace
