@@ -5,8 +5,13 @@
 
 namespace tsdb {
 
+extern const char* const kEvalUsage;  // EvalCommand.cpp
+int runEval(const Args& args);
+
 const std::vector<Command>& commands() {
-    static const std::vector<Command> all = {};
+    static const std::vector<Command> all = {
+        {"eval", kEvalUsage, runEval},
+    };
     return all;
 }
 
