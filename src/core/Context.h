@@ -1,0 +1,63 @@
+#pragma once
+// The process context: one object, passed by reference to every procedure, that owns
+// what the system keeps for the whole run (the runtime with its working variables, the
+// work areas with the open tables, the stack of running procedure names) and holds the
+// ports to the outside world. The program makes one over the real ports; tests make one
+// over recording ports (tests/support).
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "core/Launcher.h"
+#include "core/ProcedureStack.h"
+#include "ports/Clock.h"
+#include "ports/Sound.h"
+#include "ports/Ui.h"
+#include "xbase/Runtime.h"
+
+namespace core {
+
+struct Ports {
+    ports::Ui& ui;
+    ports::Clock& clock;
+    ports::Sound& sound;
+    Launcher& launcher;
+};
+
+class Context {
+public:
+    explicit Context(const Ports& ports);
+    ~Context();
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    xbase::Runtime& rt() { return rt_; }
+    ProcedureStack& procedures() { return procs_; }
+
+    ports::Ui& ui;
+    ports::Clock& clock;
+    ports::Sound& sound;
+    Launcher& launcher;
+
+    // Set by the error handler when an open met a sharing violation or an append lock
+    // failed; the retrying table helpers read and clear it.
+    bool netErr = false;
+
+    // A working variable's text ("" when it is not a text); numbers and other values
+    // are not converted.
+    std::string text(std::string_view variable) const;
+    void setText(std::string_view variable, std::string_view value);
+
+    // Plays sounds\<prefix><NN>.wav under CDRV1 when "Sound" (CSOUND) is "Y" and the file
+    // exists: mode 1 returns at once, mode 0 when it has played. Returns true.
+    bool TSOUND(int number, int mode = 1, std::string_view prefix = "TSound");
+
+    // When the process started (for the error report's "Time from start").
+    std::chrono::steady_clock::time_point startedAt;
+
+private:
+    xbase::Runtime rt_;
+    ProcedureStack procs_;
+};
+
+}  // namespace core
