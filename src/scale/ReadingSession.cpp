@@ -83,16 +83,13 @@ std::int64_t ReadingSession::GETWEI(int slot) {
     while (services_.clock.monotonic() - start < limit) {
         size_t n = READCOMM(s.NCOMM.get(), buf);
         GETCOMMERROR(s.NCOMM.get());
-        if (n == 0) {
-            services_.clock.sleepMs(kPollMs);
-            continue;
-        }
         // The bytes of this read after a complete frame are dropped.
         cutter.feed(std::string_view(buf.data(), n));
         if (cutter.complete()) {
             slotWeight_[slot] = decodeFrame(cutter.frame(), formats_[slot], slotWeight_[slot]);
             return slotWeight_[slot];
         }
+        services_.clock.sleepMs(kPollMs);  // let more bytes come rather than spin
     }
     if (!cutter.sawStart()) {
         signalLost_ = true;

@@ -18,7 +18,7 @@ std::string SoundPlayer::soundPath(int number, std::string_view prefix) const {
 bool SoundPlayer::TSOUND(int number, int mode, std::string_view prefix) {
     if (!settings_.enabled) return true;
     std::string path = soundPath(number, prefix);
-    if (ports::pathExists(path)) sound_.playFile(path, mode != 0);
+    if (ports::pathExists(path)) sound_.playFile(path, mode == 0);  // mode 0 waits for the end
     return true;
 }
 

@@ -5,8 +5,12 @@
 
 namespace tsdb {
 
+int runScaleTest(const Args& args);
+
 const std::vector<Command>& commands() {
-    static const std::vector<Command> all = {};
+    static const std::vector<Command> all = {
+        {"scale-test", "[--ini PATH] [--scale 1|2|3|4|+] [--cycles N]", runScaleTest},
+    };
     return all;
 }
 
