@@ -95,7 +95,7 @@ std::size_t FdPort::read(char* out, std::size_t max) {
 std::size_t FdPort::write(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        ssize_t n = writeSome(bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -113,6 +113,8 @@ std::size_t FdPort::write(std::string_view bytes) {
     drain();
     return done;
 }
+
+long FdPort::writeSome(const char* data, std::size_t n) { return ::write(fd_, data, n); }
 
 std::uint32_t FdPort::takeErrors(CommStatus* status) {
     if (status) {

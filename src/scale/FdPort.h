@@ -33,6 +33,9 @@ protected:
     virtual std::uint32_t bytesQueuedOut() { return 0; }
     // Waits until written bytes have left (serial devices).
     virtual void drain() {}
+    // One write(2)-like call; a socket overrides it so a closed peer is an error, not a
+    // signal that ends the program.
+    virtual long writeSome(const char* data, std::size_t n);
     int fd() const { return fd_; }
     void flagError(std::uint32_t e) { errors_.fetch_or(e, std::memory_order_relaxed); }
 

@@ -96,4 +96,8 @@ std::unique_ptr<TcpPort> TcpPort::open(std::string_view address, int timeoutMs) 
 
 bool TcpPort::applyState(const CommDcb&) { return true; }
 
+long TcpPort::writeSome(const char* data, std::size_t n) {
+    return ::send(fd(), data, n, MSG_NOSIGNAL);
+}
+
 }  // namespace scale

@@ -28,6 +28,7 @@ public:
 
 private:
     TcpPort(int fd, PortLock lock) : FdPort(fd, std::move(lock)) {}
+    long writeSome(const char* data, std::size_t n) override;
 };
 
 }  // namespace scale

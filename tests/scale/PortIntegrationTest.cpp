@@ -212,6 +212,7 @@ TEST(OverTcp, AnIndicatorOnTheNetworkIsReadLikeASerialOne) {
     SystemPortFactory ports(settings.devices);
     ports::SystemClock clock;
     ports::RecordingSound sound;
+    ports::RecordingUi ui;
     ReadingSession s(settings, {ports, clock, sound});
     s.open();
     ASSERT_TRUE(s.timerRunning());
@@ -224,6 +225,18 @@ TEST(OverTcp, AnIndicatorOnTheNetworkIsReadLikeASerialOne) {
     s.RCOMM();
     EXPECT_EQ(s.weight(), -450);
     ::close(conn);
+    s.close(ui);
+
+    // Writing to a connection the other side has closed is an error, never a signal
+    // that ends the program.
+    auto p = ports.open("COM1", 1024, 1024);
+    ASSERT_TRUE(p);
+    int c2 = ::accept(l.fd, nullptr, nullptr);
+    ::close(c2);
+    std::this_thread::sleep_for(50ms);
+    for (int i = 0; i < 3; ++i) WRITECOMM(p.get(), std::string(4096, 'x'));
+    std::this_thread::sleep_for(150ms);
+    EXPECT_NE(GETCOMMERROR(p.get()) & kCeIoe, 0u);
 
     ScaleSettings nowhere;
     nowhere.devices[0] = "tcp://127.0.0.1:1";  // nothing listens there
