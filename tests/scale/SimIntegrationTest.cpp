@@ -59,6 +59,12 @@ struct Reader {
         session->RCOMM();
         return session->state();
     }
+    // Cycles until the weight is stable (frames sent before a command may still wait).
+    bool settles(int maxCycles = 12) {
+        for (int i = 0; i < maxCycles; ++i)
+            if (cycle() == ReadingState::Stable) return true;
+        return false;
+    }
 };
 
 TEST(ScaleSim, ItsFramesAreReadAndFollowItsCommands) {
@@ -66,9 +72,8 @@ TEST(ScaleSim, ItsFramesAreReadAndFollowItsCommands) {
     ASSERT_EQ(sim.where.rfind("/dev/pts/", 0), 0u) << sim.where;
     Reader r(sim.where);
     ASSERT_TRUE(r.session->timerRunning());
-    for (int i = 0; i < 6; ++i) r.cycle();
+    EXPECT_TRUE(r.settles());
     EXPECT_EQ(r.session->weight(), 12340);
-    EXPECT_EQ(r.session->state(), ReadingState::Stable);
 
     EXPECT_EQ(sim.command("negative"), "ok weight -12340");
     for (int i = 0; i < 6; ++i) EXPECT_NE(r.cycle(), ReadingState::Stable);
@@ -79,9 +84,8 @@ TEST(ScaleSim, ItsFramesAreReadAndFollowItsCommands) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(r.cycle(), ReadingState::NotStable);
     sim.command("motion 0");
     EXPECT_EQ(sim.command("garbage 300"), "ok garbage 300");
-    for (int i = 0; i < 6; ++i) r.cycle();
+    EXPECT_TRUE(r.settles());
     EXPECT_EQ(r.session->weight(), 500);
-    EXPECT_EQ(r.session->state(), ReadingState::Stable);
 
     EXPECT_EQ(sim.command("stop"), "ok stopped");
     std::this_thread::sleep_for(200ms);

@@ -21,13 +21,6 @@ namespace {
 using namespace scale;
 
 struct DialogTest : ::testing::Test {
-    static void SetUpTestSuite() {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        static int argc = 1;
-        static char name[] = "dialog_test";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
-    }
     ScaleSettings settings;
     MemoryPortFactory ports;
     ports::SystemClock clock;
@@ -142,3 +135,11 @@ TEST_F(DialogTest, ReadWeightGivesTheAcceptedWeightAndScale) {
 }
 
 }  // namespace
+
+// The application object lives for the whole run and ends before the libraries unload.
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
