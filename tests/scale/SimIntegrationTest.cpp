@@ -59,6 +59,12 @@ struct Reader {
         session->RCOMM();
         return session->state();
     }
+    // Cycles until the weight read is `w` (frames sent before a command may still wait).
+    bool reaches(std::int64_t w, int maxCycles = 5) {
+        for (int i = 0; i < maxCycles; ++i)
+            if (cycle(), session->weight() == w) return true;
+        return false;
+    }
     // Cycles until the weight is stable (frames sent before a command may still wait).
     bool settles(int maxCycles = 12) {
         for (int i = 0; i < maxCycles; ++i)
@@ -76,11 +82,13 @@ TEST(ScaleSim, ItsFramesAreReadAndFollowItsCommands) {
     EXPECT_EQ(r.session->weight(), 12340);
 
     EXPECT_EQ(sim.command("negative"), "ok weight -12340");
-    for (int i = 0; i < 6; ++i) EXPECT_NE(r.cycle(), ReadingState::Stable);
+    EXPECT_TRUE(r.reaches(-12340));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(r.cycle(), ReadingState::NotStable);
     EXPECT_EQ(r.session->weight(), -12340);
 
     EXPECT_EQ(sim.command("w 500"), "ok weight 500");
     EXPECT_EQ(sim.command("motion 40"), "ok motion 40");
+    r.cycle();  // a frame sent before the command may still wait
     for (int i = 0; i < 10; ++i) EXPECT_EQ(r.cycle(), ReadingState::NotStable);
     sim.command("motion 0");
     EXPECT_EQ(sim.command("garbage 300"), "ok garbage 300");
@@ -129,8 +137,7 @@ TEST(ScaleSim, ListensOnTcp) {
     for (int i = 0; i < 5; ++i) r.cycle();
     EXPECT_EQ(r.session->weight(), 7000);
     sim.command("negative");
-    for (int i = 0; i < 3; ++i) r.cycle();
-    EXPECT_EQ(r.session->weight(), -7000);
+    EXPECT_TRUE(r.reaches(-7000));
 }
 
 TEST(ScaleSim, RefusesBadOptionsAndExplainsItself) {
