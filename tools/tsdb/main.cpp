@@ -7,10 +7,12 @@ namespace tsdb {
 
 extern const char* const kEvalUsage;  // EvalCommand.cpp
 int runEval(const Args& args);
+int runScaleTest(const Args& args);  // ScaleTestCommand.cpp
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
         {"eval", kEvalUsage, runEval},
+        {"scale-test", "[--ini PATH] [--scale 1|2|3|4|+] [--cycles N]", runScaleTest},
     };
     return all;
 }
