@@ -1,13 +1,13 @@
 #include "core/Context.h"
 
-#include <cstdio>
-
-#include "ports/Paths.h"
+#include "scale/SoundPlayer.h"
+#include "xbase/ResultText.h"
+#include "xbase/Text.h"
 
 namespace core {
 
 Context::Context(const Ports& p)
-    : ui(p.ui), clock(p.clock), sound(p.sound), launcher(p.launcher), rt_(&p.clock) {
+    : ui(p.ui), clock(p.clock), sound(p.sound), serial(p.serial), launcher(p.launcher), rt_(&p.clock) {
     startedAt = std::chrono::steady_clock::now();
 }
 
@@ -22,15 +22,17 @@ void Context::setText(std::string_view variable, std::string_view value) {
     rt_.set(variable, xbase::Value::text(value));
 }
 
+std::string Context::variableText(std::string_view variable) const {
+    const xbase::Value& v = rt_.get(variable);
+    if (v.isText()) return v.str();
+    if (v.isNil()) return {};
+    return std::string(xbase::trimBlanks(xbase::resultText(v)));
+}
+
 bool Context::TSOUND(int number, int mode, std::string_view prefix) {
-    if (text("CSOUND") != "Y") return true;
-    std::string folder = text("CDRV1");
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    char num[16];
-    std::snprintf(num, sizeof num, "%02d", number);
-    std::string path = ports::resolvePath(folder + "sounds\\" + std::string(prefix) + num + ".wav");
-    if (ports::pathExists(path)) sound.playFile(path, mode == 0);
-    return true;
+    scale::SoundSettings settings =
+        scale::SoundSettings::fromVariables([this](std::string_view name) { return variableText(name); });
+    return scale::SoundPlayer(settings, sound).TSOUND(number, mode, prefix);
 }
 
 }  // namespace core

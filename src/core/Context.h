@@ -13,6 +13,7 @@
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
+#include "scale/SerialPort.h"
 #include "xbase/Runtime.h"
 
 namespace core {
@@ -21,6 +22,7 @@ struct Ports {
     ports::Ui& ui;
     ports::Clock& clock;
     ports::Sound& sound;
+    scale::PortFactory& serial;
     Launcher& launcher;
 };
 
@@ -37,6 +39,7 @@ public:
     ports::Ui& ui;
     ports::Clock& clock;
     ports::Sound& sound;
+    scale::PortFactory& serial;  // "COM1".."COM4" and the devices they lead to
     Launcher& launcher;
 
     // Set by the error handler when an open met a sharing violation or an append lock
@@ -47,6 +50,9 @@ public:
     // are not converted.
     std::string text(std::string_view variable) const;
     void setText(std::string_view variable, std::string_view value);
+    // A working variable as plain text whatever its type (a number without padding),
+    // for settings read by name.
+    std::string variableText(std::string_view variable) const;
 
     // Plays sounds\<prefix><NN>.wav under CDRV1 when "Sound" (CSOUND) is "Y" and the file
     // exists: mode 1 returns at once, mode 0 when it has played. Returns true.

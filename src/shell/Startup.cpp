@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "ports/Profile.h"
+#include "scale/OutputController.h"
+#include "scale/ScaleSettings.h"
 #include "shell/ConfigFile.h"
 #include "shell/ConfigKeys.h"
 #include "shell/FontCheck.h"
@@ -42,16 +44,6 @@ void createWorkingVariables(xbase::Runtime& rt, const std::string& varfile) {
     for (int i = 1; i <= 3; ++i) rt.variables().define("OPEN" + std::to_string(i));
 }
 
-std::string normaliseScaleCode(std::string_view code) {
-    std::string c(code);
-    c.resize(std::max<std::size_t>(c.size(), 3), ' ');
-    auto in = [](char ch, std::string_view set) { return set.find(ch) != std::string_view::npos; };
-    if (!in(c[0], "+01234")) c = "0" + c.substr(1, 2);
-    if (!in(c[1], "1234")) c[1] = '1';
-    if (!in(c[2], "1234")) c[2] = '2';
-    return c.substr(0, 3);
-}
-
 namespace {
 
 std::string textOf(const xbase::Runtime& rt, std::string_view name) {
@@ -82,7 +74,7 @@ void readConfiguration(core::Context& cx, const std::string& varfile, const Rese
     // 1. Font heights.
     CHKFONT(rt);
     // 2. The scale selection code.
-    rt.set("CCPORT", Value::text(normaliseScaleCode(textOf(rt, "CCPORT"))));
+    rt.set("CCPORT", Value::text(scale::normaliseDefaultScale(textOf(rt, "CCPORT"))));
     // 3. The font dialog ratio: absolute, at most 2, at least 1.
     double ratio = std::fabs(xbase::textToNumber(textOf(rt, "NFONTRATIO")));
     rt.set("NFONTRATIO", numberOf(std::max(std::min(ratio, 2.0), 1.0)));
@@ -106,6 +98,15 @@ void readConfiguration(core::Context& cx, const std::string& varfile, const Rese
     if (io > 0 && io < 255 && reset) reset(static_cast<int>(rt.get("CIOADDI").num()));
     // 8. At least two equal readings make a stable weight.
     if (xbase::textToNumber(textOf(rt, "CSTABLE")) < 2) rt.set("CSTABLE", Value::text("2"));
+}
+
+ResetOutputs outputReset(core::Context& cx) {
+    return [&cx](int pattern) {
+        auto lookup = [&cx](std::string_view name) { return cx.variableText(name); };
+        scale::OutputSettings outputs = scale::OutputSettings::fromVariables(lookup);
+        scale::ScaleSettings scales = scale::ScaleSettings::fromVariables(lookup);
+        scale::OutputController(outputs, scales, cx.serial, cx.clock).OUTPORTIO(pattern);
+    };
 }
 
 FontSpec screenFont(const core::Context& cx) {

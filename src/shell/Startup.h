@@ -28,17 +28,15 @@ void createWorkingVariables(xbase::Runtime& rt, const std::string& varfile);
 // controller's port ("I/O") is above 0 and below 255.
 using ResetOutputs = std::function<void(int pattern)>;
 
+// The reset the program uses: OUTPORTIO of the output controller on the context's ports.
+ResetOutputs outputReset(core::Context& cx);
+
 // The whole start-up read: options, variables, every key in order with write-back of
 // defaults, then the conversions: CHKFONT; CCPORT normalised; NFONTRATIO and CPRNFAC to
 // numbers; CNOFSCALE 0, tables closed, at least 100 file handles; the output and timer
 // settings and the decimals to numbers; the output reset; CSTABLE at least "2".
 // It cannot fail: a missing or unwritable file leaves the defaults.
 void readConfiguration(core::Context& cx, const std::string& varfile, const ResetOutputs& reset);
-
-// "Default" normalised character by character: a first character outside "+01234"
-// makes the code "0" + its second and third characters; a second outside "1234"
-// becomes "1"; a third outside "1234" becomes "2".
-std::string normaliseScaleCode(std::string_view code);
 
 // The screen font OFONT0 as configured: face CFONT0, numeric CWIDTH0 and CHEIGHT0.
 struct FontSpec {

@@ -119,6 +119,15 @@ TEST_F(StartupTest, TheOutputResetIsSentOnlyForAPortBelow255) {
     EXPECT_TRUE(resets.empty());
 }
 
+TEST_F(StartupTest, TheProgramsResetGoesToTheOutputController) {
+    scale::MemoryLine& com2 = t.serial.line("COM2");
+    com2.onWrite = [](std::string_view, scale::MemoryLine& line) { line.send("OK\r\n"); };
+    TempDir::write(ini(), "[Comm]\r\nI/O=2\r\nReset=6\r\n");
+    shell::readConfiguration(t.cx, ini(), shell::outputReset(t.cx));
+    EXPECT_EQ(com2.written, std::string("\x02\xFF" "0110\r\n"));
+    EXPECT_EQ(t.serial.line("COM1").opens, 0);
+}
+
 TEST_F(StartupTest, APathWithoutADotGetsIni) {
     EXPECT_EQ(shell::configPath(std::nullopt), "TRUCK.INI");
     EXPECT_EQ(shell::configPath(std::string_view("/site/weigh")), "/site/weigh.ini");

@@ -7,7 +7,7 @@
 
 namespace testsupport {
 
-TestContext::TestContext() : cx(core::Ports{ui, clock, sound, launcher}) {
+TestContext::TestContext() : cx(core::Ports{ui, clock, sound, serial, launcher}) {
     clock.t.jdn = 2460311;  // 1 January 2024
     clock.t.secondsOfDay = 8 * 3600;
 }

@@ -10,6 +10,7 @@
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
+#include "scale/MemoryPort.h"
 
 namespace testsupport {
 
@@ -17,6 +18,7 @@ struct TestPorts {
     ports::RecordingUi ui;
     ports::ManualClock clock;
     ports::RecordingSound sound;
+    scale::MemoryPortFactory serial;
     core::RecordingLauncher launcher;
 };
 
