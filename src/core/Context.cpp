@@ -9,9 +9,14 @@ namespace core {
 Context::Context(const Ports& p)
     : ui(p.ui), clock(p.clock), sound(p.sound), serial(p.serial), launcher(p.launcher), rt_(&p.clock) {
     startedAt = std::chrono::steady_clock::now();
+    rt_.setFieldProvider(&areas_);
+    areas_.keyCompiler = &keys_;
 }
 
-Context::~Context() = default;
+Context::~Context() {
+    areas_.closeAll();
+    rt_.setFieldProvider(nullptr);
+}
 
 std::string Context::text(std::string_view variable) const {
     const xbase::Value& v = rt_.get(variable);

@@ -14,6 +14,9 @@
 #include "ports/Sound.h"
 #include "ports/Ui.h"
 #include "scale/SerialPort.h"
+#include "store/ExpressionKey.h"
+#include "store/TableHelpers.h"
+#include "store/WorkAreas.h"
 #include "xbase/Runtime.h"
 
 namespace core {
@@ -34,7 +37,12 @@ public:
     Context& operator=(const Context&) = delete;
 
     xbase::Runtime& rt() { return rt_; }
+    const xbase::Runtime& rt() const { return rt_; }
     ProcedureStack& procedures() { return procs_; }
+    // The work areas: the runtime reads alias->field through them.
+    store::WorkAreas& areas() { return areas_; }
+    // What the table helpers (NET_USE, OPEN, ...) work with.
+    store::HelperContext helpers() { return store::HelperContext{areas_, clock, ui}; }
 
     ports::Ui& ui;
     ports::Clock& clock;
@@ -63,6 +71,8 @@ public:
 
 private:
     xbase::Runtime rt_;
+    store::ExpressionKeyCompiler keys_{rt_};
+    store::WorkAreas areas_;  // closed before the runtime goes
     ProcedureStack procs_;
 };
 

@@ -27,8 +27,8 @@ bool USERCHK(core::Context& cx, std::string_view code, std::string_view password
     }
     const int area = cx.areas().selected();
     store::Table& t = cx.areas().current();
-    const std::string code6 = entryField(code);
-    std::string pw6(password.substr(0, 6));
+    std::string code6(code.substr(0, 6)), pw6(password.substr(0, 6));
+    code6.resize(6, ' ');
     pw6.resize(6, ' ');
     bool ok = false;
     if (t.seek(Value::text(code6)) && !t.eof()) {
@@ -51,7 +51,7 @@ LoginSession::LoginSession(core::Context& cx) : cx_(cx) { cx_.setText("CUSER", "
 void LoginSession::shown() { cx_.TSOUND(1); }
 
 bool LoginSession::ok(std::string_view code, std::string_view password) {
-    if (USERCHK(cx_, code, password)) return true;
+    if (USERCHK(cx_, entryField(code), entryField(password))) return true;
     cx_.ui.message(kLoginTitle, kIncorrectLogin, ports::MsgKind::Info);
     return false;
 }

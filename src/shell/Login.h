@@ -17,7 +17,8 @@ inline constexpr std::string_view kIncorrectLogin = "INCORRECT USER AND PASSWORD
 // fields do while typing), cut or blank-padded to 6 characters.
 std::string entryField(std::string_view typed);
 
-// Opens Userlist (shared, through OPEN), seeks the 6-character code and compares
+// Opens Userlist (shared, through OPEN), seeks the code (blank-padded to 6 characters,
+// exact) and compares
 // ENCRYPT(password) with PASS_W byte for byte. On success sets CUSER, CSTAFF and
 // CTRUSTEE from the record; otherwise clears all three to "". Closes the table.
 bool USERCHK(core::Context& cx, std::string_view code, std::string_view password);

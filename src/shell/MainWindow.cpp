@@ -40,7 +40,7 @@ MainWindow::MainWindow(core::Context& cx, MainSession& session, QWidget* parent)
 
     bar_ = new ui::ButtonBar(this);
     bar_->setObjectName("buttonbar");
-    for (const ToolButton& b : buttonBar()) {
+    for (const ToolButton& b : shell::buttonBar()) {
         Command c = b.command;
         auto* btn = bar_->addPictureButton(ui::loadPicture(cdrv1, b.picture), ui::qtext(b.tooltip),
                                            ui::qtext(b.message), b.newGroup, [this, c] { runCommand(c); });

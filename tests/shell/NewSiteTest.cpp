@@ -8,6 +8,8 @@
 #include "shell/Login.h"
 #include "shell/NewSite.h"
 #include "shell/Rights.h"
+#include "shell/Startup.h"
+#include "store/TableHelpers.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 
@@ -62,7 +64,7 @@ TEST_F(NewSiteTest, ARealSiteIsCompleteAndItsAdministratorCanLogIn) {
     testsupport::TestContext t;
     shell::readConfiguration(t.cx, r.iniPath, nullptr);
     EXPECT_FALSE(shell::USERCHK(t.cx, "ADMIN", "ADMIN"));
-    EXPECT_TRUE(shell::USERCHK(t.cx, "admin", r.password));
+    EXPECT_TRUE(shell::USERCHK(t.cx, "ADMIN", r.password));
     EXPECT_EQ(t.cx.text("CTRUSTEE").substr(0, 14), shell::allRights());
 }
 

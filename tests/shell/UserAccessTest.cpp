@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestContext.h"
 #include "shell/Login.h"
 #include "shell/NewSite.h"

@@ -22,6 +22,8 @@
 #include "shell/Rights.h"
 #include "shell/ShellApplication.h"
 #include "shell/SiteArtwork.h"
+#include "shell/Startup.h"
+#include "store/TableHelpers.h"
 #include "shell/UserDialogs.h"
 #include "ui/ButtonBar.h"
 #include "ui/UpperCaseEdit.h"
@@ -115,7 +117,9 @@ TEST_F(ViewsTest, MainWindowShowsMenuButtonsAndPicture) {
     EXPECT_EQ(codes->actions()[4]->text(), "GROUP TABLE");
     EXPECT_EQ(codes->actions()[4]->statusTip(), "GROUP CODE TABLE");
 
-    auto buttons = w.buttonBar()->findChildren<QToolButton*>();
+    QList<QToolButton*> buttons;  // the bar's own overflow button has no message
+    for (auto* b : w.buttonBar()->findChildren<QToolButton*>())
+        if (!b->statusTip().isEmpty()) buttons << b;
     ASSERT_EQ(buttons.size(), 10);
     EXPECT_EQ(buttons[0]->toolTip(), "WEIGHING");
     EXPECT_EQ(buttons[0]->statusTip(), "WEIGHING PROCESS");

@@ -4,6 +4,7 @@
 
 #include "ports/Profile.h"
 #include "shell/Startup.h"
+#include "store/Schemas.h"
 
 namespace testsupport {
 
@@ -20,7 +21,8 @@ SiteContext::SiteContext(bool tables) : dir("ts-site") {
     p.writeString("Path", "Work", folder() + "WORK/");
     std::filesystem::create_directories(folder() + "WORK");
     reread();
-    (void)tables;
+    if (tables)
+        for (const auto& s : store::siteSchemas()) store::createTable(s, folder());
 }
 
 void SiteContext::reread() { shell::readConfiguration(cx, ini, nullptr); }
