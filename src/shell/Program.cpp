@@ -143,7 +143,8 @@ int runProgram(int argc, char** argv) {
     MainSession session(cx);
     MainWindow window(cx, session);
     screenUi.fallbackParent = &window;
-    window.setGeometry(40, 40, 1000, 640);
+    // Maximised; the geometry is set as well for a display without a window manager.
+    if (QScreen* sc = QGuiApplication::primaryScreen()) window.setGeometry(sc->availableGeometry());
     window.showMaximized();
     handler.eventLoopRunning = true;
     int rc = app.exec();

@@ -358,7 +358,7 @@ void welcome(QImage& img) {
     p.setBrush(kSteel);
     p.drawRect(QRect(8, 86, 90, 6));
     truck(p, QRectF(10, 44, 86, 44), true);
-    label(p, QRectF(98, 10, 75, 40), "WELCOME", Qt::white, 15);
+    label(p, QRectF(96, 10, 78, 40), "WELCOME", Qt::white, 12);
     indicator(p, QRectF(104, 55, 64, 26), "0");
 }
 
