@@ -14,6 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::string dir = [] {
+        // In memory when possible: every run writes the defaults back.
+        char shm[] = "/dev/shm/config-fuzz-XXXXXX";
+        if (const char* d = mkdtemp(shm)) return std::string(d);
         char tmpl[] = "/tmp/config-fuzz-XXXXXX";
         return std::string(mkdtemp(tmpl));
     }();

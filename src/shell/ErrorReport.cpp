@@ -219,6 +219,11 @@ void gatherSystemFacts(ReportInput& in) {
     if (!comm.empty()) in.applications = {comm};
     struct mallinfo2 mi = ::mallinfo2();
     in.memoryInUse = static_cast<std::int64_t>(mi.uordblks + mi.hblkhd);
+    // Another allocator (a sanitizer's) leaves malloc's figures at 0: the resident size
+    // then stands for the memory in use.
+    if (in.memoryInUse == 0)
+        in.memoryInUse =
+            static_cast<std::int64_t>(xbase::textToNumber(procField("/proc/self/status", "VmRSS"))) * 1024;
     in.memoryHighest =
         static_cast<std::int64_t>(xbase::textToNumber(procField("/proc/self/status", "VmHWM"))) * 1024;
 }
