@@ -60,10 +60,14 @@ RightsDialog::RightsDialog(RightsEdit& session, QWidget* parent) : QDialog(paren
     setWindowTitle(ui::qtext(session.title()));
     setFixedSize(320, 230);
     setModal(true);
+    // Two columns of seven in 320 pixels: the captions get a slightly smaller font.
+    QFont small = font();
+    small.setPixelSize(11);
     for (int pos = 1; pos <= kRightCount; ++pos) {
         int col = pos <= 7 ? 0 : 1, row = (pos - 1) % 7;
         auto* b = new QCheckBox(ui::qtext(rightCaption(pos)), this);
-        b->setGeometry(10 + col * 155, 8 + row * 25, 152, 22);
+        b->setFont(small);
+        b->setGeometry(6 + col * 157, 8 + row * 25, 156, 22);
         b->setChecked(session.boxes[pos - 1]);
         boxes_[pos - 1] = b;
     }
