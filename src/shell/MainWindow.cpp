@@ -8,6 +8,7 @@
 
 #include "shell/ExitDialog.h"
 #include "ui/ButtonBar.h"
+#include "ui/Colours.h"
 #include "ui/Pictures.h"
 #include "ui/Text.h"
 
@@ -56,8 +57,9 @@ MainWindow::MainWindow(core::Context& cx, MainSession& session, QWidget* parent)
     titleBox_ = new QLabel(ui::qtext(mainTitleBox(cx.text("CHLINE"))), client_);
     titleBox_->setAlignment(Qt::AlignCenter);
     titleBox_->setFixedSize(kMainPictureWidth, 24);
-    // White (16777215) on dark red (colour value 150: red 150).
-    titleBox_->setStyleSheet("background: rgb(150,0,0); color: rgb(255,255,255);");
+    // White (16777215) on dark red (150).
+    titleBox_->setStyleSheet(QString("background: %1; color: %2;")
+                                 .arg(ui::colourOf(150).name(), ui::colourOf(16777215).name()));
     picture_ = new MainPicture(client_);
     picture_->setFixedSize(kMainPictureWidth, kMainPictureHeight);
     picture_->setCursor(Qt::PointingHandCursor);

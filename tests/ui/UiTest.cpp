@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "ui/Colours.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/ScreenFont.h"
 #include "ui/Text.h"
@@ -40,6 +41,14 @@ TEST(ScreenFont, LogicalHeights) {
     EXPECT_EQ(ui::characterPixels(-16), 16);
     EXPECT_EQ(ui::characterPixels(12), 10);
     EXPECT_EQ(ui::characterPixels(0), 0);
+}
+
+TEST(Colours, SystemColourValues) {
+    EXPECT_EQ(ui::colourOf(ui::SELCOLOR(true)), QColor(255, 0, 0));
+    EXPECT_EQ(ui::colourOf(ui::SELCOLOR(false)), QColor(0, 0, 0));
+    EXPECT_EQ(ui::colourOf(16777215), QColor(255, 255, 255));
+    EXPECT_EQ(ui::colourOf(150), QColor(150, 0, 0));  // the main title's dark red
+    EXPECT_EQ(ui::colourOf(0x336699), QColor(0x99, 0x66, 0x33));
 }
 
 TEST(Text, Cp874MeetsTheScreenHere) {
