@@ -1,0 +1,96 @@
+#pragma once
+// One open table or index file of this process, shared by every work area that opens it.
+//
+// The process keeps one descriptor per file (device and inode) with a use count, as the
+// reference runtime does: closing a second descriptor of a file would silently drop every
+// byte-range lock the process holds on it. Share modes are emulated with flock() (shared
+// or exclusive, never waiting) plus a one-byte fcntl lock at 0x7FFFFFFF, so that other
+// processes of ours and of that runtime see each other's exclusive opens. Byte-range locks
+// are fcntl locks; inside the process a second lock overlapping one already held is
+// refused (not merged, as POSIX would), and OS calls are made only for files opened shared.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace store {
+
+enum class LockKind { Read, Write };
+
+struct OpenMode {
+    bool shared = true;
+    bool readOnly = false;
+};
+
+class OsFile {
+public:
+    // Opens `path` (already resolved). Throws EG_OPEN with subcode `subCode` and osCode 2
+    // (not found), 5 (access denied) or 32 (sharing violation: another process holds it in
+    // a conflicting mode, or this process has it open and either open is exclusive).
+    static std::shared_ptr<OsFile> open(const std::string& path, OpenMode mode, int subCode);
+
+    // Creates `path`, or empties an existing file, once it is held exclusively (shared when
+    // `shared`, for an index built on a shared table: the caller then truncates under the
+    // index write lock). Throws EG_CREATE with osCode 5 when the file cannot be held.
+    static std::shared_ptr<OsFile> create(const std::string& path, int subCode, bool shared = false,
+                                          bool truncate = true);
+
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+    ~OsFile();
+
+    const std::string& path() const { return path_; }
+    bool shared() const { return shared_; }
+    bool readOnly() const { return readOnly_; }
+    // True on a local file system (ext4, xfs, tmpfs, ...); false on network mounts.
+    bool local() const { return local_; }
+    int fd() const { return fd_; }
+
+    // Reads up to n bytes at off; returns how many were read (fewer only at end of file).
+    std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
+    // Writes all n bytes at off. Throws EG_WRITE.
+    void writeAt(std::uint64_t off, const void* buf, std::size_t n);
+    std::uint64_t size() const;
+    void truncate(std::uint64_t size);
+    // Flushes written data to the disk (fdatasync).
+    void sync();
+
+    // A byte-range lock. Returns false when another process holds a conflicting lock (for
+    // a lock that does not wait) or when this process already holds an overlapping range.
+    bool lock(std::uint64_t off, std::uint64_t len, LockKind kind, bool wait);
+    // Releases a range taken with lock(); a range not held is ignored.
+    void unlock(std::uint64_t off, std::uint64_t len);
+
+    // The index lock at 1,000,000,000 of an NTX file, counted so that several work areas
+    // of this process can use one index file: read locks are shared, a write lock is
+    // taken after any read lock of this process has been given back.
+    void lockIndexRead();
+    void unlockIndexRead();
+    void lockIndexWrite();
+    void unlockIndexWrite();
+
+private:
+    OsFile() = default;
+    bool osLock(std::uint64_t off, std::uint64_t len, short type, bool wait);
+
+    struct Range {
+        std::uint64_t off, len;
+    };
+
+    std::string path_;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool shared_ = true;
+    bool readOnly_ = false;
+    bool local_ = true;
+    std::mutex mu_;
+    std::vector<Range> held_;
+    int indexReaders_ = 0;
+    bool indexWriter_ = false;
+};
+
+}  // namespace store
