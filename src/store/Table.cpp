@@ -486,6 +486,16 @@ void Table::putText(int field, std::string_view bytes) {
     std::memset(p + n, ' ', f.len - n);
 }
 
+void Table::putRaw(int field, std::string_view bytes) {
+    if (eof_) return;
+    const FieldDef& f = fields().at(static_cast<std::size_t>(field));
+    goHot();
+    char* p = buf_.data() + f.offset;
+    std::size_t n = std::min<std::size_t>(bytes.size(), f.len);
+    std::memcpy(p, bytes.data(), n);
+    std::memset(p + n, ' ', f.len - n);
+}
+
 void Table::putNumber(int field, double v) {
     const FieldDef& f = fields().at(static_cast<std::size_t>(field));
     put(field, xbase::Value::number(v, f.len, f.dec));

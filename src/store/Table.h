@@ -107,6 +107,9 @@ public:
     void putNumber(int field, double v);
     void putInteger(int field, std::int64_t v);
     void putDate(int field, std::int32_t jdn);
+    // Stores bytes as they are (cut or blank-padded to the width), whatever the type:
+    // for copies between fields of the same layout.
+    void putRaw(int field, std::string_view bytes);
     // The whole current record (deletion flag first).
     const char* record();
 
