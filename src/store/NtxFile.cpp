@@ -1,5 +1,6 @@
 #include "store/NtxFile.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "store/StoreError.h"
@@ -168,6 +169,7 @@ void NtxFile::checkHeader() {
 }
 
 void NtxFile::dropCache() {
+    dirty_.clear();
     map_.clear();
     lru_.clear();
     ++gen_;
@@ -216,6 +218,7 @@ const std::uint8_t* NtxFile::pageAt(std::uint32_t off) { return load(off).data; 
 
 std::uint8_t* NtxFile::writable(std::uint32_t off) {
     Page& p = load(off);
+    if (!p.dirty) dirty_.push_back(&p);
     p.dirty = true;
     changed_ = true;
     return p.data;
@@ -231,6 +234,7 @@ std::uint32_t NtxFile::allocPage() {
         if (link % kNtxPage || link + std::uint64_t(kNtxPage) > fileSize_ || link == off) link = 0;
         header_.nextFree = link;
         layout_.init(p.data);
+        if (!p.dirty) dirty_.push_back(&p);
         p.dirty = true;
     } else {
         std::uint64_t end = (fileSize_ + kNtxPage - 1) / kNtxPage * kNtxPage;
@@ -243,6 +247,7 @@ std::uint32_t NtxFile::allocPage() {
         p.off = off;
         layout_.init(p.data);
         p.dirty = true;
+        dirty_.push_back(&p);
         map_[off] = lru_.begin();
     }
     changed_ = true;
@@ -257,11 +262,11 @@ void NtxFile::freePage(std::uint32_t off) {
 }
 
 void NtxFile::writeDirty() {
-    for (Page& p : lru_) {
-        if (!p.dirty) continue;
-        file_->writeAt(p.off, p.data, kNtxPage);
-        p.dirty = false;
+    for (Page* p : dirty_) {
+        file_->writeAt(p->off, p->data, kNtxPage);
+        p->dirty = false;
     }
+    dirty_.clear();
 }
 
 // --- navigation ------------------------------------------------------------------
@@ -590,7 +595,10 @@ bool NtxFile::removeEntry(const std::uint8_t* key, std::uint32_t recno) {
 }
 
 void NtxFile::fixUnderflow(std::vector<Step>& path) {
-    const int half = header_.halfPage;
+    // A page is mended only once it is down to a quarter: a page just split holds half,
+    // and mending at half would merge it back at the next delete and split it again at
+    // the next insert. Readers ask for no minimum fill.
+    const int half = std::max(1, header_.halfPage / 2);
     const int M = header_.maxItem;
     int level = static_cast<int>(path.size()) - 1;
     while (level > 0) {

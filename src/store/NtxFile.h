@@ -132,6 +132,7 @@ private:
     std::size_t cacheLimit_ = 4096;
     std::list<Page> lru_;  // most recently used first
     std::unordered_map<std::uint32_t, std::list<Page>::iterator> map_;
+    std::vector<Page*> dirty_;  // pages changed in the current update
     int readDepth_ = 0;
     bool writing_ = false;
     bool changed_ = false;

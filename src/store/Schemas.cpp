@@ -133,7 +133,9 @@ void createTable(const TableSchema& schema, const std::string& folder) {
     DbfFile::create(dbf, schema.fields);
     if (schema.indexes.empty()) return;
     auto t = Table::open(dbf, OpenMode{false, false}, schema.alias);
-    for (const IndexSpec& ix : schema.indexes) t->createIndex(base + ix.file, ix.key);
+    std::vector<Table::IndexRequest> req;
+    for (const IndexSpec& ix : schema.indexes) req.push_back({base + ix.file, ix.key});
+    t->createIndexes(req);
     t->close();
 }
 

@@ -101,25 +101,38 @@ int Table::addIndex(const std::string& name, KeyCompiler* general) {
 
 int Table::createIndex(const std::string& name, const std::string& keyExpr, KeyCompiler* general,
                        bool unique) {
+    createIndexes({IndexRequest{name, keyExpr, unique}}, general);
+    return order_;
+}
+
+void Table::createIndexes(const std::vector<IndexRequest>& requests, KeyCompiler* general) {
     goCold();
-    std::string path = resolveFile(name, ".ntx");
-    if (dbf_->readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path);
-    Order o;
-    o.key = compileKey(keyExpr, *dbf_, alias_, general);
-    // An index of this file already open here is rebuilt, not opened twice.
-    for (auto it = orders_.begin(); it != orders_.end(); ++it) {
-        if (it->ntx->path() == path) {
-            orders_.erase(it);
-            break;
+    if (requests.empty()) return;
+    if (dbf_->readOnly())
+        throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", dbf_->path());
+    std::vector<Order> fresh;
+    for (const IndexRequest& r : requests) {
+        std::string path = resolveFile(r.file, ".ntx");
+        Order o;
+        o.key = compileKey(r.key, *dbf_, alias_, general);
+        // An index of this file already open here is rebuilt, not opened twice.
+        for (auto it = orders_.begin(); it != orders_.end(); ++it) {
+            if (it->ntx->path() == path) {
+                orders_.erase(it);
+                break;
+            }
         }
+        NtxHeader h = makeNtxHeader(r.key, o.key->length(), o.key->decimals(), r.unique, false);
+        o.ntx = NtxFile::create(path, h, shared());
+        fresh.push_back(std::move(o));
     }
-    NtxHeader h = makeNtxHeader(keyExpr, o.key->length(), o.key->decimals(), unique, false);
-    o.ntx = NtxFile::create(path, h, shared());
-    orders_.push_back(std::move(o));
-    buildIndexes({&orders_.back()});
+    std::size_t first = orders_.size();
+    for (Order& o : fresh) orders_.push_back(std::move(o));
+    std::vector<Order*> targets;
+    for (std::size_t i = first; i < orders_.size(); ++i) targets.push_back(&orders_[i]);
+    buildIndexes(targets);
     order_ = static_cast<int>(orders_.size());
     goTop();
-    return order_;
 }
 
 void Table::clearIndexes() {
@@ -543,15 +556,15 @@ bool Table::append(bool releaseLocks) {
 }
 
 bool Table::lockCurrent() {
-    goCold();
-    if (dbf_->isRecordLocked(recno_)) {
-        // Keep the lock on this record; give up the others.
+    if (dbf_->isRecordLocked(recno_) && !dbf_->fileLocked()) {
+        // The record stays locked, so its pending change stays protected: only the other
+        // locks are given up.
         for (std::uint32_t r : std::vector<std::uint32_t>(dbf_->lockedRecords()))
             if (r != recno_) dbf_->unlockRecord(r);
-        dbf_->unlockFile();
-        bufValid_ = false;
+        if (!hot_) bufValid_ = false;
         return true;
     }
+    goCold();
     dbf_->unlockAll();
     if (!dbf_->lockRecord(recno_)) return false;
     bufValid_ = false;  // read the record again now that nobody else can change it

@@ -58,6 +58,14 @@ public:
     // name), adds it and makes it the current order; the table goes to the top.
     int createIndex(const std::string& name, const std::string& keyExpr,
                     KeyCompiler* general = nullptr, bool unique = false);
+    // Builds several index files in one pass over the records; the last becomes the
+    // current order.
+    struct IndexRequest {
+        std::string file;
+        std::string key;
+        bool unique = false;
+    };
+    void createIndexes(const std::vector<IndexRequest>& requests, KeyCompiler* general = nullptr);
     // Closes every index; record order again.
     void clearIndexes();
     // 0 for record order.

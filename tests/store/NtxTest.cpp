@@ -175,9 +175,13 @@ TEST(NtxUpdate, RandomInsertsAndDeletesMatchAModel) {
         ASSERT_EQ(entries(*ix, true), want) << "round " << round;
         checkShape(*ix);
         if (round == 19) biggest = fileSize(dir / "m.ntx");
+        if (round == 29) {
+            ix->reload();
+            EXPECT_NE(ix->header().nextFree, 0u);  // shrinking freed pages
+        }
     }
-    // Pages freed by the shrinking rounds were used again when it grew back.
-    EXPECT_LE(fileSize(dir / "m.ntx"), biggest + 8 * kNtxPage);
+    // Freed pages were used again when it grew back to the same size.
+    EXPECT_LE(fileSize(dir / "m.ntx"), biggest * 11 / 10);
     // A missing entry is reported, not invented.
     std::string k(40, 'Z');
     EXPECT_FALSE(ix->update(reinterpret_cast<const std::uint8_t*>(k.data()), nullptr, 999999));

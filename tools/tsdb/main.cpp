@@ -1,12 +1,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BenchCommand.h"
 #include "Commands.h"
+#include "TableCommands.h"
 
 namespace tsdb {
 
 const std::vector<Command>& commands() {
-    static const std::vector<Command> all = {};
+    static const std::vector<Command> all = {
+        {"info", "T", runInfo},
+        {"dump", "T [--order I]", runDump},
+        {"index", "T I KEY", runIndex},
+        {"seek", "T I KEY [--soft]", runSeek},
+        {"check", "T I...", runCheck},
+        {"bench", "[--records N] [--dir D] [--steps NAME,...]", runBench},
+    };
     return all;
 }
 
