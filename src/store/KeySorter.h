@@ -1,12 +1,13 @@
 #pragma once
-// Sorts (key, record number) pairs in bounded memory: pairs are gathered into runs of at
-// most the given budget, each run sorted and, when more than one is needed, written to
-// an unlinked temporary file; the runs are then merged. Pairs come out in key order and,
-// for equal keys, in record-number order (the order records were read in).
+// Sorts (key, record number) pairs in bounded memory. Each pair is packed into 64-bit
+// words, key bytes first and the record number big-endian after them, so that comparing
+// the words as unsigned integers orders by key and then by record number; no separate
+// copy of the key is kept. Pairs gather into runs of at most the memory budget; each run
+// is sorted and, when more than one is needed, written to an unlinked temporary file;
+// the runs are then merged.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,16 @@ public:
     void drain(const std::function<void(const std::uint8_t* key, std::uint32_t recno)>& out);
 
 private:
+    static constexpr int kMaxPacked = 264;  // 256 key bytes, the record number, padding
     void sortRun();
     void spill();
 
     int keySize_;
-    int recSize_;  // key bytes, then the record number big-endian, so memcmp orders both
+    int words_;  // 64-bit words per packed pair
     bool descend_;
     std::size_t maxItems_;
     std::string tempDir_;
-    std::vector<std::uint8_t> buf_;
+    std::vector<std::uint64_t> buf_;
     std::size_t items_ = 0;
     std::uint64_t total_ = 0;
     std::vector<std::FILE*> runs_;
