@@ -10,6 +10,8 @@ namespace store {
 
 namespace {
 constexpr std::size_t kPendingBytes = 256 * 1024;
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr std::size_t kBlocks = 64;
 }
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
@@ -23,6 +25,10 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
     got = t->file_->readAt(0, all.data(), all.size());
     t->header_ = parseDbfHeader(all.data(), got, path);
     t->count_ = t->countFromSize();
+    if (!mode.shared) {
+        t->blockRecords_ = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / t->header_.recordLen));
+        t->blocks_.resize(kBlocks);
+    }
     return t;
 }
 
@@ -94,10 +100,37 @@ bool DbfFile::readRecord(std::uint32_t recno, char* buf) {
                     header_.recordLen);
         return true;
     }
+    if (!blocks_.empty()) return readCached(recno, buf);
     std::uint64_t off = header_.headerLen + std::uint64_t(recno - 1) * header_.recordLen;
     std::size_t got = file_->readAt(off, buf, header_.recordLen);
     // A record cut short by a crash reads as missing rather than half-filled.
     return got == header_.recordLen;
+}
+
+bool DbfFile::readCached(std::uint32_t recno, char* buf) {
+    const std::uint32_t rl = header_.recordLen;
+    std::uint32_t b = (recno - 1) / blockRecords_;
+    Block& blk = blocks_[b % blocks_.size()];
+    std::uint32_t first = b * blockRecords_ + 1;
+    if (blk.first != first || recno >= first + blk.count) {
+        blk.data.resize(std::size_t(blockRecords_) * rl);
+        std::size_t got = file_->readAt(header_.headerLen + std::uint64_t(first - 1) * rl, blk.data.data(),
+                                        blk.data.size());
+        blk.first = first;
+        blk.count = static_cast<std::uint32_t>(got / rl);
+        if (recno >= first + blk.count) return false;
+    }
+    std::memcpy(buf, blk.data.data() + std::size_t(recno - first) * rl, rl);
+    return true;
+}
+
+void DbfFile::updateCached(std::uint32_t recno, const char* buf) {
+    if (blocks_.empty()) return;
+    std::uint32_t b = (recno - 1) / blockRecords_;
+    Block& blk = blocks_[b % blocks_.size()];
+    std::uint32_t first = b * blockRecords_ + 1;
+    if (blk.first == first && recno < first + blk.count)
+        std::memcpy(blk.data.data() + std::size_t(recno - first) * header_.recordLen, buf, header_.recordLen);
 }
 
 void DbfFile::writeRecord(std::uint32_t recno, const char* buf) {
@@ -108,6 +141,7 @@ void DbfFile::writeRecord(std::uint32_t recno, const char* buf) {
     }
     std::uint64_t off = header_.headerLen + std::uint64_t(recno - 1) * header_.recordLen;
     file_->writeAt(off, buf, header_.recordLen);
+    updateCached(recno, buf);
 }
 
 std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* out) {
@@ -158,7 +192,7 @@ std::uint32_t DbfFile::appendBlank(bool releaseLocks) {
         file_->writeAt(header_.headerLen + std::uint64_t(n) * header_.recordLen, blank.data(),
                        blank.size());
         count_ = recno;
-        writeHeader(false);
+        writeHeader(false, recno);
     } catch (...) {
         file_->unlock(kLockBase, 1);
         throw;
@@ -240,10 +274,10 @@ void DbfFile::commit(bool hard) {
     if (hard && !readOnly()) file_->sync();
 }
 
-void DbfFile::writeHeader(bool eol) {
+void DbfFile::writeHeader(bool eol, std::uint32_t count) {
     int y, m, d;
     todayYmd(y, m, d);
-    std::uint32_t n = shared() ? countFromSize() : count_;
+    std::uint32_t n = count != 0xFFFFFFFFu ? count : shared() ? countFromSize() : count_;
     updateHeader32(header_.raw, header_.version, y, m, d, n, header_.headerLen, header_.recordLen);
     file_->writeAt(0, header_.raw.data(), 32);
     if (eol) {
@@ -267,6 +301,7 @@ void DbfFile::requireExclusive(const char* op) const {
 void DbfFile::pack(const std::function<void(std::uint32_t, const char*)>& kept) {
     requireExclusive("PACK");
     flushPending();
+    for (Block& b : blocks_) b.first = 0;
     const std::size_t rl = header_.recordLen;
     const std::uint32_t total = count_;
     const std::size_t chunkRecs = std::max<std::size_t>(1, (1u << 20) / rl);
@@ -312,6 +347,7 @@ void DbfFile::pack(const std::function<void(std::uint32_t, const char*)>& kept) 
 
 void DbfFile::zap() {
     requireExclusive("ZAP");
+    for (Block& b : blocks_) b.first = 0;
     pending_.clear();
     pendingCount_ = 0;
     count_ = 0;

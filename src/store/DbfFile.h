@@ -105,7 +105,8 @@ public:
 private:
     DbfFile() = default;
     std::uint32_t countFromSize() const;
-    void writeHeader(bool eol);
+    // `count`: the record count when the caller knows it (it holds the header lock).
+    void writeHeader(bool eol, std::uint32_t count = 0xFFFFFFFFu);
     void requireExclusive(const char* op) const;
     void flushPending();
 
@@ -116,6 +117,17 @@ private:
     bool closed_ = false;
     std::vector<std::uint32_t> locked_;
     bool fileLocked_ = false;
+    // Exclusive mode: recent blocks of records read from the file, direct-mapped. Nobody
+    // else can change the file, so they stay true until this work area writes.
+    struct Block {
+        std::uint32_t first = 0;  // first record number, 0 when empty
+        std::uint32_t count = 0;
+        std::vector<char> data;
+    };
+    bool readCached(std::uint32_t recno, char* buf);
+    void updateCached(std::uint32_t recno, const char* buf);
+    std::vector<Block> blocks_;
+    std::uint32_t blockRecords_ = 0;
     // Exclusive mode: records count_-pendingCount+1 .. count_ not yet in the file.
     std::vector<char> pending_;
     std::uint32_t pendingFirst_ = 0;

@@ -31,10 +31,7 @@ public:
         f_.writing_ = true;
         f_.changed_ = false;
         try {
-            if (f_.shared()) {
-                f_.checkHeader();
-                f_.fileSize_ = f_.file_->size();
-            }
+            if (f_.shared()) f_.checkHeader();
         } catch (...) {
             release();
             throw;
@@ -63,7 +60,11 @@ public:
 private:
     void release() {
         f_.writing_ = false;
-        if (f_.shared()) f_.file_->unlockIndexWrite();
+        if (f_.shared()) {
+            std::uint64_t hold = f_.file_->unlockIndexWrite();
+            // This index knows the header it just wrote; others in this process do not.
+            f_.checkedHold_ = done_ ? hold : ~0ULL;
+        }
     }
     NtxFile& f_;
     bool done_ = false;
@@ -72,6 +73,7 @@ private:
 std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, OpenMode mode) {
     std::unique_ptr<NtxFile> f(new NtxFile);
     f->file_ = OsFile::open(path, mode, EDBF_OPEN_INDEX);
+    f->cache_.setLimit(mode.shared ? 4096 : 16384);
     if (f->shared()) f->file_->lockIndexRead();
     try {
         f->reload();
@@ -87,6 +89,7 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
                                          bool shared) {
     std::unique_ptr<NtxFile> f(new NtxFile);
     f->file_ = OsFile::create(path, EDBF_CREATE_INDEX, shared);
+    f->cache_.setLimit(shared ? 4096 : 16384);
     if (shared) f->file_->lockIndexWrite();
     try {
         NtxHeader h = header;
@@ -124,16 +127,37 @@ void NtxFile::reload() {
 
 void NtxFile::sync() { file_->sync(); }
 
+namespace {
+// Unsigned byte comparison, eight bytes at a time (keys are short; a library call per
+// comparison costs more than the comparison).
+inline int compareBytes(const std::uint8_t* a, const std::uint8_t* b, int n) {
+    while (n >= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    for (; n > 0; --n, ++a, ++b)
+        if (*a != *b) return *a < *b ? -1 : 1;
+    return 0;
+}
+}  // namespace
+
 int NtxFile::compare(const std::uint8_t* stored, const std::uint8_t* key, int len) const {
-    int r = std::memcmp(stored, key, static_cast<std::size_t>(len));
+    int r = compareBytes(stored, key, len);
     return header_.descend ? -r : r;
 }
 
 void NtxFile::beginRead() {
     if (readDepth_++ > 0 || writing_ || !shared()) return;
-    file_->lockIndexRead();
+    std::uint64_t hold = file_->lockIndexRead();
+    if (hold == checkedHold_) return;  // the lock was held all along: nothing changed
     try {
         checkHeader();
+        checkedHold_ = hold;
     } catch (...) {
         --readDepth_;
         file_->unlockIndexRead();
@@ -170,48 +194,34 @@ void NtxFile::checkHeader() {
 
 void NtxFile::dropCache() {
     dirty_.clear();
-    map_.clear();
-    lru_.clear();
+    cache_.clear();
     ++gen_;
 }
 
-void NtxFile::evict() {
-    while (map_.size() > cacheLimit_ && !lru_.back().dirty) {
-        map_.erase(lru_.back().off);
-        lru_.pop_back();
-    }
-}
+void NtxFile::evict() { cache_.trim(); }
 
 NtxFile::Page& NtxFile::load(std::uint32_t off, bool check) {
-    auto it = map_.find(off);
-    if (it != map_.end()) {
-        if (it->second != lru_.begin()) lru_.splice(lru_.begin(), lru_, it->second);
-        return *it->second;
-    }
+    if (Page* hit = cache_.find(off)) return *hit;
     if (off < kNtxPage || off % kNtxPage) throw corruption(path(), "bad page pointer");
     if (off + std::uint64_t(kNtxPage) > fileSize_) {
         fileSize_ = file_->size();
         if (off + std::uint64_t(kNtxPage) > fileSize_)
             throw corruption(path(), "page beyond the end of the file");
     }
-    lru_.emplace_front();
-    Page& p = lru_.front();
-    p.off = off;
-    if (file_->readAt(off, p.data, kNtxPage) < static_cast<std::size_t>(kNtxPage)) {
-        lru_.pop_front();
+    // Callers hold only the page they loaded last, so an older one may make room.
+    Page* p = cache_.insert(off, !writing_);
+    if (file_->readAt(off, p->data, kNtxPage) < static_cast<std::size_t>(kNtxPage)) {
+        cache_.erase(p);
         throw corruption(path(), "page cut short");
     }
     if (check) {
-        std::string err = layout_.check(p.data, fileSize_);
+        std::string err = layout_.check(p->data, fileSize_);
         if (!err.empty()) {
-            lru_.pop_front();
+            cache_.erase(p);
             throw corruption(path(), err + " at offset " + std::to_string(off));
         }
     }
-    map_[off] = lru_.begin();
-    // Callers hold only the page they loaded last, so the least recent ones may go.
-    if (!writing_) evict();
-    return p;
+    return *p;
 }
 
 const std::uint8_t* NtxFile::pageAt(std::uint32_t off) { return load(off).data; }
@@ -237,18 +247,17 @@ std::uint32_t NtxFile::allocPage() {
         if (!p.dirty) dirty_.push_back(&p);
         p.dirty = true;
     } else {
+        // Another process may have made the file longer since this one looked.
+        if (shared()) fileSize_ = std::max(fileSize_, file_->size());
         std::uint64_t end = (fileSize_ + kNtxPage - 1) / kNtxPage * kNtxPage;
         if (end + kNtxPage > 0xFFFFFFFFULL)
             throw tableError(xbase::EG_LIMIT, EDBF_LIMITEXCEEDED, "Index file too large", path());
         off = static_cast<std::uint32_t>(end);
         fileSize_ = end + kNtxPage;
-        lru_.emplace_front();
-        Page& p = lru_.front();
-        p.off = off;
-        layout_.init(p.data);
-        p.dirty = true;
-        dirty_.push_back(&p);
-        map_[off] = lru_.begin();
+        Page* p = cache_.insert(off, false);
+        layout_.init(p->data);
+        p->dirty = true;
+        dirty_.push_back(p);
     }
     changed_ = true;
     return off;

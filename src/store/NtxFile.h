@@ -11,14 +11,13 @@
 // Equal keys keep their insertion order: a new key goes after every equal key, and a
 // record's entry is found by walking the run of equal keys for its record number.
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "store/NtxFormat.h"
 #include "store/OsFile.h"
+#include "store/PageCache.h"
 
 namespace store {
 
@@ -89,16 +88,13 @@ public:
     void sync();
     // The generation: raised whenever cached pages were dropped or the tree changed.
     std::uint64_t generation() const { return gen_; }
-    // Upper bound on cached pages (default 4096).
-    void setCacheLimit(std::size_t pages) { cacheLimit_ = pages; }
+    // Upper bound on cached pages (by default 16 MB worth for an index this process has
+    // alone, 4 MB for a shared one, whose cache goes whenever another process changes it).
+    void setCacheLimit(std::size_t pages) { cache_.setLimit(pages); }
 
 private:
     NtxFile() = default;
-    struct Page {
-        std::uint32_t off = 0;
-        bool dirty = false;
-        std::uint8_t data[kNtxPage];
-    };
+    using Page = PageCache::Page;
     class ReadGuard;
     class WriteGuard;
 
@@ -129,10 +125,9 @@ private:
     NtxPageLayout layout_;
     std::uint64_t fileSize_ = 0;
     std::uint64_t gen_ = 1;
-    std::size_t cacheLimit_ = 4096;
-    std::list<Page> lru_;  // most recently used first
-    std::unordered_map<std::uint32_t, std::list<Page>::iterator> map_;
+    PageCache cache_{4096};
     std::vector<Page*> dirty_;  // pages changed in the current update
+    std::uint64_t checkedHold_ = ~0ULL;  // the lock hold under which the header was read
     int readDepth_ = 0;
     bool writing_ = false;
     bool changed_ = false;

@@ -129,16 +129,32 @@ std::string NtxPageLayout::check(const std::uint8_t* p, std::uint64_t fileSize) 
     int n = count(p);
     if (n > maxKeys) return "page holds more keys than allowed";
     int tableEnd = 2 + 2 * (maxKeys + 1);
-    int offs[kNtxPage / 8];
+    // Items must not overlap, or writing one would overwrite another. Pages written by
+    // this system and the reference runtime keep items on fixed slots: check those with
+    // a bitmap, anything else by sorting.
+    const int base = 2 * (maxKeys + 2);
+    std::uint64_t seen[2] = {0, 0};
+    bool onSlots = true;
     for (int i = 0; i <= maxKeys; ++i) {
         int off = slot(p, i);
         if (off < tableEnd || off + itemSize > kNtxPage) return "item offset outside the page";
-        offs[i] = off;
+        int rel = off - base;
+        if (onSlots && rel >= 0 && rel % itemSize == 0 && rel / itemSize <= maxKeys && rel / itemSize < 128) {
+            int k = rel / itemSize;
+            std::uint64_t bit = 1ULL << (k & 63);
+            if (seen[k >> 6] & bit) return "two items share one slot";
+            seen[k >> 6] |= bit;
+        } else {
+            onSlots = false;
+        }
     }
-    // Items must not overlap, or writing one would overwrite another.
-    std::sort(offs, offs + maxKeys + 1);
-    for (int i = 1; i <= maxKeys; ++i)
-        if (offs[i] - offs[i - 1] < itemSize) return "items overlap";
+    if (!onSlots) {
+        int offs[kNtxPage / 8];
+        for (int i = 0; i <= maxKeys; ++i) offs[i] = slot(p, i);
+        std::sort(offs, offs + maxKeys + 1);
+        for (int i = 1; i <= maxKeys; ++i)
+            if (offs[i] - offs[i - 1] < itemSize) return "items overlap";
+    }
     bool isLeaf = child(p, 0) == 0;
     for (int i = 0; i <= n; ++i) {
         std::uint32_t c = child(p, i);

@@ -9,7 +9,9 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 
+#include "store/IndexLease.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -167,6 +169,7 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
 }
 
 OsFile::~OsFile() {
+    lease::forget(this);
     if (fd_ >= 0) {
         Registry& reg = registry();
         std::lock_guard<std::mutex> g(reg.mu);
@@ -264,35 +267,84 @@ void OsFile::unlock(std::uint64_t off, std::uint64_t len) {
     }
 }
 
-void OsFile::lockIndexRead() {
-    std::lock_guard<std::mutex> g(mu_);
-    if (indexReaders_++ > 0 || indexWriter_) return;
-    if (shared_) osLock(kIndexLockOffset, 1, F_RDLCK, true);
+std::uint64_t OsFile::lockIndexRead() {
+    if (!shared_) return 0;
+    std::unique_lock<std::mutex> g(mu_);
+    ++indexReaders_;
+    if (lease_ || indexWriter_) return holdNo_;
+    // Just gave the lock back for a waiting writer: let it through first.
+    auto now = std::chrono::steady_clock::now();
+    if (now - forcedAt_ < lease::kCooldown) {
+        g.unlock();
+        std::this_thread::sleep_for(lease::kCooldown - (now - forcedAt_));
+        g.lock();
+        if (lease_ || indexWriter_) return holdNo_;
+    }
+    // Waiting for a writer elsewhere without holding the mutex, so the lease thread
+    // can still give back this process's other leases meanwhile.
+    g.unlock();
+    osLock(kIndexLockOffset, 1, F_RDLCK, true);
+    g.lock();
+    lease_ = true;
+    ++holdNo_;
+    leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    g.unlock();
+    lease::watch(this);
+    return holdNo_;
 }
 
 void OsFile::unlockIndexRead() {
+    if (!shared_) return;
     std::lock_guard<std::mutex> g(mu_);
-    if (indexReaders_ == 0) return;
-    if (--indexReaders_ > 0 || indexWriter_) return;
-    if (shared_) osLock(kIndexLockOffset, 1, F_UNLCK, false);
+    if (indexReaders_ > 0) --indexReaders_;
+    lastUse_ = std::chrono::steady_clock::now();
 }
 
-void OsFile::lockIndexWrite() {
-    std::lock_guard<std::mutex> g(mu_);
-    if (shared_) {
-        // Converting a held read lock in place could deadlock with another process doing
-        // the same; give it back first and wait for the write lock afresh.
-        if (indexReaders_ > 0) osLock(kIndexLockOffset, 1, F_UNLCK, false);
-        osLock(kIndexLockOffset, 1, F_WRLCK, true);
+bool OsFile::releaseLeaseIfDue(std::chrono::steady_clock::time_point now) {
+    std::unique_lock<std::mutex> g(mu_, std::try_to_lock);
+    if (!g.owns_lock()) return false;  // busy: look again next time
+    if (!lease_) return true;
+    if (indexReaders_ > 0 || indexWriter_) return false;
+    bool idle = now - lastUse_ >= lease::kIdle;
+    bool long_ = now - leaseSince_ >= lease::kMaxHold;
+    if (!idle && !long_) return false;
+    osLock(kIndexLockOffset, 1, F_UNLCK, false);
+    lease_ = false;
+    if (!idle) forcedAt_ = now;
+    return true;
+}
+
+std::uint64_t OsFile::lockIndexWrite() {
+    if (!shared_) {
+        indexWriter_ = true;
+        return 0;
     }
+    std::unique_lock<std::mutex> g(mu_);
+    // Converting a held read lock in place could deadlock with another process doing
+    // the same; give it back first and wait for the write lock afresh.
+    if (lease_) {
+        osLock(kIndexLockOffset, 1, F_UNLCK, false);
+        lease_ = false;
+    }
+    g.unlock();
+    osLock(kIndexLockOffset, 1, F_WRLCK, true);
+    g.lock();
     indexWriter_ = true;
+    return ++holdNo_;
 }
 
-void OsFile::unlockIndexWrite() {
+std::uint64_t OsFile::unlockIndexWrite() {
     std::lock_guard<std::mutex> g(mu_);
-    if (!indexWriter_) return;
+    if (!indexWriter_) return holdNo_;
     indexWriter_ = false;
-    if (shared_) osLock(kIndexLockOffset, 1, indexReaders_ > 0 ? F_RDLCK : F_UNLCK, indexReaders_ > 0);
+    if (!shared_) return 0;
+    // Keep reading rights without a gap: turn the write lock into a read lease.
+    osLock(kIndexLockOffset, 1, F_RDLCK, false);
+    lease_ = true;
+    leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    ++holdNo_;
+    lease::watch(this);
+    return holdNo_;
 }
 
 }  // namespace store

@@ -10,6 +10,7 @@
 // refused (not merged, as POSIX would), and OS calls are made only for files opened shared.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,12 +66,18 @@ public:
     void unlock(std::uint64_t off, std::uint64_t len);
 
     // The index lock at 1,000,000,000 of an NTX file, counted so that several work areas
-    // of this process can use one index file: read locks are shared, a write lock is
-    // taken after any read lock of this process has been given back.
-    void lockIndexRead();
+    // of this process can use one index file. A read lock is kept a moment after its
+    // last user (see IndexLease.h). Each returns the number of the current hold of the
+    // OS lock: while it stays the same, nobody else can have changed the index, so a
+    // reader that checked the header under it need not check again.
+    std::uint64_t lockIndexRead();
     void unlockIndexRead();
-    void lockIndexWrite();
-    void unlockIndexWrite();
+    // The write lock; the read lease of this process is given back first. Releasing it
+    // keeps a read lease.
+    std::uint64_t lockIndexWrite();
+    std::uint64_t unlockIndexWrite();
+    // For the lease thread: gives the read lock back when it is unused and due.
+    bool releaseLeaseIfDue(std::chrono::steady_clock::time_point now);
 
 private:
     OsFile() = default;
@@ -91,6 +98,9 @@ private:
     std::vector<Range> held_;
     int indexReaders_ = 0;
     bool indexWriter_ = false;
+    bool lease_ = false;  // the OS read lock is held
+    std::uint64_t holdNo_ = 0;
+    std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
 };
 
 }  // namespace store
