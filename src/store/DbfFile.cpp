@@ -10,8 +10,6 @@ namespace store {
 
 namespace {
 constexpr std::size_t kPendingBytes = 256 * 1024;
-constexpr std::size_t kBlockBytes = 64 * 1024;
-constexpr std::size_t kBlocks = 64;
 }
 
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
@@ -25,10 +23,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
     got = t->file_->readAt(0, all.data(), all.size());
     t->header_ = parseDbfHeader(all.data(), got, path);
     t->count_ = t->countFromSize();
-    if (!mode.shared) {
-        t->blockRecords_ = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / t->header_.recordLen));
-        t->blocks_.resize(kBlocks);
-    }
+    t->cache_ = &t->file_->recordCache(t->header_.headerLen, t->header_.recordLen);
     return t;
 }
 
@@ -100,37 +95,7 @@ bool DbfFile::readRecord(std::uint32_t recno, char* buf) {
                     header_.recordLen);
         return true;
     }
-    if (!blocks_.empty()) return readCached(recno, buf);
-    std::uint64_t off = header_.headerLen + std::uint64_t(recno - 1) * header_.recordLen;
-    std::size_t got = file_->readAt(off, buf, header_.recordLen);
-    // A record cut short by a crash reads as missing rather than half-filled.
-    return got == header_.recordLen;
-}
-
-bool DbfFile::readCached(std::uint32_t recno, char* buf) {
-    const std::uint32_t rl = header_.recordLen;
-    std::uint32_t b = (recno - 1) / blockRecords_;
-    Block& blk = blocks_[b % blocks_.size()];
-    std::uint32_t first = b * blockRecords_ + 1;
-    if (blk.first != first || recno >= first + blk.count) {
-        blk.data.resize(std::size_t(blockRecords_) * rl);
-        std::size_t got = file_->readAt(header_.headerLen + std::uint64_t(first - 1) * rl, blk.data.data(),
-                                        blk.data.size());
-        blk.first = first;
-        blk.count = static_cast<std::uint32_t>(got / rl);
-        if (recno >= first + blk.count) return false;
-    }
-    std::memcpy(buf, blk.data.data() + std::size_t(recno - first) * rl, rl);
-    return true;
-}
-
-void DbfFile::updateCached(std::uint32_t recno, const char* buf) {
-    if (blocks_.empty()) return;
-    std::uint32_t b = (recno - 1) / blockRecords_;
-    Block& blk = blocks_[b % blocks_.size()];
-    std::uint32_t first = b * blockRecords_ + 1;
-    if (blk.first == first && recno < first + blk.count)
-        std::memcpy(blk.data.data() + std::size_t(recno - first) * header_.recordLen, buf, header_.recordLen);
+    return cache_->read(recno, buf);
 }
 
 void DbfFile::writeRecord(std::uint32_t recno, const char* buf) {
@@ -141,7 +106,7 @@ void DbfFile::writeRecord(std::uint32_t recno, const char* buf) {
     }
     std::uint64_t off = header_.headerLen + std::uint64_t(recno - 1) * header_.recordLen;
     file_->writeAt(off, buf, header_.recordLen);
-    updateCached(recno, buf);
+    cache_->written(recno, buf);
 }
 
 std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* out) {
@@ -174,6 +139,7 @@ std::uint32_t DbfFile::appendBlank(bool releaseLocks) {
     }
     // Shared: the header lock serialises appends between processes.
     if (!file_->lock(kLockBase, 1, LockKind::Write, true)) return 0;
+    cache_->clear();
     std::uint32_t n = countFromSize();
     std::uint32_t recno = n + 1;
     if (releaseLocks) {
@@ -209,6 +175,7 @@ bool DbfFile::lockRecord(std::uint32_t recno) {
     }
     if (!file_->lock(kLockBase + recno, 1, LockKind::Write, false)) return false;
     locked_.push_back(recno);
+    cache_->clear();  // what is read from now on must be what the lock protects
     return true;
 }
 
@@ -227,6 +194,7 @@ bool DbfFile::lockFile() {
     if (shared() && !file_->lock(kFileLockOffset, kFileLockLength, LockKind::Write, false))
         return false;
     fileLocked_ = true;
+    cache_->clear();
     return true;
 }
 
@@ -301,7 +269,7 @@ void DbfFile::requireExclusive(const char* op) const {
 void DbfFile::pack(const std::function<void(std::uint32_t, const char*)>& kept) {
     requireExclusive("PACK");
     flushPending();
-    for (Block& b : blocks_) b.first = 0;
+    cache_->clear();
     const std::size_t rl = header_.recordLen;
     const std::uint32_t total = count_;
     const std::size_t chunkRecs = std::max<std::size_t>(1, (1u << 20) / rl);
@@ -347,7 +315,7 @@ void DbfFile::pack(const std::function<void(std::uint32_t, const char*)>& kept) 
 
 void DbfFile::zap() {
     requireExclusive("ZAP");
-    for (Block& b : blocks_) b.first = 0;
+    cache_->clear();
     pending_.clear();
     pendingCount_ = 0;
     count_ = 0;

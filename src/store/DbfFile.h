@@ -20,6 +20,7 @@
 
 #include "store/DbfHeader.h"
 #include "store/OsFile.h"
+#include "store/RecordCache.h"
 
 namespace store {
 
@@ -117,17 +118,7 @@ private:
     bool closed_ = false;
     std::vector<std::uint32_t> locked_;
     bool fileLocked_ = false;
-    // Exclusive mode: recent blocks of records read from the file, direct-mapped. Nobody
-    // else can change the file, so they stay true until this work area writes.
-    struct Block {
-        std::uint32_t first = 0;  // first record number, 0 when empty
-        std::uint32_t count = 0;
-        std::vector<char> data;
-    };
-    bool readCached(std::uint32_t recno, char* buf);
-    void updateCached(std::uint32_t recno, const char* buf);
-    std::vector<Block> blocks_;
-    std::uint32_t blockRecords_ = 0;
+    RecordCache* cache_ = nullptr;  // recent record blocks (RecordCache.h)
     // Exclusive mode: records count_-pendingCount+1 .. count_ not yet in the file.
     std::vector<char> pending_;
     std::uint32_t pendingFirst_ = 0;

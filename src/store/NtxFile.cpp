@@ -73,7 +73,7 @@ private:
 std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, OpenMode mode) {
     std::unique_ptr<NtxFile> f(new NtxFile);
     f->file_ = OsFile::open(path, mode, EDBF_OPEN_INDEX);
-    f->cache_.setLimit(mode.shared ? 4096 : 16384);
+    f->cache_.setLimit(mode.shared ? 12288 : 16384);
     if (f->shared()) f->file_->lockIndexRead();
     try {
         f->reload();
@@ -89,7 +89,7 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
                                          bool shared) {
     std::unique_ptr<NtxFile> f(new NtxFile);
     f->file_ = OsFile::create(path, EDBF_CREATE_INDEX, shared);
-    f->cache_.setLimit(shared ? 4096 : 16384);
+    f->cache_.setLimit(shared ? 12288 : 16384);
     if (shared) f->file_->lockIndexWrite();
     try {
         NtxHeader h = header;

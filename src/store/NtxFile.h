@@ -89,7 +89,7 @@ public:
     // The generation: raised whenever cached pages were dropped or the tree changed.
     std::uint64_t generation() const { return gen_; }
     // Upper bound on cached pages (by default 16 MB worth for an index this process has
-    // alone, 4 MB for a shared one, whose cache goes whenever another process changes it).
+    // alone, 12 MB for a shared one, whose cache goes whenever another process changes it).
     void setCacheLimit(std::size_t pages) { cache_.setLimit(pages); }
 
 private:

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "store/IndexLease.h"
+#include "store/RecordCache.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -177,6 +178,11 @@ OsFile::~OsFile() {
         if (it != reg.files.end() && it->second.expired()) reg.files.erase(it);
         ::close(fd_);  // drops the flock and every fcntl lock of this file
     }
+}
+
+RecordCache& OsFile::recordCache(std::uint32_t headerLen, std::uint32_t recordLen) {
+    if (!records_) records_ = std::make_unique<RecordCache>(*this, headerLen, recordLen, !shared_);
+    return *records_;
 }
 
 std::size_t OsFile::readAt(std::uint64_t off, void* buf, std::size_t n) const {

@@ -19,6 +19,8 @@
 
 namespace store {
 
+class RecordCache;
+
 enum class LockKind { Read, Write };
 
 struct OpenMode {
@@ -76,6 +78,9 @@ public:
     // keeps a read lease.
     std::uint64_t lockIndexWrite();
     std::uint64_t unlockIndexWrite();
+    // The cache of record blocks of this table file, made on first use.
+    RecordCache& recordCache(std::uint32_t headerLen, std::uint32_t recordLen);
+
     // For the lease thread: gives the read lock back when it is unused and due.
     bool releaseLeaseIfDue(std::chrono::steady_clock::time_point now);
 
@@ -98,6 +103,7 @@ private:
     std::vector<Range> held_;
     int indexReaders_ = 0;
     bool indexWriter_ = false;
+    std::unique_ptr<RecordCache> records_;
     bool lease_ = false;  // the OS read lock is held
     std::uint64_t holdNo_ = 0;
     std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
