@@ -27,11 +27,12 @@ public:
     explicit WriteGuard(NtxFile& f) : f_(f) {
         if (f_.file_->readOnly())
             throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", f_.path());
-        if (f_.shared()) f_.file_->lockIndexWrite();
+        std::uint64_t hold = f_.shared() ? f_.file_->lockIndexWrite() : 0;
         f_.writing_ = true;
         f_.changed_ = false;
         try {
-            if (f_.shared()) f_.checkHeader();
+            // Unless the lock was held all along since this index last read the header.
+            if (f_.shared() && hold != f_.checkedHold_) f_.checkHeader();
         } catch (...) {
             release();
             throw;

@@ -292,11 +292,15 @@ std::uint64_t OsFile::lockIndexRead() {
     osLock(kIndexLockOffset, 1, F_RDLCK, true);
     g.lock();
     lease_ = true;
+    leaseWrite_ = false;
     ++holdNo_;
     leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    bool tell = !watched_;
+    watched_ = true;
+    std::uint64_t hold = holdNo_;
     g.unlock();
-    lease::watch(this);
-    return holdNo_;
+    if (tell) lease::watch(this);
+    return hold;
 }
 
 void OsFile::unlockIndexRead() {
@@ -309,14 +313,17 @@ void OsFile::unlockIndexRead() {
 bool OsFile::releaseLeaseIfDue(std::chrono::steady_clock::time_point now) {
     std::unique_lock<std::mutex> g(mu_, std::try_to_lock);
     if (!g.owns_lock()) return false;  // busy: look again next time
-    if (!lease_) return true;
-    if (indexReaders_ > 0 || indexWriter_) return false;
-    bool idle = now - lastUse_ >= lease::kIdle;
-    bool long_ = now - leaseSince_ >= lease::kMaxHold;
-    if (!idle && !long_) return false;
-    osLock(kIndexLockOffset, 1, F_UNLCK, false);
-    lease_ = false;
-    if (!idle) forcedAt_ = now;
+    if (lease_ && indexReaders_ == 0 && !indexWriter_) {
+        bool idle = now - lastUse_ >= lease::kIdle;
+        bool long_ = now - leaseSince_ >= lease::kMaxHold;
+        if (!idle && !long_) return false;
+        osLock(kIndexLockOffset, 1, F_UNLCK, false);
+        lease_ = false;
+        leaseWrite_ = false;
+        if (!idle) forcedAt_ = now;
+    }
+    if (lease_) return false;
+    watched_ = false;
     return true;
 }
 
@@ -326,11 +333,34 @@ std::uint64_t OsFile::lockIndexWrite() {
         return 0;
     }
     std::unique_lock<std::mutex> g(mu_);
-    // Converting a held read lock in place could deadlock with another process doing
-    // the same; give it back first and wait for the write lock afresh.
+    if (lease_ && leaseWrite_) {
+        indexWriter_ = true;
+        lease_ = false;
+        return holdNo_;
+    }
     if (lease_) {
+        // Upgrade in place: the index cannot change between the read and the write lock.
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(kIndexLockOffset);
+        fl.l_len = 1;
+        indexWriter_ = true;  // keeps the lease thread away while this waits
+        g.unlock();
+        int rc;
+        do {
+            rc = ::fcntl(fd_, F_SETLKW, &fl);
+        } while (rc != 0 && errno == EINTR);
+        g.lock();
+        if (rc == 0) {
+            lease_ = false;
+            leaseWrite_ = false;
+            return holdNo_;
+        }
+        // Another process is upgrading too: give way and wait afresh.
         osLock(kIndexLockOffset, 1, F_UNLCK, false);
         lease_ = false;
+        indexWriter_ = false;
     }
     g.unlock();
     osLock(kIndexLockOffset, 1, F_WRLCK, true);
@@ -340,17 +370,21 @@ std::uint64_t OsFile::lockIndexWrite() {
 }
 
 std::uint64_t OsFile::unlockIndexWrite() {
-    std::lock_guard<std::mutex> g(mu_);
+    std::unique_lock<std::mutex> g(mu_);
     if (!indexWriter_) return holdNo_;
     indexWriter_ = false;
     if (!shared_) return 0;
-    // Keep reading rights without a gap: turn the write lock into a read lease.
-    osLock(kIndexLockOffset, 1, F_RDLCK, false);
+    // Keep the write lock a moment as a lease: the next update or read of this process
+    // needs no lock call, and nobody else can change the index meanwhile.
     lease_ = true;
+    leaseWrite_ = true;
     leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
-    ++holdNo_;
-    lease::watch(this);
-    return holdNo_;
+    bool tell = !watched_;
+    watched_ = true;
+    std::uint64_t hold = holdNo_;
+    g.unlock();
+    if (tell) lease::watch(this);
+    return hold;
 }
 
 }  // namespace store

@@ -74,14 +74,18 @@ public:
     // reader that checked the header under it need not check again.
     std::uint64_t lockIndexRead();
     void unlockIndexRead();
-    // The write lock; the read lease of this process is given back first. Releasing it
-    // keeps a read lease.
+    // The write lock. A read lease this process holds is turned into the write lock in
+    // place (the hold number then stays the same: nothing can have changed); should two
+    // processes try that at once, the kernel reports the deadlock and this one lets go of
+    // its read lock and waits afresh. Releasing the write lock keeps it a moment longer as
+    // a lease too (for the next update or read), given back like a read lease.
     std::uint64_t lockIndexWrite();
     std::uint64_t unlockIndexWrite();
     // The cache of record blocks of this table file, made on first use.
     RecordCache& recordCache(std::uint32_t headerLen, std::uint32_t recordLen);
 
-    // For the lease thread: gives the read lock back when it is unused and due.
+    // For the lease thread: gives the read lock back when it is unused and due; true
+    // when the file need not be watched any longer.
     bool releaseLeaseIfDue(std::chrono::steady_clock::time_point now);
 
 private:
@@ -104,7 +108,9 @@ private:
     int indexReaders_ = 0;
     bool indexWriter_ = false;
     std::unique_ptr<RecordCache> records_;
-    bool lease_ = false;  // the OS read lock is held
+    bool lease_ = false;  // the OS lock is held beyond its users
+    bool leaseWrite_ = false;  // ... and it is the write lock
+    bool watched_ = false;  // the lease thread knows this file
     std::uint64_t holdNo_ = 0;
     std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
 };
