@@ -38,4 +38,56 @@ std::string ERRORMESSAGE(const Error& e) {
     return m;
 }
 
+Error argumentError(int subCode, std::string operation, std::vector<Value> args) {
+    Error e(EG_ARG, "BASE", subCode, "Argument error", std::move(operation));
+    e.args = std::move(args);
+    e.canSubstitute = true;
+    return e;
+}
+
+Error zeroDivisorError(int subCode, std::string operation, std::vector<Value> args) {
+    Error e(EG_ZERODIV, "BASE", subCode, "Zero divisor", std::move(operation));
+    e.args = std::move(args);
+    e.canSubstitute = true;
+    return e;
+}
+
+Error stringOverflowError(int subCode, std::string operation, std::vector<Value> args) {
+    Error e(EG_STROVERFLOW, "BASE", subCode, "String overflow", std::move(operation));
+    e.args = std::move(args);
+    e.canSubstitute = true;
+    return e;
+}
+
+Error noVariableError(std::string name) {
+    Error e(EG_NOVAR, "BASE", 1003, "Variable does not exist", std::move(name));
+    e.canRetry = true;
+    e.tries = 1;
+    return e;
+}
+
+Error noAliasError(std::string alias) {
+    Error e(EG_NOALIAS, "BASE", 1002, "Alias does not exist", std::move(alias));
+    e.canRetry = true;
+    e.tries = 1;
+    return e;
+}
+
+Error undefinedFunctionError(std::string name) {
+    Error e(EG_NOFUNC, "BASE", 1001, "Undefined function", std::move(name));
+    return e;
+}
+
+Error syntaxError(std::string text) {
+    Error e(EG_SYNTAX, "BASE", 1449, "Syntax error", "&");
+    e.args = std::vector<Value>{Value::text(std::move(text))};
+    return e;
+}
+
+Error nestingError(std::string text) {
+    Error e(EG_COMPLEXITY, "BASE", 1450, "Expression nested too deeply", "&");
+    e.args = std::vector<Value>{Value::text(std::move(text))};
+    return e;
+}
+
 }  // namespace xbase

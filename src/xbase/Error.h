@@ -63,6 +63,7 @@ public:
     bool canRetry = false;
     bool canDefault = false;
     bool canSubstitute = false;
+    int tries = 0;  // retries so far; a retryable error is raised with 1
 
     Error() = default;
     Error(int gen, std::string subsys, int sub, std::string desc, std::string op = {});
@@ -77,5 +78,20 @@ private:
 // The error message text of an error object, built as the error handler shows it:
 // "Error BASE/1081  Argument error: +".
 std::string ERRORMESSAGE(const Error& e);
+
+// The errors the expression language raises. Argument, zero-divisor and string-overflow
+// errors carry the arguments involved and may be substituted by the error hook.
+Error argumentError(int subCode, std::string operation, std::vector<Value> args);
+Error zeroDivisorError(int subCode, std::string operation, std::vector<Value> args);
+Error stringOverflowError(int subCode, std::string operation, std::vector<Value> args);
+// A name that is neither a field of the selected table nor a working variable (1003), an
+// alias with no open table (1002): both may be retried.
+Error noVariableError(std::string name);
+Error noAliasError(std::string alias);
+Error undefinedFunctionError(std::string name);
+// A text that does not compile; the text is attached as the argument.
+Error syntaxError(std::string text);
+// An expression nested deeper than the compiler or the evaluator allows.
+Error nestingError(std::string text);
 
 }  // namespace xbase

@@ -26,6 +26,9 @@ public:
     // otherwise an alias (any letter case) or a work-area number as text. Returns false
     // when there is no such open table or no such field (the caller then tries a
     // working variable for a bare name, or raises the runtime's error for an alias).
+    // A bare name is asked on every evaluation, also when it turns out to be a working
+    // variable, so a provider should remember misses in the cache too (field -1 at the
+    // current generation) to keep formulas over working variables fast.
     virtual bool readField(std::string_view alias, std::string_view name, FieldCache& cache,
                            Value& out) = 0;
 
@@ -34,6 +37,12 @@ public:
     // give back to restoreArea afterwards.
     virtual bool selectForEval(std::string_view alias, int& previous) = 0;
     virtual void restoreArea(int previous) = 0;
+
+    // True when the field is a memo field (TYPE() reports "M" for it). Tables without memo
+    // fields need not override this.
+    virtual bool isMemoField(std::string_view /*alias*/, std::string_view /*name*/) {
+        return false;
+    }
 };
 
 }  // namespace xbase

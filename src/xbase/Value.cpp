@@ -1,5 +1,7 @@
 #include "xbase/Value.h"
 
+#include <cmath>
+
 namespace xbase {
 
 Value Value::integer(std::int64_t n) {
@@ -9,7 +11,8 @@ Value Value::integer(std::int64_t n) {
 }
 
 Value Value::number(double d, int decimals) {
-    int w = (d > 9999999999.0 || d < -999999999.0) ? 20 : 10;
+    // Infinity and NaN take the wide field: they show as asterisks either way.
+    int w = (d > 9999999999.0 || d < -999999999.0 || !std::isfinite(d)) ? 20 : 10;
     return number(d, w, decimals);
 }
 

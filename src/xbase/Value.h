@@ -19,12 +19,7 @@ class Value {
 public:
     Value() = default;  // NIL
 
-    static Value text(std::string bytes) {
-        Value v;
-        v.type_ = Type::Char;
-        v.s_ = std::move(bytes);
-        return v;
-    }
+    static Value text(std::string bytes) { return Value(Type::Char, std::move(bytes)); }
     static Value text(std::string_view bytes) { return text(std::string(bytes)); }
     static Value text(const char* bytes) { return text(std::string(bytes)); }
 
@@ -92,6 +87,8 @@ public:
     bool logical() const { return i_ != 0; }
 
 private:
+    Value(Type t, std::string&& s) : type_(t), s_(std::move(s)) {}
+
     Type type_ = Type::Nil;
     bool isInt_ = false;
     std::int16_t width_ = 0;

@@ -7,6 +7,10 @@
 
 namespace tsdb {
 
+extern const char* const kEvalUsage;  // EvalCommand.cpp
+int runEval(const Args& args);
+int runScaleTest(const Args& args);  // ScaleTestCommand.cpp
+
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
         {"info", "T", runInfo},
@@ -15,6 +19,8 @@ const std::vector<Command>& commands() {
         {"seek", "T I KEY [--soft]", runSeek},
         {"check", "T I...", runCheck},
         {"bench", "[--records N] [--dir D] [--steps NAME,...]", runBench},
+        {"eval", kEvalUsage, runEval},
+        {"scale-test", "[--ini PATH] [--scale 1|2|3|4|+] [--cycles N]", runScaleTest},
     };
     return all;
 }

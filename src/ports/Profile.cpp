@@ -1,0 +1,195 @@
+#include "ports/Profile.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "ports/Paths.h"
+
+namespace ports {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (isBlank(s.front()) || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (isBlank(s.back()) || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+struct Line {
+    std::string text;  // without its line ending
+    std::string eol;   // "\r\n", "\n" or "" for a last line without one
+};
+
+std::vector<Line> loadLines(const std::string& path, bool& exists) {
+    std::vector<Line> lines;
+    std::ifstream in(path, std::ios::binary);
+    exists = static_cast<bool>(in);
+    if (!in) return lines;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string all = ss.str();
+    size_t i = 0;
+    while (i < all.size()) {
+        size_t j = all.find('\n', i);
+        Line l;
+        if (j == std::string::npos) {
+            l.text = all.substr(i);
+            i = all.size();
+        } else {
+            l.text = all.substr(i, j - i);
+            l.eol = "\n";
+            i = j + 1;
+        }
+        if (!l.text.empty() && l.text.back() == '\r') {
+            l.text.pop_back();
+            l.eol = "\r" + l.eol;
+        }
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+// Section name of a header line, or nullopt when the line is not a header.
+std::optional<std::string_view> sectionOf(std::string_view line) {
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    size_t close = t.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    return trim(t.substr(1, close - 1));
+}
+
+// Key name of a Key=Value line, or nullopt.
+std::optional<std::string_view> keyOf(std::string_view line) {
+    std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '[') return std::nullopt;
+    size_t eq = t.find('=');
+    if (eq == std::string_view::npos) return std::nullopt;
+    return trim(t.substr(0, eq));
+}
+
+// Index of the header of `section`, or -1.
+long findSection(const std::vector<Line>& lines, std::string_view section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto s = sectionOf(lines[i].text);
+        if (s && sameName(*s, section)) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+// Index of the key line inside the section starting after `header`, or -1; `end`
+// receives the index one past the section's last line.
+long findKey(const std::vector<Line>& lines, long header, std::string_view key, size_t& end) {
+    long found = -1;
+    size_t i = static_cast<size_t>(header) + 1;
+    for (; i < lines.size(); ++i) {
+        if (sectionOf(lines[i].text)) break;
+        auto k = keyOf(lines[i].text);
+        if (found < 0 && k && sameName(*k, key)) found = static_cast<long>(i);
+    }
+    end = i;
+    return found;
+}
+
+std::string defaultEol(const std::vector<Line>& lines) {
+    for (const auto& l : lines)
+        if (!l.eol.empty()) return l.eol;
+    return "\r\n";
+}
+
+bool saveLines(const std::string& path, const std::vector<Line>& lines) {
+    std::string dir = ".";
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
+    std::string tmp = dir + "/.profile-XXXXXX";
+    std::vector<char> name(tmp.begin(), tmp.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return false;
+    std::string all;
+    for (const auto& l : lines) all += l.text + l.eol;
+    bool ok = ::write(fd, all.data(), all.size()) == static_cast<ssize_t>(all.size());
+    struct stat st;
+    if (ok && ::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    else if (ok) ::fchmod(fd, 0644);
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
+    if (!ok) ::unlink(name.data());
+    return ok;
+}
+
+}  // namespace
+
+std::optional<std::string> Profile::read(std::string_view section, std::string_view key) const {
+    bool exists = false;
+    auto lines = loadLines(resolvePath(path_), exists);
+    long h = findSection(lines, section);
+    if (h < 0) return std::nullopt;
+    size_t end = 0;
+    long k = findKey(lines, h, key, end);
+    if (k < 0) return std::nullopt;
+    std::string_view t = trim(lines[k].text);
+    std::string_view v = trim(t.substr(t.find('=') + 1));
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    if (v.size() > kMaxValue) v = v.substr(0, kMaxValue);
+    return std::string(v);
+}
+
+std::string Profile::readString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+    auto v = read(section, key);
+    return v ? *v : std::string(def);
+}
+
+bool Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string path = resolvePath(path_);
+    bool exists = false;
+    auto lines = loadLines(path, exists);
+    std::string eol = defaultEol(lines);
+    // A last line without its ending gets one before anything is added after it.
+    if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
+
+    long h = findSection(lines, section);
+    if (h < 0) {
+        if (!lines.empty() && !trim(lines.back().text).empty()) lines.push_back({"", eol});
+        lines.push_back({"[" + std::string(section) + "]", eol});
+        lines.push_back({std::string(key) + "=" + std::string(value), eol});
+        return saveLines(path, lines);
+    }
+    size_t end = 0;
+    long k = findKey(lines, h, key, end);
+    if (k >= 0) {
+        // Keep the key's spelling from the file; the line becomes Key=Value.
+        std::string& t = lines[k].text;
+        t = std::string(*keyOf(t)) + "=" + std::string(value);
+        return saveLines(path, lines);
+    }
+    // A new key goes after the section's last non-blank line.
+    size_t at = end;
+    while (at > static_cast<size_t>(h) + 1 && trim(lines[at - 1].text).empty()) --at;
+    lines.insert(lines.begin() + at, Line{std::string(key) + "=" + std::string(value), eol});
+    return saveLines(path, lines);
+}
+
+std::string Profile::pathFromArgument(std::string_view arg) {
+    std::string p(arg);
+    size_t slash = p.find_last_of("/\\");
+    std::string_view name = slash == std::string::npos ? std::string_view(p)
+                                                       : std::string_view(p).substr(slash + 1);
+    if (name.find('.') == std::string_view::npos) p += ".ini";
+    return p;
+}
+
+}  // namespace ports

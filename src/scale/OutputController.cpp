@@ -1,0 +1,61 @@
+#include "scale/OutputController.h"
+
+#include <chrono>
+
+#include "scale/CommApi.h"
+#include "scale/Frame.h"
+
+namespace scale {
+
+std::string OutputController::command(int pattern) {
+    std::string cmd = "\x02\xFF";
+    cmd += DEC2BIN(pattern).substr(4);
+    cmd += "\r\n";
+    return cmd;
+}
+
+void OutputController::OUTPORTIO(int pattern) {
+    const int port = outputs_.ioPort;
+    if (port < 1 || port > 4) return;
+    const std::string cmd = command(pattern);
+    const PortSetting ps = PortSetting::parse(scales_.portSettings[port - 1]);
+    const auto start = clock_.monotonic();
+    auto timeLeft = [&] { return clock_.monotonic() - start < std::chrono::seconds(2); };
+
+    bool replied = false;
+    std::string buf(1024, '\0');
+    while (!replied && timeLeft()) {
+        PortHandle p = OPENCOMM(ports_, comName(port), 1024, 1024);
+        CommDcb dcb;
+        bool ok = p && BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb) &&
+                  SETCOMMSTATE(p.get(), dcb);
+        if (ok) {
+            WRITECOMM(p.get(), cmd);
+            std::string reply;
+            while (GETCOMMERROR(p.get()) == 0 && timeLeft() && !replied) {
+                size_t n = READCOMM(p.get(), buf);
+                reply.append(buf, 0, n);
+                if (reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "\r\n") == 0)
+                    replied = true;
+                else if (n == 0)
+                    clock_.sleepMs(5);
+            }
+        }
+        CLOSECOMM(p);
+        // A port that cannot be opened or configured is tried again after a pause.
+        if (!ok && timeLeft()) clock_.sleepMs(50);
+    }
+}
+
+void OutputController::sendReset() {
+    if (enabled()) OUTPORTIO(outputs_.idlePattern);
+}
+
+void OutputController::send(OutputEvent event, int direction) {
+    if (!enabled()) return;
+    int index = static_cast<int>(event) + direction;  // 1..6
+    if (index < 1 || index > 6) return;
+    OUTPORTIO(outputs_.patterns[index - 1]);
+}
+
+}  // namespace scale

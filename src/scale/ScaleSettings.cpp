@@ -1,0 +1,86 @@
+#include "scale/ScaleSettings.h"
+
+#include <climits>
+#include <cmath>
+
+#include "scale/PortSetting.h"
+
+namespace scale {
+
+namespace {
+
+constexpr std::string_view kDefaultDevices[4] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
+                                                 "/dev/ttyS3"};
+
+int toInt(double v) {
+    if (std::isnan(v)) return 0;
+    if (v >= INT_MAX) return INT_MAX;
+    if (v <= INT_MIN) return INT_MIN;
+    return static_cast<int>(std::trunc(v));
+}
+
+int number(const VariableLookup& lookup, std::string_view name) {
+    return toInt(textToNumber(lookup(name)));
+}
+
+}  // namespace
+
+ScaleSettings::ScaleSettings() {
+    for (int i = 0; i < 4; ++i) {
+        portSettings[i] = std::string(kDefaultPortSetting);
+        devices[i] = std::string(kDefaultDevices[i]);
+    }
+}
+
+std::string normaliseDefaultScale(std::string_view code) {
+    std::string c(code);
+    auto at = [&](size_t i) { return i < c.size() ? c[i] : '\0'; };
+    if (std::string_view("+01234").find(at(0)) == std::string_view::npos || at(0) == '\0') {
+        std::string rest = c.size() > 1 ? c.substr(1, 2) : std::string();
+        c = "0" + rest;
+    }
+    auto isPort = [](char ch) { return ch >= '1' && ch <= '4'; };
+    if (c.size() < 2) c.resize(2, ' ');
+    if (!isPort(c[1])) c[1] = '1';
+    if (c.size() < 3) c.resize(3, ' ');
+    if (!isPort(c[2])) c[2] = '2';
+    return c;
+}
+
+ScaleSettings ScaleSettings::fromVariables(const VariableLookup& lookup) {
+    ScaleSettings s;
+    for (int i = 0; i < 4; ++i) {
+        s.portSettings[i] = lookup("CCPORT" + std::to_string(i + 1));
+        std::string dev = lookup("CPORTDEV" + std::to_string(i + 1));
+        s.devices[i] = dev.empty() ? std::string(kDefaultDevices[i]) : dev;
+    }
+    s.defaultScale = normaliseDefaultScale(lookup("CCPORT"));
+    // A weight must repeat at least twice to count as stable.
+    s.stable = std::max(2, static_cast<int>(std::ceil(std::min(textToNumber(lookup("CSTABLE")), 1e9))));
+    s.zeroFirst = textEquals(lookup("CZEROW"), "1");
+    s.operatorAccepts = textEquals(lookup("CWREAD"), "2");
+    s.minus = lookup("CMINUS");
+    s.statusPos = number(lookup, "CTLDST");
+    s.signBit = number(lookup, "SIGNBIT");
+    // A timer of 0 or less would poll without pause (or never); 10 ms is the floor.
+    s.timerMs = std::max(10, number(lookup, "NINTERV"));
+    s.cancelButton = textEquals(lookup("LRW_EXIT"), "1");
+    return s;
+}
+
+OutputSettings OutputSettings::fromVariables(const VariableLookup& lookup) {
+    OutputSettings o;
+    o.ioPort = number(lookup, "CIOADDR");
+    for (int i = 0; i < 6; ++i) o.patterns[i] = number(lookup, "CIOADD" + std::to_string(i + 1));
+    o.idlePattern = number(lookup, "CIOADDI");
+    return o;
+}
+
+SoundSettings SoundSettings::fromVariables(const VariableLookup& lookup) {
+    SoundSettings s;
+    s.enabled = textEquals(lookup("CSOUND"), "Y");
+    s.tableFolder = lookup("CDRV1");
+    return s;
+}
+
+}  // namespace scale

@@ -1,0 +1,75 @@
+#pragma once
+// The xBase runtime of one process: the settings, the working variables, the clock that
+// DATE(), TIME() and SECONDS() read, the tables that alias->field reaches, the functions
+// expressions may call, and the hook that decides what a substitutable error yields.
+// The process context owns one; expressions compiled against it keep references into it.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "ports/Clock.h"
+#include "xbase/Error.h"
+#include "xbase/FieldProvider.h"
+#include "xbase/Functions.h"
+#include "xbase/Settings.h"
+#include "xbase/Value.h"
+#include "xbase/Variables.h"
+
+namespace xbase {
+
+class Runtime {
+public:
+    // The clock may be null: the runtime then reads the system clock.
+    explicit Runtime(ports::Clock* clock = nullptr);
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    Settings settings;
+
+    Variables& variables() { return vars_; }
+    const Variables& variables() const { return vars_; }
+    const Value& get(std::string_view name) const { return vars_.get(name); }
+    void set(std::string_view name, Value v) { vars_.set(name, std::move(v)); }
+    bool has(std::string_view name) const { return vars_.has(name); }
+
+    ports::Clock& clock() { return *clock_; }
+    void setClock(ports::Clock* clock);
+
+    FieldProvider* fieldProvider() const { return fields_; }
+    void setFieldProvider(FieldProvider* provider) { fields_ = provider; }
+
+    FunctionRegistry& functions() { return functions_; }
+    const FunctionRegistry& functions() const { return functions_; }
+
+    // Decides a substitutable error: a value to use as the failed operation's result, or
+    // nullopt to let the error propagate. The default yields 0 for a division by zero
+    // (general code 5), as the system's error handler does, and nothing otherwise.
+    using ErrorHook = std::function<std::optional<Value>(const Error&)>;
+    void setErrorHook(ErrorHook hook) { hook_ = std::move(hook); }
+    static std::optional<Value> defaultErrorHook(const Error& e);
+    static std::optional<Value> raiseEveryError(const Error&) { return std::nullopt; }
+
+    // Raises an error: the hook's substitute when the error allows one, else throws it.
+    Value raise(Error e);
+
+    // Longest text any operation may build; longer raises a string overflow.
+    std::size_t maxStringLength = std::size_t(64) << 20;
+    // How deeply texts compiled at run time (TYPE(), &macro) may nest.
+    int maxMacroDepth = 8;
+    int macroDepth = 0;
+
+private:
+    Variables vars_;
+    std::unique_ptr<ports::Clock> ownClock_;
+    ports::Clock* clock_ = nullptr;
+    FieldProvider* fields_ = nullptr;
+    FunctionRegistry functions_;
+    ErrorHook hook_;
+};
+
+// Registers the runtime's function library (done by the Runtime constructor).
+void registerBuiltinFunctions(FunctionRegistry& registry);
+
+}  // namespace xbase

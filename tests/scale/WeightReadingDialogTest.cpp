@@ -1,0 +1,145 @@
+// The reading dialog's wiring, offscreen: title, buttons per "Exit", colours per state,
+// the SCALE field, keys that must not close it, and a whole reading through readWeight.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "FrameEncoder.h"
+#include "ports/Clock.h"
+#include "ports/Sound.h"
+#include "ports/Ui.h"
+#include "scale/MemoryPort.h"
+#include "scale/ReadWeight.h"
+#include "scale/WeightReadingDialog.h"
+
+namespace {
+
+using namespace scale;
+
+struct DialogTest : ::testing::Test {
+    ScaleSettings settings;
+    MemoryPortFactory ports;
+    ports::SystemClock clock;
+    ports::RecordingSound sound;
+    ports::RecordingUi ui;
+    ReadingServices services() { return {ports, clock, sound}; }
+    // COM1 answers every read with a frame of `w`.
+    void indicator(const char* port, std::int64_t w) {
+        std::string f = scalesim::encodeFrame(w, FrameFormat{});
+        ports.line(port).onRead = [f](MemoryLine& l) { l.send(f); };
+    }
+};
+
+TEST_F(DialogTest, ShowsTheWeightInTheColoursOfItsState) {
+    settings.operatorAccepts = true;
+    settings.timerMs = 10;
+    indicator("COM1", 12340);
+    ReadingSession s(settings, services());
+    s.open();
+    WeightReadingDialog d(s);
+    EXPECT_EQ(d.windowTitle(), "  WEIGHT READING");
+    EXPECT_EQ(d.weightLabel()->text(), "0 Kg.");
+    EXPECT_EQ(d.weightLabel()->font().pixelSize(), 80);
+    EXPECT_TRUE(d.weightLabel()->font().bold());
+    auto colours = [&] {
+        QPalette p = d.weightLabel()->palette();
+        return std::make_pair(p.color(QPalette::WindowText), p.color(QPalette::Window));
+    };
+    EXPECT_EQ(colours(), WeightReadingDialog::stateColours(ReadingState::WaitingForZero));
+    EXPECT_EQ(colours(), std::make_pair(QColor(0, 255, 0), QColor(0, 0, 0)));
+    d.show();
+    QTest::qWait(30);
+    EXPECT_EQ(d.weightLabel()->text(), "12,340 Kg.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.state() == ReadingState::Stable; }, 2000));
+    QTest::qWait(30);
+    EXPECT_EQ(colours(), std::make_pair(QColor(255, 0, 0), QColor(0, 255, 0)));
+    EXPECT_EQ(WeightReadingDialog::stateColours(ReadingState::NotStable),
+              std::make_pair(QColor(0, 0, 0), QColor(0, 255, 0)));
+    // Escape and the close box do not end a reading; ACCEPT in state 2 does.
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.close());
+    QTest::mouseClick(d.acceptButton(), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(s.close(ui).accepted->weight, 12340);
+}
+
+TEST_F(DialogTest, CancelIsOfferedByExitOrWhenThePortFailed) {
+    struct Case {
+        bool exitButton;
+        bool portFails;
+        bool cancelShown;
+    };
+    for (Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+        settings.cancelButton = c.exitButton;
+        ports.line("COM1").refuseOpen = c.portFails;
+        ReadingSession s(settings, services());
+        s.open();
+        WeightReadingDialog d(s);
+        d.show();
+        EXPECT_EQ(d.cancelButton()->isVisible(), c.cancelShown);
+        EXPECT_TRUE(d.acceptButton()->isVisible());
+        if (c.cancelShown) {
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
+            EXPECT_FALSE(d.isVisible());
+            EXPECT_FALSE(s.close(ui).accepted);
+            EXPECT_EQ(ui.lastText(), "Receiving cancel !");
+        }
+    }
+}
+
+TEST_F(DialogTest, TheScaleFieldStartsTheReadingOnlyForAPortOrPlus) {
+    settings.defaultScale = "012";
+    settings.timerMs = 10;
+    settings.operatorAccepts = true;
+    // A weight that keeps moving: 800, 801, 800, ...
+    int n = 0;
+    ports.line("COM3").onRead = [&n](MemoryLine& l) {
+        l.send(scalesim::encodeFrame(800 + (n++ % 2), FrameFormat{}));
+    };
+    ReadingSession s(settings, services());
+    s.open();
+    WeightReadingDialog d(s);
+    d.show();
+    ASSERT_TRUE(d.scaleField()->isVisible());
+    QTest::keyClicks(d.scaleField(), "5");
+    QTest::keyClick(d.scaleField(), Qt::Key_Return);
+    EXPECT_TRUE(d.scaleField()->isEnabled());
+    EXPECT_FALSE(s.timerRunning());
+    d.scaleField()->clear();
+    QTest::keyClicks(d.scaleField(), "3");
+    QTest::keyClick(d.scaleField(), Qt::Key_Return);
+    EXPECT_FALSE(d.scaleField()->isEnabled());
+    EXPECT_TRUE(s.timerRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.weight() == 801; }, 2000));
+    // ACCEPT before the weight is stable only beeps.
+    QTest::mouseClick(d.acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_FALSE(sound.played.empty());
+    EXPECT_EQ(sound.played.back(), "tone 900 55");
+}
+
+TEST_F(DialogTest, ReadWeightGivesTheAcceptedWeightAndScale) {
+    settings.timerMs = 10;
+    indicator("COM1", 4560);
+    ReadingOutcome out = readWeight(settings, services(), ui, nullptr);
+    ASSERT_TRUE(out.accepted);
+    EXPECT_EQ(out.accepted->weight, 4560);
+    EXPECT_EQ(out.accepted->scaleNumber, 1);
+    EXPECT_FALSE(ports.line("COM1").isOpen());
+    EXPECT_TRUE(ui.shown.empty());
+}
+
+}  // namespace
+
+// The application object lives for the whole run and ends before the libraries unload.
+int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
