@@ -138,11 +138,11 @@ void WorkAreas::setRelation(std::string_view childAlias, const std::string& keyE
 
 bool WorkAreas::readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache,
                           xbase::Value& out) {
-    if (cache.generation == gen_ && cache.area > 0) {
+    if (cache.generation == gen_) {
         // A bare name follows the selected area; an alias names a fixed one.
         if (!alias.empty() || cache.area == selected_) {
-            Table* t = table(cache.area);
-            if (t) {
+            if (cache.field < 0) return false;  // a name known not to be a field
+            if (Table* t = table(cache.area)) {
                 out = t->get(cache.field);
                 return true;
             }
@@ -150,12 +150,12 @@ bool WorkAreas::readField(std::string_view alias, std::string_view name, xbase::
     }
     int area = alias.empty() ? selected_ : resolve(alias);
     Table* t = area ? table(area) : nullptr;
-    if (!t) return false;
-    int f = t->fieldIndex(name);
-    if (f < 0) return false;
+    int f = t ? t->fieldIndex(name) : -1;
+    // Misses are remembered too: formulas name working variables far more often.
     cache.generation = gen_;
     cache.area = area;
     cache.field = f;
+    if (f < 0) return false;
     out = t->get(f);
     return true;
 }

@@ -21,7 +21,10 @@
 #include "BenchData.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
+#include "store/WorkAreas.h"
 #include "xbase/Error.h"
+#include "xbase/Expression.h"
+#include "xbase/Runtime.h"
 
 namespace tsdb {
 
@@ -233,8 +236,35 @@ private:
         return since(t0) - gen;
     }
 
+    // The expression is compiled once and evaluated on every record, its fields read
+    // through the work areas as the system's formulas read them.
     double eval() {
-        throw BenchError("the eval step needs the expression language, which this build does not have");
+        xbase::Runtime rt;
+        rt.settings.setDateFormat("dd/mm/yyyy");
+        rt.settings.epoch = 1980;
+        store::WorkAreas areas;
+        rt.setFieldProvider(&areas);
+        const std::uint64_t limit = n_ + 10000;
+        std::uint64_t total = 0, seen = 0;
+        std::string first;
+        auto t0 = Clock::now();
+        store::Table& t = areas.use(table(), store::OpenMode{false, false});
+        xbase::Expression e = xbase::Expression::compile(
+            rt, "TRANSFORM(W1,'999,999')+' Kg.'+DTOC(DAYIN)+STR(ABS(W1-W2)/1000,10,3)");
+        for (t.goTop(); !t.eof() && t.recno() <= limit; t.skip()) {
+            xbase::Value v = e.eval();
+            total += v.str().size();
+            if (t.recno() == 1) first = v.str();
+            ++seen;
+        }
+        areas.closeAll();
+        double s = since(t0);
+        if (first != " 29,339 Kg.01/01/2022     2.650")
+            throw BenchError("record 1 evaluated to '" + first + "'");
+        if (total != seen * 31)
+            throw BenchError("evaluated " + std::to_string(total) + " characters for " + std::to_string(seen) +
+                             " records");
+        return s;
     }
 
     double pack() {
@@ -305,11 +335,8 @@ int runBench(const Args& args) {
             std::fflush(stdout);
         } catch (const BenchError& e) {
             std::fprintf(stderr, "tsdb bench: %s: %s\n", s.c_str(), e.what());
-            // Without the expression language the eval step cannot run; the rest can.
-            if (!(all && s == "eval")) {
-                rc = 1;
-                break;
-            }
+            rc = 1;
+            break;
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tsdb bench: %s: %s\n", s.c_str(), e.what());
             rc = 1;

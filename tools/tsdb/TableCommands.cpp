@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "store/ExpressionKey.h"
 #include "store/IndexCheck.h"
 #include "store/KeyExpression.h"
 #include "store/Table.h"
 #include "xbase/Error.h"
+#include "xbase/Runtime.h"
 
 namespace tsdb {
 
@@ -32,6 +34,17 @@ int usage(const char* text) {
 std::unique_ptr<store::Table> openForReading(const std::string& path) {
     return store::Table::open(path, store::OpenMode{true, true});
 }
+
+// Index keys beyond the simple forms are evaluated by the expression language, with the
+// system's settings (dates dd/mm/yyyy, epoch 1980).
+struct KeyLanguage {
+    xbase::Runtime rt;
+    store::ExpressionKeyCompiler compiler{rt};
+    KeyLanguage() {
+        rt.settings.setDateFormat("dd/mm/yyyy");
+        rt.settings.epoch = 1980;
+    }
+};
 
 }  // namespace
 
@@ -68,8 +81,9 @@ int runDump(const Args& args) {
     }
     if (table.empty()) return usage("dump T [--order I]");
     try {
+        KeyLanguage keys;
         auto t = openForReading(table);
-        if (!order.empty()) t->addIndex(order);
+        if (!order.empty()) t->addIndex(order, &keys.compiler);
         std::string line;
         for (t->goTop(); !t->eof(); t->skip()) {
             const char* rec = t->record();
@@ -100,7 +114,8 @@ int runIndex(const Args& args) {
             if (e.genCode != xbase::EG_OPEN || e.osCode != 32) throw;
             t = store::Table::open(args[0], store::OpenMode{true, false});
         }
-        t->createIndex(args[1], args[2]);
+        KeyLanguage keys;
+        t->createIndex(args[1], args[2], &keys.compiler);
         t->close();
         return 0;
     } catch (const std::exception& e) {
@@ -119,8 +134,9 @@ int runSeek(const Args& args) {
     }
     if (pos.size() != 3) return usage("seek T I KEY [--soft]");
     try {
+        KeyLanguage keys;
         auto t = openForReading(pos[0]);
-        t->addIndex(pos[1]);
+        t->addIndex(pos[1], &keys.compiler);
         const store::KeyExpression& k = t->keyOf(1);
         xbase::Value v;
         if (k.type() == 'N') {
@@ -146,10 +162,11 @@ int runCheck(const Args& args) {
     if (args.size() < 2) return usage("check T I...");
     int rc = 0;
     try {
+        KeyLanguage keys;
         for (std::size_t i = 1; i < args.size(); ++i) {
             auto t = openForReading(args[0]);
             try {
-                t->addIndex(args[i]);
+                t->addIndex(args[i], &keys.compiler);
             } catch (const std::exception& e) {
                 std::printf("error\t%s\t%s\n", args[i].c_str(), e.what());
                 rc = 1;
