@@ -44,6 +44,7 @@ public:
         length_ = len;
         decimals_ = dec;
     }
+    bool threadSafe() const override { return true; }
     void build(const RecordView& r, std::uint8_t* out) const override {
         for (const Slice& s : slices_) {
             const char* f = r.record + s.offset;

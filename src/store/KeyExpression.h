@@ -37,6 +37,8 @@ public:
     int decimals() const { return decimals_; }
     // Writes length() bytes: the key of the record.
     virtual void build(const RecordView& r, std::uint8_t* out) const = 0;
+    // True when build() may run on several threads at once (index builds use that).
+    virtual bool threadSafe() const { return false; }
 
 protected:
     std::string text_;

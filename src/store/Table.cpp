@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 #include "ports/Paths.h"
 #include "store/FieldCodec.h"
@@ -161,30 +163,79 @@ void Table::reindex() {
     goTop();
 }
 
+namespace {
+
+// Runs each job, on threads of their own when there is more than one and the machine has
+// the cores for it; the first failure is raised once all are done.
+void runJobs(std::vector<std::function<void()>>& jobs, bool parallel) {
+    if (!parallel || jobs.size() < 2 || std::thread::hardware_concurrency() < 2) {
+        for (auto& j : jobs) j();
+        return;
+    }
+    std::vector<std::exception_ptr> failed(jobs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < jobs.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                jobs[i]();
+            } catch (...) {
+                failed[i] = std::current_exception();
+            }
+        });
+    try {
+        jobs[0]();
+    } catch (...) {
+        failed[0] = std::current_exception();
+    }
+    for (auto& t : threads) t.join();
+    for (auto& f : failed)
+        if (f) std::rethrow_exception(f);
+}
+
+}  // namespace
+
 void Table::buildIndexes(const std::vector<Order*>& targets) {
     if (targets.empty()) return;
-    std::vector<std::unique_ptr<NtxBuilder>> builders;
-    std::size_t each = sortBudget / targets.size();
-    for (Order* o : targets) builders.push_back(std::make_unique<NtxBuilder>(*o->ntx, each));
-    const std::uint32_t rl = dbf_->recordLen();
-    const std::uint32_t chunk = std::max<std::uint32_t>(1, (1u << 20) / rl);
-    std::vector<char> block(std::size_t(chunk) * rl);
-    std::vector<std::uint8_t> key(256);
-    std::uint32_t count = dbf_->recCount();
     dbf_->flush();
-    for (std::uint32_t first = 1; first <= count;) {
-        std::uint32_t n = dbf_->readRecords(first, std::min(chunk, count - first + 1), block.data());
-        if (n == 0) break;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            RecordView v{dbf_.get(), block.data() + std::size_t(i) * rl, first + i};
-            for (std::size_t t = 0; t < targets.size(); ++t) {
-                targets[t]->key->build(v, key.data());
-                builders[t]->add(key.data(), v.recno);
+    const std::uint32_t count = dbf_->recCount();
+    const std::uint32_t rl = dbf_->recordLen();
+    const std::uint64_t hl = dbf_->headerLen();
+    OsFile& file = dbf_->osFile();
+    const DbfFile* table = dbf_.get();
+    // Reads every record in order and feeds the keys of `group` to their builders.
+    auto build = [&, count, rl, hl](std::vector<Order*> group, std::size_t budget) {
+        std::vector<std::unique_ptr<NtxBuilder>> builders;
+        for (Order* o : group) builders.push_back(std::make_unique<NtxBuilder>(*o->ntx, budget));
+        const std::uint32_t chunk = std::max<std::uint32_t>(1, (1u << 20) / rl);
+        std::vector<char> block(std::size_t(chunk) * rl);
+        std::vector<std::uint8_t> key(256);
+        for (std::uint32_t first = 1; first <= count;) {
+            std::uint32_t want = std::min(chunk, count - first + 1);
+            std::size_t got = file.readAt(hl + std::uint64_t(first - 1) * rl, block.data(), std::size_t(want) * rl);
+            std::uint32_t n = static_cast<std::uint32_t>(got / rl);
+            if (n == 0) break;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                RecordView v{table, block.data() + std::size_t(i) * rl, first + i};
+                for (std::size_t t = 0; t < group.size(); ++t) {
+                    group[t]->key->build(v, key.data());
+                    builders[t]->add(key.data(), v.recno);
+                }
             }
+            first += n;
         }
-        first += n;
+        for (auto& b : builders) b->finish();
+    };
+    // Keys that can be built on several threads get one each; the others share a pass.
+    bool parallel = true;
+    for (Order* o : targets) parallel = parallel && o->key->threadSafe();
+    std::size_t each = sortBudget / targets.size();
+    std::vector<std::function<void()>> jobs;
+    if (parallel) {
+        for (Order* o : targets) jobs.push_back([&, o, each] { build({o}, each); });
+    } else {
+        jobs.push_back([&, each] { build(targets, each); });
     }
-    for (auto& b : builders) b->finish();
+    runJobs(jobs, parallel);
     cursor_.recno = 0;
 }
 
@@ -619,7 +670,10 @@ void Table::pack() {
             builders[i]->add(key.data(), recno);
         }
     });
-    for (auto& b : builders) b->finish();
+    // Sorting and writing the rebuilt indexes needs no more reading: one thread each.
+    std::vector<std::function<void()>> jobs;
+    for (auto& b : builders) jobs.push_back([&b] { b->finish(); });
+    runJobs(jobs, true);
     cursor_.recno = 0;
     goTo(1);
 }
