@@ -192,16 +192,19 @@ TEST_P(KilledWhileAppending, LeavesATableThatOpensWithEveryCommittedRecord) {
         ASSERT_EQ(t->get("TICKET1").str(), ticket) << r;
         ASSERT_EQ(t->get("W1").intValue(), r % 100000) << r;
     }
-    // The indexes either check out or are made right by a rebuild.
-    t->addIndex(dir / "wdata");
-    t->addIndex(dir / "wdata2");
-    for (int o = 1; o <= 2; ++o) {
-        if (!checkIndex(*t, o).ok) {
-            t->createIndex(o == 1 ? dir / "wdata" : dir / "wdata2", o == 1 ? "stat+truck" : "dtos(dayin)+tmin+ticket1");
-            t->setOrder(o == 1 ? 2 : 1);
+    // Each index either checks out or is made right by a rebuild.
+    struct Ix {
+        std::string file, key;
+    } ixs[] = {{dir / "wdata", "stat+truck"}, {dir / "wdata2", "dtos(dayin)+tmin+ticket1"}};
+    for (const Ix& ix : ixs) {
+        t->clearIndexes();
+        t->addIndex(ix.file);
+        if (!checkIndex(*t, 1).ok) {
+            t->clearIndexes();
+            t->createIndex(ix.file, ix.key);
         }
+        EXPECT_TRUE(checkIndex(*t, 1).ok) << ix.file;
     }
-    for (int o = 1; o <= t->orderCount(); ++o) EXPECT_TRUE(checkIndex(*t, o).ok) << o;
 }
 
 INSTANTIATE_TEST_SUITE_P(SharedAndExclusive, KilledWhileAppending, ::testing::Values(true, false),
