@@ -373,7 +373,10 @@ std::uint64_t OsFile::unlockIndexWrite() {
     std::unique_lock<std::mutex> g(mu_);
     if (!indexWriter_) return holdNo_;
     indexWriter_ = false;
-    if (!shared_) return 0;
+    // A new hold number: other indexes of this process on this file must look at the
+    // header again, since this one may have changed it.
+    ++holdNo_;
+    if (!shared_) return holdNo_;
     // Keep the write lock a moment as a lease: the next update or read of this process
     // needs no lock call, and nobody else can change the index meanwhile.
     lease_ = true;

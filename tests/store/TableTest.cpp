@@ -402,3 +402,32 @@ TEST_F(TableTest, RelationsPositionTheChild) {
     t->skip();
     EXPECT_TRUE(co->eof());
 }
+
+TEST_F(TableTest, AnotherWorkAreaSeesAppendsAndIndexChanges) {
+    auto a = openW(true);
+    auto b = Table::open(dir / "wdata", OpenMode{true, false}, "B");
+    b->addIndex(dir / "wdata2");
+    EXPECT_EQ(b->recCount(), 0u);
+    addWeighing(*a, "2", "A", "20220101", "10:00:00", 1);
+    addWeighing(*a, "2", "B", "20220102", "10:00:00", 2);
+    addWeighing(*a, "2", "C", "20220103", "10:00:00", 3);
+    EXPECT_EQ(b->recCount(), 3u);
+    EXPECT_EQ(walk(*b), (std::vector<std::uint32_t>{1, 2, 3}));
+    // Record 1 moves to the end of the date order; the other area's cached pages go.
+    a->goTo(1);
+    ASSERT_TRUE(a->lockCurrent());
+    a->put("DAYIN", Value::date(parseDtos("20220201")));
+    a->commit();
+    a->unlock();
+    EXPECT_EQ(walk(*b), (std::vector<std::uint32_t>{2, 3, 1}));
+    b->goTo(1);
+    EXPECT_EQ(b->get("DAYIN").jdn(), parseDtos("20220201"));
+    // Both areas change the same index in turn.
+    b->goTo(2);
+    ASSERT_TRUE(b->lockCurrent());
+    b->put("DAYIN", Value::date(parseDtos("20211231")));
+    b->unlock();
+    a->setOrder(2);
+    EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{2, 3, 1}));
+    EXPECT_TRUE(checkIndex(*a, 2).ok);
+}
