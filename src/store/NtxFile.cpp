@@ -349,6 +349,9 @@ bool NtxFile::lowerBound(Cursor& c, const std::uint8_t* key, int len, bool stric
     for (;;) {
         if (c.path.size() >= kMaxDepth) throw corruption(path(), "index tree too deep");
         const std::uint8_t* d = load(page).data;
+        // The binary search touches lines all over the page: ask for all of them at once
+        // rather than waiting for each in turn.
+        for (int i = 0; i < kNtxPage; i += 64) __builtin_prefetch(d + i);
         int lo = 0, hi = NtxPageLayout::count(d);
         while (lo < hi) {
             int mid = (lo + hi) / 2;
