@@ -9,6 +9,7 @@
 #include "ports/Paths.h"
 #include "store/FieldCodec.h"
 #include "store/NtxBuilder.h"
+#include "store/ParallelSync.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -649,9 +650,11 @@ void Table::flush() { goCold(); }
 
 void Table::commit() {
     goCold();
-    dbf_->commit(dbf_->hardCommit);
-    if (dbf_->hardCommit && !dbf_->readOnly())
-        for (Order& o : orders_) o.ntx->sync();
+    dbf_->commit(false);
+    if (!dbf_->hardCommit || dbf_->readOnly()) return;
+    std::vector<OsFile*> files{&dbf_->osFile()};
+    for (Order& o : orders_) files.push_back(&o.ntx->osFile());
+    syncFiles(files);
 }
 
 void Table::pack() {
