@@ -18,7 +18,7 @@ RecordCache::RecordCache(OsFile& file, std::uint32_t headerLen, std::uint32_t re
       recordLen_(recordLen),
       perBlock_(static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / recordLen))),
       exclusive_(exclusive),
-      blocks_(exclusive ? 64 : 16) {}
+      blocks_(exclusive ? 32 : 16) {}
 
 bool RecordCache::read(std::uint32_t recno, char* buf) {
     const std::uint32_t first = (recno - 1) / perBlock_ * perBlock_ + 1;
