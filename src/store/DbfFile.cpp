@@ -27,8 +27,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
     return t;
 }
 
-void DbfFile::create(const std::string& path, const std::vector<FieldSpec>& specs) {
-    std::vector<FieldDef> fields = layoutFields(specs, path);
+void DbfFile::create(const std::string& path, const std::vector<FieldDecl>& decls) {
+    std::vector<FieldDef> fields = layoutFields(decls, path);
     auto f = OsFile::create(path, EDBF_CREATE_DBF);
     int y, m, d;
     todayYmd(y, m, d);

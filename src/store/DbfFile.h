@@ -35,7 +35,7 @@ public:
     // 5 or 32) or EG_CORRUPTION.
     static std::unique_ptr<DbfFile> open(const std::string& path, OpenMode mode);
     // Creates a table with these fields (replacing any file of that name) and closes it.
-    static void create(const std::string& path, const std::vector<FieldSpec>& fields);
+    static void create(const std::string& path, const std::vector<FieldDecl>& fields);
 
     ~DbfFile();
     DbfFile(const DbfFile&) = delete;

@@ -123,15 +123,15 @@ DbfHeader parseDbfHeader(const std::uint8_t* data, std::size_t size, const std::
     return h;
 }
 
-std::vector<FieldDef> layoutFields(const std::vector<FieldSpec>& specs, const std::string& filename) {
+std::vector<FieldDef> layoutFields(const std::vector<FieldDecl>& decls, const std::string& filename) {
     auto bad = [&](const std::string& what) {
         return tableError(xbase::EG_CREATE, EDBF_CREATE_DBF, "Create error (" + what + ")", filename);
     };
-    if (specs.empty()) throw bad("no fields");
-    if (specs.size() > 2046) throw bad("too many fields");
+    if (decls.empty()) throw bad("no fields");
+    if (decls.size() > 2046) throw bad("too many fields");
     std::vector<FieldDef> out;
     std::uint32_t offset = 1;
-    for (const FieldSpec& s : specs) {
+    for (const FieldDecl& s : decls) {
         FieldDef f;
         f.name = s.name;
         while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();

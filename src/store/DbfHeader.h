@@ -19,7 +19,7 @@ struct FieldDef {
 };
 
 // A field as a schema writes it: name, type, width, decimals.
-struct FieldSpec {
+struct FieldDecl {
     std::string name;
     char type;
     int len;
@@ -47,7 +47,7 @@ std::uint16_t announcedHeaderLen(const std::uint8_t* data, std::size_t size);
 
 // Validates a schema and lays out its fields (offsets, D forced to 8, L to 1). Throws
 // EG_CREATE for a bad name, type or width.
-std::vector<FieldDef> layoutFields(const std::vector<FieldSpec>& specs, const std::string& filename);
+std::vector<FieldDef> layoutFields(const std::vector<FieldDecl>& decls, const std::string& filename);
 
 // The whole header of a new table: 32 bytes, the descriptors, 0x0D and 0x00.
 std::vector<std::uint8_t> buildDbfHeader(const std::vector<FieldDef>& fields, int year, int month,

@@ -9,7 +9,7 @@ namespace store {
 namespace {
 
 std::vector<TableSchema> makeSchemas() {
-    auto code = [](const std::string& name, std::vector<FieldSpec> fields) {
+    auto code = [](const std::string& name, std::vector<FieldDecl> fields) {
         return TableSchema{name, "CDRV1", name, std::move(fields), {{name, "code"}}};
     };
     std::vector<TableSchema> s;
@@ -134,7 +134,7 @@ void createTable(const TableSchema& schema, const std::string& folder) {
     if (schema.indexes.empty()) return;
     auto t = Table::open(dbf, OpenMode{false, false}, schema.alias);
     std::vector<Table::IndexRequest> req;
-    for (const IndexSpec& ix : schema.indexes) req.push_back({base + ix.file, ix.key});
+    for (const IndexDecl& ix : schema.indexes) req.push_back({base + ix.file, ix.key});
     t->createIndexes(req);
     t->close();
 }

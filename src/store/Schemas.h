@@ -9,7 +9,7 @@
 
 namespace store {
 
-struct IndexSpec {
+struct IndexDecl {
     std::string file;  // index file name without extension
     std::string key;   // key expression
 };
@@ -18,8 +18,8 @@ struct TableSchema {
     std::string name;    // file name without extension, as written ("WData")
     std::string folder;  // the working variable naming its folder: CDRV1, CDRV2 or CDRV4
     std::string alias;
-    std::vector<FieldSpec> fields;
-    std::vector<IndexSpec> indexes;
+    std::vector<FieldDecl> fields;
+    std::vector<IndexDecl> indexes;
 };
 
 // The weighing, audit, code, user, report-list and counter tables.

@@ -11,10 +11,10 @@ namespace store {
 
 std::uint32_t copyRecords(Table& src, const std::string& destFile,
                           const std::function<bool(Table&)>& pick) {
-    std::vector<FieldSpec> specs;
-    for (const FieldDef& f : src.fields()) specs.push_back({f.name, f.type, f.len, f.dec});
+    std::vector<FieldDecl> decls;
+    for (const FieldDef& f : src.fields()) decls.push_back({f.name, f.type, f.len, f.dec});
     std::string path = resolveFile(destFile, ".dbf");
-    DbfFile::create(path, specs);
+    DbfFile::create(path, decls);
     auto dest = DbfFile::open(path, OpenMode{false, false});
     std::uint32_t n = 0;
     for (src.goTop(); !src.eof(); src.skip()) {

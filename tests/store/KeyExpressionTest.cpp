@@ -16,7 +16,7 @@ using xbase::Value;
 
 namespace {
 
-std::vector<FieldSpec> fields() {
+std::vector<FieldDecl> fields() {
     return {{"STAT", 'C', 1}, {"TRUCK", 'C', 8}, {"DAYIN", 'D', 8}, {"TMIN", 'C', 8},
             {"W1", 'N', 6},   {"PRICE", 'N', 8, 2}, {"OK", 'L', 1}, {"NAME", 'C', 6}};
 }

@@ -363,8 +363,8 @@ TEST_F(TableTest, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(TableTest, WiderNumericFieldsThanTheSchemaAreAccepted) {
-    std::vector<FieldSpec> f = findSchema("WData")->fields;
-    for (FieldSpec& s : f)
+    std::vector<FieldDecl> f = findSchema("WData")->fields;
+    for (FieldDecl& s : f)
         if (s.name == "W1") s.len = 12;
     DbfFile::create(dir / "wide.dbf", f);
     auto t = Table::open(dir / "wide", OpenMode{false, false});

@@ -148,7 +148,7 @@ private:
         batch.reserve(chunk);
         double timed = 0;
         auto t0 = Clock::now();
-        std::vector<store::FieldSpec> fields = store::findSchema("WData")->fields;
+        std::vector<store::FieldDecl> fields = store::findSchema("WData")->fields;
         store::DbfFile::create(table(), fields);
         auto t = store::Table::open(table(), store::OpenMode{false, false});
         WFields f(*t);
