@@ -33,7 +33,7 @@ bool RecordCache::read(std::uint32_t recno, char* buf) {
     std::uint32_t distance = recno > last_ ? recno - last_ : last_ - recno;
     bool near = last_ != 0 && distance < 4 * perBlock_;
     last_ = recno;
-    if (!exclusive_ && !near) {
+    if (!near) {
         std::size_t got = file_.readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buf, recordLen_);
         return got == recordLen_;  // a record cut short by a crash reads as missing
     }

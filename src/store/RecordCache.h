@@ -3,11 +3,12 @@
 // this process that has the file open (so a record one of them writes is seen at once
 // by the others).
 //
-// A table opened exclusive cannot change behind this process's back: its blocks stay
-// until replaced. A shared table can; its blocks serve reads for one millisecond after
-// being read (as if the read had happened that much earlier), are dropped whenever this
-// process takes a lock on the table, and are used only while reads stay close together
-// (a walk in index order): scattered reads go to the file one record at a time.
+// Blocks are read only while reads stay close together (a walk in index order, or in
+// record order); scattered reads go to the file one record at a time. A table opened
+// exclusive cannot change behind this process's back: its blocks stay until replaced. A
+// shared table can; its blocks serve reads for one millisecond after being read (as if
+// the read had happened that much earlier) and are dropped whenever this process takes a
+// lock on the table.
 #include <chrono>
 #include <cstdint>
 #include <vector>
