@@ -132,7 +132,7 @@ void NtxBuilder::finish() {
                 std::uint8_t* pg = pages[lv].data();
                 int cnt = NtxPageLayout::count(pg);
                 if (cnt < levels[lv].keysOf(pageNo[lv], M)) {
-                    L.insertAt(pg, cnt, key, recno, child);
+                    L.appendKey(pg, key, recno, child);
                     return;
                 }
                 L.setChild(pg, cnt, child);

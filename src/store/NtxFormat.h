@@ -107,6 +107,17 @@ struct NtxPageLayout {
     // must hold fewer than maxKeys keys.
     void insertAt(std::uint8_t* p, int i, const std::uint8_t* key, std::uint32_t recno,
                   std::uint32_t child) const;
+    // Adds a key after the last one of a page that has only ever been appended to (its
+    // offsets still in slot order), so key i sits in slot i as a fresh build writes it.
+    void appendKey(std::uint8_t* p, const std::uint8_t* key, std::uint32_t recno,
+                   std::uint32_t child) const {
+        int n = count(p);
+        std::uint8_t* it = p + slot(p, n);
+        ntxWr32(it, child);
+        ntxWr32(it + 4, recno);
+        std::memcpy(it + 8, key, static_cast<std::size_t>(keySize));
+        ntxWr16(p, static_cast<std::uint16_t>(n + 1));
+    }
     // Removes key i together with the child pointer before it.
     void removeAt(std::uint8_t* p, int i) const;
 
