@@ -12,6 +12,7 @@
 #include "store/FieldCodec.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
+#include "store/WorkAreas.h"
 
 namespace {
 
@@ -117,6 +118,25 @@ void BM_BuildKey(benchmark::State& st) {
     }
 }
 BENCHMARK(BM_BuildKey);
+
+// A formula reading W1, DAYIN and W2 through the work areas, as the expression language
+// does, on every record in record order.
+void BM_ReadThreeFieldsPerRecord(benchmark::State& st) {
+    store::WorkAreas areas;
+    store::Table& t = areas.use(fixture().dir + "/WData", OpenMode{false, false});
+    xbase::FieldCache c1, c2, c3;
+    xbase::Value v;
+    t.goTop();
+    for (auto _ : st) {
+        areas.readField("", "W1", c1, v);
+        areas.readField("", "DAYIN", c2, v);
+        areas.readField("", "W2", c3, v);
+        benchmark::DoNotOptimize(v);
+        t.skip();
+        if (t.eof()) t.goTop();
+    }
+}
+BENCHMARK(BM_ReadThreeFieldsPerRecord);
 
 }  // namespace
 

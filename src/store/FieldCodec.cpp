@@ -10,6 +10,8 @@
 
 namespace store {
 
+std::int32_t parseDtosUncached(const char* p);
+
 namespace {
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -209,6 +211,19 @@ void ymdFromJdn(std::int32_t jdn, int& y, int& m, int& d) {
 }
 
 std::int32_t parseDtos(const char* p) {
+    // Neighbouring records mostly carry the same date: remember the last one read.
+    thread_local std::uint64_t lastBytes = 0;
+    thread_local std::int32_t lastJdn = 0;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, p, 8);
+    if (bytes == lastBytes && lastBytes != 0) return lastJdn;
+    std::int32_t jdn = parseDtosUncached(p);
+    lastBytes = bytes;
+    lastJdn = jdn;
+    return jdn;
+}
+
+std::int32_t parseDtosUncached(const char* p) {
     int v[8];
     for (int i = 0; i < 8; ++i) {
         if (p[i] < '0' || p[i] > '9') return 0;
