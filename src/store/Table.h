@@ -77,7 +77,7 @@ public:
     // Rebuilds every open index from the records (exclusive use).
     void reindex();
     // Memory the index builds may use for sorting.
-    std::size_t sortBudget = 16u << 20;
+    std::size_t sortBudget = 12u << 20;
 
     // --- position ---
     std::uint32_t recno() const { return recno_; }
