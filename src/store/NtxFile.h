@@ -3,10 +3,11 @@
 // with a cache of pages kept between operations.
 //
 // Sharing with other processes follows the reference runtime: every operation on a shared
-// index takes the index read lock and re-reads the first 12 header bytes; when the
-// version, root, free-page pointer or type differ from what this process last saw, every
-// cached page is dropped. An update takes the write lock, writes its changed pages, then
-// the header with the version raised by one. Exclusive indexes keep their cache.
+// index holds the index read lock and, unless the lock has been held without a break since
+// this index last looked (see IndexLease.h), re-reads the first 12 header bytes; when the
+// version, root, free-page pointer or type differ from what it last saw, every cached page
+// is dropped. An update holds the write lock, writes its changed pages, then the header
+// with the version raised by one. Exclusive indexes keep their cache.
 //
 // Equal keys keep their insertion order: a new key goes after every equal key, and a
 // record's entry is found by walking the run of equal keys for its record number.

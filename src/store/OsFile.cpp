@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -49,23 +48,6 @@ int dosCode(int err) {
             return 39;
         default:
             return 31;  // general failure
-    }
-}
-
-bool isLocalFs(int fd) {
-    struct statfs sf;
-    if (::fstatfs(fd, &sf) != 0) return true;
-    switch (static_cast<unsigned long>(sf.f_type)) {
-        case 0x6969:      // NFS
-        case 0xFF534D42:  // CIFS
-        case 0xFE534D42:  // SMB2
-        case 0x517B:      // SMB
-        case 0x65735546:  // FUSE
-        case 0x564C:      // NCP
-        case 0x01021997:  // 9P / v9fs
-            return false;
-        default:
-            return true;
     }
 }
 
@@ -119,7 +101,6 @@ std::shared_ptr<OsFile> OsFile::open(const std::string& path, OpenMode mode, int
     f->ino_ = st.st_ino;
     f->shared_ = mode.shared;
     f->readOnly_ = mode.readOnly;
-    f->local_ = isLocalFs(fd);
     reg.files[key] = f;
     return f;
 }
@@ -164,7 +145,6 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     f->ino_ = st.st_ino;
     f->shared_ = shared;
     f->readOnly_ = false;
-    f->local_ = isLocalFs(fd);
     reg.files[std::make_pair(st.st_dev, st.st_ino)] = f;
     return f;
 }

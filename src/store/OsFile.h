@@ -48,9 +48,6 @@ public:
     const std::string& path() const { return path_; }
     bool shared() const { return shared_; }
     bool readOnly() const { return readOnly_; }
-    // True on a local file system (ext4, xfs, tmpfs, ...); false on network mounts.
-    bool local() const { return local_; }
-    int fd() const { return fd_; }
 
     // Reads up to n bytes at off; returns how many were read (fewer only at end of file).
     std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
@@ -102,7 +99,6 @@ private:
     ino_t ino_ = 0;
     bool shared_ = true;
     bool readOnly_ = false;
-    bool local_ = true;
     std::mutex mu_;
     std::vector<Range> held_;
     int indexReaders_ = 0;

@@ -176,7 +176,6 @@ private:
     bool onIndexEntry();  // puts the cursor on the current record's entry
     void syncRelations();
     void buildIndexes(const std::vector<Order*>& targets);
-    NtxFile::Cursor& cursor() { return cursor_; }
 
     std::unique_ptr<DbfFile> dbf_;
     std::string alias_;
