@@ -7,6 +7,7 @@
 // single steps (--steps) on them.
 #include "BenchCommand.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -326,6 +327,10 @@ int runBench(const Args& args) {
     }
     bool all = steps.empty();
     if (all) steps.assign(std::begin(kAllSteps), std::end(kAllSteps));
+    // Buffers of 64 KB and more come from and go back to the system, so memory one step
+    // gave up does not stay with the process into the next (the allocator would otherwise
+    // raise that limit as large blocks are freed and keep them in its heap).
+    ::mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     int rc = 0;
     Bench bench(n, dir);
     for (const std::string& s : steps) {
@@ -333,6 +338,7 @@ int runBench(const Args& args) {
             double sec = bench.run(s);
             std::printf("%s\t%.3f\n", s.c_str(), sec);
             std::fflush(stdout);
+            ::malloc_trim(0);
         } catch (const BenchError& e) {
             std::fprintf(stderr, "tsdb bench: %s: %s\n", s.c_str(), e.what());
             rc = 1;
