@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "BenchCommand.h"
 #include "Commands.h"
+#include "TableCommands.h"
 
 namespace tsdb {
 
@@ -11,6 +13,12 @@ int runScaleTest(const Args& args);  // ScaleTestCommand.cpp
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
+        {"info", "T", runInfo},
+        {"dump", "T [--order I]", runDump},
+        {"index", "T I KEY", runIndex},
+        {"seek", "T I KEY [--soft]", runSeek},
+        {"check", "T I...", runCheck},
+        {"bench", "[--records N] [--dir D] [--steps NAME,...]", runBench},
         {"eval", kEvalUsage, runEval},
         {"scale-test", "[--ini PATH] [--scale 1|2|3|4|+] [--cycles N]", runScaleTest},
     };

@@ -1,0 +1,137 @@
+#pragma once
+// An open NTX index file: a B-tree of (key, record number) entries in 1024-byte pages,
+// with a cache of pages kept between operations.
+//
+// Sharing with other processes follows the reference runtime: every operation on a shared
+// index holds the index read lock and, unless the lock has been held without a break since
+// this index last looked (see IndexLease.h), re-reads the first 12 header bytes; when the
+// version, root, free-page pointer or type differ from what it last saw, every cached page
+// is dropped. An update holds the write lock, writes its changed pages, then the header
+// with the version raised by one. Exclusive indexes keep their cache.
+//
+// Equal keys keep their insertion order: a new key goes after every equal key, and a
+// record's entry is found by walking the run of equal keys for its record number.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/NtxFormat.h"
+#include "store/OsFile.h"
+#include "store/PageCache.h"
+
+namespace store {
+
+class NtxFile {
+public:
+    // A position in the index: the path of pages from the root and the entry's key and
+    // record number, so the position can be found again after the tree changed.
+    struct Step {
+        std::uint32_t page;
+        int idx;  // key index in the last page; child index in the pages above it
+    };
+    struct Cursor {
+        std::vector<Step> path;
+        std::uint64_t gen = 0;  // the index generation the path belongs to; 0: none
+        std::string key;
+        std::uint32_t recno = 0;
+        bool valid() const { return recno != 0; }
+    };
+
+    // Opens an index. Throws EG_OPEN (subcode 1003) or EG_CORRUPTION.
+    static std::unique_ptr<NtxFile> open(const std::string& path, OpenMode mode);
+    // Creates an empty index (header and one empty root page), replacing any file.
+    static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeader& header,
+                                           bool shared);
+
+    ~NtxFile();
+    NtxFile(const NtxFile&) = delete;
+    NtxFile& operator=(const NtxFile&) = delete;
+
+    const std::string& path() const { return file_->path(); }
+    const NtxHeader& header() const { return header_; }
+    int keySize() const { return header_.keySize; }
+    bool shared() const { return file_->shared(); }
+    OsFile& osFile() { return *file_; }
+    const NtxPageLayout& layout() const { return layout_; }
+
+    // Compares a stored key with `len` bytes of `key` (a shorter search key compares as
+    // a prefix); a descending index reverses unequal results.
+    int compare(const std::uint8_t* stored, const std::uint8_t* key, int len) const;
+
+    // Navigation. Each returns false when there is no such entry (end of the index).
+    bool first(Cursor& c);
+    bool last(Cursor& c);
+    // The first entry whose first `len` bytes are >= key (findLast: the last entry whose
+    // first `len` bytes equal key, or false when none does).
+    bool seek(Cursor& c, const std::uint8_t* key, int len, bool findLast = false);
+    // The first entry whose first `len` bytes are > key.
+    bool seekAfter(Cursor& c, const std::uint8_t* key, int len);
+    bool next(Cursor& c);
+    bool prev(Cursor& c);
+    // The entry of this key and record number.
+    bool locate(Cursor& c, const std::uint8_t* key, std::uint32_t recno);
+
+    // Replaces a record's entry in one locked update: removes (oldKey, recno) when oldKey
+    // is given, adds (newKey, recno) when newKey is given. A unique index does not add a
+    // key that is already there. Returns false when the old entry was not found.
+    bool update(const std::uint8_t* oldKey, const std::uint8_t* newKey, std::uint32_t recno);
+
+    // The page at a file offset, read, checked and cached (for the index checker).
+    const std::uint8_t* pageAt(std::uint32_t off);
+    // Opens a read session (lock and header check) around a walk of pageAt() calls.
+    void beginRead();
+    void endRead();
+
+    // After the file was rewritten by a bulk build: re-read the header, drop the cache.
+    void reload();
+    // Flushes the file to disk.
+    void sync();
+    // The generation: raised whenever cached pages were dropped or the tree changed.
+    std::uint64_t generation() const { return gen_; }
+    // Upper bound on cached pages (by default 16 MB worth for an index this process has
+    // alone, 12 MB for a shared one, whose cache goes whenever another process changes it).
+    void setCacheLimit(std::size_t pages) { cache_.setLimit(pages); }
+
+private:
+    NtxFile() = default;
+    using Page = PageCache::Page;
+    class ReadGuard;
+    class WriteGuard;
+
+    void checkHeader();
+    void dropCache();
+    Page& load(std::uint32_t off, bool check = true);
+    std::uint8_t* writable(std::uint32_t off);
+    std::uint32_t allocPage();
+    void freePage(std::uint32_t off);
+    void writeDirty();
+    void evict();
+
+    bool descendLeft(Cursor& c, std::uint32_t page);
+    bool descendRight(Cursor& c, std::uint32_t page);
+    bool climbNext(Cursor& c);
+    bool climbPrev(Cursor& c);
+    bool settle(Cursor& c);  // fills key/recno from the path's last step
+    bool lowerBound(Cursor& c, const std::uint8_t* key, int len, bool strict);
+    bool relocate(Cursor& c, bool forNext);
+    bool nextRaw(Cursor& c);
+    bool prevRaw(Cursor& c);
+    void insertEntry(const std::uint8_t* key, std::uint32_t recno);
+    bool removeEntry(const std::uint8_t* key, std::uint32_t recno);
+    void fixUnderflow(std::vector<Step>& path);
+
+    std::shared_ptr<OsFile> file_;
+    NtxHeader header_;
+    NtxPageLayout layout_;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t gen_ = 1;
+    PageCache cache_{4096};
+    std::vector<Page*> dirty_;  // pages changed in the current update
+    std::uint64_t checkedHold_ = ~0ULL;  // the lock hold under which the header was read
+    int readDepth_ = 0;
+    bool writing_ = false;
+    bool changed_ = false;
+};
+
+}  // namespace store

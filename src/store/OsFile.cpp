@@ -1,0 +1,373 @@
+#include "store/OsFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <map>
+#include <thread>
+
+#include "store/IndexLease.h"
+#include "store/RecordCache.h"
+#include "store/StoreError.h"
+
+namespace store {
+
+namespace {
+
+constexpr std::uint64_t kIndexLockOffset = 1000000000ULL;
+constexpr off_t kShareByte = 0x7FFFFFFF;
+
+// The process's open files by device and inode.
+struct Registry {
+    std::mutex mu;
+    std::map<std::pair<dev_t, ino_t>, std::weak_ptr<OsFile>> files;
+};
+Registry& registry() {
+    static Registry* r = new Registry;  // never destroyed: files may close during exit
+    return *r;
+}
+
+int dosCode(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return 2;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return 5;
+        case EAGAIN:
+        case EDEADLK:
+            return 33;
+        case ENOSPC:
+            return 39;
+        default:
+            return 31;  // general failure
+    }
+}
+
+// The share-mode byte: read lock for shared or read-only opens, write lock for exclusive.
+bool lockShareByte(int fd, bool exclusive) {
+    struct flock fl{};
+    fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<OsFile> OsFile::open(const std::string& path, OpenMode mode, int subCode) {
+    auto fail = [&](int os) {
+        return tableError(xbase::EG_OPEN, subCode, "Open error", path, os);
+    };
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) throw fail(dosCode(errno));
+    if (!S_ISREG(st.st_mode)) throw fail(5);
+
+    Registry& reg = registry();
+    std::lock_guard<std::mutex> g(reg.mu);
+    auto key = std::make_pair(st.st_dev, st.st_ino);
+    auto it = reg.files.find(key);
+    if (it != reg.files.end()) {
+        if (auto existing = it->second.lock()) {
+            // Already open in this process: allowed only when both opens are shared, and a
+            // read-write open cannot use a read-only descriptor.
+            if (!existing->shared_ || !mode.shared || (existing->readOnly_ && !mode.readOnly))
+                throw fail(32);
+            return existing;
+        }
+        reg.files.erase(it);
+    }
+
+    int fd = ::open(path.c_str(), (mode.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) throw fail(dosCode(errno));
+    bool exclusive = !mode.shared;
+    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 ||
+        !lockShareByte(fd, exclusive && !mode.readOnly)) {
+        ::close(fd);
+        throw fail(32);
+    }
+    std::shared_ptr<OsFile> f(new OsFile);
+    f->path_ = path;
+    f->fd_ = fd;
+    f->dev_ = st.st_dev;
+    f->ino_ = st.st_ino;
+    f->shared_ = mode.shared;
+    f->readOnly_ = mode.readOnly;
+    reg.files[key] = f;
+    return f;
+}
+
+std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, bool shared,
+                                       bool truncate) {
+    auto fail = [&](int os) {
+        return tableError(xbase::EG_CREATE, subCode, "Create error", path, os);
+    };
+    Registry& reg = registry();
+    std::lock_guard<std::mutex> g(reg.mu);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        auto it = reg.files.find(std::make_pair(st.st_dev, st.st_ino));
+        if (it != reg.files.end() && !it->second.expired()) {
+            auto existing = it->second.lock();
+            if (!shared || !existing->shared_) throw fail(5);
+            return existing;
+        }
+    }
+    // Opened without O_TRUNC: the file is emptied only once it is held.
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw fail(dosCode(errno));
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 || !lockShareByte(fd, !shared)) {
+        ::close(fd);
+        throw fail(5);
+    }
+    if (truncate && !shared && ::ftruncate(fd, 0) != 0) {
+        int e = errno;
+        ::close(fd);
+        throw fail(dosCode(e));
+    }
+    if (::fstat(fd, &st) != 0) {
+        int e = errno;
+        ::close(fd);
+        throw fail(dosCode(e));
+    }
+    std::shared_ptr<OsFile> f(new OsFile);
+    f->path_ = path;
+    f->fd_ = fd;
+    f->dev_ = st.st_dev;
+    f->ino_ = st.st_ino;
+    f->shared_ = shared;
+    f->readOnly_ = false;
+    reg.files[std::make_pair(st.st_dev, st.st_ino)] = f;
+    return f;
+}
+
+OsFile::~OsFile() {
+    lease::forget(this);
+    if (fd_ >= 0) {
+        Registry& reg = registry();
+        std::lock_guard<std::mutex> g(reg.mu);
+        auto it = reg.files.find(std::make_pair(dev_, ino_));
+        if (it != reg.files.end() && it->second.expired()) reg.files.erase(it);
+        ::close(fd_);  // drops the flock and every fcntl lock of this file
+    }
+}
+
+RecordCache& OsFile::recordCache(std::uint32_t headerLen, std::uint32_t recordLen) {
+    if (!records_) records_ = std::make_unique<RecordCache>(*this, headerLen, recordLen, !shared_);
+    return *records_;
+}
+
+std::size_t OsFile::readAt(std::uint64_t off, void* buf, std::size_t n) const {
+    std::size_t done = 0;
+    auto* p = static_cast<char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pread(fd_, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw tableError(xbase::EG_READ, EDBF_READ, "Read error", path_, dosCode(errno));
+        }
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
+    if (readOnly_)
+        throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
+    std::size_t done = 0;
+    const auto* p = static_cast<const char*>(buf);
+    while (done < n) {
+        ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+        }
+        done += static_cast<std::size_t>(r);
+    }
+}
+
+std::uint64_t OsFile::size() const {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        throw tableError(xbase::EG_READ, EDBF_READ, "Read error", path_, dosCode(errno));
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void OsFile::truncate(std::uint64_t size) {
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
+        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+}
+
+void OsFile::sync() {
+    if (readOnly_) return;
+    if (::fdatasync(fd_) != 0 && errno != EINVAL)
+        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+}
+
+bool OsFile::osLock(std::uint64_t off, std::uint64_t len, short type, bool wait) {
+    // Read-only descriptors cannot take write locks; they take read locks instead.
+    if (readOnly_ && type == F_WRLCK) type = F_RDLCK;
+    struct flock fl{};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    for (;;) {
+        if (::fcntl(fd_, wait ? F_SETLKW : F_SETLK, &fl) == 0) return true;
+        if (errno == EINTR) continue;
+        // The kernel saw a possible deadlock with another process: back off and wait on.
+        if (wait && errno == EDEADLK) {
+            ::usleep(1000);
+            continue;
+        }
+        return false;
+    }
+}
+
+bool OsFile::lock(std::uint64_t off, std::uint64_t len, LockKind kind, bool wait) {
+    std::lock_guard<std::mutex> g(mu_);
+    for (const Range& r : held_)
+        if (off < r.off + r.len && r.off < off + len) return false;
+    if (shared_ && !osLock(off, len, kind == LockKind::Write ? F_WRLCK : F_RDLCK, wait)) return false;
+    held_.push_back({off, len});
+    return true;
+}
+
+void OsFile::unlock(std::uint64_t off, std::uint64_t len) {
+    std::lock_guard<std::mutex> g(mu_);
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (it->off == off && it->len == len) {
+            held_.erase(it);
+            if (shared_) osLock(off, len, F_UNLCK, false);
+            return;
+        }
+    }
+}
+
+std::uint64_t OsFile::lockIndexRead() {
+    if (!shared_) return 0;
+    std::unique_lock<std::mutex> g(mu_);
+    ++indexReaders_;
+    if (lease_ || indexWriter_) return holdNo_;
+    // Just gave the lock back for a waiting writer: let it through first.
+    auto now = std::chrono::steady_clock::now();
+    if (now - forcedAt_ < lease::kCooldown) {
+        g.unlock();
+        std::this_thread::sleep_for(lease::kCooldown - (now - forcedAt_));
+        g.lock();
+        if (lease_ || indexWriter_) return holdNo_;
+    }
+    // Waiting for a writer elsewhere without holding the mutex, so the lease thread
+    // can still give back this process's other leases meanwhile.
+    g.unlock();
+    osLock(kIndexLockOffset, 1, F_RDLCK, true);
+    g.lock();
+    lease_ = true;
+    leaseWrite_ = false;
+    ++holdNo_;
+    leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    bool tell = !watched_;
+    watched_ = true;
+    std::uint64_t hold = holdNo_;
+    g.unlock();
+    if (tell) lease::watch(this);
+    return hold;
+}
+
+void OsFile::unlockIndexRead() {
+    if (!shared_) return;
+    std::lock_guard<std::mutex> g(mu_);
+    if (indexReaders_ > 0) --indexReaders_;
+    lastUse_ = std::chrono::steady_clock::now();
+}
+
+bool OsFile::releaseLeaseIfDue(std::chrono::steady_clock::time_point now) {
+    std::unique_lock<std::mutex> g(mu_, std::try_to_lock);
+    if (!g.owns_lock()) return false;  // busy: look again next time
+    if (lease_ && indexReaders_ == 0 && !indexWriter_) {
+        bool idle = now - lastUse_ >= lease::kIdle;
+        bool long_ = now - leaseSince_ >= lease::kMaxHold;
+        if (!idle && !long_) return false;
+        osLock(kIndexLockOffset, 1, F_UNLCK, false);
+        lease_ = false;
+        leaseWrite_ = false;
+        if (!idle) forcedAt_ = now;
+    }
+    if (lease_) return false;
+    watched_ = false;
+    return true;
+}
+
+std::uint64_t OsFile::lockIndexWrite() {
+    if (!shared_) {
+        indexWriter_ = true;
+        return 0;
+    }
+    std::unique_lock<std::mutex> g(mu_);
+    if (lease_ && leaseWrite_) {
+        indexWriter_ = true;
+        lease_ = false;
+        return holdNo_;
+    }
+    if (lease_) {
+        // Upgrade in place: the index cannot change between the read and the write lock.
+        struct flock fl{};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = static_cast<off_t>(kIndexLockOffset);
+        fl.l_len = 1;
+        indexWriter_ = true;  // keeps the lease thread away while this waits
+        g.unlock();
+        int rc;
+        do {
+            rc = ::fcntl(fd_, F_SETLKW, &fl);
+        } while (rc != 0 && errno == EINTR);
+        g.lock();
+        if (rc == 0) {
+            lease_ = false;
+            leaseWrite_ = false;
+            return holdNo_;
+        }
+        // Another process is upgrading too: give way and wait afresh.
+        osLock(kIndexLockOffset, 1, F_UNLCK, false);
+        lease_ = false;
+        indexWriter_ = false;
+    }
+    g.unlock();
+    osLock(kIndexLockOffset, 1, F_WRLCK, true);
+    g.lock();
+    indexWriter_ = true;
+    return ++holdNo_;
+}
+
+std::uint64_t OsFile::unlockIndexWrite() {
+    std::unique_lock<std::mutex> g(mu_);
+    if (!indexWriter_) return holdNo_;
+    indexWriter_ = false;
+    // A new hold number: other indexes of this process on this file must look at the
+    // header again, since this one may have changed it.
+    ++holdNo_;
+    if (!shared_) return holdNo_;
+    // Keep the write lock a moment as a lease: the next update or read of this process
+    // needs no lock call, and nobody else can change the index meanwhile.
+    lease_ = true;
+    leaseWrite_ = true;
+    leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    bool tell = !watched_;
+    watched_ = true;
+    std::uint64_t hold = holdNo_;
+    g.unlock();
+    if (tell) lease::watch(this);
+    return hold;
+}
+
+}  // namespace store

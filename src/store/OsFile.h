@@ -1,0 +1,114 @@
+#pragma once
+// One open table or index file of this process, shared by every work area that opens it.
+//
+// The process keeps one descriptor per file (device and inode) with a use count, as the
+// reference runtime does: closing a second descriptor of a file would silently drop every
+// byte-range lock the process holds on it. Share modes are emulated with flock() (shared
+// or exclusive, never waiting) plus a one-byte fcntl lock at 0x7FFFFFFF, so that other
+// processes of ours and of that runtime see each other's exclusive opens. Byte-range locks
+// are fcntl locks; inside the process a second lock overlapping one already held is
+// refused (not merged, as POSIX would), and OS calls are made only for files opened shared.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace store {
+
+class RecordCache;
+
+enum class LockKind { Read, Write };
+
+struct OpenMode {
+    bool shared = true;
+    bool readOnly = false;
+};
+
+class OsFile {
+public:
+    // Opens `path` (already resolved). Throws EG_OPEN with subcode `subCode` and osCode 2
+    // (not found), 5 (access denied) or 32 (sharing violation: another process holds it in
+    // a conflicting mode, or this process has it open and either open is exclusive).
+    static std::shared_ptr<OsFile> open(const std::string& path, OpenMode mode, int subCode);
+
+    // Creates `path`, or empties an existing file, once it is held exclusively (shared when
+    // `shared`, for an index built on a shared table: the caller then truncates under the
+    // index write lock). Throws EG_CREATE with osCode 5 when the file cannot be held.
+    static std::shared_ptr<OsFile> create(const std::string& path, int subCode, bool shared = false,
+                                          bool truncate = true);
+
+    OsFile(const OsFile&) = delete;
+    OsFile& operator=(const OsFile&) = delete;
+    ~OsFile();
+
+    const std::string& path() const { return path_; }
+    bool shared() const { return shared_; }
+    bool readOnly() const { return readOnly_; }
+
+    // Reads up to n bytes at off; returns how many were read (fewer only at end of file).
+    std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
+    // Writes all n bytes at off. Throws EG_WRITE.
+    void writeAt(std::uint64_t off, const void* buf, std::size_t n);
+    std::uint64_t size() const;
+    void truncate(std::uint64_t size);
+    // Flushes written data to the disk (fdatasync).
+    void sync();
+
+    // A byte-range lock. Returns false when another process holds a conflicting lock (for
+    // a lock that does not wait) or when this process already holds an overlapping range.
+    bool lock(std::uint64_t off, std::uint64_t len, LockKind kind, bool wait);
+    // Releases a range taken with lock(); a range not held is ignored.
+    void unlock(std::uint64_t off, std::uint64_t len);
+
+    // The index lock at 1,000,000,000 of an NTX file, counted so that several work areas
+    // of this process can use one index file. A read lock is kept a moment after its
+    // last user (see IndexLease.h). Each returns the number of the current hold of the
+    // OS lock: while it stays the same, nobody else can have changed the index, so a
+    // reader that checked the header under it need not check again.
+    std::uint64_t lockIndexRead();
+    void unlockIndexRead();
+    // The write lock. A read lease this process holds is turned into the write lock in
+    // place (the hold number then stays the same: nothing can have changed); should two
+    // processes try that at once, the kernel reports the deadlock and this one lets go of
+    // its read lock and waits afresh. Releasing the write lock keeps it a moment longer as
+    // a lease too (for the next update or read), given back like a read lease.
+    std::uint64_t lockIndexWrite();
+    std::uint64_t unlockIndexWrite();
+    // The cache of record blocks of this table file, made on first use.
+    RecordCache& recordCache(std::uint32_t headerLen, std::uint32_t recordLen);
+
+    // For the lease thread: gives the read lock back when it is unused and due; true
+    // when the file need not be watched any longer.
+    bool releaseLeaseIfDue(std::chrono::steady_clock::time_point now);
+
+private:
+    OsFile() = default;
+    bool osLock(std::uint64_t off, std::uint64_t len, short type, bool wait);
+
+    struct Range {
+        std::uint64_t off, len;
+    };
+
+    std::string path_;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    bool shared_ = true;
+    bool readOnly_ = false;
+    std::mutex mu_;
+    std::vector<Range> held_;
+    int indexReaders_ = 0;
+    bool indexWriter_ = false;
+    std::unique_ptr<RecordCache> records_;
+    bool lease_ = false;  // the OS lock is held beyond its users
+    bool leaseWrite_ = false;  // ... and it is the write lock
+    bool watched_ = false;  // the lease thread knows this file
+    std::uint64_t holdNo_ = 0;
+    std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
+};
+
+}  // namespace store

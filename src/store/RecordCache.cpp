@@ -1,0 +1,63 @@
+#include "store/RecordCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/OsFile.h"
+
+namespace store {
+
+namespace {
+constexpr std::size_t kBlockBytes = 64 * 1024;
+constexpr auto kSharedLife = std::chrono::microseconds(1000);
+}  // namespace
+
+RecordCache::RecordCache(OsFile& file, std::uint32_t headerLen, std::uint32_t recordLen, bool exclusive)
+    : file_(file),
+      headerLen_(headerLen),
+      recordLen_(recordLen),
+      perBlock_(static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / recordLen))),
+      exclusive_(exclusive),
+      blocks_(exclusive ? 32 : 16) {}
+
+bool RecordCache::read(std::uint32_t recno, char* buf) {
+    const std::uint32_t first = (recno - 1) / perBlock_ * perBlock_ + 1;
+    Block& b = slotOf(recno);
+    auto now = exclusive_ ? std::chrono::steady_clock::time_point{} : std::chrono::steady_clock::now();
+    bool fresh = exclusive_ || now - b.readAt < kSharedLife;
+    if (b.first == first && recno < first + b.count && fresh) {
+        std::memcpy(buf, b.data.data() + std::size_t(recno - first) * recordLen_, recordLen_);
+        last_ = recno;
+        return true;
+    }
+    std::uint32_t distance = recno > last_ ? recno - last_ : last_ - recno;
+    bool near = last_ != 0 && distance < 4 * perBlock_;
+    last_ = recno;
+    if (!near) {
+        std::size_t got = file_.readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buf, recordLen_);
+        return got == recordLen_;  // a record cut short by a crash reads as missing
+    }
+    b.data.resize(std::size_t(perBlock_) * recordLen_);
+    std::size_t got = file_.readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, b.data.data(),
+                                   b.data.size());
+    b.first = first;
+    b.count = static_cast<std::uint32_t>(got / recordLen_);
+    b.readAt = now;
+    if (recno >= first + b.count) return false;
+    std::memcpy(buf, b.data.data() + std::size_t(recno - first) * recordLen_, recordLen_);
+    return true;
+}
+
+void RecordCache::written(std::uint32_t recno, const char* buf) {
+    const std::uint32_t first = (recno - 1) / perBlock_ * perBlock_ + 1;
+    Block& b = slotOf(recno);
+    if (b.first == first && recno < first + b.count)
+        std::memcpy(b.data.data() + std::size_t(recno - first) * recordLen_, buf, recordLen_);
+}
+
+void RecordCache::clear() {
+    for (Block& b : blocks_) b.first = 0;
+    last_ = 0;
+}
+
+}  // namespace store

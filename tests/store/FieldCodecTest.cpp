@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "store/DbfHeader.h"
+#include "store/FieldCodec.h"
+#include "xbase/Error.h"
+
+using namespace store;
+
+namespace {
+std::string fmt(double v, int w, int d) {
+    std::string s(static_cast<std::size_t>(w), '?');
+    formatNumber(v, w, d, s.data());
+    return s;
+}
+std::string fmtInt(std::int64_t v, int w, int d) {
+    std::string s(static_cast<std::size_t>(w), '?');
+    formatInteger(v, w, d, s.data());
+    return s;
+}
+}  // namespace
+
+TEST(NumberFormat, WritesNumbersAsTheRuntimeDoes) {
+    struct Case {
+        double v;
+        int w, d;
+        const char* want;
+    } cases[] = {
+        {2.3345, 12, 4, "      2.3345"},
+        {7, 10, 2, "      7.00"},
+        {-0.5, 6, 2, " -0.50"},
+        {29339, 6, 0, " 29339"},
+        {6186.425, 12, 4, "   6186.4250"},
+        {2.675, 10, 2, "      2.68"},  // stored as 2.67499..., still rounds up
+        {1.005, 10, 2, "      1.01"},
+        {8.995, 10, 2, "      9.00"},
+        {-2.675, 10, 2, "     -2.68"},
+        {0.5, 5, 0, "    1"},
+        {-0.5, 5, 0, "   -1"},
+        {-0.001, 10, 2, "      0.00"},  // no minus sign on a zero
+        {100000, 5, 0, "*****"},
+        {-100000, 6, 0, "******"},
+        {-100000, 8, 1, "********"},
+        {99999.995, 8, 2, "********"},  // rounds up past the width
+        {12.345, 10, 3, "    12.345"},
+        {0.5, 3, 2, ".50"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fmt(c.v, c.w, c.d), c.want) << c.v << " N" << c.w << "." << c.d;
+}
+
+TEST(NumberFormat, IntegersKeepEveryDigit) {
+    EXPECT_EQ(fmtInt(1234567890123LL, 14, 0), " 1234567890123");
+    EXPECT_EQ(fmtInt(-42, 10, 3), "   -42.000");
+    EXPECT_EQ(fmtInt(10, 2, 0), "10");
+    EXPECT_EQ(fmtInt(100, 2, 0), "**");
+    EXPECT_EQ(fmtInt(-10, 3, 0), "-10");
+}
+
+TEST(NumberParse, ReadsStoredTextLeniently) {
+    struct Case {
+        const char* text;
+        bool isInt;
+        double v;
+    } cases[] = {
+        {"  12", true, 12},    {"   -7", true, -7},  {"      ", true, 0},  {"  2.3345", false, 2.3345},
+        {"-0.50", false, -0.5}, {"******", true, 0},  {" 12AB", true, 12},  {"+3", true, 3},
+        {" -  5", true, -5},
+    };
+    for (const Case& c : cases) {
+        ParsedNumber n = parseNumber(c.text, static_cast<int>(std::strlen(c.text)));
+        EXPECT_EQ(n.isInt, c.isInt) << c.text;
+        EXPECT_DOUBLE_EQ(n.asDouble(), c.v) << c.text;
+    }
+}
+
+TEST(Dates, StoredAsYearMonthDayAndBlankWhenEmpty) {
+    std::int32_t j = jdnFromYmd(2022, 1, 1);
+    char buf[9] = {};
+    writeDtos(j, buf);
+    EXPECT_STREQ(buf, "20220101");
+    EXPECT_EQ(parseDtos("20220101"), j);
+    writeDtos(0, buf);
+    EXPECT_STREQ(buf, "        ");
+    for (const char* bad : {"        ", "20230229", "20221301", "2022010A", "00000000"})
+        EXPECT_EQ(parseDtos(bad), 0) << bad;
+    EXPECT_NE(parseDtos("20240229"), 0);
+    int y, m, d;
+    for (std::int32_t k = jdnFromYmd(1899, 12, 25); k < jdnFromYmd(1900, 3, 5); ++k) {
+        ymdFromJdn(k, y, m, d);
+        EXPECT_EQ(jdnFromYmd(y, m, d), k);
+    }
+}
+
+TEST(Fields, ValuesFollowTheFieldConvention) {
+    FieldDef n{"PRICE", 'N', 12, 4, 0}, w{"W1", 'N', 6, 0, 0}, dt{"DAYIN", 'D', 8, 0, 0},
+        l{"OK", 'L', 1, 0, 0}, c{"TRUCK", 'C', 5, 0, 0};
+    xbase::Value v = decodeField(n, "      2.3345");
+    EXPECT_TRUE(v.isNumber());
+    EXPECT_EQ(v.width(), 7);
+    EXPECT_EQ(v.decimals(), 4);
+    EXPECT_DOUBLE_EQ(v.num(), 2.3345);
+    v = decodeField(w, " 29339");
+    EXPECT_TRUE(v.isInteger());
+    EXPECT_EQ(v.intValue(), 29339);
+    EXPECT_EQ(v.width(), 6);
+    EXPECT_EQ(decodeField(dt, "20220101").jdn(), jdnFromYmd(2022, 1, 1));
+    EXPECT_TRUE(decodeField(dt, "        ").isEmptyDate());
+    for (char t : std::string("TtYy")) EXPECT_TRUE(decodeField(l, &t).logical()) << t;
+    for (char f : std::string("Fn ?")) EXPECT_FALSE(decodeField(l, &f).logical()) << f;
+
+    char rec[13];
+    encodeField(c, rec, xbase::Value::text("AB"), "t.dbf");
+    EXPECT_EQ(std::string(rec, 5), "AB   ");
+    encodeField(c, rec, xbase::Value::text("ABCDEFG"), "t.dbf");
+    EXPECT_EQ(std::string(rec, 5), "ABCDE");
+    encodeField(l, rec, xbase::Value::logical(false), "t.dbf");
+    EXPECT_EQ(rec[0], 'F');
+}
+
+TEST(Fields, WrongTypesAndOverflowAreErrors) {
+    FieldDef w{"W1", 'N', 6, 0, 0}, c{"TRUCK", 'C', 5, 0, 0};
+    char rec[8];
+    try {
+        encodeField(w, rec, xbase::Value::text("12"), "t.dbf");
+        FAIL();
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.genCode, xbase::EG_DATATYPE);
+    }
+    EXPECT_THROW(encodeField(c, rec, xbase::Value::integer(1), "t.dbf"), xbase::Error);
+    try {
+        encodeField(w, rec, xbase::Value::integer(1234567), "t.dbf");
+        FAIL();
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.genCode, xbase::EG_DATAWIDTH);
+        EXPECT_EQ(std::string(rec, 6), "******");
+    }
+}

@@ -1,0 +1,146 @@
+// A helper process for the multi-process tests: it opens the weighing table of a folder
+// and does one kind of work, reporting on stdout (one line per event, flushed).
+//
+//   store_worker hammer DIR SECONDS ID   appends and changes records for a while; prints
+//                                         "appended TICKET" and "updated" lines, then "done"
+//   store_worker hold DIR RECNO SECONDS  locks a record, prints "locked", keeps it
+//   store_worker open DIR shared|exclusive SECONDS
+//                                         prints "opened" (and keeps it) or "refused"
+//   store_worker append DIR shared|exclusive
+//                                         appends and commits records until killed, printing
+//                                         "committed RECNO" after each commit
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "store/FieldCodec.h"
+#include "store/Table.h"
+#include "xbase/Error.h"
+
+using namespace store;
+using xbase::Value;
+
+namespace {
+
+void say(const std::string& s) {
+    std::printf("%s\n", s.c_str());
+    std::fflush(stdout);
+}
+
+std::unique_ptr<Table> openWData(const std::string& dir, bool shared) {
+    auto t = Table::open(dir + "/WData", OpenMode{shared, false});
+    t->addIndex(dir + "/wdata");
+    t->addIndex(dir + "/wdata2");
+    return t;
+}
+
+int hammer(const std::string& dir, double seconds, int id) {
+    auto t = openWData(dir, true);
+    std::mt19937 rng(static_cast<unsigned>(id * 7919 + ::getpid()));
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int n = 0;
+    const std::int32_t day0 = jdnFromYmd(2024, 1, 1);
+    while (std::chrono::steady_clock::now() < end) {
+        bool add = rng() % 2 == 0 || t->recCount() < 10;
+        char truck[16], time[9];
+        std::snprintf(truck, sizeof truck, "T%02u", static_cast<unsigned>(rng() % 40));
+        std::snprintf(time, sizeof time, "%02u:%02u:%02u", static_cast<unsigned>(rng() % 24),
+                      static_cast<unsigned>(rng() % 60), static_cast<unsigned>(rng() % 60));
+        Value day = Value::date(day0 + static_cast<std::int32_t>(rng() % 30));
+        if (add) {
+            while (!t->append()) {
+            }
+            char ticket[16];
+            std::snprintf(ticket, sizeof ticket, "%02d%08d", id % 100, ++n % 100000000);
+            t->put("TICKET1", Value::text(ticket));
+            t->put("STAT", Value::text(rng() % 2 ? "1" : "2"));
+            t->put("TRUCK", Value::text(truck));
+            t->put("DAYIN", day);
+            t->put("TMIN", Value::text(time));
+            t->put("W1", Value::integer(0));
+            t->commit();
+            t->unlock();
+            say(std::string("appended ") + ticket);
+        } else {
+            t->setOrder(static_cast<int>(rng() % 3));
+            t->goTo(1 + static_cast<std::uint32_t>(rng() % t->recCount()));
+            if (rng() % 2) t->skip(static_cast<int>(rng() % 5));  // move in index order too
+            if (t->eof()) continue;
+            while (!t->lockCurrent()) {
+            }
+            t->put("TRUCK", Value::text(truck));
+            t->put("DAYIN", day);
+            t->put("TMIN", Value::text(time));
+            t->put("W1", Value::integer(t->get("W1").intValue() + 1));
+            t->commit();
+            t->unlock();
+            say("updated");
+        }
+    }
+    t->close();
+    say("done");
+    return 0;
+}
+
+int hold(const std::string& dir, std::uint32_t recno, double seconds) {
+    auto t = openWData(dir, true);
+    t->goTo(recno);
+    if (!t->lockCurrent()) {
+        say("busy");
+        return 1;
+    }
+    say("locked");
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return 0;
+}
+
+int openFor(const std::string& dir, bool shared, double seconds) {
+    try {
+        auto t = Table::open(dir + "/WData", OpenMode{shared, false});
+        say("opened");
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    } catch (const xbase::Error& e) {
+        say("refused " + std::to_string(e.genCode) + " " + std::to_string(e.osCode));
+    }
+    return 0;
+}
+
+int appendUntilKilled(const std::string& dir, bool shared) {
+    auto t = openWData(dir, shared);
+    for (int n = 1;; ++n) {
+        if (!t->append()) continue;
+        char ticket[11];
+        std::snprintf(ticket, sizeof ticket, "%010d", n);
+        t->put("TICKET1", Value::text(ticket));
+        t->put("TRUCK", Value::text("CRASH"));
+        t->put("W1", Value::integer(n % 100000));
+        t->put("DAYIN", Value::date(jdnFromYmd(2024, 1, 1) + n % 365));
+        t->commit();
+        if (shared) t->unlock();
+        say("committed " + std::to_string(t->recno()));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return 2;
+    std::string cmd = argv[1], dir = argv[2];
+    try {
+        if (cmd == "hammer" && argc == 5) return hammer(dir, std::atof(argv[3]), std::atoi(argv[4]));
+        if (cmd == "hold" && argc == 5)
+            return hold(dir, static_cast<std::uint32_t>(std::atoi(argv[3])), std::atof(argv[4]));
+        if (cmd == "open" && argc == 5) return openFor(dir, std::string(argv[3]) == "shared", std::atof(argv[4]));
+        if (cmd == "append" && argc == 4) return appendUntilKilled(dir, std::string(argv[3]) == "shared");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "store_worker: %s\n", e.what());
+        say(std::string("error ") + e.what());
+        return 1;
+    }
+    return 2;
+}

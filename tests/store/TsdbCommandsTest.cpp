@@ -1,0 +1,157 @@
+// The tsdb table commands as installers and our acceptance checks run them: the bench
+// generator's table (byte for byte the reference's), index, seek, check, dump and info,
+// with their exact output formats.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "TempDir.h"
+
+namespace {
+
+const std::string kTsdb = std::string(TS_BINARY_DIR) + "/tools/tsdb/tsdb";
+
+struct Result {
+    int code;
+    std::string out;
+};
+
+Result tsdb(const std::string& args) {
+    Result r{-1, {}};
+    FILE* p = ::popen((kTsdb + " " + args + " 2>/dev/null").c_str(), "r");
+    if (!p) return r;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string sh(const std::string& cmd) {
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+std::uint64_t sizeOf(const std::string& p) {
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
+// Pages a bottom-up build needs: full pages, one key up at each page boundary.
+std::uint64_t pagesFor(std::uint64_t n, int m) {
+    if (n <= static_cast<std::uint64_t>(m)) return 1;
+    std::uint64_t p = (n + 1 + m) / (m + 1);
+    return p + pagesFor(p - 1, m);
+}
+
+class TsdbCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        Result r = tsdb("bench --records 100000 --dir " + dir->path() + " --steps generate,append");
+        ASSERT_EQ(r.code, 0);
+        ASSERT_TRUE(std::regex_match(r.out, std::regex("generate\t[0-9]+\\.[0-9]{3}\nappend\t[0-9]+\\.[0-9]{3}\n")))
+            << r.out;
+    }
+    static void TearDownTestSuite() { delete dir; }
+    static std::string t() { return *dir / "wdata.dbf"; }
+    static TempDir* dir;
+};
+TempDir* TsdbCommands::dir = nullptr;
+
+}  // namespace
+
+TEST_F(TsdbCommands, TheGeneratedTableIsByteForByteTheReferenceOne) {
+    EXPECT_EQ(sh("tail -c +5 " + t() + " | md5sum"), "b8db23b709f4eee79805bc6904fedf62  -\n");
+    Result r = tsdb("info " + t());
+    ASSERT_EQ(r.code, 0);
+    for (const char* line : {"version\t0x03\n", "records\t100000\n", "header_count\t100000\n",
+                             "header_length\t1058\n", "record_length\t289\n", "fields\t32\n",
+                             "PRICE\tN\t12\t4\n", "DAYIN\tD\t8\t0\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    r = tsdb("dump " + t());
+    ASSERT_EQ(r.code, 0);
+    std::string first = r.out.substr(0, r.out.find('\n'));
+    EXPECT_EQ(first,
+              "1\t \t2\t90-7810             \t12W       \tC0176     \tP008      \t          \t"
+              "OVERLOAD CHECKED    \t                    \t                    \t1\t2\t      2.3345\t"
+              "     5.852\t      7.00\t0000000001\t20220101\t10:15:32\t 29339\t0000000001\t20220101\t"
+              "10:25:06\t 26689\t  29339.0000\t  26689.0000\t   6186.4250\tST004 \tY\t 0\t 2\t1\t1\t"
+              "                    ");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 100000);
+}
+
+TEST_F(TsdbCommands, IndexSeekCheckAndDumpInIndexOrder) {
+    std::string i1 = *dir / "wdata.ntx", i2 = *dir / "wdata2.ntx", iw = *dir / "w1.ntx";
+    ASSERT_EQ(tsdb("index " + t() + " " + i1 + " 'STAT+TRUCK'").code, 0);
+    ASSERT_EQ(tsdb("index " + t() + " " + i2 + " 'DTOS(DAYIN)+TMIN+TICKET1'").code, 0);
+    ASSERT_EQ(tsdb("index " + t() + " " + iw + " W1").code, 0);
+    EXPECT_EQ(sizeOf(i1), 1024 * (1 + pagesFor(100000, 30)));
+    EXPECT_EQ(sizeOf(i2), 1024 * (1 + pagesFor(100000, 26)));
+
+    EXPECT_EQ(tsdb("seek " + t() + " " + i2 + " 2022010110:15:320000000001").out, "1\t.T.\t.F.\n");
+    EXPECT_EQ(tsdb("seek " + t() + " " + i2 + " 20300101").out, "100001\t.F.\t.T.\n");
+    EXPECT_EQ(tsdb("seek " + t() + " " + i2 + " 20300101 --soft").out, "100001\t.F.\t.T.\n");
+    EXPECT_EQ(tsdb("seek " + t() + " " + iw + " 29339").out, "1\t.T.\t.F.\n");
+    EXPECT_EQ(tsdb("seek " + t() + " " + i1 + " '290-7810'").out.substr(0, 2), "1\t");
+
+    // A soft seek lands where a walk in index order meets the first greater key.
+    Result dump = tsdb("dump " + t() + " --order " + i2);
+    ASSERT_EQ(dump.code, 0);
+    std::istringstream lines(dump.out);
+    std::string line, want;
+    std::string prevDay;
+    while (std::getline(lines, line)) {
+        std::vector<std::string> cols;
+        std::stringstream ss(line);
+        std::string c;
+        while (std::getline(ss, c, '\t')) cols.push_back(c);
+        ASSERT_EQ(cols.size(), 34u);
+        ASSERT_GE(cols[17], prevDay);  // DAYIN never goes back in this order
+        prevDay = cols[17];
+        if (want.empty() && cols[17] > "20220101") want = cols[0];
+    }
+    EXPECT_EQ(tsdb("seek " + t() + " " + i2 + " 2022010199 --soft").out, want + "\t.F.\t.F.\n");
+
+    Result ok = tsdb("check " + t() + " " + i1 + " " + i2 + " " + iw);
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.out, "ok\t" + i1 + "\t100000\nok\t" + i2 + "\t100000\nok\t" + iw + "\t100000\n");
+
+    // Change a key field behind the index's back: check says which record is wrong.
+    {
+        std::fstream f(t(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(1058 + 4 * 289 + 1);  // STAT of record 5
+        f.put('9');
+    }
+    Result bad = tsdb("check " + t() + " " + i1 + " " + i2);
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_NE(bad.out.find("ok\t" + i2), std::string::npos);
+    EXPECT_NE(bad.out.find("error\t" + i1 + "\trecord 5 is indexed under a key other than '9"), std::string::npos)
+        << bad.out;
+    // Rebuilding mends it.
+    ASSERT_EQ(tsdb("index " + t() + " " + i1 + " 'STAT+TRUCK'").code, 0);
+    EXPECT_EQ(tsdb("check " + t() + " " + i1).code, 0);
+}
+
+TEST_F(TsdbCommands, BadInputGivesAClearErrorAndAnExitCode) {
+    std::string junk = *dir / "junk.dbf";
+    std::ofstream(junk) << "this is not a table at all, just some text";
+    Result r = tsdb("info " + junk);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(sh(kTsdb + " info " + junk + " 2>&1").find("Corruption detected"), std::string::npos);
+    EXPECT_EQ(tsdb("seek " + t()).code, 2);
+    EXPECT_EQ(tsdb("info " + *dir / "missing.dbf").code, 1);
+    EXPECT_EQ(tsdb("index " + t() + " " + *dir / "x.ntx" + " 'TRIM(TRUCK)+NOSUCH'").code, 1);
+}
