@@ -2,7 +2,10 @@
 // The names of the system's procedures now running (PROCESS, PROGETU, PROPRN, ...),
 // innermost last, so that the error report can list its "Stack Calls". A guard at the
 // entry of each named procedure pushes its name and pops it on the way out, exceptions
-// included; it costs a vector push and pop.
+// included; it costs a vector push and pop. An error leaves its procedures before the
+// handler sees it (the exception unwinds them), so the stack as it stood when the error
+// was raised is kept until the handler takes it.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -16,9 +19,23 @@ struct ProcedureFrame {
 
 class ProcedureStack {
 public:
-    void push(const ProcedureFrame& f) { frames_.push_back(f); }
+    void push(const ProcedureFrame& f) {
+        if (std::uncaught_exceptions() == 0) atError_.clear();  // an earlier error was handled
+        frames_.push_back(f);
+    }
     void pop() {
         if (!frames_.empty()) frames_.pop_back();
+    }
+    // A guard leaves because of an exception: the first one keeps the whole stack.
+    void unwinding() {
+        if (atError_.empty()) atError_ = frames_;
+    }
+    // The calling levels when the error being handled was raised, innermost first (the
+    // present stack when no error unwound it); forgets the kept stack.
+    std::vector<ProcedureFrame> takeCallersAtError() {
+        std::vector<ProcedureFrame> f = atError_.size() >= frames_.size() ? atError_ : frames_;
+        atError_.clear();
+        return std::vector<ProcedureFrame>(f.rbegin(), f.rend());
     }
     // Innermost first, as the report lists the calling levels from the handler outward.
     std::vector<ProcedureFrame> callers() const {
@@ -28,19 +45,25 @@ public:
 
 private:
     std::vector<ProcedureFrame> frames_;
+    std::vector<ProcedureFrame> atError_;
 };
 
 class ProcedureGuard {
 public:
-    ProcedureGuard(ProcedureStack& stack, const ProcedureFrame& frame) : stack_(stack) {
+    ProcedureGuard(ProcedureStack& stack, const ProcedureFrame& frame)
+        : stack_(stack), exceptions_(std::uncaught_exceptions()) {
         stack_.push(frame);
     }
-    ~ProcedureGuard() { stack_.pop(); }
+    ~ProcedureGuard() {
+        if (std::uncaught_exceptions() > exceptions_) stack_.unwinding();
+        stack_.pop();
+    }
     ProcedureGuard(const ProcedureGuard&) = delete;
     ProcedureGuard& operator=(const ProcedureGuard&) = delete;
 
 private:
     ProcedureStack& stack_;
+    int exceptions_;
 };
 
 // The file name part of __FILE__, at compile time.

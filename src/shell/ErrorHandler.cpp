@@ -36,7 +36,7 @@ ErrorReport ErrorHandler::buildReport(const xbase::Error& e) {
     in.time = t;
     in.secondsFromStart =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cx_.startedAt).count();
-    in.callers = cx_.procedures().callers();
+    in.callers = cx_.procedures().takeCallersAtError();
     if (openTables) in.tables = openTables();
     if (classesInUse) in.classes = classesInUse();
     in.staticVariables = cx_.rt().variables().size();

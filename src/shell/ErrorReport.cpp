@@ -26,10 +26,11 @@ std::string padRight(std::string s, std::size_t width) {
     return s;
 }
 
-// A number with the picture "9,999,999": right-aligned in 9, commas between digits,
-// asterisks when it does not fit.
+// A number with the picture "9,999,999": right-aligned in 9, commas between digits. A
+// program file of 10 MB or more (a build with debugging information) is shown whole
+// rather than as the picture's asterisks.
 std::string grouped7(std::int64_t n) {
-    if (n < 0 || n > 9'999'999) return "*********";
+    if (n < 0) n = 0;
     std::string digits = std::to_string(n), out;
     int count = 0;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
@@ -37,7 +38,7 @@ std::string grouped7(std::int64_t n) {
         out.insert(out.begin(), *it);
         ++count;
     }
-    return std::string(9 - out.size(), ' ') + out;
+    return out.size() < 9 ? std::string(9 - out.size(), ' ') + out : out;
 }
 
 // "9999999": right-aligned in 7.

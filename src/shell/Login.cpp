@@ -51,6 +51,7 @@ LoginSession::LoginSession(core::Context& cx) : cx_(cx) { cx_.setText("CUSER", "
 void LoginSession::shown() { cx_.TSOUND(1); }
 
 bool LoginSession::ok(std::string_view code, std::string_view password) {
+    TS_PROCEDURE(cx_.procedures(), "PASSENTRY");
     if (USERCHK(cx_, entryField(code), entryField(password))) return true;
     cx_.ui.message(kLoginTitle, kIncorrectLogin, ports::MsgKind::Info);
     return false;

@@ -118,6 +118,7 @@ FontSpec screenFont(const core::Context& cx) {
 }
 
 void VARDEFINE(core::Context& cx) {
+    TS_PROCEDURE(cx.procedures(), "VARDEFINE");
     xbase::Runtime& rt = cx.rt();
     for (int i = 1; i <= 5; ++i) rt.set("CVAR" + std::to_string(i), Value::integer(0));
     for (int i = 1; i <= 5; ++i) {

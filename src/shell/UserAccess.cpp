@@ -55,6 +55,7 @@ bool PasswordChange::canLeave(std::string_view field) { return !xbase::trimBlank
 
 PasswordChange::Result PasswordChange::ok(std::string_view oldPassword, std::string_view newPassword,
                                           std::string_view confirmation) {
+    TS_PROCEDURE(cx_.procedures(), "PASSUSER");
     const std::string oldPw = pad6(xbase::upperAscii(oldPassword));
     const std::string newPw = pad6(xbase::upperAscii(newPassword));
     const std::string confirm = pad6(xbase::upperAscii(confirmation));
@@ -83,6 +84,7 @@ RightsEdit::RightsEdit(core::Context& cx) : cx_(cx), area_(userArea(cx)) {
 }
 
 void RightsEdit::close() {
+    TS_PROCEDURE(cx_.procedures(), "TRUSUSER");
     const std::string rights = boxesToRights(boxes);
     std::string code;
     writeLocked(cx_, area_, [&](store::Table& t) {

@@ -47,6 +47,22 @@ TEST(ProcedureStack, GuardsPopOnTheWayOut) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(s.depth(), 0u);
+    // The stack as it stood at the error is kept for the handler, once.
+    auto at = s.takeCallersAtError();
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_STREQ(at[0].name, "PROGETU");
+    EXPECT_STREQ(at[1].name, "PROCESS");
+    EXPECT_TRUE(s.takeCallersAtError().empty());
+    // A handled error does not linger into the next one.
+    try {
+        TS_PROCEDURE(s, "PROPRN");
+        throw std::runtime_error("y");
+    } catch (const std::runtime_error&) {
+    }
+    TS_PROCEDURE(s, "AUDITADD");
+    auto now = s.takeCallersAtError();
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_STREQ(now[0].name, "AUDITADD");
 }
 
 }  // namespace

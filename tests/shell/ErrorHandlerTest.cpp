@@ -135,6 +135,22 @@ TEST_F(ErrorHandlerTest, QuitWritesTheLogAndEndsWithExitCodeOne) {
         << log;
 }
 
+TEST_F(ErrorHandlerTest, TheStackIsTheOneOfTheFailedProcedure) {
+    dialog.answer = ErrorChoice::Default;
+    xbase::Error caught;
+    try {
+        TS_PROCEDURE(t.cx.procedures(), "PROCESS");
+        TS_PROCEDURE(t.cx.procedures(), "USERCHK");
+        throw argumentError();
+    } catch (const xbase::Error& e) {
+        caught = e;  // as the event loop catches it, after the procedures have ended
+    }
+    caught.canDefault = true;
+    handler.handle(caught);
+    ASSERT_EQ(dialog.stack.size(), 2u);
+    EXPECT_NE(dialog.stack[0].find("=> USERCHK("), std::string::npos);
+}
+
 TEST_F(ErrorHandlerTest, RetryAndDefault) {
     xbase::Error e = argumentError();
     e.canRetry = true;
@@ -221,6 +237,9 @@ TEST(ErrorReport, SectionsLabelsAndOrder) {
     in.memoryInUse = 1000;
     in.memoryHighest = 2000;
 
+    in.programSize = 23456789;
+    EXPECT_NE(shell::buildErrorReport(in).text.find("   Size: 23,456,789 bytes\r\n"), std::string::npos);
+    in.programSize = 1234567;
     auto r = shell::buildErrorReport(in);
     const std::string want =
         "Application\r\n"
