@@ -1,0 +1,43 @@
+#include "core/Context.h"
+
+#include "scale/SoundPlayer.h"
+#include "xbase/ResultText.h"
+#include "xbase/Text.h"
+
+namespace core {
+
+Context::Context(const Ports& p)
+    : ui(p.ui), clock(p.clock), sound(p.sound), serial(p.serial), launcher(p.launcher), rt_(&p.clock) {
+    startedAt = std::chrono::steady_clock::now();
+    rt_.setFieldProvider(&areas_);
+    areas_.keyCompiler = &keys_;
+}
+
+Context::~Context() {
+    areas_.closeAll();
+    rt_.setFieldProvider(nullptr);
+}
+
+std::string Context::text(std::string_view variable) const {
+    const xbase::Value& v = rt_.get(variable);
+    return v.isText() ? v.str() : std::string();
+}
+
+void Context::setText(std::string_view variable, std::string_view value) {
+    rt_.set(variable, xbase::Value::text(value));
+}
+
+std::string Context::variableText(std::string_view variable) const {
+    const xbase::Value& v = rt_.get(variable);
+    if (v.isText()) return v.str();
+    if (v.isNil()) return {};
+    return std::string(xbase::trimBlanks(xbase::resultText(v)));
+}
+
+bool Context::TSOUND(int number, int mode, std::string_view prefix) {
+    scale::SoundSettings settings =
+        scale::SoundSettings::fromVariables([this](std::string_view name) { return variableText(name); });
+    return scale::SoundPlayer(settings, sound).TSOUND(number, mode, prefix);
+}
+
+}  // namespace core

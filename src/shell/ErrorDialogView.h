@@ -1,0 +1,33 @@
+#pragma once
+// The Quit / Retry / Default dialog of the error handler: the error message in a bordered
+// box, the stack list, and "See Error.log file", which opens the report in the text
+// editor and leaves the dialog open.
+#include <QDialog>
+
+#include "shell/ErrorHandler.h"
+
+namespace shell {
+
+class ErrorDialogView : public QDialog {
+    Q_OBJECT
+public:
+    ErrorDialogView(const QString& title, const std::string& message, const std::vector<std::string>& stackLines,
+                    bool canRetry, bool canDefault, std::function<void()> openLog, QWidget* parent = nullptr);
+    ErrorChoice choice() const { return choice_; }
+
+private:
+    ErrorChoice choice_ = ErrorChoice::Quit;
+};
+
+// The dialog on the screen.
+class QtErrorDialog final : public ErrorDialog {
+public:
+    explicit QtErrorDialog(std::string title) : title_(std::move(title)) {}
+    ErrorChoice ask(const std::string& message, const std::vector<std::string>& stackLines, bool canRetry,
+                    bool canDefault, const std::function<void()>& openLog) override;
+
+private:
+    std::string title_;
+};
+
+}  // namespace shell

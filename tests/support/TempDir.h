@@ -1,0 +1,26 @@
+#pragma once
+// A temporary folder for one test, removed with everything in it afterwards.
+#include <string>
+
+namespace testsupport {
+
+class TempDir {
+public:
+    explicit TempDir(const char* tag = "ts-test");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    // The whole content of a file ("" when it cannot be read), and writing one.
+    static std::string read(const std::string& file);
+    static void write(const std::string& file, const std::string& bytes);
+
+private:
+    std::string path_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,30 @@
+#include "TestContext.h"
+
+#include <filesystem>
+
+#include "ports/Profile.h"
+#include "shell/Startup.h"
+#include "store/Schemas.h"
+
+namespace testsupport {
+
+TestContext::TestContext() : cx(core::Ports{ui, clock, sound, serial, launcher}) {
+    clock.t.jdn = 2460311;  // 1 January 2024
+    clock.t.secondsOfDay = 8 * 3600;
+}
+
+SiteContext::SiteContext(bool tables) : dir("ts-site") {
+    ini = dir.file("TRUCK.INI");
+    ports::Profile p(ini);
+    p.writeString("Path", "Table", folder());
+    p.writeString("Path", "Exe", folder());
+    p.writeString("Path", "Work", folder() + "WORK/");
+    std::filesystem::create_directories(folder() + "WORK");
+    reread();
+    if (tables)
+        for (const auto& s : store::siteSchemas()) store::createTable(s, folder());
+}
+
+void SiteContext::reread() { shell::readConfiguration(cx, ini, nullptr); }
+
+}  // namespace testsupport

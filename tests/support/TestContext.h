@@ -1,0 +1,44 @@
+#pragma once
+// A process context over recording ports, for tests of any subsystem: what was shown to
+// the operator, what was played and what was launched is kept; the clock is set by hand.
+// SiteContext adds a temporary site folder with its TRUCK.INI read as at start-up.
+#include <string>
+
+#include "TempDir.h"
+#include "core/Context.h"
+#include "core/Launcher.h"
+#include "ports/Clock.h"
+#include "ports/Sound.h"
+#include "ports/Ui.h"
+#include "scale/MemoryPort.h"
+
+namespace testsupport {
+
+struct TestPorts {
+    ports::RecordingUi ui;
+    ports::ManualClock clock;
+    ports::RecordingSound sound;
+    scale::MemoryPortFactory serial;
+    core::RecordingLauncher launcher;
+};
+
+class TestContext : public TestPorts {
+public:
+    TestContext();
+    core::Context cx;
+};
+
+class SiteContext : public TestContext {
+public:
+    // A site folder with a TRUCK.INI whose paths point at it (Table, Exe and Work), read
+    // as at start-up. With `tables` every table of a site is created (empty) as well.
+    explicit SiteContext(bool tables = false);
+    TempDir dir;
+    std::string ini;  // dir/TRUCK.INI
+    // The folder with a trailing slash, as CDRV1 holds it.
+    std::string folder() const { return dir.path() + "/"; }
+    // Reads TRUCK.INI again as at start-up (after a test changed it).
+    void reread();
+};
+
+}  // namespace testsupport
