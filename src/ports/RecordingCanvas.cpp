@@ -186,7 +186,7 @@ Canvas* RecordingPrinting::begin(const PrintRequest& request) {
     if (cancelChoice) return nullptr;
     Job& j = jobs.emplace_back();
     j.request = request;
-    j.canvas = std::make_unique<RecordingCanvas>(dpi, dpi, measure);
+    j.canvas = std::make_unique<RecordingCanvas>(dpiX, dpiY, measure);
     return j.canvas.get();
 }
 

@@ -115,7 +115,7 @@ public:
     bool cancelChoice = false;
     // end() reports a failure.
     bool failEnd = false;
-    int dpi = 200;
+    int dpiX = 200, dpiY = 200;
     FontMeasure* measure = nullptr;
 
     Canvas* begin(const PrintRequest& request) override;
