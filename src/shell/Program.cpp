@@ -18,6 +18,8 @@
 #include "shell/SiteArtwork.h"
 #include "shell/SitePorts.h"
 #include "shell/Startup.h"
+#include "ticket/PrintingCommands.h"  // ticket printing
+#include "ticket/TicketPdf.h"          // ticket printing
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
@@ -30,7 +32,10 @@ void usage() {
     std::fprintf(stderr,
                  "usage: truckscale [CONFIG]              start on CONFIG (default TRUCK.INI here;\n"
                  "                                        \".ini\" is added to a name without a dot)\n"
-                 "       truckscale --new-site DIR [--demo]  create a site in DIR\n");
+                 "       truckscale --new-site DIR [--demo]  create a site in DIR\n"
+                 // Ticket printing: a ticket to PDF from the command line.
+                 "       truckscale [CONFIG] --ticket TICKET1 --pdf OUT.pdf [--x] [--user CODE]\n"
+                 "                                        print a ticket to a PDF file\n");
 }
 
 int newSite(const QStringList& args) {
@@ -68,6 +73,10 @@ int runProgram(int argc, char** argv) {
     // A new site's pictures are drawn off the screen: no display is needed for it.
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--new-site") qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Ticket printing: a ticket to PDF shows no window either.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--ticket" && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     ShellApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
@@ -76,6 +85,7 @@ int runProgram(int argc, char** argv) {
         return 0;
     }
     if (args.contains("--new-site")) return newSite(args);
+    if (ticket::isTicketPdfCommand(args)) return ticket::ticketPdfCommand(args);  // ticket printing
     if (args.size() > 1 || (!args.isEmpty() && args[0].startsWith("--"))) {
         usage();
         return 2;
@@ -142,6 +152,10 @@ int runProgram(int argc, char** argv) {
 
     MainSession session(cx);
     MainWindow window(cx, session);
+    // Ticket printing: the font assignment and the printer setup, whose choices serve the
+    // run's later print jobs.
+    ui::PrinterChoices printerChoices;
+    ticket::installPrintingCommands(session, printerChoices, &window);
     screenUi.fallbackParent = &window;
     // Maximised; the geometry is set as well for a display without a window manager.
     if (QScreen* sc = QGuiApplication::primaryScreen()) window.setGeometry(sc->availableGeometry());

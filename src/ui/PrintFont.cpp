@@ -1,0 +1,89 @@
+#include "ui/PrintFont.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <cmath>
+#include <cstdlib>
+
+#include "ui/Text.h"
+
+namespace ui {
+
+namespace {
+
+// Thai faces of the other platform and the Thai face of this one closest in style.
+struct Substitute {
+    const char* face;
+    const char* by;
+};
+constexpr Substitute kSubstitutes[] = {
+    {"EucrosiaUPC", "Norasi"},   {"DilleniaUPC", "Norasi"},   {"AngsanaUPC", "Kinnari"},
+    {"Angsana New", "Kinnari"},  {"JasmineUPC", "Kinnari"},   {"KodchiangUPC", "Kinnari"},
+    {"BrowalliaUPC", "Garuda"},  {"Browallia New", "Garuda"}, {"IrisUPC", "Garuda"},
+    {"CordiaUPC", "Umpush"},     {"Cordia New", "Umpush"},    {"FreesiaUPC", "Umpush"},
+    {"LilyUPC", "Umpush"},       {"Tahoma", "Loma"},          {"MS Sans Serif", "Loma"},
+    {"Microsoft Sans Serif", "Loma"},
+};
+
+// The cell height (ascent + descent) of a face per pixel of character height.
+double cellPerEm(const QFont& f) {
+    QFont probe(f);
+    probe.setPixelSize(1000);
+    QFontMetricsF m(probe);
+    double cell = m.ascent() + m.descent();
+    return cell > 0 ? cell / 1000.0 : 1.0;
+}
+
+}  // namespace
+
+QString printFace(const std::string& face) {
+    QString q = qtext(face).trimmed();
+    if (q.isEmpty() || QFontDatabase::hasFamily(q)) return q;
+    for (const Substitute& s : kSubstitutes)
+        if (q.compare(QLatin1String(s.face), Qt::CaseInsensitive) == 0 && QFontDatabase::hasFamily(s.by))
+            return QString::fromLatin1(s.by);
+    return q;
+}
+
+QFont printFont(const ports::Font& spec) {
+    QFont f(printFace(spec.face));
+    f.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferAntialias));
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight > 0 ? spec.weight : 400, 100, 900)));
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setStrikeOut(spec.strikeOut);
+
+    int px;
+    if (spec.height < 0) px = -spec.height;
+    else if (spec.height > 0) px = static_cast<int>(std::lround(spec.height / cellPerEm(f)));
+    else px = 0;
+    f.setPixelSize(std::max(1, px ? px : 33));  // 0: a default of 12 points at 200 dpi
+
+    if (spec.width > 0) {
+        double natural = QFontMetricsF(f).averageCharWidth();
+        if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * spec.width / natural)), 1, 4000));
+    }
+    return f;
+}
+
+const QFont& QtFontMeasure::fontFor(const ports::Font& font) {
+    if (!have_ || !(font == lastKey_)) {
+        last_ = printFont(font);
+        lastKey_ = font;
+        have_ = true;
+    }
+    return last_;
+}
+
+int QtFontMeasure::width(const ports::Font& font, std::string_view text) {
+    return static_cast<int>(std::lround(QFontMetricsF(fontFor(font)).horizontalAdvance(qtext(text))));
+}
+
+ports::TextMetrics QtFontMeasure::metrics(const ports::Font& font) {
+    QFontMetricsF m(fontFor(font));
+    return {static_cast<int>(std::lround(m.ascent())), static_cast<int>(std::lround(m.descent()))};
+}
+
+}  // namespace ui
