@@ -10,17 +10,24 @@
 
 namespace ticket {
 
+namespace {
+
+double screenDpi() {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+}  // namespace
+
 std::optional<FontChoice> QtFontDialog::choose(const FontChoice& offered) {
+    // The dialog speaks points: the logical height is taken as pixels of the screen.
     QFont f(ui::qtext(offered.face));
-    if (offered.height) f.setPixelSize(std::abs(offered.height));
+    if (offered.height) f.setPointSizeF(std::abs(offered.height) * 72.0 / screenDpi());
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, f, parent_, QStringLiteral("FONT ASSIGNMENT"));
     if (!ok) return std::nullopt;
     int px = chosen.pixelSize();
-    if (px <= 0) {
-        double dpi = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
-        px = static_cast<int>(std::lround(chosen.pointSizeF() * dpi / 72.0));
-    }
+    if (px <= 0) px = static_cast<int>(std::lround(chosen.pointSizeF() * screenDpi() / 72.0));
     return FontChoice{ui::cp874(chosen.family()), -px, 0};
 }
 

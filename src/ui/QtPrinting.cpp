@@ -50,7 +50,9 @@ ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
     }
     if (choices_) choices_->applyTo(*printer_);
     printer_->setDocName(qtext(request.jobName));
+    // The page starts at the printable area's corner: no margins beyond the printer's own.
     printer_->setFullPage(false);
+    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     printer_->setResolution(kPageDpi);
     canvas_ = std::make_unique<ports::RecordingCanvas>(kPageDpi, kPageDpi, &measure_);
     return canvas_.get();
