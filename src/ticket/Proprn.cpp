@@ -151,6 +151,8 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         return TicketOutcome::Busy;
     }
     const int scriptArea = areas.selected();
+    // A scratch table, rebuilt for every ticket: nothing to flush to disk.
+    areas.current().setHardCommit(false);
     auto closeScript = [&] {
         areas.close(scriptArea);
         areas.select(wdataArea);

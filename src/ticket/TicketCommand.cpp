@@ -222,6 +222,15 @@ int printTicketCommand(core::Context& cx, ports::Printing& printing, const Ticke
         ~CloseAll() { cx.areas().closeAll(); }
     } closeAll{cx};
 
+    // The command only reads the shared tables (it counts no copy): closing them needs
+    // no flush to disk.
+    const bool hard = cx.areas().hardCommit;
+    cx.areas().hardCommit = false;
+    struct Restore {
+        core::Context& cx;
+        bool hard;
+        ~Restore() { cx.areas().hardCommit = hard; }
+    } restore{cx, hard};
     if (!openTables(cx)) return 1;
     if (!logIn(cx, command.user)) {
         cx.ui.message(kTicketTitle, kUserNotFound, ports::MsgKind::Info);

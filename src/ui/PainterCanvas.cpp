@@ -54,7 +54,7 @@ QBrush PainterCanvas::qbrush(const ports::Brush& brush) {
 void PainterCanvas::setFont(const ports::Font& font) {
     if (haveFont_ && font == spec_) return;
     spec_ = font;
-    font_ = printFont(font);
+    font_ = fonts_.get(font);
     haveFont_ = true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "ports/Canvas.h"
+#include "ui/PrintFont.h"
 
 namespace ui {
 
@@ -46,6 +47,7 @@ private:
     QPainter& p_;
     int dpiX_, dpiY_;
     QPagedPaintDevice* pages_;
+    PrintFontCache fonts_;
     ports::Font spec_;
     QFont font_;
     bool haveFont_ = false;

@@ -68,21 +68,20 @@ QFont printFont(const ports::Font& spec) {
     return f;
 }
 
-const QFont& QtFontMeasure::fontFor(const ports::Font& font) {
-    if (!have_ || !(font == lastKey_)) {
-        last_ = printFont(font);
-        lastKey_ = font;
-        have_ = true;
-    }
-    return last_;
+const QFont& PrintFontCache::get(const ports::Font& font) {
+    for (const auto& [spec, f] : fonts_)
+        if (spec == font) return f;
+    if (fonts_.size() >= 64) fonts_.clear();  // a metafile with very many fonts
+    fonts_.emplace_back(font, printFont(font));
+    return fonts_.back().second;
 }
 
 int QtFontMeasure::width(const ports::Font& font, std::string_view text) {
-    return static_cast<int>(std::lround(QFontMetricsF(fontFor(font)).horizontalAdvance(qtext(text))));
+    return static_cast<int>(std::lround(QFontMetricsF(fonts_.get(font)).horizontalAdvance(qtext(text))));
 }
 
 ports::TextMetrics QtFontMeasure::metrics(const ports::Font& font) {
-    QFontMetricsF m(fontFor(font));
+    QFontMetricsF m(fonts_.get(font));
     return {static_cast<int>(std::lround(m.ascent())), static_cast<int>(std::lround(m.descent()))};
 }
 

@@ -9,6 +9,8 @@
 // Thai glyphs come from the Thai fonts whatever the face. Hinting and kerning are off so
 // that a text measures the same wherever it is drawn.
 #include <QFont>
+#include <utility>
+#include <vector>
 
 #include "ports/Canvas.h"
 #include "ports/RecordingCanvas.h"
@@ -20,6 +22,16 @@ QString printFace(const std::string& face);
 
 QFont printFont(const ports::Font& font);
 
+// The page fonts made so far, so that switching between a ticket's few fonts costs
+// nothing.
+class PrintFontCache {
+public:
+    const QFont& get(const ports::Font& font);
+
+private:
+    std::vector<std::pair<ports::Font, QFont>> fonts_;
+};
+
 // Text widths and font metrics with the fonts of the page, for recording a page before
 // it is drawn. Fonts are made once per distinct font.
 class QtFontMeasure final : public ports::FontMeasure {
@@ -28,10 +40,7 @@ public:
     ports::TextMetrics metrics(const ports::Font& font) override;
 
 private:
-    const QFont& fontFor(const ports::Font& font);
-    ports::Font lastKey_;
-    QFont last_;
-    bool have_ = false;
+    PrintFontCache fonts_;
 };
 
 }  // namespace ui
