@@ -50,7 +50,6 @@ bool openScriptTable(core::Context& cx) {
         try {
             opened = store::NET_USE(hc, path, true, 5, "ticprn");
         } catch (const xbase::Error&) {
-            opened = false;
             cx.areas().close();
             store::createTable(schema, folder);
             return store::NET_USE(hc, path, true, 5, "ticprn");
@@ -180,14 +179,15 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         return TicketOutcome::NoPrinter;
     }
 
-    // 10. Every line of the script, first to last.
+    // 10. Every line of the script, first to last. The lines are evaluated with the
+    // weighing table selected, so that a field named without its table is the
+    // transaction's.
     try {
         ScriptPlayer player(cx, *canvas, style);
-        areas.select(scriptArea);
         for (scriptTable->goTop(); !scriptTable->eof(); scriptTable->skip()) {
             std::string line(scriptTable->raw(0));
+            areas.select(wdataArea);
             player.play(line);
-            areas.select(scriptArea);  // an alias->( ) in a line may have moved it
         }
     } catch (...) {
         printing.abandon();

@@ -126,6 +126,13 @@ TEST_F(ProprnTest, TheJobAndWhatSurroundsIt) {
     EXPECT_TRUE(printing.jobs[1].request.preview);
 }
 
+TEST_F(ProprnTest, AFieldWithoutItsTableIsTheTransactions) {
+    script("ticket1.txt", {"SAYR1 00100 00050 TRIM(TRUCK)+' '+WDATA->TICKET1"});
+    addTransaction({{"TRUCK", Value::text("81-5678")}});
+    EXPECT_EQ(print(), TicketOutcome::Printed);
+    EXPECT_EQ(printedTexts(), std::vector<std::string>{"81-5678 0000000123"});
+}
+
 TEST_F(ProprnTest, TheWorkTableHoldsTheScriptCutTo200Characters) {
     std::string longLine = "REM " + std::string(300, 'x');
     script("ticket1.txt", {"SAYR1 00100 00050 'A'", longLine, ""});
