@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ui/PrintFont.h"
 #include "ui/Text.h"
 
 namespace ticket {
@@ -20,15 +21,19 @@ double screenDpi() {
 }  // namespace
 
 std::optional<FontChoice> QtFontDialog::choose(const FontChoice& offered) {
-    // The dialog speaks points: the logical height is taken as pixels of the screen.
-    QFont f(ui::qtext(offered.face));
+    // The dialog shows the face that prints for the stored one (EucrosiaUPC is Norasi
+    // here); kept unchanged, the stored name stays. It speaks points: the logical height
+    // is taken as pixels of the screen.
+    const QString face = ui::printFace(offered.face);
+    QFont f(face);
     if (offered.height) f.setPointSizeF(std::abs(offered.height) * 72.0 / screenDpi());
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, f, parent_, QStringLiteral("FONT ASSIGNMENT"));
     if (!ok) return std::nullopt;
     int px = chosen.pixelSize();
     if (px <= 0) px = static_cast<int>(std::lround(chosen.pointSizeF() * screenDpi() / 72.0));
-    return FontChoice{ui::cp874(chosen.family()), -px, 0};
+    std::string chosenFace = chosen.family() == face ? offered.face : ui::cp874(chosen.family());
+    return FontChoice{chosenFace, -px, 0};
 }
 
 }  // namespace ticket

@@ -1,7 +1,8 @@
 #pragma once
 // The platform's font dialog for FONTSEL: the offered height is taken in pixels of the
 // screen (the logical units of the other platform's screen), the chosen font is given
-// back as a character height in those units, with width 0 (the dialog chooses none).
+// back as a character height in those units, with width 0 (the dialog chooses none). The
+// face offered is the one that prints for the stored name.
 #include <QPointer>
 #include <QWidget>
 

@@ -2,6 +2,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include "ui/Text.h"
 
@@ -14,6 +15,9 @@ bool QtPrinterSetup::setup(const std::string& jobName) {
     p.setDocName(ui::qtext(jobName));
     QPrintDialog d(&p, parent_);
     d.setWindowTitle(QStringLiteral("PRINTER SETTING"));
+    // A setup prints nothing: its confirming button says so.
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text().remove('&') == QLatin1String("Print")) b->setText(QStringLiteral("OK"));
     if (d.exec() != QDialog::Accepted) return false;
     choices_.printer = p.printerName();
     choices_.layout = p.pageLayout();
