@@ -53,6 +53,7 @@ std::optional<std::uint32_t> QtInProcessPicker::pick(store::Table& w) {
     auto* list = new RecordBrowse(w, weighingColumns(150), [](store::Table& t) { return t.get("STAT").str() == "1"; }, &d);
     auto* select = button("SELECT", "PLEASE SELECT TRUCK IN PROCESS", &d);
     auto* layout = new QVBoxLayout(&d);
+    layout->setContentsMargins(2, 2, 2, 4);
     layout->addWidget(list);
     layout->addWidget(select, 0, Qt::AlignLeft);
     std::optional<std::uint32_t> chosen;
@@ -83,6 +84,7 @@ void QtSearchDialog::run(WeighingSession& session) {
     for (QWidget* b : {static_cast<QWidget*>(select), static_cast<QWidget*>(top), static_cast<QWidget*>(bottom)}) row->addWidget(b);
     row->addWidget(text, 1);
     auto* layout = new QVBoxLayout(&d);
+    layout->setContentsMargins(2, 2, 2, 4);
     layout->addWidget(list);
     layout->addLayout(row);
     QObject::connect(select, &QPushButton::clicked, &d, &QDialog::accept);

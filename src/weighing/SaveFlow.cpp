@@ -45,6 +45,13 @@ std::string auditText(const Value& v, int decimals) {
     return {};
 }
 
+// A new weighing has printed no ticket yet: its counts are 0 rather than blank, so every
+// reader of the table sees a number.
+void newRecordCounts(store::Table& w) {
+    w.put("PRINT1", Value::integer(0));
+    w.put("PRINT2", Value::integer(0));
+}
+
 }  // namespace
 
 // --- the process check ---
@@ -153,6 +160,7 @@ bool WeighingSession::PROGETU() {
             setField(Field::InTime, Value::text(audit::clockTime(now.secondsOfDay)));
         }
         store::ADD_REC(h, 0);
+        newRecordCounts(w);
         w.put("STAT", Value::text("1"));
         w.put("STAFF", Value::text(cx_.text("CUSER")));
         w.put("SCALEIN", rt.get("CNOFSCALE"));
@@ -194,6 +202,7 @@ bool WeighingSession::PROGETU() {
                 setField(f, Value::text(audit::clockTime(now.secondsOfDay)));
         }
         store::ADD_REC(h, 0);
+        newRecordCounts(w);
         w.put("STAT", Value::text("2"));
         w.put("STAFF", Value::text(cx_.text("CUSER")));
         w.put("SCALEOUT", rt.get("CNOFSCALE"));

@@ -112,26 +112,26 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDia
                         {Button::Calc, "calc.bmp", "CALCULATOR"},        {Button::Exit, "door.bmp", "EXIT"}};
     for (int i = 0; i < 12; ++i) makePicture(pics[i].b, pics[i].bitmap, pics[i].tip, 8 + (i % 4) * 40, 296 + (i / 4) * 40);
     const int figY[] = {292, 316, 340, 364, 388};
-    makeLabel("AMOUNT", 172, figY[0], 72);
-    makeDisplay(kAmount, 246, figY[0], 104);
-    makeLabel(ui::qtext(cx.text("CDISC3")), 172, figY[1], 72);
-    makeField(Field::AdjM, 246, figY[1], 104, Qt::AlignRight);
-    makeLabel("TOTAL", 172, figY[2], 72);
-    makeDisplay(kTotal, 246, figY[2], 104);
-    makeLabel("TAX", 172, figY[3], 72);
-    makeDisplay(kAmVat, 246, figY[3], 104);
-    makeLabel("GRANDTOTAL", 172, figY[4], 72);
-    makeDisplay(kGTotal, 246, figY[4], 104);
-    makeLabel("NET WEIGHT", 360, figY[0], 86);
-    makeDisplay(kNet, 448, figY[0], 148);
-    makeLabel(ui::qtext(cx.text("CDISC1")), 360, figY[1], 86);
-    makeField(Field::AdjW1, 448, figY[1], 148, Qt::AlignRight);
-    makeLabel("QUANTITY", 360, figY[2], 86);
-    makeDisplay(kUnit, 448, figY[2], 148);
-    makeLabel(ui::qtext(cx.text("CDISC2")), 360, figY[3], 86);
-    makeField(Field::AdjW2, 448, figY[3], 148, Qt::AlignRight);
-    makeLabel("TOTAL WEIGHT", 360, figY[4], 86);
-    makeDisplay(kQty, 448, figY[4], 148);
+    makeLabel("AMOUNT", 170, figY[0], 84);
+    makeDisplay(kAmount, 256, figY[0], 100);
+    makeLabel(ui::qtext(cx.text("CDISC3")), 170, figY[1], 84);
+    makeField(Field::AdjM, 256, figY[1], 100, Qt::AlignRight);
+    makeLabel("TOTAL", 170, figY[2], 84);
+    makeDisplay(kTotal, 256, figY[2], 100);
+    makeLabel("TAX", 170, figY[3], 84);
+    makeDisplay(kAmVat, 256, figY[3], 100);
+    makeLabel("GRANDTOTAL", 170, figY[4], 84);
+    makeDisplay(kGTotal, 256, figY[4], 100);
+    makeLabel("NET WEIGHT", 362, figY[0], 96);
+    makeDisplay(kNet, 460, figY[0], 136);
+    makeLabel(ui::qtext(cx.text("CDISC1")), 362, figY[1], 96);
+    makeField(Field::AdjW1, 460, figY[1], 136, Qt::AlignRight);
+    makeLabel("QUANTITY", 362, figY[2], 96);
+    makeDisplay(kUnit, 460, figY[2], 136);
+    makeLabel(ui::qtext(cx.text("CDISC2")), 362, figY[3], 96);
+    makeField(Field::AdjW2, 460, figY[3], 136, Qt::AlignRight);
+    makeLabel("TOTAL WEIGHT", 362, figY[4], 96);
+    makeDisplay(kQty, 460, figY[4], 136);
     makeButton(Button::Save, "SAVE", "SAVE", 448, 414, 72);
     makeButton(Button::Cancel, "CANCEL", "CANCEL", 524, 414, 72);
 
@@ -322,32 +322,63 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
             }
         }
     }
-    if (e->type() == QEvent::KeyPress) {
+    if (e->type() == QEvent::KeyPress && !busy_) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-            focusNextChild();  // Enter moves to the next field, as Tab does
+        const int key = ke->key();
+        bool ok = false;
+        Field f = fieldOf(watched, &ok);
+        if (ok && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            // Leaving a field by the keyboard: its check, then the next open field (Enter
+            // moves on as Tab does).
+            busy_ = true;
+            bool passed = true;
+            if (s_.fieldOpen(f) && s_.step() != 0) {
+                pushText(f);
+                passed = s_.fieldExit(f);
+            }
+            refresh();
+            if (passed) {
+                if (!applyFocus()) focusNeighbour(f, key != Qt::Key_Backtab);
+            } else {
+                field(f)->setFocus();
+            }
+            busy_ = false;
             return true;
         }
     }
     return QDialog::eventFilter(watched, e);
 }
 
-void WeighingDialog::applyFocus() {
+bool WeighingDialog::applyFocus() {
     std::optional<FocusTarget> t = s_.takeFocus();
-    if (!t) return;
+    if (!t) return false;
     if (t->kind == FocusTarget::NetWeight) {
         netFocus_->setFocus();
-        return;
+        return true;
     }
     if (t->kind == FocusTarget::SaveButton) {
         button(Button::Save)->setFocus();
-        return;
+        return true;
     }
     // The field asked for, or the next open one after it.
     bool after = false;
     for (Field f : kAllFields) {
         if (f == t->field) after = true;
         if (after && s_.fieldOpen(f)) {
+            field(f)->setFocus();
+            field(f)->selectAll();
+            return true;
+        }
+    }
+    return false;
+}
+
+void WeighingDialog::focusNeighbour(Field from, bool forward) {
+    const int n = kFieldCount;
+    int at = static_cast<int>(from);
+    for (int i = 1; i <= n; ++i) {
+        Field f = kAllFields[static_cast<std::size_t>(((forward ? at + i : at - i) % n + n) % n)];
+        if (s_.fieldOpen(f)) {
             field(f)->setFocus();
             field(f)->selectAll();
             return;

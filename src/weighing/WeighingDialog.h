@@ -53,7 +53,9 @@ private:
     bool leaveFocusedField();
     // Runs a button's action: with the check of the focused field first, or without.
     void act(bool checkFirst, const std::function<void()>& action);
-    void applyFocus();
+    // Puts the focus where the session asked; false when it asked nothing.
+    bool applyFocus();
+    void focusNeighbour(Field from, bool forward);
     void updateDirection();
 
     WeighingSession& s_;
