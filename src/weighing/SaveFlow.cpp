@@ -99,6 +99,16 @@ bool WeighingSession::saveAbort() {
 bool WeighingSession::PROGETU() {
     TS_PROCEDURE(cx_.procedures(), "PROGETU");
     if (step_ == 0) return false;
+    try {
+        return save();
+    } catch (...) {
+        // No lock outlives a save that failed half-way; the error handler reports it.
+        cx_.areas().unlockAll();
+        throw;
+    }
+}
+
+bool WeighingSession::save() {
     xbase::Runtime& rt = cx_.rt();
     store::Table& w = wdata();
     selectWdata();

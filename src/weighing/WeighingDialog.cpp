@@ -15,6 +15,19 @@ namespace weighing {
 
 namespace {
 
+// Marks the view busy for the length of a scope, exceptions included (the program's error
+// handler reports an error raised by a check and the screen carries on).
+class Busy {
+public:
+    explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Busy() { flag_ = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    bool& flag_;
+};
+
 const QString kHeading = "background: rgb(255,0,0); color: white;";
 const QString kRowLabel = "background: rgb(0,255,0); color: black;";
 const QString kOpenField = "QLineEdit { background: rgb(255,200,200); color: black; }";
@@ -282,17 +295,18 @@ bool WeighingDialog::leaveFocusedField() {
 
 void WeighingDialog::act(bool checkFirst, const std::function<void()>& action) {
     if (busy_ || !action) return;
-    busy_ = true;
-    bool go = true;
-    if (checkFirst) {
-        go = leaveFocusedField();
-    } else {
-        bool ok = false;
-        Field f = fieldOf(focusWidget(), &ok);
-        if (ok) pushText(f);  // what was typed stays, unchecked
+    {
+        Busy busy(busy_);
+        bool go = true;
+        if (checkFirst) {
+            go = leaveFocusedField();
+        } else {
+            bool ok = false;
+            Field f = fieldOf(focusWidget(), &ok);
+            if (ok) pushText(f);  // what was typed stays, unchecked
+        }
+        if (go) action();
     }
-    if (go) action();
-    busy_ = false;
     refresh();
     applyFocus();
 }
@@ -309,10 +323,12 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
         fieldOf(QApplication::focusWidget(), &toField);
         if (ok && toField && s_.fieldOpen(f) && s_.step() != 0 && r != Qt::ActiveWindowFocusReason &&
             r != Qt::PopupFocusReason) {
-            busy_ = true;
-            pushText(f);
-            bool passed = s_.fieldExit(f);
-            busy_ = false;
+            bool passed = false;
+            {
+                Busy busy(busy_);
+                pushText(f);
+                passed = s_.fieldExit(f);
+            }
             refresh();
             if (!passed) {
                 QLineEdit* back = field(f);
@@ -330,7 +346,7 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
         if (ok && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)) {
             // Leaving a field by the keyboard: its check, then the next open field (Enter
             // moves on as Tab does).
-            busy_ = true;
+            Busy busy(busy_);
             bool passed = true;
             if (s_.fieldOpen(f) && s_.step() != 0) {
                 pushText(f);
@@ -342,7 +358,6 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
             } else {
                 field(f)->setFocus();
             }
-            busy_ = false;
             return true;
         }
     }

@@ -162,6 +162,7 @@ private:
     void auditEdit(store::Table& w, bool outPart);
     void respond(int step, store::Table& w);
     bool saveAbort();
+    bool save();
     void beep();
     std::string today() const;
 
