@@ -27,6 +27,10 @@ RecordBrowse::RecordBrowse(store::Table& table, std::vector<Column> columns,
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::StrongFocus);
     setShowGrid(true);
+    // The columns have the widths of the original lists; a slightly smaller face fits them.
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
 }
 
 bool RecordBrowse::inScope() { return !table_.eof() && (!scope_ || scope_(table_)); }
@@ -62,6 +66,16 @@ void RecordBrowse::refill() {
     for (int i = 0; i < rows && inScope(); ++i) {
         recnos_.push_back(table_.recno());
         table_.skip(1);
+    }
+    // Near the end of the list, earlier records fill the rows left over.
+    if (static_cast<int>(recnos_.size()) < rows) {
+        table_.goTo(recnos_.front());
+        while (static_cast<int>(recnos_.size()) < rows) {
+            table_.skip(-1);
+            if (table_.bof() || !inScope()) break;
+            recnos_.insert(recnos_.begin(), table_.recno());
+            ++anchor_;
+        }
     }
     setRowCount(static_cast<int>(recnos_.size()));
     for (int r = 0; r < static_cast<int>(recnos_.size()); ++r) {
