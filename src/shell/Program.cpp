@@ -21,6 +21,7 @@
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
+#include "weighing/Process.h"
 
 namespace shell {
 
@@ -142,6 +143,7 @@ int runProgram(int argc, char** argv) {
 
     MainSession session(cx);
     MainWindow window(cx, session);
+    session.install(Command::Weighing, [&window](core::Context& c) { weighing::PROCESS(c, &window); });
     screenUi.fallbackParent = &window;
     // Maximised; the geometry is set as well for a display without a window manager.
     if (QScreen* sc = QGuiApplication::primaryScreen()) window.setGeometry(sc->availableGeometry());
