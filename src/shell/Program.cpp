@@ -18,11 +18,13 @@
 #include "shell/SiteArtwork.h"
 #include "shell/SitePorts.h"
 #include "shell/Startup.h"
-#include "ticket/PrintingCommands.h"  // ticket printing
-#include "ticket/TicketPdf.h"          // ticket printing
+#include "ticket/PrintingCommands.h"     // ticket printing
+#include "ticket/ScreenTicketPrinter.h"  // ticket printing
+#include "ticket/TicketPdf.h"             // ticket printing
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
+#include "weighing/Process.h"
 
 namespace shell {
 
@@ -153,9 +155,12 @@ int runProgram(int argc, char** argv) {
     MainSession session(cx);
     MainWindow window(cx, session);
     // Ticket printing: the font assignment and the printer setup, whose choices serve the
-    // run's later print jobs.
+    // run's later print jobs; the weighing screen's ticket picture prints through them.
     ui::PrinterChoices printerChoices;
     ticket::installPrintingCommands(session, printerChoices, &window);
+    ticket::ScreenTicketPrinter ticketPrinter(cx, &printerChoices, &window);
+    session.install(Command::Weighing,
+                    [&window, &ticketPrinter](core::Context& c) { weighing::PROCESS(c, &window, &ticketPrinter); });
     screenUi.fallbackParent = &window;
     // Maximised; the geometry is set as well for a display without a window manager.
     if (QScreen* sc = QGuiApplication::primaryScreen()) window.setGeometry(sc->availableGeometry());

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "audit/Audit.h"
+#include "audit/AuditWriter.h"
 #include "ports/Paths.h"
 #include "shell/Rights.h"
 #include "store/Schemas.h"

@@ -6,7 +6,10 @@
 #include "shell/Startup.h"
 #include "store/TableHelpers.h"
 #include "ticket/Proprn.h"
+#include "store/IndexOrdinal.h"
 #include "weighing/Calculation.h"
+#include "weighing/Conditions.h"
+#include "weighing/ScreenValues.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
@@ -118,6 +121,8 @@ void showTransaction(core::Context& cx) {
     store::Table& w = areas.current();
     xbase::Runtime& rt = cx.rt();
 
+    // The screen's values exist, empty, as while the weighing screen is open.
+    weighing::createScreenValues(rt);
     // 1. The user table and the code tables on the record's codes.
     seekCode(cx, "Userlist", w.get("STAFF"));
     seekCode(cx, "Company", w.get("COMPANY"));
@@ -143,19 +148,11 @@ void showTransaction(core::Context& cx) {
     rt.set("CSAY12", name("Company"));
     rt.set("CSAY13", name("Product"));
     rt.set("CSAY14", name("Subcon"));
-    {
-        // The record's ordinal in the browse order and the number of records.
-        std::uint32_t rec = w.recno(), n = 0;
-        bool eof = w.eof();
-        if (!eof) {
-            for (w.goTop(); !w.eof(); w.skip()) {
-                ++n;
-                if (w.recno() == rec) break;
-            }
-            w.goTo(rec);
-        }
-        rt.set("CSAY15", Value::text(std::to_string(n) + "/" + std::to_string(w.recCount())));
-    }
+    // The record's place in the browse order and the number of records.
+    std::uint64_t ordinal = w.eof() ? 0 : store::ordinalInOrder(w, 2);
+    rt.set("CSAY15", Value::text(std::to_string(ordinal) + "/" + std::to_string(w.recCount())));
+    // 3. The captions of the record's pricing factor.
+    weighing::Conditions::captions(cx, textField(w, "FACTOR"));
     rt.set("CSAY16", w.get("PRICE"));
     rt.set("CSAY17", w.get("RATE"));
     rt.set("CSAY18", w.get("VAT_R"));
@@ -209,7 +206,9 @@ void showTransaction(core::Context& cx) {
     rt.set("CSAY36", f.gtotal);
     rt.set("CSCALEIN", w.get("SCALEIN"));
     rt.set("CSCALEOUT", w.get("SCALEOUT"));
-    // 7. The user variables of [Condition].
+    // 7. The status caption and the user variables of [Condition].
+    const std::string stat = textField(w, "STAT");
+    cx.setText("CSSAY3", w.deleted() ? "DELETED" : stat == "1" ? "IN PROCESS" : stat == "2" ? "COMPLETED" : "SAVED");
     areas.select(wArea);
     shell::VARDEFINE(cx);
     areas.select(wArea);

@@ -25,9 +25,11 @@ struct TicketCommand {
 // on return.
 int printTicketCommand(core::Context& cx, ports::Printing& printing, const TicketCommand& command);
 
-// The weighing screen's showing of the current WDATA record, apart from its widgets: the
-// user table and the code tables positioned on the record's codes, CSAY01..CSAY36 set,
-// the figures NET..GTOTAL derived for a completed record (0 otherwise).
+// The weighing screen's showing of the current WDATA record (PRODISP), apart from its
+// widgets and without the screen's side effects (no output reset, no sound): the screen
+// values created, the user table and the code tables positioned on the record's codes,
+// CSAY01..CSAY36, the captions CSSAY1..CSSAY3 and CVAR1..CVAR5 set, the figures
+// NET..GTOTAL derived for a completed record (0 otherwise).
 void showTransaction(core::Context& cx);
 
 }  // namespace ticket
