@@ -1,6 +1,8 @@
 #include "ui/QtPrinting.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -23,7 +25,13 @@ QtPrinting::QtPrinting(ports::Ui& ui, const PrinterChoices* choices, QWidget* pa
         QPrintPreviewDialog d(&p, parent_);
         d.setWindowTitle(p.docName());
         QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&draw](QPrinter* q) { draw(q); });
-        if (parent_) d.setWindowState(d.windowState() | Qt::WindowMaximized);
+        // Nearly the whole screen, placed by hand: a display may have no window manager
+        // to maximise it.
+        QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect g = screen->availableGeometry();
+            d.setGeometry(g.adjusted(g.width() / 20, g.height() / 20, -g.width() / 20, -g.height() / 20));
+        }
         d.exec();
     };
     sendRaw = [](const QString& printer, std::string_view bytes, const QString& job) {
@@ -37,6 +45,7 @@ ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
     abandon();
     request_ = request;
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName(qtext(request.jobName));  // also the file name the dialog offers
     const QStringList names = printerNames();
     int i = findPrinter(names, qtext(request.printer));
     if (i >= 0) {
@@ -49,7 +58,6 @@ ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
         }
     }
     if (choices_) choices_->applyTo(*printer_);
-    printer_->setDocName(qtext(request.jobName));
     // The page starts at the printable area's corner: no margins beyond the printer's own.
     printer_->setFullPage(false);
     printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
