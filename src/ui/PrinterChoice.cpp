@@ -14,8 +14,8 @@ int findPrinter(const QStringList& names, const QString& wanted) {
 }
 
 void PrinterChoices::applyTo(QPrinter& p) const {
-    if (!layout) return;
-    if (!printer.isEmpty() && p.printerName().compare(printer, Qt::CaseInsensitive) != 0) return;
+    // Only the printer that was set up takes its paper ("" is a file, not a printer).
+    if (!layout || p.printerName().compare(printer, Qt::CaseInsensitive) != 0) return;
     p.setPageLayout(*layout);
 }
 

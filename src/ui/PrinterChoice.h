@@ -18,10 +18,11 @@ int findPrinter(const QStringList& names, const QString& wanted);
 
 // What the printer setup chose for the rest of the run.
 struct PrinterChoices {
-    QString printer;                   // "" until chosen: the system's default printer
+    QString printer;                    // the printer chosen ("" for a file)
     std::optional<QPageLayout> layout;  // the paper and orientation chosen for it
 
-    // Puts the choices into a printer that is about to start a job on `name`.
+    // Puts the chosen paper into a printer about to start a job, when it is the printer
+    // that was set up.
     void applyTo(QPrinter& p) const;
 };
 

@@ -76,6 +76,22 @@ TEST(PrinterByName, ExactIgnoringCaseElseTheFirstContainingIt) {
     EXPECT_EQ(ui::findPrinter({}, "TICKET"), -1);
 }
 
+TEST_F(QtPrintingTest, ThePrinterSetupsPaperServesThatPrinterOnly) {
+    ui::PrinterChoices choices;
+    choices.printer = "";  // print to a file was set up, on A5 landscape
+    choices.layout = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF());
+    QPrinter file;
+    file.setOutputFormat(QPrinter::PdfFormat);
+    choices.applyTo(file);
+    EXPECT_EQ(file.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(file.pageLayout().orientation(), QPageLayout::Landscape);
+    choices.printer = "REPORT";
+    QPrinter other;
+    other.setOutputFormat(QPrinter::PdfFormat);
+    choices.applyTo(other);
+    EXPECT_NE(other.pageLayout().pageSize().id(), QPageSize::A5);
+}
+
 TEST_F(QtPrintingTest, NoPrinterOfThatNameBeepsAndAsksAndACancelPrintsNothing) {
     ui::QtPrinting p(ui);
     p.printerNames = [] { return QStringList{"Office Laser"}; };
