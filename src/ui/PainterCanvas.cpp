@@ -52,8 +52,8 @@ QBrush PainterCanvas::qbrush(const ports::Brush& brush) {
 }
 
 void PainterCanvas::setFont(const ports::Font& font) {
-    if (haveFont_ && font == spec_) return;
-    spec_ = font;
+    if (haveFont_ && font == wanted_) return;
+    wanted_ = font;
     font_ = fonts_.get(font);
     haveFont_ = true;
 }
@@ -81,7 +81,7 @@ void PainterCanvas::text(int x, int y, std::string_view text, ports::Align align
     p_.setPen(qcolor(color_));
     p_.translate(x, y);
     // The escapement turns the text about its reference point, counter-clockwise.
-    if (spec_.escapement) p_.rotate(-spec_.escapement / 10.0);
+    if (wanted_.escapement) p_.rotate(-wanted_.escapement / 10.0);
     p_.drawText(QPointF(dx, m.ascent()), q);
     p_.restore();
 }

@@ -48,7 +48,7 @@ private:
     int dpiX_, dpiY_;
     QPagedPaintDevice* pages_;
     PrintFontCache fonts_;
-    ports::Font spec_;
+    ports::Font wanted_;
     QFont font_;
     bool haveFont_ = false;
     ports::Color color_;

@@ -45,32 +45,32 @@ QString printFace(const std::string& face) {
     return q;
 }
 
-QFont printFont(const ports::Font& spec) {
-    QFont f(printFace(spec.face));
+QFont printFont(const ports::Font& wanted) {
+    QFont f(printFace(wanted.face));
     f.setStyleHint(QFont::SansSerif, QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferAntialias));
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
-    f.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight > 0 ? spec.weight : 400, 100, 900)));
-    f.setItalic(spec.italic);
-    f.setUnderline(spec.underline);
-    f.setStrikeOut(spec.strikeOut);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(wanted.weight > 0 ? wanted.weight : 400, 100, 900)));
+    f.setItalic(wanted.italic);
+    f.setUnderline(wanted.underline);
+    f.setStrikeOut(wanted.strikeOut);
 
     int px;
-    if (spec.height < 0) px = -spec.height;
-    else if (spec.height > 0) px = static_cast<int>(std::lround(spec.height / cellPerEm(f)));
+    if (wanted.height < 0) px = -wanted.height;
+    else if (wanted.height > 0) px = static_cast<int>(std::lround(wanted.height / cellPerEm(f)));
     else px = 0;
     f.setPixelSize(std::max(1, px ? px : 33));  // 0: a default of 12 points at 200 dpi
 
-    if (spec.width > 0) {
+    if (wanted.width > 0) {
         double natural = QFontMetricsF(f).averageCharWidth();
-        if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * spec.width / natural)), 1, 4000));
+        if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted.width / natural)), 1, 4000));
     }
     return f;
 }
 
 const QFont& PrintFontCache::get(const ports::Font& font) {
-    for (const auto& [spec, f] : fonts_)
-        if (spec == font) return f;
+    for (const auto& [made, f] : fonts_)
+        if (made == font) return f;
     if (fonts_.size() >= 64) fonts_.clear();  // a metafile with very many fonts
     fonts_.emplace_back(font, printFont(font));
     return fonts_.back().second;
