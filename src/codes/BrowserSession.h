@@ -102,4 +102,9 @@ private:
     bool closing_ = false;
 };
 
+// BROWADJ on any list: after an append, the new row (the table's current record) goes on
+// the line as low in the window as the rows above it allow: the first row of the table
+// on the first line, any later row at most on the last line.
+void BROWADJ(core::Context& cx, ui::RecordWindow& list);
+
 }  // namespace codes

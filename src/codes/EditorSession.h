@@ -3,6 +3,7 @@
 // CEDIT01 .. CEDIT07 share, told the table's fields (FormFields.h). It edits one record
 // and writes it back under a record lock: in append mode a new record, in edit mode the
 // browser's highlighted one.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,7 @@ private:
     store::Table& table() const;
     int fieldIndex(int i) const { return tableField_[static_cast<std::size_t>(i)]; }
     void write(bool appended);
+    void backToRecord();
 
     core::Context& cx_;
     Picker& picker_;
