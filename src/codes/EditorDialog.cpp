@@ -28,10 +28,23 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
             ui::EditPicture(f.picture, session.type(i), session.width(i), session.decimals(i)), this);
         edit->setObjectName(QString::fromStdString(f.field));
         edit->setValue(session.values[static_cast<std::size_t>(i)]);
-        edit->setReadOnly(f.readOnly);
-        if (f.readOnly) edit->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(edit, i, 1, Qt::AlignLeft);
-        if (!f.hint.empty()) grid->addWidget(new QLabel(ui::qtext(f.hint), this), i, 2);
+        if (f.readOnly) {
+            edit->setReadOnly(true);
+            edit->setFocusPolicy(Qt::NoFocus);
+            QPalette p = edit->palette();
+            p.setColor(QPalette::Base, p.color(QPalette::Window));
+            edit->setPalette(p);
+        }
+        if (f.hint.empty()) {
+            grid->addWidget(edit, i, 1, Qt::AlignLeft);
+        } else {
+            // The hint stands right beside its field.
+            auto* cell = new QHBoxLayout;
+            cell->addWidget(edit);
+            cell->addWidget(new QLabel(ui::qtext(f.hint), this));
+            cell->addStretch(1);
+            grid->addLayout(cell, i, 1);
+        }
         connect(edit, &ui::PictureEdit::valueEdited, this,
                 [this, i, edit] { session_.values[static_cast<std::size_t>(i)] = edit->value(); });
         if (f.rule != FieldRule::None) {
@@ -45,7 +58,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
         }
         fields_ << edit;
     }
-    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(2, 1);
 
     auto* row = new QHBoxLayout;
     layout->addLayout(row);

@@ -41,8 +41,9 @@ PictureEdit::PictureEdit(const EditPicture& picture, QWidget* parent) : QLineEdi
     setValidator(new PictureValidator(picture_, this));
     setMaxLength(std::max(picture_.maxChars(), 1) + (picture_.numeric() ? 8 : 0));  // shown numbers have separators
     if (picture_.numeric()) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    int chars = std::min(std::max(picture_.maxChars(), 2), 40);
-    setMinimumWidth(fontMetrics().horizontalAdvance(QString(chars + 1, QChar('W'))) * 3 / 4 + 8);
+    // As wide as what it holds (numbers with their separators), at most 40 characters.
+    int chars = std::min(std::max(picture_.maxChars() + (picture_.numeric() ? picture_.maxChars() / 3 : 0), 2), 40);
+    setFixedWidth(fontMetrics().horizontalAdvance(QString(chars, QChar('X'))) + 14);
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         value_ = picture_.value(cp874(t));
         emit valueEdited();

@@ -92,13 +92,14 @@ RecordListView::RecordListView(RecordWindow& window, QWidget* parent)
 RecordListView::~RecordListView() { window_.changed = nullptr; }
 
 void RecordListView::applyColumnWidths() {
-    const int avg = fontMetrics().averageCharWidth();
+    // Codes are mostly capitals and digits: a column gets room for that many of them.
+    const int charWidth = fontMetrics().horizontalAdvance(QString(10, QChar('X'))) / 10;
     const auto& cols = window_.columns();
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
         int w = cols[static_cast<std::size_t>(i)].width;
         if (w <= 0) {
             int chars = std::max(window_.sourceChars(i), static_cast<int>(cols[static_cast<std::size_t>(i)].heading.size()));
-            w = avg * std::clamp(chars, 4, 60) + 10;
+            w = charWidth * std::clamp(chars, 4, 60) + 12;
         }
         table_->horizontalHeader()->resizeSection(i, w);
     }
