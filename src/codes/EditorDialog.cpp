@@ -91,6 +91,11 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
         for (ui::PictureEdit* e : fields_)
             if (now == e) last_ = e;
     });
+}
+
+void EditorDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The operator starts in the first field that can be edited (the code).
     for (ui::PictureEdit* e : fields_) {
         if (!e->isReadOnly()) {
             e->setFocus(Qt::OtherFocusReason);
