@@ -66,6 +66,7 @@ TEST_F(EditorTest, TheCodeMayNotBeEmptyNorTakenByAnotherRecordDeletedOrNot) {
         {"B30", true, false},
     };
     picker.editors.push_back([&](codes::EditorSession& e) {
+        EXPECT_FALSE(s.enterBound()) << "Enter is not the list's while a form is open";
         EXPECT_EQ(e.title(), "  UPDATE DATA");
         EXPECT_EQ(rtrim(e.values[0].str()), "B20");
         for (const Case& c : editCases) {
