@@ -23,6 +23,7 @@
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
+#include "weighing/Process.h"
 
 namespace shell {
 
@@ -144,6 +145,7 @@ int runProgram(int argc, char** argv) {
 
     MainSession session(cx);
     MainWindow window(cx, session);
+    session.install(Command::Weighing, [&window](core::Context& c) { weighing::PROCESS(c, &window); });
     // The CODE TABLE items open the code table browser; its user editor offers the
     // password and rights dialogs.
     codes::installCodeTables(

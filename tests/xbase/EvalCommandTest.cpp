@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -24,7 +25,11 @@ std::string quote(const std::string& s) {
 }
 
 Outcome tsdb(const std::vector<std::string>& args) {
-    std::string errFile = std::string(TS_BINARY_DIR) + "/tsdb-eval-test.err";
+    // One stderr file per call: ctest runs the cases of this file in parallel processes.
+    char tmpl[] = "/tmp/tsdb-eval-err-XXXXXX";
+    int fd = mkstemp(tmpl);
+    if (fd >= 0) close(fd);
+    std::string errFile = tmpl;
     std::string cmd = std::string(TS_BINARY_DIR) + "/tools/tsdb/tsdb eval";
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " 2>" + errFile;
@@ -40,6 +45,7 @@ Outcome tsdb(const std::vector<std::string>& args) {
     std::stringstream ss;
     ss << e.rdbuf();
     r.err = ss.str();
+    std::remove(errFile.c_str());
     return r;
 }
 

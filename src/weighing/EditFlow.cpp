@@ -1,0 +1,158 @@
+// Editing (PROEDIT; its save is PROGETU with step 3), deleting and recalling (PRODEL), and
+// the search list's find-next (PROCSEEK, PROCSEEKS).
+#include "audit/AuditWriter.h"
+#include "shell/Rights.h"
+#include "store/TableHelpers.h"
+#include "weighing/WeighingSession.h"
+#include "xbase/Dates.h"
+#include "xbase/Numbers.h"
+#include "xbase/Text.h"
+
+namespace weighing {
+
+using xbase::Value;
+
+namespace {
+
+std::string textOf(const Value& v) { return v.isText() ? v.str() : std::string(); }
+
+bool hasDigit(const std::string& digits, int d) {
+    return digits.find(static_cast<char>('0' + d)) != std::string::npos;
+}
+
+// The title of an information box the screen shows without one of its own.
+constexpr const char* kInformation = "Information";
+
+}  // namespace
+
+void WeighingSession::PROEDIT() {
+    TS_PROCEDURE(cx_.procedures(), "PROEDIT");
+    if (!shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightDataEditing)) {
+        cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
+        return;
+    }
+    store::Table& w = wdata();
+    selectWdata();
+    if (w.eof()) return;  // the empty record at end of file holds no weighing to edit
+    if (w.deleted()) {
+        cx_.ui.message(kUpdateTitle, "DELETED RECORD !", ports::MsgKind::Info);
+        return;
+    }
+    setStep(3);
+    setNpos(w.recno());
+    enableBrowseButtons(false);
+    setButton(Button::Calc, true);
+
+    const bool service = cx_.text("CCLOCK") == "6038";
+    const bool trustee = shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightUsers);
+    const bool completed = textOf(w.get("STAT")) == "2";
+    const std::string edit = cx_.text("CCONDEDIT"), valid = cx_.text("CCONDV");
+    if (service) openField(Field::Truck);
+    int d = 1;
+    for (Field f : {Field::Type, Field::Company, Field::Product, Field::Subcon})
+        if (hasDigit(edit, d++)) openField(f);
+    openField(Field::Factor);
+    openField(Field::VatCase);
+    d = 1;
+    for (Field f : {Field::Remark1, Field::Remark2, Field::Remark3})
+        if (hasDigit(valid, d++)) openField(f);
+    if (hasDigit(valid, 7)) openField(Field::Price);
+    if (hasDigit(valid, 8)) openField(Field::Rate);
+    if (hasDigit(valid, 9)) openField(Field::VatRate);
+    if (service)
+        for (Field f : {Field::InNumber, Field::InDate, Field::InTime}) openField(f);
+    if (trustee) openField(Field::W1);
+    if (completed) {
+        if (service)
+            for (Field f : {Field::OutNumber, Field::OutDate, Field::OutTime}) openField(f);
+        if (trustee) openField(Field::W2);
+        d = 4;
+        for (Field f : {Field::AdjW1, Field::AdjW2, Field::AdjM})
+            if (hasDigit(valid, d++)) openField(f);
+    }
+    setButton(Button::Save, true);
+    setButton(Button::Cancel, true);
+    // Outside service mode the truck number stays closed: the first open field takes the
+    // focus.
+    focus_ = FocusTarget{FocusTarget::Field, service ? Field::Truck : Field::Type};
+    if (!service)
+        for (Field f : kAllFields)
+            if (fieldOpen(f)) {
+                focus_->field = f;
+                break;
+            }
+}
+
+void WeighingSession::PRODEL() {
+    TS_PROCEDURE(cx_.procedures(), "PRODEL");
+    if (!shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightDataEditing)) {
+        cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
+        return;
+    }
+    store::Table& w = wdata();
+    selectWdata();
+    if (w.eof()) return;  // nothing to delete at end of file
+    cx_.sound.tone(900, 55);
+    cx_.sound.tone(800, 55);
+    sounds_->TSOUND(8);
+    const bool marked = w.deleted();
+    if (cx_.ui.yesNo(kConfirmTitle, marked ? "RECALL THIS RECORD ?" : " DELETE THIS RECORD ?")) {
+        store::HelperContext h = cx_.helpers();
+        store::REC_LOCK(h, 0);
+        if (marked)
+            w.recall();
+        else
+            w.deleteRecord();
+        w.commit();
+        w.unlock();
+        if (cx_.text("CAUDITR") == "Y") {
+            const std::string ticket = textOf(w.get("TICKET1"));
+            const std::string blanks(20, ' ');
+            if (marked)
+                audit::AUDITADD(cx_, ticket, blanks, ticket, "RECALL");
+            else
+                audit::AUDITADD(cx_, ticket, ticket, blanks, "DELETE");
+            cx_.areas().unlockAll();
+        }
+    }
+    selectWdata();
+    PRODISP();
+}
+
+void WeighingSession::PROCSEEK() {
+    TS_PROCEDURE(cx_.procedures(), "PROCSEEK");
+    selectWdata();
+    wdata().setOrder(2);
+    if (ports_.search) ports_.search->run(*this);
+    selectWdata();
+    store::Table& w = wdata();
+    if (w.eof()) w.goBottom();
+    ordinal_ = 0;
+    PRODISP();
+}
+
+bool WeighingSession::PROCSEEKS(std::string_view text) {
+    TS_PROCEDURE(cx_.procedures(), "PROCSEEKS");
+    store::Table& w = wdata();
+    selectWdata();
+    std::uint32_t back = w.recno();
+    bool found = false;
+    if (!w.eof()) w.skip(1);
+    while (!text.empty() && !w.eof()) {
+        std::string line = textOf(w.get("TICKET1")) + "," + textOf(w.get("TRUCK")) + "," +
+                           xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," + textOf(w.get("TMIN")) +
+                           "," + xbase::formatNumber(w.get("W1"), 6, 0);
+        if (line.find(text) != std::string::npos) {
+            found = true;
+            break;
+        }
+        w.skip(1);
+    }
+    if (!found) {
+        w.goTo(back);
+        cx_.ui.message(kSearchTitle, "FIND NOT FOUND !", ports::MsgKind::Info);
+    }
+    return true;
+}
+
+}  // namespace weighing

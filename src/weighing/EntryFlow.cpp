@@ -1,0 +1,407 @@
+// The weighing entry up to the save: starting it, the truck-number check, the defaults
+// from the truck, the checks of the fields being left, the weights and the tare, the
+// picker of trucks in process and the preview of ticket numbers.
+#include <cmath>
+
+#include "audit/AuditWriter.h"
+#include "weighing/TicketNumbers.h"
+#include "weighing/WeighingSession.h"
+#include "xbase/Numbers.h"
+#include "xbase/Text.h"
+
+namespace weighing {
+
+using xbase::Value;
+
+namespace {
+
+std::string textOf(const Value& v) { return v.isText() ? v.str() : std::string(); }
+
+bool hasDigit(const std::string& digits, int d) {
+    return digits.find(static_cast<char>('0' + d)) != std::string::npos;
+}
+
+store::Table* tableOf(core::Context& cx, std::string_view alias) {
+    int area = cx.areas().areaOf(alias);
+    return area ? cx.areas().table(area) : nullptr;
+}
+
+// The code fields: their table number in the pick list, alias and name value.
+struct CodeField {
+    Field field;
+    int tableNo;
+    const char* alias;
+    const char* nameVar;
+};
+constexpr CodeField kCodeFields[] = {
+    {Field::Type, 3, "Cartype", kTypeName},
+    {Field::Company, 1, "Company", kCompanyName},
+    {Field::Product, 2, "Product", kProductName},
+    {Field::Subcon, 5, "Subcon", kSubconName},
+};
+
+const CodeField* codeFieldOf(Field f) {
+    for (const auto& c : kCodeFields)
+        if (c.field == f) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
+// --- starting ---
+
+void WeighingSession::PROADD(int step) {
+    TS_PROCEDURE(cx_.procedures(), "PROADD");
+    sendOutput(scale::OutputEvent::EntryStarted);
+    cx_.setText("CSSAY3", "SAVE");
+    enableBrowseButtons(false);
+    setButton(Button::Calc, true);
+    selectWdata();
+    setNpos(wdata().recno());
+    setStep(step);
+    setField(Field::Truck, Value::text(std::string(20, ' ')));
+    openField(Field::Truck);
+    focus_ = FocusTarget{FocusTarget::Field, Field::Truck};
+    setButton(Button::Cancel, true);
+    if (step == 2) setButton(Button::InProcess, true);
+}
+
+// --- the truck number ---
+
+void WeighingSession::goEmptyRecord() {
+    store::Table& w = wdata();
+    selectWdata();
+    w.goTo(w.recCount() + 1);
+    ordinal_ = 0;
+}
+
+void WeighingSession::newTruckValues() {
+    xbase::Runtime& rt = cx_.rt();
+    ports::LocalTime now = cx_.clock.now();
+    setField(Field::Factor, Value::text(" "));
+    setField(Field::VatCase, Value::text(padded(cx_.text("CVATCASE"), 1)));
+    setField(Field::InNumber, Value::text(kNoTicket));
+    setField(Field::InDate, Value::date(now.jdn));
+    setField(Field::InTime, Value::text(audit::clockTime(now.secondsOfDay)));
+    setField(Field::W1, Value::integer(0));
+    setField(Field::Price, Value::integer(0));
+    setField(Field::Rate, Value::integer(1));
+    setField(Field::VatRate, xbase::valOfText(cx_.variableText("CTAXRATE")));
+    (void)rt;
+}
+
+void WeighingSession::outValues() {
+    ports::LocalTime now = cx_.clock.now();
+    setField(Field::OutNumber, Value::text(kNoTicket));
+    setField(Field::OutDate, Value::date(now.jdn));
+    setField(Field::OutTime, Value::text(audit::clockTime(now.secondsOfDay)));
+    for (Field f : {Field::W2, Field::AdjW1, Field::AdjW2, Field::AdjM}) setField(f, Value::integer(0));
+}
+
+void WeighingSession::openStepFields() {
+    const std::string out = cx_.text("CCONDOUT"), valid = cx_.text("CCONDV");
+    int d = 1;
+    for (Field f : {Field::Type, Field::Company, Field::Product, Field::Subcon})
+        if (hasDigit(out, d++) || step_ != 2) openField(f);
+    if (hasDigit(valid, 1)) openField(Field::Remark1);
+    if (hasDigit(valid, 2)) openField(Field::Remark2);
+    if (hasDigit(valid, 3)) openField(Field::Remark3);
+    if (hasDigit(valid, 7)) openField(Field::Price);
+    if (hasDigit(valid, 9)) openField(Field::VatRate);
+}
+
+bool WeighingSession::PTRKCHK() {
+    TS_PROCEDURE(cx_.procedures(), "PTRKCHK");
+    xbase::Runtime& rt = cx_.rt();
+    const std::string typed = padded(textOf(rt.get("CSAY01")), 20);
+    // 1. Nothing typed: the focus stays.
+    if (xbase::trimBlanks(typed).empty()) return false;
+    setField(Field::Truck, Value::text(typed));
+    store::Table* trucks = tableOf(cx_, "TruckDT");
+    auto truckKnown = [&] { return trucks && trucks->seek(Value::text(typed)) && !trucks->eof(); };
+    bool known = truckKnown();
+    if (step_ != 3) {
+        // 3. The number is taken.
+        openField(Field::Truck, false);
+        const bool tareByMethod = cx_.text("CMETHOD") == "2";
+        if (step_ == 1 || step_ == 2) {
+            // 4. Two-step: the truck's record in process, or a new weigh-in.
+            store::Table& w = wdata();
+            selectWdata();
+            w.setOrder(1);
+            bool found = w.seek(Value::text("1" + typed)) && !w.eof();
+            if (found) {
+                setNpos(w.recno());
+                ordinal_ = 0;
+                w.setOrder(2);
+                PRODISP();
+                if (w.deleted()) {
+                    cx_.ui.message(kTruckProcessTitle, "MARKED DELETE RECORD !", ports::MsgKind::Info);
+                    PROGETC();
+                    return true;
+                }
+                setField(Field::Truck, Value::text(typed));
+                outValues();
+                setStep(2);
+                cx_.setText("CSSAY3", "SAVE");
+                const std::string valid = cx_.text("CCONDV");
+                if (hasDigit(valid, 4)) openField(Field::AdjW1);
+                if (hasDigit(valid, 5)) openField(Field::AdjW2);
+                if (hasDigit(valid, 6)) openField(Field::AdjM);
+                setButton(Button::ReadOut, true);
+                if (tareByMethod && known) setButton(Button::TareOut, true);
+                CONSEC('R', 2);
+            } else {
+                w.setOrder(2);
+                goEmptyRecord();
+                PRODISP();
+                setStep(1);
+                cx_.setText("CSSAY3", "SAVE");
+                setField(Field::Truck, Value::text(typed));
+                newTruckValues();
+                setButton(Button::ReadIn, true);
+                if (tareByMethod && known) setButton(Button::TareIn, true);
+                CONSEC('R', 1);
+                CARINCHK();
+            }
+        } else if (step_ == 4) {
+            // 5. One-step: a truck without recorded tare needs the zero-tare switch.
+            if (!known && cx_.text("CTRKTARE3") == "0") {
+                cx_.ui.message(kTruckProcessTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
+                PROGETC();
+                truckKnown();
+                return true;
+            }
+            goEmptyRecord();
+            PRODISP();
+            setField(Field::Truck, Value::text(typed));
+            newTruckValues();
+            outValues();
+            for (Button b : {Button::ReadIn, Button::TareIn, Button::ReadOut, Button::TareOut}) setButton(b, true);
+            CONSEC('R', 1);
+            CARINCHK();
+            const std::string valid = cx_.text("CCONDV");
+            if (hasDigit(valid, 4)) openField(Field::AdjW1);
+            if (hasDigit(valid, 5)) openField(Field::AdjW2);
+            if (hasDigit(valid, 6)) openField(Field::AdjM);
+            CONSEC('R', 2);
+        }
+        // 6. The fields of the step.
+        openStepFields();
+        focus_ = FocusTarget{FocusTarget::Field, Field::Type};
+        wdata().setOrder(2);
+    }
+    // 7. The number stays; the conditions see it.
+    openField(Field::Truck, false);
+    setButton(Button::InProcess, false);
+    selectWdata();
+    conditions_.PCOND(0);
+    truckKnown();
+    selectWdata();
+    return true;
+}
+
+void WeighingSession::CARINCHK() {
+    TS_PROCEDURE(cx_.procedures(), "CARINCHK");
+    if (cx_.text("CCARIN") != "1") return;
+    xbase::Runtime& rt = cx_.rt();
+    store::Table* trucks = tableOf(cx_, "TruckDT");
+    const std::string truck = padded(textOf(rt.get("CSAY01")), 20);
+    if (!trucks || !trucks->seek(Value::text(truck)) || trucks->eof()) return;
+    // REMARKS: default codes of type, company, product and the fifth table, comma-separated.
+    std::string remarks = textOf(trucks->get("REMARKS"));
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t comma = remarks.find(',', start);
+        items.push_back(remarks.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    for (std::size_t i = 0; i < 4 && i < items.size(); ++i) {
+        const CodeField& c = kCodeFields[i];
+        if (!xbase::trimBlanks(textOf(rt.get(variableOf(c.field)))).empty()) continue;
+        // The item as it stands (upper case, not trimmed): a leading blank finds nothing.
+        std::string item = xbase::upperAscii(items[i]);
+        if (i + 1 == items.size()) {
+            // the last item ends the field: its trailing blanks are the field's padding
+            while (!item.empty() && item.back() == ' ') item.pop_back();
+        }
+        if (item.empty()) continue;
+        store::Table* t = tableOf(cx_, c.alias);
+        if (!t || !t->seek(Value::text(padded(item, 10))) || t->eof() || t->deleted()) continue;
+        rt.set(variableOf(c.field), t->get("CODE"));
+        rt.set(c.nameVar, t->get("NAME"));
+    }
+    selectWdata();
+    conditions_.CALFUNC();
+    conditions_.SETFAC();
+    conditions_.PCOND(0);
+    selectWdata();
+}
+
+// --- the fields being left ---
+
+bool WeighingSession::codeCheck(Field f) {
+    const CodeField* c = codeFieldOf(f);
+    xbase::Runtime& rt = cx_.rt();
+    const std::string typed = padded(xbase::upperAscii(textOf(rt.get(variableOf(f)))), 10);
+    store::Table* t = tableOf(cx_, c->alias);
+    if (!t) return false;
+    bool ok = t->seek(Value::text(typed)) && !t->eof();
+    if (!ok && ports_.codes) {
+        std::optional<std::string> picked = ports_.codes->pick(c->tableNo, typed);
+        t = tableOf(cx_, c->alias);  // the list may have reopened it
+        if (picked && t) ok = t->seek(Value::text(padded(*picked, 10))) && !t->eof();
+    }
+    if (!ok) {
+        rt.set(variableOf(f), Value::text(typed));
+        selectWdata();
+        return false;
+    }
+    rt.set(variableOf(f), t->get("CODE"));
+    rt.set(c->nameVar, t->get("NAME"));
+    selectWdata();
+    return true;
+}
+
+bool WeighingSession::fieldExit(Field f) {
+    TS_PROCEDURE(cx_.procedures(), "VALID");
+    if (step_ == 0) return true;
+    xbase::Runtime& rt = cx_.rt();
+    switch (f) {
+        case Field::Truck: {
+            if (!PTRKCHK()) return false;
+            return true;
+        }
+        case Field::Type:
+            if (!codeCheck(f)) return false;
+            conditions_.CALFUNC();
+            CONSEC('R', step_);
+            return conditions_.PCOND(0);
+        case Field::Factor: {
+            std::string v = textOf(rt.get("CSAY03"));
+            if (v.size() != 1 || v[0] < '0' || v[0] > '4') return false;
+            conditions_.SETFAC();
+            return conditions_.PCOND(0);
+        }
+        case Field::Company:
+        case Field::Subcon:
+            if (!codeCheck(f)) return false;
+            return conditions_.PCOND(0);
+        case Field::VatCase: {
+            std::string v = textOf(rt.get("CSAY05"));
+            if (v != "Y" && v != "N") return false;
+            return conditions_.PCOND(0);
+        }
+        case Field::Product:
+            if (!codeCheck(f)) return false;
+            conditions_.SETFAC();
+            return conditions_.PCOND(0);
+        case Field::Remark1: return conditions_.PCOND(1);
+        case Field::Remark2: return conditions_.PCOND(2);
+        case Field::Remark3:
+        case Field::Price:
+        case Field::Rate:
+        case Field::VatRate:
+        case Field::W1:
+        case Field::W2: return conditions_.PCOND(3);
+        case Field::AdjW1: return conditions_.PCOND(4);
+        case Field::AdjW2: return conditions_.PCOND(5);
+        case Field::AdjM: return conditions_.PCOND(6);
+        default: return true;
+    }
+}
+
+// --- ticket numbers ---
+
+bool WeighingSession::CONSEC(char mode, int series) {
+    TS_PROCEDURE(cx_.procedures(), "CONSEC");
+    if (series != 1 && series != 2) return true;
+    DrawResult r = drawTickets(cx_, {series}, textOf(cx_.rt().get("CSAY02")), mode == 'A');
+    selectWdata();
+    if (r.status == DrawStatus::CounterBusy) return false;
+    if (r.status == DrawStatus::Ok) setField(series == 1 ? Field::InNumber : Field::OutNumber, Value::text(r.numbers[0]));
+    return true;
+}
+
+// --- trucks in process ---
+
+bool WeighingSession::GTARE() {
+    TS_PROCEDURE(cx_.procedures(), "GTARE");
+    store::Table& w = wdata();
+    selectWdata();
+    std::uint32_t back = w.recno();
+    w.setOrder(1);
+    if (!w.seek(Value::text("1")) || w.eof()) {
+        cx_.ui.message(kInProcessTitle, "OUT OF DATA !", ports::MsgKind::Info);
+        w.goTo(back);
+    } else {
+        std::optional<std::uint32_t> chosen = ports_.inProcess ? ports_.inProcess->pick(w) : std::nullopt;
+        if (chosen) {
+            w.goTo(*chosen);
+            setField(Field::Truck, Value::text(padded(textOf(w.get("TRUCK")), 20)));
+        }
+        w.goTo(back);
+    }
+    w.setOrder(2);
+    setButton(Button::InProcess, false);
+    focus_ = FocusTarget{FocusTarget::Field, Field::Truck};
+    return true;
+}
+
+// --- weights ---
+
+void WeighingSession::afterWeight(int row, std::int64_t weight, int scale) {
+    xbase::Runtime& rt = cx_.rt();
+    if (row == 1) {
+        setField(Field::W1, Value::integer(weight));
+        setButton(Button::ReadIn, false);
+        setButton(Button::TareIn, false);
+        rt.set("CSCALEIN", Value::integer(scale));
+    } else {
+        setField(Field::W2, Value::integer(weight));
+        setButton(Button::ReadOut, false);
+        setButton(Button::TareOut, false);
+        conditions_.PCOND(3);
+        rt.set("CSCALEOUT", Value::integer(scale));
+    }
+}
+
+void WeighingSession::READW(int row) {
+    TS_PROCEDURE(cx_.procedures(), "READW");
+    if (!ports_.weights) return;
+    ReadResult r = ports_.weights->READW(row);
+    cx_.rt().set("CNOFSCALE", Value::integer(r.scaleNumber));
+    selectWdata();
+    if (!r.weight) return;
+    afterWeight(row, *r.weight, r.scaleNumber);
+    sounds_->NSOUND(static_cast<double>(*r.weight));
+    setButton(Button::Save, true);
+    focus_ = FocusTarget{FocusTarget::NetWeight, Field::W1};
+    sendOutput(scale::OutputEvent::WeightTaken);
+    if (step_ > 1) conditions_.PSETVAR();
+}
+
+bool WeighingSession::GETTARE(int row) {
+    TS_PROCEDURE(cx_.procedures(), "GETTARE");
+    xbase::Runtime& rt = cx_.rt();
+    rt.set("CNOFSCALE", Value::integer(0));
+    store::Table* trucks = tableOf(cx_, "TruckDT");
+    const std::string truck = padded(textOf(rt.get("CSAY01")), 20);
+    bool found = trucks && trucks->seek(Value::text(truck)) && !trucks->eof();
+    if (found || cx_.text("CTRKTARE3") == "1") {
+        sounds_->TSOUND(13);
+        Value tare = found ? trucks->get("WEIGHT") : Value::integer(0);
+        afterWeight(row, static_cast<std::int64_t>(tare.num()), 0);
+        setButton(Button::Save, true);
+        focus_ = FocusTarget{FocusTarget::SaveButton, Field::W1};
+    } else {
+        cx_.ui.message(kHistoryTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
+    }
+    selectWdata();
+    conditions_.PCOND(3);
+    return true;
+}
+
+}  // namespace weighing

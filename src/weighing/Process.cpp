@@ -1,0 +1,58 @@
+#include "weighing/Process.h"
+
+#include "scale/OutputController.h"
+#include "scale/ReadWeight.h"
+#include "scale/SoundPlayer.h"
+#include "weighing/ListDialogs.h"
+#include "weighing/WeighingDialog.h"
+#include "weighing/WeighingSession.h"
+
+namespace weighing {
+
+namespace {
+
+// The weight reading dialog of the scale link.
+class QtWeightReader final : public WeightReader {
+public:
+    QtWeightReader(core::Context& cx, QWidget* parent) : parent_(parent), cx_(cx) {}
+    QWidget* parent_;
+    ReadResult READW(int) override {
+        auto lookup = [this](std::string_view name) { return cx_.variableText(name); };
+        scale::ScaleSettings settings = scale::ScaleSettings::fromVariables(lookup);
+        scale::OutputSettings outputs = scale::OutputSettings::fromVariables(lookup);
+        scale::SoundSettings sounds = scale::SoundSettings::fromVariables(lookup);
+        scale::OutputController controller(outputs, settings, cx_.serial, cx_.clock);
+        scale::SoundPlayer player(sounds, cx_.sound);
+        scale::ReadingServices services{cx_.serial, cx_.clock, cx_.sound, &player,
+                                        controller.enabled() ? &controller : nullptr,
+                                        static_cast<int>(cx_.rt().get("CIODIR").num())};
+        scale::ReadingOutcome o = scale::readWeight(settings, services, cx_.ui, parent_);
+        ReadResult r;
+        r.scaleNumber = o.scaleNumber;
+        if (o.accepted) r.weight = o.accepted->weight;
+        return r;
+    }
+
+private:
+    core::Context& cx_;
+};
+
+}  // namespace
+
+void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets) {
+    QtWeightReader reader(cx, parent);
+    QtCodePicker codes(cx, parent);
+    QtInProcessPicker inProcess(parent);
+    QtSearchDialog search(parent);
+    WeighingPorts ports{&reader, &codes, &inProcess, &search, tickets};
+    WeighingSession session(cx, ports);
+    if (!session.open()) return;
+    {
+        WeighingDialog dialog(session, parent);
+        reader.parent_ = codes.parent_ = inProcess.parent_ = search.parent_ = &dialog;
+        dialog.exec();
+    }
+    session.close();
+}
+
+}  // namespace weighing

@@ -1,0 +1,150 @@
+#include "weighing/TicketNumbers.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "store/TableHelpers.h"
+#include "xbase/Numbers.h"
+#include "xbase/Text.h"
+
+namespace weighing {
+
+using xbase::Value;
+
+std::string ticketText(double number) {
+    if (number < 0) number = 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%010.0f", std::floor(number));
+    std::string s(buf);
+    return s.size() > 10 ? s.substr(s.size() - 10) : s;
+}
+
+namespace {
+
+// The work area to come back to, whatever happens in between.
+class KeepSelection {
+public:
+    explicit KeepSelection(store::WorkAreas& a) : a_(a), area_(a.selected()) {}
+    ~KeepSelection() { a_.select(area_); }
+    KeepSelection(const KeepSelection&) = delete;
+    KeepSelection& operator=(const KeepSelection&) = delete;
+
+private:
+    store::WorkAreas& a_;
+    int area_;
+};
+
+// The counter table opened alone in a free area, closed again on the way out.
+class CounterTable {
+public:
+    explicit CounterTable(core::Context& cx) : cx_(cx) {}
+    ~CounterTable() {
+        if (area_ != 0) {
+            try {
+                cx_.areas().close(area_);
+            } catch (...) {
+                // closing an unchanged table cannot lose anything
+            }
+        }
+    }
+    CounterTable(const CounterTable&) = delete;
+    CounterTable& operator=(const CounterTable&) = delete;
+
+    bool open() {
+        store::HelperContext h = cx_.helpers();
+        cx_.areas().select(0);
+        int area = cx_.areas().selected();
+        if (!store::NET_USE(h, cx_.text("CDRV1") + "consec", true, 10, "CONSEC")) return false;
+        area_ = area;
+        return true;
+    }
+    store::Table& table() { return *cx_.areas().table(area_); }
+
+private:
+    core::Context& cx_;
+    int area_ = 0;
+};
+
+double counterValue(store::Table& t, int series) {
+    t.goTo(static_cast<std::uint32_t>(series));
+    if (t.eof()) return 0;
+    Value v = t.get("CODE");
+    return v.isText() ? xbase::textToNumber(v.str()) : v.num();
+}
+
+std::string digits(double n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", std::floor(n));
+    return buf;
+}
+
+}  // namespace
+
+DrawResult drawTickets(core::Context& cx, const std::vector<int>& series,
+                       const std::string& typeCode, bool assign) {
+    KeepSelection keep(cx.areas());
+    DrawResult r;
+    CounterTable consec(cx);
+    if (!consec.open()) {
+        r.status = DrawStatus::CounterBusy;
+        return r;
+    }
+    store::Table& counters = consec.table();
+
+    // Which series are global, and the type record for the others.
+    std::vector<bool> global;
+    bool needType = false;
+    for (int s : series) {
+        bool g = counterValue(counters, s) > 0;
+        global.push_back(g);
+        needType = needType || !g;
+    }
+    store::Table* types = nullptr;
+    if (needType) {
+        int area = cx.areas().areaOf("Cartype");
+        types = area ? cx.areas().table(area) : nullptr;
+        bool found = false;
+        if (types && !xbase::trimBlanks(typeCode).empty()) {
+            types->setOrder(types->orderCount() > 0 ? 1 : 0);
+            found = types->seek(Value::text(typeCode)) && !types->eof();
+        }
+        if (!found) {
+            if (assign) {
+                r.status = DrawStatus::NoTypeCounter;
+                return r;
+            }
+            types = nullptr;
+        }
+    }
+    if (types && assign) {
+        cx.areas().select(cx.areas().areaOf("Cartype"));
+        store::HelperContext h = cx.helpers();
+        store::REC_LOCK(h, 0);  // waits without limit; the holder keeps it for one write
+    }
+
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        int s = series[i];
+        if (global[i]) {
+            double n = counterValue(counters, s);
+            r.numbers.push_back(ticketText(n));
+            if (assign) {
+                counters.put("CODE", Value::text(digits(n + 1)));
+                counters.commit();
+            }
+        } else if (types) {
+            const char* field = s == 1 ? "QIN" : "QOUT";
+            double n = types->get(field).num();
+            r.numbers.push_back(ticketText(n));
+            if (assign) types->put(field, xbase::makeWhole(n + 1, 10));
+        } else {
+            r.numbers.push_back(kNoTicket);
+        }
+    }
+    if (types && assign) {
+        types->commit();
+        types->unlock();
+    }
+    return r;
+}
+
+}  // namespace weighing

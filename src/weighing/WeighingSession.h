@@ -1,0 +1,190 @@
+#pragma once
+// The weighing screen apart from its widgets: the screen values (in the working variables,
+// where formulas and ticket scripts read them), which fields are open and highlighted,
+// which buttons are enabled, where the focus is to go, and every procedure behind the
+// screen: the opening (PROCESS), showing a record (PRODISP), browsing, the weighing entry
+// (PROADD, PTRKCHK, the code checks, the weights, GETTARE, GTARE, PROGETU, PROGETC),
+// editing, deleting and searching. The view shows this state after every call and
+// forwards field exits, clicks and keys.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/Context.h"
+#include "scale/OutputController.h"
+#include "scale/ScaleSettings.h"
+#include "scale/SoundPlayer.h"
+#include "weighing/Conditions.h"
+#include "weighing/Formulas.h"
+#include "weighing/ScreenValues.h"
+#include "weighing/WeighingPorts.h"
+
+namespace weighing {
+
+// Titles and messages of the weighing screen.
+inline constexpr const char* kProcessTitle = "  TRUCK WEIGHING PROCESS";
+inline constexpr const char* kTruckProcessTitle = "  WEIGHING TRUCK PROCESS";
+inline constexpr const char* kInProcessTitle = "  TRUCK IN PROCESS";
+inline constexpr const char* kHistoryTitle = "  TRUCK HISTORY";
+inline constexpr const char* kConditionTitle = "  PROCESS CONDITION";
+inline constexpr const char* kUpdateTitle = "  DATA UPDATE";
+inline constexpr const char* kConfirmTitle = "  PLEASE CONFIRM";
+inline constexpr const char* kSearchTitle = "  TRUCK WEIGHING DATA";
+inline constexpr const char* kNoAuthority = "YOU HAVE NO AUTHORITY !";
+// The messages of the choices this system makes where a save cannot take a ticket number
+// or another station completed the weighing first.
+inline constexpr const char* kCounterBusy = "TICKET COUNTER IS BUSY, PLEASE SAVE AGAIN !";
+inline constexpr const char* kNoTypeCounter = "TICKET No. IS COUNTED BY TYPE, PLEASE ENTER A VALID TYPE !";
+inline constexpr const char* kAlreadyOut = "THIS TRUCK HAS BEEN WEIGHED OUT BY ANOTHER STATION !";
+inline constexpr const char* kAlreadyIn = "THIS TRUCK IS IN PROCESS AT ANOTHER STATION !";
+
+// The buttons of the screen.
+enum class Button : int {
+    Prev, Next, Top, Bottom, TwoStep, OneStep, Edit, Delete, Search, Print, Calc, Exit,
+    InProcess,  // "C"
+    ReadIn,     // "W" of the in row
+    TareIn,     // "T" of the in row
+    ReadOut,
+    TareOut,
+    Save,
+    Cancel,
+};
+inline constexpr int kButtonCount = 19;
+
+// Where the session wants the focus.
+struct FocusTarget {
+    enum Kind { Field, NetWeight, SaveButton } kind = Field;
+    weighing::Field field = weighing::Field::Truck;
+};
+
+class WeighingSession {
+public:
+    WeighingSession(core::Context& cx, WeighingPorts ports);
+    ~WeighingSession();
+    WeighingSession(const WeighingSession&) = delete;
+    WeighingSession& operator=(const WeighingSession&) = delete;
+
+    // --- the screen's life (PROCESS) ---
+    // Creates the screen values, opens the tables (each failure has told the operator),
+    // builds wdata2.ntx when missing, goes to the last record in order 2, shows it and
+    // plays sound 3. False when a table could not be opened: the screen is not shown.
+    bool open();
+    // Closes all tables and removes the screen values.
+    void close();
+    bool isOpen() const { return open_; }
+    // The dialog may close only while browsing.
+    bool mayClose() const { return step_ == 0; }
+
+    // --- showing and browsing ---
+    void PRODISP();
+    void PRONEXT();
+    void PROPREV();
+    void PROTOP();
+    void PROBOTTOM();
+    void TRKDIR();
+
+    // --- the entry ---
+    void PROADD(int step);
+    // The typed text of a field, as the view's edit field holds it; numbers may carry
+    // thousands separators, dates are dd/mm/yyyy.
+    void setFieldText(Field f, std::string_view typed);
+    void setField(Field f, xbase::Value v);
+    // The check of a field being left; false keeps the focus in it.
+    bool fieldExit(Field f);
+    bool PTRKCHK();
+    bool GTARE();
+    // "W" of row 1 or 2.
+    void READW(int row);
+    bool GETTARE(int row);
+    bool PROGETU();
+    // "CANCEL".
+    void cancel();
+    void PROGETC();
+    bool CONSEC(char mode, int series);
+    bool COMPCHK(int step);
+    void CARINCHK();
+
+    // --- edit, delete, search, print ---
+    void PROEDIT();
+    void PRODEL();
+    void PROCSEEK();
+    bool PROCSEEKS(std::string_view text);
+    void printTicket(int variant);
+    void calculator();
+
+    // --- state for the view ---
+    int step() const { return step_; }
+    bool fieldOpen(Field f) const { return fieldEnabled_[idx(f)]; }
+    bool fieldHighlighted(Field f) const { return highlighted_[idx(f)]; }
+    bool enabled(Button b) const { return buttons_[static_cast<std::size_t>(b)]; }
+    // The field as the screen shows it (pictures applied).
+    std::string displayText(Field f) const;
+    // A display-only value by its variable (CSAY11.., CSAY27..) as the screen shows it.
+    std::string displayText(std::string_view variable) const;
+    std::string statusCaption() const { return cx_.text("CSSAY3"); }
+    std::string priceCaption() const { return cx_.text("CSSAY1"); }
+    std::string rateCaption() const { return cx_.text("CSSAY2"); }
+    int direction() const;
+    // The focus the last call asked for, once.
+    std::optional<FocusTarget> takeFocus();
+    store::Table& wdata();
+    core::Context& context() { return cx_; }
+
+    // Lets the screen paint before the weight is spoken and while an entry ends.
+    std::function<void()> processEvents;
+
+private:
+    static std::size_t idx(Field f) { return static_cast<std::size_t>(f); }
+    void setButton(Button b, bool on) { buttons_[static_cast<std::size_t>(b)] = on; }
+    void openField(Field f, bool on = true);
+    void setStep(int s);
+    void setNpos(std::uint32_t r);
+    std::uint32_t npos() const;
+    bool twoStepAllowed() const;
+    void enableBrowseButtons(bool on);
+    void sendOutput(scale::OutputEvent e);
+    void sendReset();
+    void selectWdata();
+    void refreshOrdinal();
+    void showPosition();
+    void goEmptyRecord();
+    void newTruckValues();
+    void outValues();
+    void openStepFields();
+    bool codeCheck(Field f);
+    void afterWeight(int row, std::int64_t weight, int scale);
+    void recordTare(store::Table& w);
+    void writeInPart(store::Table& w);
+    void writeOutPart(store::Table& w);
+    void auditEdit(store::Table& w, bool outPart);
+    void respond(int step, store::Table& w);
+    bool saveAbort();
+    bool save();
+    void beep();
+    std::string today() const;
+
+    core::Context& cx_;
+    WeighingPorts ports_;
+    Formulas formulas_;
+    Conditions conditions_;
+    scale::ScaleSettings scaleSettings_;
+    scale::OutputSettings outputSettings_;
+    scale::SoundSettings soundSettings_;
+    std::unique_ptr<scale::OutputController> outputs_;
+    std::unique_ptr<scale::SoundPlayer> sounds_;
+    bool open_ = false;
+    int step_ = 0;
+    std::array<bool, kFieldCount> fieldEnabled_{};
+    std::array<bool, kFieldCount> highlighted_{};
+    std::array<bool, kButtonCount> buttons_{};
+    std::optional<FocusTarget> focus_;
+    // The ordinal of the shown record in order 2, kept as the browse moves; 0 when it
+    // must be counted again.
+    std::uint64_t ordinal_ = 0;
+    int wdataArea_ = 0;
+};
+
+}  // namespace weighing

@@ -1,0 +1,175 @@
+#pragma once
+// A temporary site with every table, a few codes and trucks, and a weighing session over
+// recording ports whose weight reading, pick list and lists answer from scripts.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "TestContext.h"
+#include "shell/Rights.h"
+#include "store/Schemas.h"
+#include "store/Table.h"
+#include "weighing/WeighingSession.h"
+
+namespace weighing::testing {
+
+using xbase::Value;
+using Fields = std::initializer_list<std::pair<const char*, Value>>;
+
+struct ScriptedReader : WeightReader {
+    std::deque<ReadResult> results;
+    std::vector<int> rows;
+    ReadResult READW(int row) override {
+        rows.push_back(row);
+        if (results.empty()) return {};
+        ReadResult r = results.front();
+        results.pop_front();
+        return r;
+    }
+};
+
+struct ScriptedPicker : CodePicker {
+    std::deque<std::optional<std::string>> answers;
+    std::vector<std::pair<int, std::string>> asked;
+    std::optional<std::string> pick(int tableNo, std::string_view typed) override {
+        asked.emplace_back(tableNo, std::string(typed));
+        if (answers.empty()) return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+};
+
+// Picks the record in process whose truck is `truck` (walking the list as a clerk would).
+struct ScriptedInProcess : InProcessPicker {
+    std::string truck;
+    int shown = 0;
+    std::optional<std::uint32_t> pick(store::Table& w) override {
+        ++shown;
+        for (; !w.eof() && w.get("STAT").str() == "1"; w.skip(1))
+            if (w.get("TRUCK").str().rfind(truck, 0) == 0) return w.recno();
+        return std::nullopt;
+    }
+};
+
+struct ScriptedSearch : SearchDialog {
+    std::vector<std::string> texts;  // find-next with each, in order
+    void run(WeighingSession& s) override {
+        for (const auto& t : texts) s.PROCSEEKS(t);
+    }
+};
+
+class WeighingTest : public ::testing::Test {
+protected:
+    WeighingTest() : site(true) {
+        const std::string f = site.folder();
+        add("consec", {{"CODE", Value::text("1")}});
+        add("consec", {{"CODE", Value::text("1")}});
+        add("Cartype", {{"CODE", Value::text("T01")}, {"NAME", Value::text("TEN WHEEL")},
+                        {"QIN", Value::integer(500, 10)}, {"QOUT", Value::integer(700, 10)},
+                        {"FACTOR", Value::text("2")}});
+        add("Cartype", {{"CODE", Value::text("T02")}, {"NAME", Value::text("TRAILER")},
+                        {"QIN", Value::integer(1, 10)}, {"QOUT", Value::integer(1, 10)},
+                        {"FACTOR", Value::text("1")}});
+        add("Company", {{"CODE", Value::text("C01")}, {"NAME", Value::text("FIRST COMPANY")}});
+        add("Company", {{"CODE", Value::text("C02")}, {"NAME", Value::text("SECOND COMPANY")}});
+        add("Product", {{"CODE", Value::text("P01")}, {"NAME", Value::text("SAND")},
+                        {"RATE", Value::number(1.5, 10, 3)}, {"PRICE_K", Value::number(0.35, 10, 3)},
+                        {"PRICE_T", Value::number(250, 10, 3)}, {"PRICE_Q", Value::number(520, 10, 3)},
+                        {"PRICE_C", Value::number(1500, 10, 3)}});
+        add("Product", {{"CODE", Value::text("P02")}, {"NAME", Value::text("GRAVEL")},
+                        {"PRICE_T", Value::number(420, 10, 3)}});
+        add("Subcon", {{"CODE", Value::text("S01")}, {"NAME", Value::text("GROUP ONE")}});
+        add("TruckDT", {{"CODE", Value::text("70-1234")}, {"NAME", Value::text("KNOWN TRUCK")},
+                        {"WEIGHT", Value::integer(12500, 10)}});
+        add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("ADMINISTRATOR")}});
+        cx().setText("CUSER", "ADMIN");
+        cx().setText("CTRUSTEE", shell::allRights());
+        cx().setText("CSOUND", "N");
+        ports.weights = &reader;
+        ports.codes = &picker;
+        ports.inProcess = &inProcess;
+        ports.search = &search;
+    }
+
+    core::Context& cx() { return site.cx; }
+
+    // Appends a record to a site table with its index files kept up to date.
+    void add(const std::string& table, Fields fields) {
+        const store::TableSchema* s = store::findSchema(table);
+        store::OpenMode m;
+        m.shared = false;
+        auto t = store::Table::open(site.folder() + s->name, m);
+        for (const auto& ix : s->indexes) t->addIndex(site.folder() + ix.file);
+        t->append();
+        for (const auto& [name, v] : fields) t->put(name, v);
+        t->close();
+    }
+
+    WeighingSession& session() {
+        if (!s_) {
+            s_ = std::make_unique<WeighingSession>(cx(), ports);
+            EXPECT_TRUE(s_->open());
+        }
+        return *s_;
+    }
+    void reopen() {
+        s_.reset();
+        session();
+    }
+
+    // Types into a field and leaves it; the check's answer.
+    bool type(Field f, const std::string& text) {
+        session().setFieldText(f, text);
+        return session().fieldExit(f);
+    }
+    void weigh(int row, std::int64_t kg, int scale = 1) {
+        reader.results.push_back(ReadResult{kg, scale});
+        session().READW(row);
+    }
+
+    // A two-step weigh-in of a truck with all codes, saved.
+    void weighIn(const std::string& truck, std::int64_t kg) {
+        session().PROADD(2);
+        ASSERT_TRUE(type(Field::Truck, truck));
+        ASSERT_EQ(session().step(), 1);
+        ASSERT_TRUE(type(Field::Type, "T01"));
+        ASSERT_TRUE(type(Field::Company, "C01"));
+        ASSERT_TRUE(type(Field::Product, "P01"));
+        ASSERT_TRUE(type(Field::Subcon, "S01"));
+        weigh(1, kg);
+        ASSERT_TRUE(session().PROGETU());
+    }
+
+    std::string var(const char* name) {
+        const Value& v = cx().rt().get(name);
+        return v.isText() ? v.str() : std::string();
+    }
+    double num(const char* name) { return cx().rt().get(name).num(); }
+
+    // A field of the WDATA record in process or completed for a truck, read afresh.
+    std::unique_ptr<store::Table> openTable(const std::string& name) {
+        store::OpenMode m;
+        return store::Table::open(site.folder() + name, m);
+    }
+    std::vector<std::string> messages() {
+        std::vector<std::string> out;
+        for (const auto& m : site.ui.shown) out.push_back(m.text);
+        return out;
+    }
+
+    testsupport::SiteContext site;
+    ScriptedReader reader;
+    ScriptedPicker picker;
+    ScriptedInProcess inProcess;
+    ScriptedSearch search;
+    WeighingPorts ports;
+    std::unique_ptr<WeighingSession> s_;
+};
+
+}  // namespace weighing::testing
