@@ -51,7 +51,7 @@ void onNextDialog(std::function<void(QWidget*)> f, QWidget* over = nullptr) {
     });
 }
 
-class ViewsTest : public CodesTest {
+class CodeScreensTest : public CodesTest {
 protected:
     void SetUp() override {
         app();
@@ -69,7 +69,7 @@ std::string selectedCode(codes::BrowserWindow* w) {
     return t->model()->index(i.row(), 0).data().toString().toStdString();
 }
 
-TEST_F(ViewsTest, ThePickListOpensOnThePrefixAndEscapeGivesBackWhatWasTyped) {
+TEST_F(CodeScreensTest, ThePickListOpensOnThePrefixAndEscapeGivesBackWhatWasTyped) {
     bool seen = false;
     onNextDialog([&](QWidget* d) {
         auto* w = qobject_cast<codes::BrowserWindow*>(d);
@@ -97,7 +97,7 @@ TEST_F(ViewsTest, ThePickListOpensOnThePrefixAndEscapeGivesBackWhatWasTyped) {
     EXPECT_EQ(r.value, "ab  ");
 }
 
-TEST_F(ViewsTest, EnterRefusesADeletedRowAndOkTakesIt) {
+TEST_F(CodeScreensTest, EnterRefusesADeletedRowAndOkTakesIt) {
     onNextDialog([&](QWidget* d) {
         auto* w = qobject_cast<codes::BrowserWindow*>(d);
         ASSERT_NE(w, nullptr);
@@ -134,7 +134,7 @@ TEST_F(ViewsTest, EnterRefusesADeletedRowAndOkTakesIt) {
     EXPECT_EQ(rtrim(r.value), "ABD");
 }
 
-TEST_F(ViewsTest, TheUserTableIsReadOnlyWithoutRightFourteen) {
+TEST_F(CodeScreensTest, TheUserTableIsReadOnlyWithoutRightFourteen) {
     addCodes("Userlist", {{"ADMIN", "ADMINISTRATOR"}});
     cx.setText("CTRUSTEE", rightsWith({4}));
     for (int table : {1, 7}) {
@@ -153,7 +153,7 @@ TEST_F(ViewsTest, TheUserTableIsReadOnlyWithoutRightFourteen) {
     }
 }
 
-TEST_F(ViewsTest, AddThroughTheFormRefusesADuplicateAndSaves) {
+TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
     int stage = 0;
     onNextDialog([&](QWidget* d) {
         auto* w = qobject_cast<codes::BrowserWindow*>(d);
@@ -197,7 +197,7 @@ EXPECT_TRUE(code->hasFocus());
     EXPECT_EQ(cx.areas().areaOf("Company"), 0);
 }
 
-TEST_F(ViewsTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
+TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
     add("TruckDT", {{{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO")}, {"WEIGHT", Value::integer(8450, 10)}}});
     addCodes("Userlist", {{"CLERK", "SHIFT CLERK"}});
     for (const char* trkhis : {"0", "1"}) {
@@ -231,7 +231,7 @@ TEST_F(ViewsTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
     EXPECT_EQ(rights, 1);
 }
 
-TEST_F(ViewsTest, TheRecordListFillsItsHeightAndMovesWithTheKeys) {
+TEST_F(CodeScreensTest, TheRecordListFillsItsHeightAndMovesWithTheKeys) {
     std::vector<std::pair<std::string, std::string>> many;
     for (int i = 0; i < 300; ++i) many.push_back({"K" + std::to_string(1000 + i), "NAME"});
     addCodes("Product", many);
@@ -270,7 +270,7 @@ TEST_F(ViewsTest, TheRecordListFillsItsHeightAndMovesWithTheKeys) {
     EXPECT_EQ(view.model()->rowCount(), s.list().rows());
 }
 
-TEST_F(ViewsTest, ThePictureFieldTypesAsThePictureSaysAndKeepsTheFocusOnAFailedCheck) {
+TEST_F(CodeScreensTest, ThePictureFieldTypesAsThePictureSaysAndKeepsTheFocusOnAFailedCheck) {
     QWidget form;
     ui::PictureEdit code(ui::EditPicture("@!", 'C', 6, 0), &form);
     ui::PictureEdit price(ui::EditPicture("999,999.99", 'N', 10, 3), &form);
