@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "codes/CodeTableScreens.h"
 #include "core/Context.h"
 #include "scale/AlsaSound.h"
 #include "shell/ErrorDialogView.h"
@@ -18,6 +19,7 @@
 #include "shell/SiteArtwork.h"
 #include "shell/SitePorts.h"
 #include "shell/Startup.h"
+#include "shell/UserDialogs.h"
 #include "ticket/PrintingCommands.h"     // ticket printing
 #include "ticket/ScreenTicketPrinter.h"  // ticket printing
 #include "ticket/TicketPdf.h"             // ticket printing
@@ -161,6 +163,10 @@ int runProgram(int argc, char** argv) {
     ticket::ScreenTicketPrinter ticketPrinter(cx, &printerChoices, &window);
     session.install(Command::Weighing,
                     [&window, &ticketPrinter](core::Context& c) { weighing::PROCESS(c, &window, &ticketPrinter); });
+    // The CODE TABLE items open the code table browser; its user editor offers the
+    // password and rights dialogs.
+    codes::installCodeTables(
+        session, &window, [&cx](QWidget* p) { PASSUSER(cx, p); }, [&cx](QWidget* p) { TRUSUSER(cx, p); });
     screenUi.fallbackParent = &window;
     // Maximised; the geometry is set as well for a display without a window manager.
     if (QScreen* sc = QGuiApplication::primaryScreen()) window.setGeometry(sc->availableGeometry());

@@ -1,0 +1,41 @@
+#pragma once
+// The editor form of a code table: one line per field (a field without a label under the
+// previous one), the field's picture, a hint beside the type's pricing, and the buttons
+// SAVE, CANCEL and, on the user form, PASSWORD and TRUSTEE. The fields' leave checks are
+// the session's; SAVE checks the field it was pressed from; CANCEL checks nothing.
+#include <QDialog>
+#include <QList>
+
+#include "codes/EditorSession.h"
+
+class QPushButton;
+
+namespace ui {
+class PictureEdit;
+}
+
+namespace codes {
+
+class EditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit EditorDialog(EditorSession& session, QWidget* parent = nullptr);
+
+    ui::PictureEdit* field(int i) const { return fields_.at(i); }
+    QPushButton* button(const QString& caption) const;
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void save();
+
+    EditorSession& session_;
+    QList<ui::PictureEdit*> fields_;
+    QList<QPushButton*> buttons_;
+    ui::PictureEdit* last_ = nullptr;  // the field the operator was in last
+};
+
+}  // namespace codes

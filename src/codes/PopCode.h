@@ -1,0 +1,42 @@
+#pragma once
+// POPCODE: the code table browser, in its two modes.
+//
+// Mode 1 (maintenance, from the CODE TABLE menu): lists the table to browse, add, edit,
+// delete and recall codes; when the window closes every open table is closed.
+//
+// Mode 2 (pick list, the validation of a code entry field): a code typed exactly (the
+// entry upper-cased, as the field holds it with its blanks) is accepted at once and no
+// window opens; otherwise the list opens on the first code that begins with the trimmed
+// entry (that text in the CODE filter), or on the first row. OK, Enter or a double click
+// accepts the highlighted row; closing the window gives back exactly what was typed and
+// the field fails its validation. The table stays open (it belongs to the calling
+// screen) and the caller's alias is selected again.
+//
+// A weighing-screen field check, for example:
+//     codes::PickResult r = codes::POPCODE(cx, picker, 2, 1, typedCompany, "", "WDATA");
+//     field = r.value;            // the code as stored, or the text as typed
+//     return r.accepted;          // false: the focus stays in the field
+#include <string>
+#include <string_view>
+
+#include "codes/Picker.h"
+#include "core/Context.h"
+
+namespace codes {
+
+struct PickResult {
+    // Mode 2: a code was accepted (typed exactly, or picked). Always false in mode 1.
+    bool accepted = false;
+    // Mode 2: what the entry field holds now: the accepted record's CODE as stored
+    // (padded to the field's width), or the entry text given back unchanged.
+    std::string value;
+};
+
+// `table` 1..7 (Company, Product, Cartype, TruckDT, Subcon, Replist, Userlist).
+// `variable`, when not empty, is a working variable that receives `value` as text.
+// `returnAlias` is selected again on return in mode 2 (when empty, the work area that
+// was selected before the call).
+PickResult POPCODE(core::Context& cx, Picker& picker, int mode, int table, std::string_view entryText = {},
+                   std::string_view variable = {}, std::string_view returnAlias = {});
+
+}  // namespace codes

@@ -1,0 +1,315 @@
+// The code table screens on Qt's offscreen platform: the list window and the editor forms
+// through the Qt picker, the record list's drawing and keys, and the picture edit field.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "CodesFixture.h"
+#include "codes/BrowserWindow.h"
+#include "codes/EditorDialog.h"
+#include "codes/QtPicker.h"
+#include "ui/Colours.h"
+#include "ui/PictureEdit.h"
+#include "ui/RecordListView.h"
+
+namespace codestest {
+namespace {
+
+int argc = 1;
+char arg0[] = "codes_views_test";
+char* argv[] = {arg0, nullptr};
+
+QApplication& app() {
+    static QApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *a;
+}
+
+// Runs `f` on the next modal dialog that opens (a nested one: the next one over `over`).
+void onNextDialog(std::function<void(QWidget*)> f, QWidget* over = nullptr) {
+    QTimer::singleShot(0, [f, over] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == over) {
+            onNextDialog(f, over);
+            return;
+        }
+        // Focus moves, and the checks they run, need the window to be the active one.
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, 2000));
+        f(w);
+    });
+}
+
+class CodeScreensTest : public CodesTest {
+protected:
+    void SetUp() override {
+        app();
+        CodesTest::SetUp();
+        addCodes("Company", {{"ABC", "ALPHA BRAVO"}, {"ABD", "ALPHA DELTA"}, {"OLD", "GONE"}, {"XYZ", "XRAY"}},
+                 {"OLD"});
+    }
+    codes::QtPicker qt{nullptr, [this](QWidget*) { ++passwords; }, [this](QWidget*) { ++rights; }};
+    int passwords = 0, rights = 0;
+};
+
+std::string selectedCode(codes::BrowserWindow* w) {
+    QTableView* t = w->list()->table();
+    QModelIndex i = t->selectionModel()->currentIndex();
+    return t->model()->index(i.row(), 0).data().toString().toStdString();
+}
+
+TEST_F(CodeScreensTest, ThePickListOpensOnThePrefixAndEscapeGivesBackWhatWasTyped) {
+    bool seen = false;
+    onNextDialog([&](QWidget* d) {
+        auto* w = qobject_cast<codes::BrowserWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        EXPECT_EQ(w->windowTitle(), "  COMPANY CODE TABLE");
+        EXPECT_EQ(w->codeField()->text(), "AB");
+        EXPECT_EQ(selectedCode(w), "ABC");
+        QHeaderView* h = w->list()->table()->horizontalHeader();
+        EXPECT_EQ(h->model()->headerData(0, Qt::Horizontal).toString(), "  CODE");
+        EXPECT_EQ(h->model()->headerData(1, Qt::Horizontal).toString(), "  COMPANY");
+        EXPECT_TRUE(h->styleSheet().contains("background-color: rgb(255,0,0); color: white"));
+        const QPalette p = w->list()->table()->palette();
+        EXPECT_EQ(p.color(QPalette::Base), QColor(192, 192, 192));
+        EXPECT_EQ(p.color(QPalette::Highlight), QColor(0, 255, 0));
+        EXPECT_TRUE(w->list()->table()->showGrid());
+        EXPECT_EQ(w->countLabel()->text(), "Rec.=4");
+        for (const char* b : {"OK", "ADD", "EDIT", "DELETE", "TOP", "BOTTOM", "SEEK"})
+            EXPECT_NE(w->button(b), nullptr) << b;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    codes::PickResult r = codes::POPCODE(cx, qt, 2, 1, "ab  ");
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(r.accepted);
+    EXPECT_EQ(r.value, "ab  ");
+}
+
+TEST_F(CodeScreensTest, EnterRefusesADeletedRowAndOkTakesIt) {
+    onNextDialog([&](QWidget* d) {
+        auto* w = qobject_cast<codes::BrowserWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        // Type the filter and press Enter: the list goes to OLD and takes the focus.
+        w->codeField()->setFocus();
+        w->codeField()->selectAll();
+        QTest::keyClicks(w->codeField(), "old");
+        EXPECT_EQ(w->codeField()->text(), "OLD");
+        QTest::keyClick(w->codeField(), Qt::Key_Return);
+        EXPECT_EQ(selectedCode(w), "OLD");
+        QTableView* t = w->list()->table();
+        QModelIndex cur = t->selectionModel()->currentIndex();
+        EXPECT_EQ(t->model()->index(cur.row(), 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+        EXPECT_EQ(t->model()->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 0, 0));
+        QTest::keyClick(t, Qt::Key_Return);
+        EXPECT_EQ(site.ui.lastText(), "DELETED RECORD !");
+        EXPECT_TRUE(w->isVisible());
+        w->button("OK")->click();
+    });
+    codes::PickResult r = codes::POPCODE(cx, qt, 2, 1, "Q");
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(rtrim(r.value), "OLD");
+
+    // A double click on a live row takes it.
+    onNextDialog([&](QWidget* d) {
+        auto* w = qobject_cast<codes::BrowserWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        QTableView* t = w->list()->table();
+        QRect row1 = t->visualRect(t->model()->index(1, 1));
+        QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, row1.center());
+    });
+    r = codes::POPCODE(cx, qt, 2, 1, "");
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(rtrim(r.value), "ABD");
+}
+
+TEST_F(CodeScreensTest, TheUserTableIsReadOnlyWithoutRightFourteen) {
+    addCodes("Userlist", {{"ADMIN", "ADMINISTRATOR"}});
+    cx.setText("CTRUSTEE", rightsWith({4}));
+    for (int table : {1, 7}) {
+        onNextDialog([&](QWidget* d) {
+            auto* w = qobject_cast<codes::BrowserWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            for (const char* b : {"ADD", "EDIT", "DELETE"}) EXPECT_EQ(w->button(b)->isEnabled(), table == 1) << b;
+            for (const char* b : {"OK", "TOP", "BOTTOM", "SEEK"}) EXPECT_TRUE(w->button(b)->isEnabled()) << b;
+            if (table == 7) {
+                QTest::keyClick(w->list()->table(), Qt::Key_Return);
+                EXPECT_EQ(site.ui.lastText(), "YOU HAVE NO AUTHORITY !");
+            }
+            w->reject();
+        });
+        codes::POPCODE(cx, qt, 1, table);
+    }
+}
+
+TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
+    int stage = 0;
+    onNextDialog([&](QWidget* d) {
+        auto* w = qobject_cast<codes::BrowserWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        onNextDialog(
+            [&, w](QWidget* f) {
+                auto* form = qobject_cast<codes::EditorDialog*>(f);
+                ASSERT_NE(form, nullptr);
+                EXPECT_EQ(form->windowTitle(), "  APPEND NEW DATA");
+                EXPECT_EQ(form->button("PASSWORD"), nullptr);
+                ui::PictureEdit* code = form->field(0);
+EXPECT_TRUE(code->hasFocus());
+                QTest::keyClicks(code, "abd");
+                EXPECT_EQ(code->text(), "ABD");
+                QTest::keyClick(code, Qt::Key_Tab);
+                QApplication::processEvents();  // the leave check runs once the focus has moved
+                EXPECT_EQ(site.ui.lastText(), "REPLICATION DATA !");
+                EXPECT_TRUE(code->hasFocus());
+                // SAVE from the refused field saves nothing and keeps the form open.
+                form->button("SAVE")->click();
+                EXPECT_TRUE(form->isVisible());
+                code->selectAll();
+                QTest::keyClicks(code, "abe");
+                QTest::keyClick(code, Qt::Key_Tab);
+                QApplication::processEvents();
+                EXPECT_TRUE(form->field(1)->hasFocus());
+                QTest::keyClicks(form->field(1), "ALPHA ECHO");
+                form->button("SAVE")->click();
+                stage = 1;
+            },
+            w);
+        w->button("ADD")->click();
+        EXPECT_EQ(stage, 1);
+        EXPECT_EQ(w->countLabel()->text(), "Rec.=5");
+        EXPECT_EQ(selectedCode(w), "ABE");
+        w->reject();
+    });
+    codes::POPCODE(cx, qt, 1, 1);
+    EXPECT_EQ(stored("Company"),
+              (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "ABE|ALPHA ECHO", "*OLD|GONE", "XYZ|XRAY"}));
+    EXPECT_EQ(cx.areas().areaOf("Company"), 0);
+}
+
+TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
+    add("TruckDT", {{{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO")}, {"WEIGHT", Value::integer(8450, 10)}}});
+    addCodes("Userlist", {{"CLERK", "SHIFT CLERK"}});
+    for (const char* trkhis : {"0", "1"}) {
+        cx.setText("CTRKHIS", trkhis);
+        codes::BrowserSession& s = browse(4);
+        codes::EditorSession e(cx, picker, 4, s.list(), false);
+        ASSERT_TRUE(e.begin());
+        codes::EditorDialog form(e);
+        ui::PictureEdit* weight = form.findChild<ui::PictureEdit*>("WEIGHT");
+        ASSERT_NE(weight, nullptr);
+        EXPECT_EQ(weight->isReadOnly(), std::string(trkhis) != "1") << trkhis;
+        EXPECT_EQ(weight->text(), "8450");
+        EXPECT_EQ(weight->alignment() & Qt::AlignRight, Qt::AlignRight);
+    }
+    cx.setText("FPRCPIC", "999,999.99");
+    add("Product", {{{"CODE", Value::text("SAND")}, {"NAME", Value::text("SAND")}, {"PRICE_T", Value::number(350, 6, 3)}}});
+    codes::BrowserSession& p = browse(2);
+    codes::EditorSession pe(cx, picker, 2, p.list(), false);
+    ASSERT_TRUE(pe.begin());
+    codes::EditorDialog productForm(pe);
+    EXPECT_EQ(productForm.findChild<ui::PictureEdit*>("PRICE_T")->text(), "350.00");
+
+    codes::BrowserSession& u = browse(7);
+    codes::EditorSession ue(cx, qt, 7, u.list(), false);
+    ASSERT_TRUE(ue.begin());
+    codes::EditorDialog userForm(ue);
+    ASSERT_NE(userForm.button("PASSWORD"), nullptr);
+    userForm.button("PASSWORD")->click();
+    userForm.button("TRUSTEE")->click();
+    EXPECT_EQ(passwords, 1);
+    EXPECT_EQ(rights, 1);
+}
+
+TEST_F(CodeScreensTest, TheRecordListFillsItsHeightAndMovesWithTheKeys) {
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 300; ++i) many.push_back({"K" + std::to_string(1000 + i), "NAME"});
+    addCodes("Product", many);
+    codes::BrowserSession& s = browse(2);
+    ui::RecordListView view(s.list());
+    view.resize(400, 300);
+    view.show();
+    QApplication::processEvents();
+    const int fit = view.linesThatFit();
+    EXPECT_GT(fit, 5);
+    EXPECT_EQ(s.list().rows(), fit);
+    EXPECT_EQ(view.model()->rowCount(), fit);
+    QTableView* t = view.table();
+    auto current = [&] { return t->model()->index(t->selectionModel()->currentIndex().row(), 0).data().toString(); };
+    EXPECT_EQ(current(), "K1000");
+    QTest::keyClick(t, Qt::Key_Down);
+    EXPECT_EQ(current(), "K1001");
+    QTest::keyClick(t, Qt::Key_End);
+    EXPECT_EQ(current(), "K1299");
+    EXPECT_EQ(view.scrollBar()->value(), 1000);
+    QTest::keyClick(t, Qt::Key_PageUp);
+    EXPECT_EQ(current(), QString("K%1").arg(1299 - fit));
+    QTest::keyClick(t, Qt::Key_Home);
+    EXPECT_EQ(current(), "K1000");
+    EXPECT_EQ(view.scrollBar()->value(), 0);
+    // The bar's page step goes a page down; a click picks the row under it.
+    view.scrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(current(), QString("K%1").arg(1000 + fit));
+    QRect r = t->visualRect(t->model()->index(2, 0));
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(rtrim(s.table().get("CODE").str()), t->model()->index(2, 0).data().toString().toStdString());
+    // Taller: more rows are read.
+    view.resize(400, 500);
+    QApplication::processEvents();
+    EXPECT_GT(s.list().rows(), fit);
+    EXPECT_EQ(view.model()->rowCount(), s.list().rows());
+}
+
+TEST_F(CodeScreensTest, ThePictureFieldTypesAsThePictureSaysAndKeepsTheFocusOnAFailedCheck) {
+    QWidget form;
+    ui::PictureEdit code(ui::EditPicture("@!", 'C', 6, 0), &form);
+    ui::PictureEdit price(ui::EditPicture("999,999.99", 'N', 10, 3), &form);
+    QPushButton cancel("CANCEL", &form);
+    code.skipCheckFor(&cancel);
+    int checks = 0;
+    code.valid = [&] {
+        ++checks;
+        return !code.text().trimmed().isEmpty();
+    };
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 2000));
+    code.setFocus();
+    QTest::keyClicks(&code, "ab1cdefg");
+    EXPECT_EQ(code.text(), "AB1CDE");
+    EXPECT_EQ(code.value().str(), "AB1CDE");
+    code.clear();
+    QTest::keyClick(&code, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(code.hasFocus()) << "an empty code keeps the focus";
+    // CANCEL takes the focus without a check.
+    cancel.setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(cancel.hasFocus());
+
+    price.setValue(Value::number(4500, 6, 3));
+    EXPECT_EQ(price.text(), "4,500.00");
+    price.setFocus();
+    EXPECT_EQ(price.text(), "4500.00");
+    price.selectAll();
+    QTest::keyClicks(&price, "12x34.567");
+    EXPECT_EQ(price.text(), "1234.56");
+    cancel.setFocus();
+    EXPECT_EQ(price.text(), "1,234.56");
+    EXPECT_DOUBLE_EQ(price.value().num(), 1234.56);
+}
+
+}  // namespace
+}  // namespace codestest
