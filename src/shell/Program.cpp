@@ -77,10 +77,13 @@ int runProgram(int argc, char** argv) {
     // A new site's pictures are drawn off the screen: no display is needed for it.
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--new-site") qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Ticket printing: a ticket to PDF shows no window either.
+    // Ticket printing: a ticket to PDF shows no window either, and its stderr carries only
+    // its own messages.
     for (int i = 1; i < argc; ++i)
-        if (std::string_view(argv[i]) == "--ticket" && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (std::string_view(argv[i]) == "--ticket") {
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            ticket::quietQtMessages();
+        }
     ShellApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();

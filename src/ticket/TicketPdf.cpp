@@ -1,5 +1,6 @@
 #include "ticket/TicketPdf.h"
 
+#include <QtGlobal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -43,6 +44,12 @@ int usage(const char* why) {
 }
 
 }  // namespace
+
+void quietQtMessages() {
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+        if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", msg.toLocal8Bit().constData());
+    });
+}
 
 int ticketPdfCommand(const QStringList& args) {
     TicketCommand command;

@@ -12,6 +12,10 @@ namespace ticket {
 // `args` without the program name.
 int ticketPdfCommand(const QStringList& args);
 
+// Before the application object exists: Qt's own notices (a missing runtime folder, ...)
+// are kept off stderr, which carries the command's messages only.
+void quietQtMessages();
+
 // True when the arguments ask for this command.
 inline bool isTicketPdfCommand(const QStringList& args) { return args.contains(QStringLiteral("--ticket")); }
 

@@ -154,11 +154,8 @@ protected:
     Run run(const std::string& args) {
         std::string errFile = dir.file("stderr.txt");
         int rc = -1;
-        std::filesystem::create_directories(dir.file("xdg"));
-        std::filesystem::permissions(dir.file("xdg"), std::filesystem::perms::owner_all);
-        runCommand("QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR='" + dir.file("xdg") + "' '" + program + "' " + args +
-                       " 2>'" + errFile + "'",
-                   &rc);
+        // As a shell runs it: no runtime folder set, the display decided by the program.
+        runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'", &rc);
         return {rc, testsupport::TempDir::read(errFile)};
     }
 
