@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-thai-tlwg libasound2-dev
   # test tools: PDF checks, pty pairs, independent DBF readers, virtual display
   poppler-utils socat python3 python3-dbfread python3-dbf xvfb xauth xdotool imagemagick
+  # a private print server for the named-printer tests
+  cups-daemon cups-client
 )
 
 missing=()

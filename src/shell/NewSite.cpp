@@ -181,6 +181,8 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
     if (!o.siteSource.empty()) {
         copyFiles(fs::path(o.siteSource) / "sounds", dir / "sounds", ".wav");
         copyFiles(fs::path(o.siteSource) / "scripts", dir, ".txt");
+        // Ticket printing: the pictures the ticket scripts print (the logo).
+        copyFiles(fs::path(o.siteSource) / "bitmaps", dir / "bitmaps", ".bmp");
     }
     if (drawPictures) drawPictures((dir / "bitmaps").string());
     return r;

@@ -20,6 +20,9 @@
 #include "shell/SitePorts.h"
 #include "shell/Startup.h"
 #include "shell/UserDialogs.h"
+#include "ticket/PrintingCommands.h"     // ticket printing
+#include "ticket/ScreenTicketPrinter.h"  // ticket printing
+#include "ticket/TicketPdf.h"             // ticket printing
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
@@ -33,7 +36,10 @@ void usage() {
     std::fprintf(stderr,
                  "usage: truckscale [CONFIG]              start on CONFIG (default TRUCK.INI here;\n"
                  "                                        \".ini\" is added to a name without a dot)\n"
-                 "       truckscale --new-site DIR [--demo]  create a site in DIR\n");
+                 "       truckscale --new-site DIR [--demo]  create a site in DIR\n"
+                 // Ticket printing: a ticket to PDF from the command line.
+                 "       truckscale [CONFIG] --ticket TICKET1 --pdf OUT.pdf [--x] [--user CODE]\n"
+                 "                                        print a ticket to a PDF file\n");
 }
 
 int newSite(const QStringList& args) {
@@ -71,6 +77,13 @@ int runProgram(int argc, char** argv) {
     // A new site's pictures are drawn off the screen: no display is needed for it.
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]) == "--new-site") qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Ticket printing: a ticket to PDF shows no window either, and its stderr carries only
+    // its own messages.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--ticket") {
+            if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+            ticket::quietQtMessages();
+        }
     ShellApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
@@ -79,6 +92,7 @@ int runProgram(int argc, char** argv) {
         return 0;
     }
     if (args.contains("--new-site")) return newSite(args);
+    if (ticket::isTicketPdfCommand(args)) return ticket::ticketPdfCommand(args);  // ticket printing
     if (args.size() > 1 || (!args.isEmpty() && args[0].startsWith("--"))) {
         usage();
         return 2;
@@ -145,7 +159,13 @@ int runProgram(int argc, char** argv) {
 
     MainSession session(cx);
     MainWindow window(cx, session);
-    session.install(Command::Weighing, [&window](core::Context& c) { weighing::PROCESS(c, &window); });
+    // Ticket printing: the font assignment and the printer setup, whose choices serve the
+    // run's later print jobs; the weighing screen's ticket picture prints through them.
+    ui::PrinterChoices printerChoices;
+    ticket::installPrintingCommands(session, printerChoices, &window);
+    ticket::ScreenTicketPrinter ticketPrinter(cx, &printerChoices, &window);
+    session.install(Command::Weighing,
+                    [&window, &ticketPrinter](core::Context& c) { weighing::PROCESS(c, &window, &ticketPrinter); });
     // The CODE TABLE items open the code table browser; its user editor offers the
     // password and rights dialogs.
     codes::installCodeTables(

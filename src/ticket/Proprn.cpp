@@ -1,0 +1,212 @@
+#include "ticket/Proprn.h"
+
+#include <filesystem>
+
+#include "audit/AuditWriter.h"
+#include "ports/Paths.h"
+#include "shell/Rights.h"
+#include "store/Schemas.h"
+#include "store/Table.h"
+#include "store/TableHelpers.h"
+#include "ticket/ScriptFile.h"
+#include "ticket/ScriptPlayer.h"
+#include "ticket/TicketStyle.h"
+#include "xbase/Text.h"
+
+namespace ticket {
+
+namespace {
+
+std::string fieldText(store::Table& t, std::string_view name) {
+    xbase::Value v = t.get(name);
+    return v.isText() ? v.str() : std::string();
+}
+
+int fieldNumber(store::Table& t, std::string_view name) {
+    xbase::Value v = t.get(name);
+    return v.isNumber() ? static_cast<int>(v.num()) : 0;
+}
+
+void tell(core::Context& cx, std::string_view text) { cx.ui.message(kTicketTitle, text, ports::MsgKind::Info); }
+
+bool isScriptTable(store::Table& t) {
+    const auto& f = t.fields();
+    return f.size() == 1 && xbase::equalsNoCase(f[0].name, "CODE") && f[0].type == 'C' && f[0].len == 200;
+}
+
+// The script work table P_<user> in the work folder, emptied and open alone under
+// "ticprn" in a free area, which becomes the selected one. False when another
+// workstation has it (for 5 seconds).
+bool openScriptTable(core::Context& cx) {
+    store::TableSchema schema = store::workTableSchema('P', xbase::trimBlanks(cx.text("CUSER")));
+    std::string folder = cx.text("CDRV4");
+    std::string path = folder + schema.name;
+    store::HelperContext hc = cx.helpers();
+    cx.areas().select(0);
+    if (ports::pathExists(path + ".dbf")) {
+        // Emptied under our own exclusive use, so a station still printing with it is
+        // never pulled from under; a damaged or foreign file is made anew.
+        bool opened = false;
+        try {
+            opened = store::NET_USE(hc, path, true, 5, "ticprn");
+        } catch (const xbase::Error&) {
+            cx.areas().close();
+            store::createTable(schema, folder);
+            return store::NET_USE(hc, path, true, 5, "ticprn");
+        }
+        if (!opened) return false;
+        if (isScriptTable(cx.areas().current())) {
+            cx.areas().current().zap();
+            return true;
+        }
+        cx.areas().close();
+    }
+    store::createTable(schema, folder);
+    return store::NET_USE(hc, path, true, 5, "ticprn");
+}
+
+void loadScript(store::Table& t, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        t.append();
+        t.putText(0, line);
+    }
+    t.flush();
+}
+
+// Adds one to PRINT1 (weigh-in ticket) or PRINT2 (final ticket) under a lock, up to 99;
+// from the second copy on, the re-print goes into the audit trail.
+void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
+    const char* counter = inTicket ? "PRINT1" : "PRINT2";
+    store::HelperContext hc = cx.helpers();
+    cx.areas().select(wdataArea);
+    store::Table& w = cx.areas().current();
+    if (fieldNumber(w, counter) >= 99) return;
+    store::REC_LOCK(hc, 0);
+    int copies = fieldNumber(w, counter);  // as it stands under the lock
+    if (copies >= 99) {
+        w.unlock();
+        return;
+    }
+    ++copies;
+    w.put(counter, xbase::Value::integer(copies, 2));
+    w.commit();
+    w.unlock();
+    if (copies <= 1) return;
+
+    std::string ticket1 = fieldText(w, "TICKET1");
+    std::string number = inTicket ? ticket1 : fieldText(w, "TICKET2");
+    // The weighing screen keeps the audit table open; printed elsewhere, it is opened
+    // for the record so that no re-print goes unrecorded.
+    bool opened = false;
+    if (!cx.areas().areaOf("audit")) {
+        opened = store::OPEN(hc, cx.text("CDRV2"), "Audit", "dtos(date)+time", false, "AUDIT TRAIL", "Audit");
+        if (!opened) {
+            cx.areas().select(wdataArea);
+            return;
+        }
+    }
+    audit::AUDITADD(cx, ticket1, std::to_string(copies) + " copys", number,
+                    inTicket ? "IN TICKET RE-PRINT" : "OUT TICKET RE-PRINT");
+    int auditArea = cx.areas().areaOf("audit");
+    if (store::Table* a = cx.areas().table(auditArea)) a->unlock();
+    if (opened) cx.areas().close(auditArea);
+    cx.areas().select(wdataArea);
+}
+
+}  // namespace
+
+TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, const TicketOptions& options) {
+    TS_PROCEDURE(cx.procedures(), "PROPRN");
+    store::WorkAreas& areas = cx.areas();
+    const int wdataArea = areas.selected();
+    store::Table& w = areas.current();
+    const std::string stat = fieldText(w, "STAT");
+    const bool inTicket = stat == "1";
+
+    // 1. A further copy needs the re-print right.
+    int copies = fieldNumber(w, inTicket ? "PRINT1" : "PRINT2");
+    if (!shell::hasRight(cx.text("CTRUSTEE"), shell::kRightReprint) && copies > 0) {
+        tell(cx, kNoAuthority);
+        return TicketOutcome::NoAuthority;
+    }
+    // 2-4. The script, a live record, an existing script.
+    std::string script = chooseScript(cx.text("CDRV1"), stat, format, fieldText(w, "CARTYPE"));
+    if (w.deleted()) {
+        tell(cx, kDeletedRecord);
+        return TicketOutcome::Deleted;
+    }
+    std::error_code ec;
+    std::optional<std::vector<std::string>> lines;
+    if (std::filesystem::is_regular_file(script, ec)) lines = readScriptLines(script);
+    if (!lines) {
+        tell(cx, kFormatNotFound);
+        return TicketOutcome::NoFormat;
+    }
+
+    // 5. The script work table.
+    if (!openScriptTable(cx)) {
+        tell(cx, kPrintFileBusy);
+        areas.select(wdataArea);
+        return TicketOutcome::Busy;
+    }
+    const int scriptArea = areas.selected();
+    // A scratch table, rebuilt for every ticket: nothing to flush to disk.
+    areas.current().setHardCommit(false);
+    auto closeScript = [&] {
+        areas.close(scriptArea);
+        areas.select(wdataArea);
+    };
+    store::Table* scriptTable = areas.table(scriptArea);
+    try {
+        loadScript(*scriptTable, *lines);
+    } catch (...) {
+        closeScript();
+        throw;
+    }
+
+    // 6-7. Three rising tones; the ticket fonts and pens.
+    for (int hz : {200, 300, 400}) cx.sound.tone(hz, 167);  // 3/18 s each
+    TicketStyle style = ticketStyle(cx.rt());
+
+    // 8-9. The job on "TICKET" / "TICKETX", to the printer or the preview.
+    ports::PrintRequest request;
+    request.jobName = std::string(kJobName);
+    request.printer = format == 2 ? "TICKETX" : "TICKET";
+    request.preview = cx.text("CPRINTER").substr(0, 1) != "Y";
+    ports::Canvas* canvas = printing.begin(request);
+    if (!canvas) {
+        closeScript();
+        return TicketOutcome::NoPrinter;
+    }
+
+    // 10. Every line of the script, first to last. The lines are evaluated with the
+    // weighing table selected, so that a field named without its table is the
+    // transaction's.
+    try {
+        ScriptPlayer player(cx, *canvas, style);
+        for (scriptTable->goTop(); !scriptTable->eof(); scriptTable->skip()) {
+            std::string line(scriptTable->raw(0));
+            areas.select(wdataArea);
+            player.play(line);
+        }
+    } catch (...) {
+        printing.abandon();
+        closeScript();
+        throw;
+    }
+
+    // 11. The page and the job end; the work table closes.
+    bool printed = printing.end();
+    closeScript();
+    if (!printed) return TicketOutcome::NotPrinted;
+
+    // 12. The copy counts.
+    if (options.countCopy) {
+        if (stat == "1") countCopy(cx, wdataArea, true);
+        if (stat == "2") countCopy(cx, wdataArea, false);
+        areas.select(wdataArea);
+    }
+    return TicketOutcome::Printed;
+}
+
+}  // namespace ticket

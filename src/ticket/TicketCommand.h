@@ -1,0 +1,35 @@
+#pragma once
+// Printing a ticket without the screens, for e-mail and archiving
+// (`truckscale [INI] --ticket TICKET1 --pdf OUT.pdf [--x] [--user CODE]`): the site's
+// tables are opened as the weighing screen opens them, the transaction with that in-ticket
+// number is shown as the screen shows a record (its code tables positioned, the screen
+// values and the figures set), and PROPRN prints it as that user, without counting a copy.
+#include <string>
+
+#include "core/Context.h"
+#include "ports/Printing.h"
+
+namespace ticket {
+
+inline constexpr const char* kTicketNotFound = "FIND NOT FOUND !";
+inline constexpr const char* kUserNotFound = "INCORRECT USER AND PASSWORD !";
+
+struct TicketCommand {
+    std::string ticket;    // the in-ticket number; fewer than 10 digits are padded with zeros
+    bool xFormat = false;  // the "X" format
+    std::string user;      // the user code; "" for the site's first user
+};
+
+// The configuration must have been read into `cx`. Messages go to cx.ui. Returns the
+// process exit code: 0 when the ticket was printed, 1 otherwise. All tables are closed
+// on return.
+int printTicketCommand(core::Context& cx, ports::Printing& printing, const TicketCommand& command);
+
+// The weighing screen's showing of the current WDATA record (PRODISP), apart from its
+// widgets and without the screen's side effects (no output reset, no sound): the screen
+// values created, the user table and the code tables positioned on the record's codes,
+// CSAY01..CSAY36, the captions CSSAY1..CSSAY3 and CVAR1..CVAR5 set, the figures
+// NET..GTOTAL derived for a completed record (0 otherwise).
+void showTransaction(core::Context& cx);
+
+}  // namespace ticket

@@ -1,0 +1,22 @@
+#pragma once
+// `truckscale [INI] --ticket TICKET1 --pdf OUT.pdf [--x] [--user CODE]`: prints the ticket
+// of the transaction with that in-ticket number to a PDF file (the first format, or the
+// "X" format with --x) as that user (the site's first user without --user), counting no
+// copy, and returns the exit code: 0 done; 1 with the system's message on stderr (no
+// such ticket or user, no script, a refusal, an error in the script, a file that cannot
+// be written); 2 for wrong arguments. Needs a QGuiApplication (it may be offscreen).
+#include <QStringList>
+
+namespace ticket {
+
+// `args` without the program name.
+int ticketPdfCommand(const QStringList& args);
+
+// Before the application object exists: Qt's own notices (a missing runtime folder, ...)
+// are kept off stderr, which carries the command's messages only.
+void quietQtMessages();
+
+// True when the arguments ask for this command.
+inline bool isTicketPdfCommand(const QStringList& args) { return args.contains(QStringLiteral("--ticket")); }
+
+}  // namespace ticket

@@ -1,0 +1,124 @@
+#include "ui/QtPrinting.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
+
+#include "ui/PageOutput.h"
+#include "ui/RawPrinter.h"
+#include "ui/Text.h"
+
+namespace ui {
+
+QtPrinting::QtPrinting(ports::Ui& ui, const PrinterChoices* choices, QWidget* parent)
+    : ui_(ui), choices_(choices), parent_(parent) {
+    printerNames = [] { return QPrinterInfo::availablePrinterNames(); };
+    choosePrinter = [this](QPrinter& p) {
+        QPrintDialog d(&p, parent_);
+        return d.exec() == QDialog::Accepted;
+    };
+    showPreview = [this](QPrinter& p, const std::function<void(QPrinter*)>& draw) {
+        QPrintPreviewDialog d(&p, parent_);
+        d.setWindowTitle(p.docName());
+        QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&draw](QPrinter* q) { draw(q); });
+        // Nearly the whole screen, placed by hand: a display may have no window manager
+        // to maximise it.
+        QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect g = screen->availableGeometry();
+            d.setGeometry(g.adjusted(g.width() / 20, g.height() / 20, -g.width() / 20, -g.height() / 20));
+        }
+        d.exec();
+    };
+    sendRaw = [](const QString& printer, std::string_view bytes, const QString& job) {
+        return printRaw(printer, bytes, job);
+    };
+}
+
+QtPrinting::~QtPrinting() = default;
+
+ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
+    abandon();
+    request_ = request;
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setDocName(qtext(request.jobName));  // also the file name the dialog offers
+    const QStringList names = printerNames();
+    int i = findPrinter(names, qtext(request.printer));
+    if (i >= 0) {
+        printer_->setPrinterName(names[i]);
+    } else {
+        ui_.beep();
+        if (!choosePrinter(*printer_)) {
+            printer_.reset();
+            return nullptr;
+        }
+    }
+    if (choices_) choices_->applyTo(*printer_);
+    // The page starts at the printable area's corner: no margins beyond the printer's own.
+    printer_->setFullPage(false);
+    printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer_->setResolution(kPageDpi);
+    canvas_ = std::make_unique<ports::RecordingCanvas>(kPageDpi, kPageDpi, &measure_);
+    return canvas_.get();
+}
+
+bool QtPrinting::end() {
+    if (!canvas_ || !printer_) return false;
+    const std::vector<ports::RecordedPage> pages = std::move(canvas_->pages);
+    canvas_.reset();
+    const QString job = qtext(request_.jobName);
+    QString error;
+    bool ok = true;
+    if (request_.preview) {
+        showPreview(*printer_, [&pages](QPrinter* p) { drawPages(*p, pages); });
+    } else {
+        std::string raw = rawBytes(pages);
+        if (!raw.empty() && printer_->outputFormat() == QPrinter::NativeFormat)
+            sendRaw(printer_->printerName(), raw, job);
+        ok = drawPages(*printer_, pages, &error);
+    }
+    if (!ok)
+        ui_.message("  " + request_.jobName,
+                    "CANNOT PRINT ON " + cp874(printer_->printerName().isEmpty() ? printer_->outputFileName()
+                                                                                 : printer_->printerName()) +
+                        " !",
+                    ports::MsgKind::Info);
+    return ok;
+}
+
+void QtPrinting::abandon() { canvas_.reset(); }
+
+ports::Canvas* PdfPrinting::begin(const ports::PrintRequest& request) {
+    request_ = request;
+    error_.clear();
+    canvas_ = std::make_unique<ports::RecordingCanvas>(kPageDpi, kPageDpi, &measure_);
+    return canvas_.get();
+}
+
+bool PdfPrinting::end() {
+    if (!canvas_) return false;
+    const std::vector<ports::RecordedPage> pages = std::move(canvas_->pages);
+    canvas_.reset();
+    {
+        QPdfWriter w(path_);
+        w.setResolution(kPageDpi);
+        w.setPageMargins(QMarginsF(0, 0, 0, 0));
+        w.setTitle(qtext(request_.jobName));
+        w.setCreator(QStringLiteral("truckscale"));
+        if (!drawPages(w, pages, &error_)) {
+            error_ = QStringLiteral("cannot write ") + path_;
+            return false;
+        }
+    }
+    if (QFileInfo(path_).size() <= 0) {
+        error_ = QStringLiteral("cannot write ") + path_;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ui

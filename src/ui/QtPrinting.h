@@ -1,0 +1,72 @@
+#pragma once
+// Print jobs on the printers of this machine: the printer is found by name (exact,
+// ignoring case, else the first containing the word); when none is, the system beeps and
+// the operator chooses one in the printer dialog. The page is recorded while the job
+// runs (texts measured with the page's fonts) and drawn when it ends: on the printer
+// straight away, or in the print preview, from which the operator may print it. Raw
+// printer bytes go to the printer ahead of the page when it is a printer queue.
+#include <QPointer>
+#include <QPrinter>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "ports/Printing.h"
+#include "ports/RecordingCanvas.h"
+#include "ports/Ui.h"
+#include "ui/PrintFont.h"
+#include "ui/PrinterChoice.h"
+
+namespace ui {
+
+class QtPrinting final : public ports::Printing {
+public:
+    QtPrinting(ports::Ui& ui, const PrinterChoices* choices = nullptr, QWidget* parent = nullptr);
+    ~QtPrinting() override;
+
+    ports::Canvas* begin(const ports::PrintRequest& request) override;
+    bool end() override;
+    void abandon() override;
+
+    // The parts that meet the operator and the machine, replaceable in tests.
+    std::function<QStringList()> printerNames;       // the installed printers
+    std::function<bool(QPrinter&)> choosePrinter;     // the printer dialog; false: cancelled
+    // Shows the preview of the pages; `draw` paints them on the printer it is given.
+    std::function<void(QPrinter&, const std::function<void(QPrinter*)>& draw)> showPreview;
+    std::function<bool(const QString& printer, std::string_view bytes, const QString& job)> sendRaw;
+
+    // The printer of the last job (for tests and messages).
+    const QPrinter* printer() const { return printer_.get(); }
+
+private:
+    ports::Ui& ui_;
+    const PrinterChoices* choices_;
+    QPointer<QWidget> parent_;
+    QtFontMeasure measure_;
+    std::unique_ptr<QPrinter> printer_;
+    std::unique_ptr<ports::RecordingCanvas> canvas_;
+    ports::PrintRequest request_;
+};
+
+// A job written to a PDF file instead of a printer, at the page resolution of printers.
+class PdfPrinting final : public ports::Printing {
+public:
+    explicit PdfPrinting(QString path) : path_(std::move(path)) {}
+
+    ports::Canvas* begin(const ports::PrintRequest& request) override;
+    bool end() override;
+    void abandon() override { canvas_.reset(); }
+
+    // Why the last end() failed.
+    const QString& error() const { return error_; }
+
+private:
+    QString path_;
+    QString error_;
+    QtFontMeasure measure_;
+    std::unique_ptr<ports::RecordingCanvas> canvas_;
+    ports::PrintRequest request_;
+};
+
+}  // namespace ui

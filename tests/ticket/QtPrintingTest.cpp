@@ -1,0 +1,217 @@
+// Print jobs on Qt, offscreen: the printer found by name or chosen in the dialog, the
+// beep, a cancelled choice, the real print preview with the ticket's page in it, a job
+// printed to a file through the printer path, the page fonts, and the font and printer
+// dialogs wired to FONTSEL and PRNSET.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QFontMetricsF>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
+#include <cmath>
+#include <filesystem>
+
+#include "PdfCheck.h"
+#include "TestContext.h"
+#include "ports/RecordingCanvas.h"
+#include "ticket/FontSel.h"
+#include "ticket/QtFontDialog.h"
+#include "ui/PageOutput.h"
+#include "ui/PrintFont.h"
+#include "ui/PrinterChoice.h"
+#include "ui/QtPrinting.h"
+#include "xbase/Cp874.h"
+
+namespace {
+
+using namespace tickettest;
+
+int argc = 1;
+char arg0[] = "ticket_qt_test";
+char* argv[] = {arg0, nullptr};
+
+QApplication& app() {
+    static QApplication* a = [] {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *a;
+}
+
+// Runs `f` on the next modal dialog that opens.
+void onNextDialog(std::function<void(QWidget*)> f) {
+    QTimer::singleShot(10, [f] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) {
+            onNextDialog(f);
+            return;
+        }
+        f(w);
+    });
+}
+
+class QtPrintingTest : public ::testing::Test {
+protected:
+    void SetUp() override { app(); }
+    testsupport::TempDir dir{"ts-qtprint"};
+    ports::RecordingUi ui;
+};
+
+TEST(PrinterByName, ExactIgnoringCaseElseTheFirstContainingIt) {
+    QStringList names = {"Office Laser", "ticketx-thermal", "TICKET_LX310", "Ticket"};
+    struct Case {
+        const char* wanted;
+        int index;
+    } cases[] = {
+        {"TICKET", 3},      // the exact name wins over earlier ones that contain it
+        {"TICKETX", 1},     // none is exactly it: the first containing it
+        {"ticket_lx", 2},
+        {"REPORT", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ui::findPrinter(names, c.wanted), c.index) << c.wanted;
+    EXPECT_EQ(ui::findPrinter({}, "TICKET"), -1);
+}
+
+TEST_F(QtPrintingTest, ThePrinterSetupsPaperServesThatPrinterOnly) {
+    ui::PrinterChoices choices;
+    choices.printer = "";  // print to a file was set up, on A5 landscape
+    choices.layout = QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF());
+    QPrinter file;
+    file.setOutputFormat(QPrinter::PdfFormat);
+    choices.applyTo(file);
+    EXPECT_EQ(file.pageLayout().pageSize().id(), QPageSize::A5);
+    EXPECT_EQ(file.pageLayout().orientation(), QPageLayout::Landscape);
+    choices.printer = "REPORT";
+    QPrinter other;
+    other.setOutputFormat(QPrinter::PdfFormat);
+    choices.applyTo(other);
+    EXPECT_NE(other.pageLayout().pageSize().id(), QPageSize::A5);
+}
+
+TEST_F(QtPrintingTest, NoPrinterOfThatNameBeepsAndAsksAndACancelPrintsNothing) {
+    ui::QtPrinting p(ui);
+    p.printerNames = [] { return QStringList{"Office Laser"}; };
+    int asked = 0;
+    p.choosePrinter = [&](QPrinter&) {
+        ++asked;
+        return false;
+    };
+    EXPECT_EQ(p.begin({"TICKET PRINTING", "TICKET", false}), nullptr);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(ui.shown.size(), 1u);
+    EXPECT_EQ(ui.shown[0].kind, "beep");
+    EXPECT_FALSE(p.end());
+
+    // A printer of that name is taken without asking.
+    ui.shown.clear();
+    p.printerNames = [] { return QStringList{"Office Laser", "TICKET"}; };
+    EXPECT_NE(p.begin({"TICKET PRINTING", "ticket", false}), nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(ui.shown.empty());
+    p.abandon();
+}
+
+TEST_F(QtPrintingTest, ThePrinterPathWritesThePagesAt200Dpi) {
+    // With no printer of that name the operator picks "print to file" in the dialog.
+    const std::string out = dir.file("printed.pdf");
+    ui::QtPrinting p(ui);
+    p.printerNames = [] { return QStringList{}; };
+    p.choosePrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(out));
+        return true;
+    };
+    std::string raw;
+    p.sendRaw = [&](const QString&, std::string_view bytes, const QString&) {
+        raw = std::string(bytes);
+        return true;
+    };
+    ports::Canvas* c = p.begin({"TICKET PRINTING", "TICKET", false});
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->dpiX(), 200);
+    c->setPaperSize(800, 1200);
+    c->setFont({"EucrosiaUPC", 0, -40});
+    c->text(100, 100, "WEIGH-OUT 12,380 Kg.");
+    c->raw("\x1b@");
+    ASSERT_TRUE(p.end());
+    EXPECT_TRUE(raw.empty()) << "raw printer data does not go into a file";
+    auto [w, h] = pdfPageSize(out);
+    EXPECT_NEAR(w, 80 / 25.4 * 72, 0.5);
+    EXPECT_NEAR(h, 120 / 25.4 * 72, 0.5);
+    auto words = pdfWords(out);
+    ASSERT_FALSE(words.empty());
+    EXPECT_EQ(words[0].text, "WEIGH-OUT");
+    EXPECT_NEAR(words[0].xMin, 100 * 0.36, 1.0);
+    EXPECT_NEAR(words[0].yMin, 100 * 0.36, 1.0);
+}
+
+TEST_F(QtPrintingTest, ThePreviewShowsThePageAndMayPrintIt) {
+    ui::QtPrinting p(ui);
+    p.printerNames = [] { return QStringList{"TICKET"}; };  // taken without a dialog
+    ports::Canvas* c = p.begin({"TICKET PRINTING", "TICKET", true});
+    ASSERT_NE(c, nullptr);
+    c->setPaperSize(2160, 1400);
+    c->setFont({"EucrosiaUPC", 16, 50});
+    c->text(100, 100, xbase::utf8ToCp874("ใบชั่งน้ำหนัก WEIGHING TICKET"));
+    c->line({100, 160}, {1600, 160}, ports::Pen{3, {}, ports::PenStyle::Solid});
+    int pages = -1;
+    QString title;
+    onNextDialog([&](QWidget* w) {
+        auto* preview = w->findChild<QPrintPreviewWidget*>();
+        if (preview) pages = preview->pageCount();
+        title = w->windowTitle();
+        w->grab().save(QString::fromStdString(dir.file("preview.png")));
+        w->close();
+    });
+    EXPECT_TRUE(p.end());
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(title, "TICKET PRINTING");
+    EXPECT_GT(std::filesystem::file_size(dir.file("preview.png")), 1000u);
+    if (const char* keep = std::getenv("TS_KEEP_PREVIEW"))
+        std::filesystem::copy_file(dir.file("preview.png"), keep, std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(QtPrintingTest, PageFontsHonourHeightsAndWidths) {
+    // A character height is the pixel size; a cell height counts ascent and descent.
+    QFont em = ui::printFont({"Norasi", 0, -40});
+    EXPECT_EQ(em.pixelSize(), 40);
+    QFont cell = ui::printFont({"Norasi", 0, 40});
+    QFontMetricsF m(cell);
+    EXPECT_NEAR(m.ascent() + m.descent(), 40, 1.5);
+    // A width is the average character width, met by stretching the face.
+    ui::QtFontMeasure measure;
+    int narrow = measure.width({"Norasi", 8, -40}, "0000000000");
+    int wide = measure.width({"Norasi", 16, -40}, "0000000000");
+    EXPECT_NEAR(static_cast<double>(wide) / narrow, 2.0, 0.1);
+    // Faces of the other platform are replaced by a Thai face of similar style.
+    EXPECT_EQ(ui::printFace("EucrosiaUPC"), "Norasi");
+    EXPECT_EQ(ui::printFace("AngsanaUPC"), "Kinnari");
+    EXPECT_EQ(ui::printFace("Garuda"), "Garuda");
+}
+
+TEST_F(QtPrintingTest, TheFontDialogOffersTheSlotAndStoresTheChoice) {
+    testsupport::SiteContext site;
+    ticket::QtFontDialog dialog(nullptr);
+    int offeredPx = 0;
+    onNextDialog([&](QWidget* w) {
+        auto* d = qobject_cast<QFontDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        QFont offered = d->currentFont();
+        offeredPx = static_cast<int>(std::lround(offered.pointSizeF() * w->logicalDpiY() / 72.0));
+        QFont f("Loma");
+        f.setPixelSize(45);
+        d->setCurrentFont(f);
+        d->accept();
+    });
+    EXPECT_TRUE(ticket::FONTSEL(site.cx, 5, dialog));
+    EXPECT_NEAR(offeredPx, 50, 1) << "the dialog rounds to whole points";
+    EXPECT_EQ(site.cx.text("CFONT5"), "Loma");
+    EXPECT_EQ(site.cx.text("CHEIGHT5"), "-45");
+    EXPECT_EQ(site.cx.text("CWIDTH5"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Printing a ticket by its number without the screens: the transaction found, the user,
+// the tables positioned and the figures derived as the weighing screen shows them, no
+// copy counted, and the messages of the failures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "TicketFixture.h"
+#include "shell/Rights.h"
+#include "ticket/TicketCommand.h"
+#include "xbase/Text.h"
+
+namespace {
+
+using namespace tickettest;
+
+class TicketCommandTest : public TicketFixture {
+protected:
+    void SetUp() override {
+        TicketFixture::SetUp();
+        add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
+                         {"TRUSTEE", Value::text(shell::allRights())}});
+        add("Userlist", {{"CODE", Value::text("CLERK")}, {"NAME", Value::text("SHIFT CLERK")},
+                         {"TRUSTEE", Value::text(rightsWith({1}))}});
+        add("Company", {{"CODE", Value::text("C001")}, {"NAME", Value::text("SIAM AGGREGATES")}});
+        add("Company", {{"CODE", Value::text("C002")}, {"NAME", Value::text("RIVER SAND")}});
+        add("Product", {{"CODE", Value::text("SAND")}, {"NAME", Value::text("WASHED SAND")}});
+        addTransaction({{"STAT", Value::text("2")}, {"COMPANY", Value::text("C002")}, {"PRODUCT", Value::text("SAND")},
+                        {"TICKET2", Value::text("0000000045")}, {"W2", Value::integer(12500, 6)},
+                        {"FACTOR", Value::text("2")}, {"RATE", Value::number(1000, 6, 3)},
+                        {"PRICE", Value::number(250, 7, 4)}, {"VATCASE", Value::text("Y")},
+                        {"VAT_R", Value::number(7, 7, 2)}, {"ADJ_W1", Value::number(-500, 7, 4)},
+                        {"PRINT2", Value::integer(1, 2)}, {"STAFF", Value::text("CLERK")}});
+        addTransaction({{"TICKET1", Value::text("0000000124")}, {"COMPANY", Value::text("C001")}});
+        cx.areas().closeAll();
+        script("ticket2.txt",
+               {"SAYR1 00010 00010 TRIM(COMPANY->NAME)+'|'+TRIM(CSAY13)+'|'+CUSER+'|'+STR(NET,6)+'|'+STR(GTOTAL,8,2)"});
+        script("ticket1.txt", {"SAYR1 00010 00010 WDATA->TICKET1+'|'+TRIM(COMPANY->NAME)+'|'+STR(NET,6)"});
+        script("ticket2X.txt", {"SAYR1 00010 00010 'X '+TRIM(USERLIST->NAME)+'|'+CUSER"});
+        site.ui.shown.clear();
+        cx.setText("CUSER", "");
+        cx.setText("CTRUSTEE", "");
+    }
+    void add(const char* table, Fields fields) {
+        store::HelperContext hc = cx.helpers();
+        ASSERT_TRUE(store::OPEN(hc, site.folder(), table, "code", false, table, table));
+        store::Table& t = cx.areas().current();
+        ASSERT_TRUE(store::ADD_REC(hc, 0));
+        for (const auto& [name, v] : fields) t.put(name, v);
+        t.commit();
+        t.unlock();
+        cx.areas().close();
+    }
+    int run(const std::string& ticket, bool x = false, const std::string& user = "") {
+        return ticket::printTicketCommand(cx, printing, ticket::TicketCommand{ticket, x, user});
+    }
+    std::string printed() { return printing.last()->pages.back().ops.at(0).bytes; }
+};
+
+TEST_F(TicketCommandTest, PrintsAsTheScreenShowsTheTransaction) {
+    EXPECT_EQ(run("0000000123"), 0);
+    // The code tables follow the record, the screen values and the figures are set, the
+    // site's first user prints.
+    EXPECT_EQ(printed(), "RIVER SAND|WASHED SAND|ADMIN | 18500| 4815.00");
+    EXPECT_EQ(xbase::trimBlanks(cx.text("CSTAFF")), "SYSTEM ADMINISTRATOR");
+    EXPECT_TRUE(site.ui.shown.empty());
+    // Fewer than ten digits are padded; a weigh-in has no figures yet.
+    EXPECT_EQ(run("124"), 0);
+    EXPECT_EQ(printed(), "0000000124|SIAM AGGREGATES|     0");
+    // The "X" format, the user named in any letter case; the user table stands on the
+    // user who saved the weighing.
+    EXPECT_EQ(run("123", true, "admin"), 0);
+    EXPECT_EQ(printed(), "X SHIFT CLERK|ADMIN");
+    EXPECT_EQ(cx.areas().areaOf("WData"), 0) << "every table is closed afterwards";
+}
+
+TEST_F(TicketCommandTest, CountsNoCopy) {
+    EXPECT_EQ(run("123"), 0);
+    EXPECT_EQ(run("124"), 0);
+    openTables();
+    store::Table& w = wdata();
+    w.goTo(1);
+    EXPECT_EQ(w.get("PRINT2").num(), 1);
+    w.goTo(2);
+    EXPECT_EQ(w.get("PRINT1").num(), 0);
+    EXPECT_TRUE(auditLines().empty());
+}
+
+TEST_F(TicketCommandTest, FailuresSayWhyAndReturnOne) {
+    struct Case {
+        const char* ticket;
+        const char* user;
+        const char* message;
+    } cases[] = {
+        {"999", "", "FIND NOT FOUND !"},
+        {"", "", "FIND NOT FOUND !"},
+        {"123", "NOBODY", "INCORRECT USER AND PASSWORD !"},
+        // A further copy of a final ticket needs the re-print right.
+        {"123", "CLERK", "YOU HAVE NO AUTHORITY !"},
+    };
+    for (const Case& c : cases) {
+        site.ui.shown.clear();
+        EXPECT_EQ(run(c.ticket, false, c.user), 1) << c.ticket;
+        EXPECT_EQ(site.ui.lastText(), c.message) << c.ticket;
+    }
+    std::filesystem::remove(site.folder() + "ticket1.txt");
+    EXPECT_EQ(run("124"), 1);
+    EXPECT_EQ(site.ui.lastText(), "TICKET FORMAT NOT FOUND !");
+    EXPECT_EQ(printing.printed(), 0);
+}
+
+TEST_F(TicketCommandTest, ARepeatedNumberPrintsTheLiveTransaction) {
+    openTables();
+    addTransaction({{"TICKET1", Value::text("0000000124")}, {"COMPANY", Value::text("C002")}});
+    addTransaction({{"TICKET1", Value::text("0000000124")}, {"COMPANY", Value::text("C001")}});
+    store::HelperContext hc = cx.helpers();
+    ASSERT_TRUE(store::REC_LOCK(hc, 0));
+    wdata().deleteRecord();
+    wdata().unlock();
+    cx.areas().closeAll();
+    EXPECT_EQ(run("124"), 0);
+    EXPECT_EQ(printed(), "0000000124|RIVER SAND|     0");
+}
+
+}  // namespace
