@@ -8,25 +8,9 @@
 
 namespace codes {
 
-namespace {
-
-std::string padded(std::string_view text, std::size_t width) {
-    std::string s(text.substr(0, std::min(text.size(), width)));
-    s.resize(width, ' ');
-    return s;
-}
-
-std::string rtrim(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
-}  // namespace
-
 BrowserSession::BrowserSession(core::Context& cx, Picker& picker, int mode, int table, int area,
                                std::string_view startFilter)
-    : cGet1(padded(upperCode(startFilter), kFieldWidth)),
+    : cGet1(xbase::padTo(upperCode(startFilter), kFieldWidth)),
       cGet2(kFieldWidth, ' '),
       cx_(cx),
       picker_(picker),
@@ -74,12 +58,12 @@ void BrowserSession::enter() {
 void BrowserSession::doubleClick() { CSELECT(1); }
 
 void BrowserSession::codeFieldLeft(std::string_view text) {
-    cGet1 = padded(text, kFieldWidth);
+    cGet1 = xbase::padTo(text, kFieldWidth);
     CFILTER();
 }
 
 void BrowserSession::searchFieldLeft(std::string_view text) {
-    cGet2 = padded(text, kFieldWidth);
+    cGet2 = xbase::padTo(text, kFieldWidth);
     CSEARCH();
 }
 
@@ -115,8 +99,8 @@ bool BrowserSession::CFILTER() {
     TS_PROCEDURE(cx_.procedures(), "CFILTER");
     store::Table& t = table();
     const std::uint32_t remembered = t.recno();
-    cGet1 = padded(upperCode(cGet1), kFieldWidth);
-    const std::string prefix = rtrim(cGet1);
+    cGet1 = xbase::padTo(upperCode(cGet1), kFieldWidth);
+    const std::string prefix = xbase::trimTrailing(cGet1);
     if (prefix.empty()) {
         // An empty filter is the first row; an empty table has none and that is no
         // failed search.
@@ -131,11 +115,11 @@ bool BrowserSession::CFILTER() {
 
 void BrowserSession::CSEARCH() {
     TS_PROCEDURE(cx_.procedures(), "CSEARCH");
-    const std::string what = upperCode(rtrim(cGet2));
+    const std::string what = upperCode(xbase::trimTrailing(cGet2));
     if (what.empty()) return;
     store::Table& t = table();
     const std::uint32_t remembered = t.recno();
-    const std::string filter = rtrim(cGet1);
+    const std::string filter = xbase::trimTrailing(cGet1);
     const int codeField = t.fieldIndex("CODE"), nameField = t.fieldIndex("NAME");
     auto inFilter = [&] { return t.raw(codeField).substr(0, filter.size()) == filter; };
     t.skip(1);

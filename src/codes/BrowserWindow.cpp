@@ -8,17 +8,9 @@
 #include "ui/PictureEdit.h"
 #include "ui/RecordListView.h"
 #include "ui/Text.h"
+#include "xbase/Text.h"
 
 namespace codes {
-
-namespace {
-
-std::string rtrim(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-}  // namespace
 
 template <typename F>
 void BrowserWindow::run(F action) {
@@ -78,7 +70,7 @@ BrowserWindow::BrowserWindow(BrowserSession& session, QWidget* parent) : QDialog
     // on Enter, which then goes on to the list.
     code_->valid = [this] {
         std::string typed = ui::cp874(code_->text());
-        if (rtrim(codes::upperCode(typed)) != rtrim(session_.cGet1)) session_.codeFieldLeft(typed);
+        if (xbase::trimTrailing(codes::upperCode(typed)) != xbase::trimTrailing(session_.cGet1)) session_.codeFieldLeft(typed);
         showState();
         return true;
     };

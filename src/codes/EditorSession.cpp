@@ -14,22 +14,10 @@ namespace codes {
 
 namespace {
 
-std::string rtrim(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
-std::string padded(std::string_view text, std::size_t width) {
-    std::string s(text.substr(0, std::min(text.size(), width)));
-    s.resize(width, ' ');
-    return s;
-}
-
 bool sameValue(const xbase::Value& a, const xbase::Value& b) {
     if (a.type() != b.type()) return false;
     switch (a.type()) {
-        case xbase::Type::Char: return rtrim(a.str()) == rtrim(b.str());
+        case xbase::Type::Char: return xbase::trimTrailing(a.str()) == xbase::trimTrailing(b.str());
         case xbase::Type::Number: return a.num() == b.num();
         case xbase::Type::Date: return a.jdn() == b.jdn();
         case xbase::Type::Logical: return a.logical() == b.logical();
@@ -81,7 +69,7 @@ bool EditorSession::begin() {
     before_ = values;
     codeBefore_.clear();
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].rule == FieldRule::Code && !append_) codeBefore_ = rtrim(values[i].str());
+        if (fields_[i].rule == FieldRule::Code && !append_) codeBefore_ = xbase::trimTrailing(values[i].str());
     return true;
 }
 
@@ -104,13 +92,13 @@ bool EditorSession::leave(int i) {
         }
         case FieldRule::Code: break;
     }
-    std::string code = rtrim(upperCode(v.isText() ? v.str() : std::string()));
-    v = xbase::Value::text(padded(code, static_cast<std::size_t>(width(i))));
+    std::string code = xbase::trimTrailing(upperCode(v.isText() ? v.str() : std::string()));
+    v = xbase::Value::text(xbase::padTo(code, static_cast<std::size_t>(width(i))));
     if (code.empty()) return false;
     if (code == codeBefore_) return true;
     // Deleted records keep their codes in the index, so they count as taken too.
     store::Table& t = table();
-    std::string key = padded(code, static_cast<std::size_t>(t.index(t.order()).keySize()));
+    std::string key = xbase::padTo(code, static_cast<std::size_t>(t.index(t.order()).keySize()));
     bool taken = t.seekKey(key);
     backToRecord();
     if (taken) {
@@ -162,7 +150,7 @@ void EditorSession::finish() {
     store::Table& t = table();
     std::string code;
     for (std::size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].rule == FieldRule::Code && values[i].isText()) code = rtrim(values[i].str());
+        if (fields_[i].rule == FieldRule::Code && values[i].isText()) code = xbase::trimTrailing(values[i].str());
     if (!saved_ || code.empty()) {
         t.goTo(remembered_);
         list_.refresh();

@@ -11,17 +11,11 @@ namespace codes {
 
 namespace {
 
-std::string rtrim(std::string_view s) {
-    std::size_t n = s.size();
-    while (n > 0 && s[n - 1] == ' ') --n;
-    return std::string(s.substr(0, n));
-}
-
 // The entry as a whole key of the code index: what the field holds, blank-padded to the
 // key's width (a field narrower than the key still names a whole code). None when it
 // holds more than a code can.
 std::optional<std::string> wholeKey(std::string_view upper, int keySize) {
-    std::string s = rtrim(upper);
+    std::string s = xbase::trimTrailing(upper);
     if (s.size() > static_cast<std::size_t>(keySize)) return std::nullopt;
     s.resize(static_cast<std::size_t>(keySize), ' ');
     return s;
@@ -71,7 +65,7 @@ PickResult POPCODE(core::Context& cx, Picker& picker, int mode, int table, std::
     if (found) {
         filter = std::string(entryText);
     } else {
-        std::string trimmed = rtrim(upper);
+        std::string trimmed = xbase::trimTrailing(upper);
         if (!trimmed.empty() && t.seekKey(trimmed))
             filter = trimmed;
         else

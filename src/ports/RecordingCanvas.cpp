@@ -118,17 +118,16 @@ void RecordingCanvas::polygon(const std::vector<Point>& points, const Pen& pen, 
 }
 
 void RecordingCanvas::rectangle(int left, int top, int right, int bottom, const Pen& pen, const Brush& brush) {
-    CanvasOp& op = add(CanvasOp::Kind::Rectangle);
-    op.x = left;
-    op.y = top;
-    op.x2 = right;
-    op.y2 = bottom;
-    op.pen = pen;
-    op.brush = brush;
+    addBox(CanvasOp::Kind::Rectangle, left, top, right, bottom, pen, brush);
 }
 
 void RecordingCanvas::ellipse(int left, int top, int right, int bottom, const Pen& pen, const Brush& brush) {
-    CanvasOp& op = add(CanvasOp::Kind::Ellipse);
+    addBox(CanvasOp::Kind::Ellipse, left, top, right, bottom, pen, brush);
+}
+
+void RecordingCanvas::addBox(CanvasOp::Kind k, int left, int top, int right, int bottom, const Pen& pen,
+                             const Brush& brush) {
+    CanvasOp& op = add(k);
     op.x = left;
     op.y = top;
     op.x2 = right;

@@ -91,6 +91,7 @@ public:
 
 private:
     CanvasOp& add(CanvasOp::Kind k);
+    void addBox(CanvasOp::Kind k, int left, int top, int right, int bottom, const Pen& pen, const Brush& brush);
 
     int dpiX_, dpiY_;
     SimpleMeasure simple_;

@@ -23,6 +23,18 @@ std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);
 // Without leading and trailing blanks (spaces only).
 std::string_view trimBlanks(std::string_view s);
+// Without trailing blanks (spaces only), as a field's text is shown or compared.
+inline std::string trimTrailing(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return std::string(s.substr(0, n));
+}
+// Cut or blank-padded to exactly width bytes, as a field of that width holds it.
+inline std::string padTo(std::string_view s, std::size_t width) {
+    std::string out(s.substr(0, width < s.size() ? width : s.size()));
+    out.resize(width, ' ');
+    return out;
+}
 // Case-insensitive equality of ASCII names.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

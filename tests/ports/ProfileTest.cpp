@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TempDir.h"
 #include "ports/Profile.h"
 
 namespace fs = std::filesystem;
@@ -16,23 +17,12 @@ namespace {
 
 class ProfileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/ts-profile-XXXXXX";
-        dir = mkdtemp(tmpl);
-        path = dir + "/TRUCK.INI";
-    }
-    void TearDown() override {
-        ::chmod(dir.c_str(), 0755);
-        fs::remove_all(dir);
-    }
-    void put(const std::string& s) { std::ofstream(path, std::ios::binary) << s; }
-    std::string get() {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string dir, path;
+    // A folder made read-only by a test is made writable again so it can be removed.
+    void TearDown() override { ::chmod(tmp.path().c_str(), 0755); }
+    void put(const std::string& s) { testsupport::TempDir::write(path, s); }
+    std::string get() { return testsupport::TempDir::read(path); }
+    testsupport::TempDir tmp{"ts-profile"};
+    std::string dir = tmp.path(), path = tmp.file("TRUCK.INI");
 };
 
 TEST_F(ProfileTest, ReadsMatchNamesWithoutCaseAndTrimValues) {

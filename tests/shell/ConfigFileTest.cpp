@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "TempDir.h"
 #include "shell/ConfigFile.h"
 #include "shell/ConfigKeys.h"
 
@@ -14,19 +15,9 @@ namespace {
 
 class ConfigFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/ts-config-XXXXXX";
-        dir = mkdtemp(tmpl);
-        path = dir + "/TRUCK.INI";
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string get() {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
-    std::string dir, path;
+    std::string get() { return testsupport::TempDir::read(path); }
+    testsupport::TempDir tmp{"ts-config"};
+    std::string dir = tmp.path(), path = tmp.file("TRUCK.INI");
 };
 
 std::string valueOf(const std::vector<shell::ConfigValue>& vs, const std::string& var) {

@@ -16,7 +16,6 @@
 #include "ui/PageOutput.h"
 #include "ui/PrintFont.h"
 #include "ui/QtPrinting.h"
-#include "weighing/Calculation.h"
 #include "xbase/Cp874.h"
 #include "xbase/Expression.h"
 
@@ -53,17 +52,7 @@ std::vector<std::string> exampleScript(const char* psize) {
 
 TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
     addTransaction({{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
-    weighing::CalcInput in;
-    in.w1 = Value::integer(31000);
-    in.w2 = Value::integer(12500);
-    in.netCounts = true;
-    in.adjW1 = Value::integer(-500);
-    in.rate = Value::integer(1000);
-    in.factor = "2";
-    in.price = Value::integer(250);
-    in.vatCase = "Y";
-    in.vatRate = Value::integer(7);
-    weighing::publishFigures(cx.rt(), weighing::deriveFigures(cx.rt(), in));
+    publishExampleFigures();
     logIn("SUP", rightsWith({11}));
 
     auto print = [&](const char* psize, const std::string& name) {

@@ -9,7 +9,6 @@
 #include "ticket/Proprn.h"
 #include "ticket/ScriptLine.h"
 #include "ticket/ScriptPlayer.h"
-#include "weighing/Calculation.h"
 #include "xbase/Cp874.h"
 #include "xbase/Expression.h"
 
@@ -44,17 +43,7 @@ TEST_F(ScriptPlayerTest, TheExampleScriptLandsAtTheConvertedPositions) {
                               "REMARK any text",
                           });
     addTransaction({{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
-    weighing::CalcInput in;
-    in.w1 = Value::integer(31000);
-    in.w2 = Value::integer(12500);
-    in.netCounts = true;
-    in.adjW1 = Value::integer(-500);
-    in.rate = Value::integer(1000);
-    in.factor = "2";
-    in.price = Value::integer(250);
-    in.vatCase = "Y";
-    in.vatRate = Value::integer(7);
-    weighing::publishFigures(cx.rt(), weighing::deriveFigures(cx.rt(), in));
+    publishExampleFigures();
     const std::string baht = xbase::evaluate(cx.rt(), "BAHT(GTOTAL)").str();
 
     for (auto [dx, dy] : {std::pair{200, 200}, std::pair{180, 360}}) {

@@ -13,6 +13,7 @@
 #include "ports/RecordingCanvas.h"
 #include "shell/Rights.h"
 #include "store/TableHelpers.h"
+#include "weighing/Calculation.h"
 #include "xbase/Dates.h"
 
 namespace tickettest {
@@ -73,6 +74,22 @@ protected:
         w.commit();
         w.unlock();
         return w.recno();
+    }
+
+    // The figures of a two-step weighing (31,000 in, 12,500 out, 500 kg off the first
+    // weight, 2 units a tonne at 250 plus 7% VAT) in the working variables a ticket prints.
+    void publishExampleFigures() {
+        weighing::CalcInput in;
+        in.w1 = Value::integer(31000);
+        in.w2 = Value::integer(12500);
+        in.netCounts = true;
+        in.adjW1 = Value::integer(-500);
+        in.rate = Value::integer(1000);
+        in.factor = "2";
+        in.price = Value::integer(250);
+        in.vatCase = "Y";
+        in.vatRate = Value::integer(7);
+        weighing::publishFigures(cx.rt(), weighing::deriveFigures(cx.rt(), in));
     }
 
     // A script file in the table folder, lines joined with CR LF as sites keep them.
