@@ -1,8 +1,13 @@
 #include "weighing/ListDialogs.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/PictureEdit.h"
 #include "ui/RecordListView.h"
@@ -17,6 +22,28 @@ namespace {
 constexpr int kWidth = 488;
 constexpr int kHeight = 400;
 constexpr int kTextChars = 20;
+
+// The widest text of each column of both lists (number, truck, date, time, weight); the
+// truck column keeps its own width.
+const char* const kWidest[] = {"0000000000", "", "00/00/0000", "00:00:00", "000000"};
+
+// The lists' column widths suit a small dialog font; with the screen font here a column too
+// narrow for its widest text (the time, the weight) grows to hold it, and the dialog grows
+// with the columns (never below its own size) so that none is cut off at the right.
+void fitColumns(QDialog& d, ui::RecordListView& list, int margins) {
+    QHeaderView* h = list.table()->horizontalHeader();
+    const QFontMetrics fm = list.table()->fontMetrics();
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i) {
+        int w = h->sectionSize(i);
+        if (i < static_cast<int>(std::size(kWidest)) && *kWidest[i])
+            w = std::max(w, fm.horizontalAdvance(QString::fromLatin1(kWidest[i])) + 12);
+        h->resizeSection(i, w);
+        total += w;
+    }
+    total += 2 * list.table()->frameWidth() + list.scrollBar()->sizeHint().width() + margins;
+    d.setFixedSize(std::max(kWidth, total), kHeight);
+}
 
 QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
@@ -38,6 +65,7 @@ InProcessDialog::InProcessDialog(ui::RecordWindow& list, QWidget* parent) : QDia
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list_, 1);
     layout->addWidget(select_, 0, Qt::AlignLeft);
+    fitColumns(*this, *list_, 8);
     connect(select_, &QPushButton::clicked, this, &InProcessDialog::choose);
     connect(list_, &ui::RecordListView::activated, this, &InProcessDialog::choose);
     connect(list_, &ui::RecordListView::doubleClicked, this, &InProcessDialog::choose);
@@ -66,6 +94,7 @@ SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordWindow& l
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list_, 1);
     layout->addLayout(row);
+    fitColumns(*this, *list_, 8);
 
     // Leaving the text field runs the find-next with the trimmed text; the list then shows
     // the record it found (or the one it started from).

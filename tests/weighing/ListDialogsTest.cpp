@@ -1,6 +1,7 @@
 // The weighing screen's two list dialogs on Qt's offscreen platform, opened by the session
 // as "C" and SEARCH open them, and worked with the mouse and keys.
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -81,6 +82,15 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
         title = d.windowTitle();
         size = d.size();
         ui::RecordListView* v = d.list();
+        // Every column shows its whole text and the last one is not cut off at the right.
+        QTableView* t = v->table();
+        int right = 0;
+        for (int c = 0; c < 5; ++c) {
+            const QString text = cell(v, 0, c);
+            EXPECT_GE(t->horizontalHeader()->sectionSize(c), t->fontMetrics().horizontalAdvance(text)) << c;
+            right += t->horizontalHeader()->sectionSize(c);
+        }
+        EXPECT_LE(right, t->viewport()->width());
         EXPECT_EQ(v->model()->headerData(4, Qt::Horizontal).toString(), "WEIGHT ");
         for (int r = 0; r < v->model()->rowCount(); ++r) trucks << cell(v, r, 1);
         EXPECT_EQ(cell(v, 1, 4).trimmed(), "15000");
@@ -91,7 +101,8 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
     session().PROADD(2);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(title, "  TRUCK IN PROCESS");
-    EXPECT_EQ(size, QSize(488, 400));
+    EXPECT_EQ(size.height(), 400);
+    EXPECT_GE(size.width(), 488);
     EXPECT_EQ(trucks, (QStringList{"70-1234", "90-0001"})) << "truck order, the completed weighing left out";
     EXPECT_EQ(var("CSAY01").substr(0, 8), "90-0001 ");
 
