@@ -3,6 +3,7 @@
 #include "audit/AuditWriter.h"
 #include "shell/Rights.h"
 #include "store/TableHelpers.h"
+#include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
@@ -123,7 +124,11 @@ void WeighingSession::PROCSEEK() {
     TS_PROCEDURE(cx_.procedures(), "PROCSEEK");
     selectWdata();
     wdata().setOrder(2);
-    if (ports_.search) ports_.search->run(*this);
+    if (ports_.search) {
+        ui::RecordWindow list(cx_.areas(), wdataArea_, cx_.rt(), searchColumns());
+        list.refresh();
+        ports_.search->run(*this, list);
+    }
     selectWdata();
     store::Table& w = wdata();
     if (w.eof()) w.goBottom();

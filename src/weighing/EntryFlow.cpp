@@ -5,6 +5,7 @@
 
 #include "audit/AuditWriter.h"
 #include "weighing/TicketNumbers.h"
+#include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
@@ -337,11 +338,11 @@ bool WeighingSession::GTARE() {
         cx_.ui.message(kInProcessTitle, "OUT OF DATA !", ports::MsgKind::Info);
         w.goTo(back);
     } else {
-        std::optional<std::uint32_t> chosen = ports_.inProcess ? ports_.inProcess->pick(w) : std::nullopt;
-        if (chosen) {
-            w.goTo(*chosen);
+        ui::RecordWindow list(cx_.areas(), wdataArea_, cx_.rt(), inProcessColumns());
+        list.setScope(std::string(kInProcessScope));
+        list.refresh();
+        if (ports_.inProcess && ports_.inProcess->pick(list) && !w.eof())
             setField(Field::Truck, Value::text(padded(textOf(w.get("TRUCK")), 20)));
-        }
         w.goTo(back);
     }
     w.setOrder(2);

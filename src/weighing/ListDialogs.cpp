@@ -1,170 +1,138 @@
 #include "weighing/ListDialogs.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "ui/PictureEdit.h"
+#include "ui/RecordListView.h"
 #include "ui/Text.h"
-#include "ui/UpperCaseEdit.h"
-#include "weighing/RecordBrowse.h"
-#include "weighing/ScreenValues.h"
 #include "weighing/WeighingSession.h"
-#include "xbase/Dates.h"
-#include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
 namespace weighing {
 
 namespace {
 
-QString fieldText(store::Table& t, const char* name) {
-    xbase::Value v = t.get(name);
-    return ui::qtext(v.isText() ? v.str() : std::string());
+constexpr int kWidth = 488;
+constexpr int kHeight = 400;
+constexpr int kTextChars = 20;
+
+// The widest text of each column of both lists (number, truck, date, time, weight); the
+// truck column keeps its own width.
+const char* const kWidest[] = {"0000000000", "", "00/00/0000", "00:00:00", "000000"};
+
+// The lists' column widths suit a small dialog font; with the screen font here a column too
+// narrow for its widest text (the time, the weight) grows to hold it, and the dialog grows
+// with the columns (never below its own size) so that none is cut off at the right.
+void fitColumns(QDialog& d, ui::RecordListView& list, int margins) {
+    QHeaderView* h = list.table()->horizontalHeader();
+    const QFontMetrics fm = list.table()->fontMetrics();
+    int total = 0;
+    for (int i = 0; i < h->count(); ++i) {
+        int w = h->sectionSize(i);
+        if (i < static_cast<int>(std::size(kWidest)) && *kWidest[i])
+            w = std::max(w, fm.horizontalAdvance(QString::fromLatin1(kWidest[i])) + 12);
+        h->resizeSection(i, w);
+        total += w;
+    }
+    total += 2 * list.table()->frameWidth() + list.scrollBar()->sizeHint().width() + margins;
+    d.setFixedSize(std::max(kWidth, total), kHeight);
 }
 
-// The columns of both weighing lists; the truck column's width differs.
-std::vector<RecordBrowse::Column> weighingColumns(int truckWidth) {
-    const auto centre = Qt::AlignCenter;
-    return {
-        {" NUMBER", 100, [](store::Table& t) { return fieldText(t, "TICKET1"); }, centre},
-        {" TRUCK No.", truckWidth, [](store::Table& t) { return fieldText(t, "TRUCK"); }},
-        {" DATE", 80, [](store::Table& t) { return QString::fromStdString(xbase::dtoc(t.get("DAYIN").jdn(), "dd/mm/yyyy")); }, centre},
-        {" TIME", 60, [](store::Table& t) { return fieldText(t, "TMIN"); }, centre},
-        {"WEIGHT ", 100, [](store::Table& t) { return QString::fromStdString(xbase::formatNumber(t.get("W1"), 6, 0)); },
-         Qt::AlignRight | Qt::AlignVCenter},
-    };
-}
-
-QPushButton* button(const QString& text, const QString& tip, QWidget* parent) {
+QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setToolTip(tip);
+    // Enter belongs to the list and the text field, never to a default button.
     b->setAutoDefault(false);
+    b->setDefault(false);
     return b;
 }
 
 }  // namespace
 
-std::optional<std::uint32_t> QtInProcessPicker::pick(store::Table& w) {
-    QDialog d(parent_);
-    d.setWindowTitle("  TRUCK IN PROCESS");
-    d.setFixedSize(488, 400);
-    auto* list = new RecordBrowse(w, weighingColumns(150), [](store::Table& t) { return t.get("STAT").str() == "1"; }, &d);
-    auto* select = button("SELECT", "PLEASE SELECT TRUCK IN PROCESS", &d);
-    auto* layout = new QVBoxLayout(&d);
-    layout->setContentsMargins(2, 2, 2, 4);
-    layout->addWidget(list);
-    layout->addWidget(select, 0, Qt::AlignLeft);
-    std::optional<std::uint32_t> chosen;
-    auto take = [&] {
-        if (!list->hasCurrent()) return;
-        chosen = w.recno();
-        d.accept();
-    };
-    QObject::connect(select, &QPushButton::clicked, &d, take);
-    QObject::connect(list, &RecordBrowse::activated, &d, take);
-    list->setFocus();
-    d.exec();
-    return chosen;
+InProcessDialog::InProcessDialog(ui::RecordWindow& list, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(ui::qtext(kInProcessTitle));
+    setFixedSize(kWidth, kHeight);
+    list_ = new ui::RecordListView(list, this);
+    select_ = makeButton("SELECT", "PLEASE SELECT TRUCK IN PROCESS", this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(list_, 1);
+    layout->addWidget(select_, 0, Qt::AlignLeft);
+    fitColumns(*this, *list_, 8);
+    connect(select_, &QPushButton::clicked, this, &InProcessDialog::choose);
+    connect(list_, &ui::RecordListView::activated, this, &InProcessDialog::choose);
+    connect(list_, &ui::RecordListView::doubleClicked, this, &InProcessDialog::choose);
+    list_->setFocus(Qt::OtherFocusReason);
 }
 
-void QtSearchDialog::run(WeighingSession& session) {
-    store::Table& w = session.wdata();
-    QDialog d(parent_);
-    d.setWindowTitle(ui::qtext(kSearchTitle));
-    d.setFixedSize(488, 400);
-    auto* list = new RecordBrowse(w, weighingColumns(140), {}, &d);
-    auto* select = button("SELECT", "SELECT THIS RECORD", &d);
-    auto* top = button("TOP", "GO TO TOP OF FILE", &d);
-    auto* bottom = button("BOTTOM", "GO TO BOTTOM OF FILE", &d);
-    auto* text = new QLineEdit(&d);
-    text->setMaxLength(20);
+void InProcessDialog::choose() {
+    // An empty list has no row to take.
+    if (!list_->window().pastEnd()) accept();
+}
+
+SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordWindow& list, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(ui::qtext(kSearchTitle));
+    setFixedSize(kWidth, kHeight);
+    list_ = new ui::RecordListView(list, this);
+    buttons_ << makeButton("SELECT", "SELECT THIS RECORD", this) << makeButton("TOP", "GO TO TOP OF FILE", this)
+             << makeButton("BOTTOM", "GO TO BOTTOM OF FILE", this);
+    text_ = new ui::PictureEdit(ui::EditPicture("", 'C', kTextChars, 0), this);
+    text_->setObjectName("text");
+
     auto* row = new QHBoxLayout;
-    for (QWidget* b : {static_cast<QWidget*>(select), static_cast<QWidget*>(top), static_cast<QWidget*>(bottom)}) row->addWidget(b);
-    row->addWidget(text, 1);
-    auto* layout = new QVBoxLayout(&d);
-    layout->setContentsMargins(2, 2, 2, 4);
-    layout->addWidget(list);
+    for (QPushButton* b : buttons_) row->addWidget(b);
+    row->addWidget(text_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(list_, 1);
     layout->addLayout(row);
-    QObject::connect(select, &QPushButton::clicked, &d, &QDialog::accept);
-    QObject::connect(list, &RecordBrowse::activated, &d, &QDialog::accept);
-    QObject::connect(top, &QPushButton::clicked, &d, [list] { list->goTop(); });
-    QObject::connect(bottom, &QPushButton::clicked, &d, [list] { list->goBottom(); });
-    QObject::connect(text, &QLineEdit::editingFinished, &d, [&session, list, text] {
-        std::string t = ui::cp874(text->text());
-        session.PROCSEEKS(xbase::trimBlanks(t));
-        list->refill();
-    });
-    list->setFocus();
-    d.exec();
+    fitColumns(*this, *list_, 8);
+
+    // Leaving the text field runs the find-next with the trimmed text; the list then shows
+    // the record it found (or the one it started from).
+    text_->valid = [this, &session, &list] {
+        std::string typed = ui::cp874(text_->text());
+        session.PROCSEEKS(xbase::trimBlanks(typed));
+        list.refresh();
+        return true;
+    };
+    // A button pressed while the text field waits for its check lets the search run first.
+    auto settled = [this](auto action) {
+        return [this, action] {
+            ui::PictureEdit::runPendingChecks();
+            action();
+        };
+    };
+    connect(button("SELECT"), &QPushButton::clicked, this, settled([this] { accept(); }));
+    connect(button("TOP"), &QPushButton::clicked, this, settled([this] { list_->window().top(); }));
+    connect(button("BOTTOM"), &QPushButton::clicked, this, settled([this] { list_->window().bottom(); }));
+    connect(list_, &ui::RecordListView::activated, this, &QDialog::accept);
+    connect(list_, &ui::RecordListView::doubleClicked, this, &QDialog::accept);
+    list_->setFocus(Qt::OtherFocusReason);
 }
 
-std::optional<std::string> QtCodePicker::pick(int tableNo, std::string_view typed) {
-    static const char* const kAlias[] = {"", "Company", "Product", "Cartype", "TruckDT", "Subcon"};
-    if (tableNo < 1 || tableNo > 5) return std::nullopt;
-    int area = cx_.areas().areaOf(kAlias[tableNo]);
-    store::Table* t = area ? cx_.areas().table(area) : nullptr;
-    if (!t) return std::nullopt;
-    std::string upper = cx_.text("CTABLE");
-    for (char& c : upper) c = xbase::upperAscii(c);
-    QString title, nameHeading;
-    switch (tableNo) {
-        case 1: title = "  COMPANY CODE TABLE"; nameHeading = "  COMPANY"; break;
-        case 2: title = "  PRODUCT CODE TABLE"; nameHeading = "  PRODUCT"; break;
-        case 3: title = "  TYPE CODE TABLE"; nameHeading = "  TYPE"; break;
-        default: title = ui::qtext("  " + upper + " CODE TABLE"); nameHeading = ui::qtext(upper); break;
-    }
-    // Positioned on the typed text as a prefix, or on the first code.
-    std::string prefix(xbase::trimBlanks(xbase::upperAscii(typed)));
-    if (prefix.empty() || !t->seek(xbase::Value::text(prefix)) || t->eof()) {
-        t->goTop();
-        prefix.clear();
-    }
-    QDialog d(parent_);
-    d.setWindowTitle(title);
-    d.resize(480, 400);
-    auto* list = new RecordBrowse(*t, {{"  CODE", 100, [](store::Table& r) { return fieldText(r, "CODE"); }},
-                                       {nameHeading, 330, [](store::Table& r) { return fieldText(r, "NAME"); }}},
-                                  {}, &d);
-    auto* code = new ui::UpperCaseEdit(20, false, &d);
-    code->setText(ui::qtext(prefix));
-    auto* ok = button("OK", "SELECT THIS CODE", &d);
-    auto* top = button("TOP", "GO TO TOP OF FILE", &d);
-    auto* bottom = button("BOTTOM", "GO TO BOTTOM OF FILE", &d);
-    auto* head = new QHBoxLayout;
-    head->addWidget(new QLabel("CODE", &d));
-    head->addWidget(code, 1);
-    auto* foot = new QHBoxLayout;
-    for (QPushButton* b : {ok, top, bottom}) foot->addWidget(b);
-    foot->addStretch(1);
-    auto* layout = new QVBoxLayout(&d);
-    layout->addLayout(head);
-    layout->addWidget(list);
-    layout->addLayout(foot);
-    std::optional<std::string> chosen;
-    auto take = [&] {
-        if (!list->hasCurrent()) return;
-        xbase::Value v = t->get("CODE");
-        chosen = v.isText() ? v.str() : std::string();
-        d.accept();
-    };
-    QObject::connect(ok, &QPushButton::clicked, &d, take);
-    QObject::connect(list, &RecordBrowse::activated, &d, take);
-    QObject::connect(top, &QPushButton::clicked, &d, [list] { list->goTop(); });
-    QObject::connect(bottom, &QPushButton::clicked, &d, [list] { list->goBottom(); });
-    QObject::connect(code, &QLineEdit::editingFinished, &d, [&] {
-        std::string p(xbase::trimBlanks(ui::cp874(code->text())));
-        std::uint32_t back = t->recno();
-        if (p.empty())
-            t->goTop();
-        else if (!t->seek(xbase::Value::text(p)) || t->eof())
-            t->goTo(back);
-        list->refill();
-    });
-    list->setFocus();
+QPushButton* SearchListDialog::button(const QString& caption) const {
+    for (QPushButton* b : buttons_)
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+bool QtInProcessPicker::pick(ui::RecordWindow& list) {
+    InProcessDialog d(list, parent_);
+    return d.exec() == QDialog::Accepted;
+}
+
+void QtSearchDialog::run(WeighingSession& session, ui::RecordWindow& list) {
+    SearchListDialog d(session, list, parent_);
     d.exec();
-    return chosen;
 }
 
 }  // namespace weighing

@@ -1,37 +1,63 @@
 #pragma once
-// The weighing screen's list dialogs (each shown over `parent_`, the screen once it
-// exists): the trucks in process ("C"), the search list, and
-// the pick list of a code field.
+// The weighing screen's two list dialogs over the shared record list, each shown over
+// `parent_` (the screen once it exists): the trucks in process behind "C" and the search
+// dialog. The session builds the lists (weighing/WeighingLists.h); these only show them.
 #include <QDialog>
-#include <optional>
-#include <string>
 
-#include "core/Context.h"
 #include "weighing/WeighingPorts.h"
 
+class QPushButton;
+
+namespace ui {
+class PictureEdit;
+class RecordListView;
+}  // namespace ui
+
 namespace weighing {
+
+// "  TRUCK IN PROCESS": the list and SELECT; SELECT, a double click or Enter chooses the
+// highlighted row.
+class InProcessDialog final : public QDialog {
+    Q_OBJECT
+public:
+    InProcessDialog(ui::RecordWindow& list, QWidget* parent = nullptr);
+    ui::RecordListView* list() const { return list_; }
+    QPushButton* selectButton() const { return select_; }
+
+private:
+    void choose();
+    ui::RecordListView* list_;
+    QPushButton* select_;
+};
+
+// "  TRUCK WEIGHING DATA": the list, SELECT, TOP, BOTTOM and the text field whose leaving
+// runs the find-next. SELECT, a double click or Enter on the list closes it.
+class SearchListDialog final : public QDialog {
+    Q_OBJECT
+public:
+    SearchListDialog(WeighingSession& session, ui::RecordWindow& list, QWidget* parent = nullptr);
+    ui::RecordListView* list() const { return list_; }
+    ui::PictureEdit* textField() const { return text_; }
+    // "SELECT", "TOP" or "BOTTOM".
+    QPushButton* button(const QString& caption) const;
+
+private:
+    ui::RecordListView* list_;
+    ui::PictureEdit* text_;
+    QList<QPushButton*> buttons_;
+};
 
 class QtInProcessPicker final : public InProcessPicker {
 public:
     explicit QtInProcessPicker(QWidget* parent) : parent_(parent) {}
-    std::optional<std::uint32_t> pick(store::Table& wdata) override;
+    bool pick(ui::RecordWindow& list) override;
     QWidget* parent_;
 };
 
 class QtSearchDialog final : public SearchDialog {
 public:
     explicit QtSearchDialog(QWidget* parent) : parent_(parent) {}
-    void run(WeighingSession& session) override;
-    QWidget* parent_;
-};
-
-// The pick list of a code table: the list positioned on the typed text as a code prefix
-// (or on the first code), a CODE field that moves the list to a prefix, OK, TOP, BOTTOM.
-class QtCodePicker final : public CodePicker {
-public:
-    QtCodePicker(core::Context& cx, QWidget* parent) : cx_(cx), parent_(parent) {}
-    std::optional<std::string> pick(int tableNo, std::string_view typed) override;
-    core::Context& cx_;
+    void run(WeighingSession& session, ui::RecordWindow& list) override;
     QWidget* parent_;
 };
 

@@ -1,9 +1,11 @@
 #include "weighing/Process.h"
 
+#include "codes/QtPicker.h"
 #include "scale/OutputController.h"
 #include "scale/ReadWeight.h"
 #include "scale/SoundPlayer.h"
 #include "weighing/ListDialogs.h"
+#include "weighing/PopCodePicker.h"
 #include "weighing/WeighingDialog.h"
 #include "weighing/WeighingSession.h"
 
@@ -41,7 +43,10 @@ private:
 
 void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets) {
     QtWeightReader reader(cx, parent);
-    QtCodePicker codes(cx, parent);
+    // The code fields' pick list is the code table browser; its window opens over the
+    // window in front (the screen).
+    codes::QtPicker browser(parent);
+    PopCodePicker codes(cx, browser);
     QtInProcessPicker inProcess(parent);
     QtSearchDialog search(parent);
     WeighingPorts ports{&reader, &codes, &inProcess, &search, tickets};
@@ -49,7 +54,7 @@ void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets) {
     if (!session.open()) return;
     {
         WeighingDialog dialog(session, parent);
-        reader.parent_ = codes.parent_ = inProcess.parent_ = search.parent_ = &dialog;
+        reader.parent_ = inProcess.parent_ = search.parent_ = &dialog;
         dialog.exec();
     }
     session.close();

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace store {
-class Table;
+namespace ui {
+class RecordWindow;
 }
 
 namespace weighing {
@@ -40,18 +40,19 @@ public:
 class InProcessPicker {
 public:
     virtual ~InProcessPicker() = default;
-    // The list "  TRUCK IN PROCESS" over `wdata` in order 1, positioned on the first
-    // record in process: the record chosen, or nothing.
-    virtual std::optional<std::uint32_t> pick(store::Table& wdata) = 0;
+    // Shows `list`, the trucks in process (WDATA in order 1, its rows limited to status
+    // "1"), on the first of them. True when the operator chose the highlighted row (SELECT
+    // or a double click); the row is the table's current record.
+    virtual bool pick(ui::RecordWindow& list) = 0;
 };
 
 class SearchDialog {
 public:
     virtual ~SearchDialog() = default;
-    // The dialog "  TRUCK WEIGHING DATA" over WDATA in order 2; it moves the table's
-    // current record and calls the session's PROCSEEKS; the session shows the record the
-    // list is on when it returns.
-    virtual void run(WeighingSession& session) = 0;
+    // Shows `list`, every weighing in order 2, on the shown record. Moving the list moves
+    // WDATA's current record; the text field runs the session's PROCSEEKS and refreshes
+    // the list. The session shows the record the list is on when the dialog returns.
+    virtual void run(WeighingSession& session, ui::RecordWindow& list) = 0;
 };
 
 class TicketPrinter {

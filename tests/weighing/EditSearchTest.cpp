@@ -155,8 +155,16 @@ TEST_F(EditSearchTest, FindNextStartsAfterTheCurrentRecord) {
     session().PROTOP();
     search.texts = {"70-1235"};
     session().PROCSEEK();
+    EXPECT_EQ(search.headings, (std::vector<std::string>{" NUMBER", " TRUCK No.", " DATE", " TIME", "WEIGHT "}));
     EXPECT_EQ(var("CSAY01").substr(0, 7), "70-1235");
     EXPECT_EQ(var(kPosition), "3/3");
+
+    // The list's own moves count too: TOP in the dialog shows the first weighing.
+    search.texts.clear();
+    search.then = [](ui::RecordWindow& list) { list.top(); };
+    session().PROCSEEK();
+    EXPECT_EQ(var("CSAY01").substr(0, 7), "70-1234");
+    EXPECT_EQ(var(kPosition), "1/3");
 }
 
 TEST_F(EditSearchTest, BrowsingKeepsTheRecordCaption) {

@@ -334,15 +334,38 @@ TEST_F(WeighingTest, InProcessPickerFillsTheTruckNumber) {
     EXPECT_FALSE(session().enabled(Button::InProcess));
     session().cancel();
 
+    weighIn("90-0001", 15000);
     weighIn("70-1234", 31000);
     weighIn("80-9999", 20000);
+    // 80-9999 weighs out: it leaves the list.
     session().PROADD(2);
-    inProcess.truck = "70-1234";
+    ASSERT_TRUE(type(Field::Truck, "80-9999"));
+    weigh(2, 9000);
+    ASSERT_TRUE(session().PROGETU());
+
+    // The list walks the trucks in process in truck-number order and skips the completed one.
+    session().PROADD(2);
+    inProcess.truck = "90-0001";
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(inProcess.shown, 1);
-    EXPECT_EQ(var("CSAY01").substr(0, 8), "70-1234 ");
+    EXPECT_EQ(inProcess.passed, (std::vector<std::string>{"70-1234", "90-0001"}));
+    EXPECT_EQ(inProcess.headings,
+              (std::vector<std::string>{" NUMBER", " TRUCK No.", " DATE", " TIME", "WEIGHT "}));
+    EXPECT_EQ(var("CSAY01").substr(0, 8), "90-0001 ");
+    EXPECT_EQ(session().wdata().order(), 2) << "browsing goes on in order 2";
+    EXPECT_FALSE(session().enabled(Button::InProcess));
     ASSERT_TRUE(session().fieldExit(Field::Truck));
     EXPECT_EQ(session().step(), 2);
+    EXPECT_EQ(num("CSAY22"), 15000);
+    session().cancel();
+
+    // Closed without a choice: the truck number stays blank.
+    session().PROADD(2);
+    inProcess.truck = "NONE";
+    EXPECT_TRUE(session().GTARE());
+    EXPECT_EQ(inProcess.passed.size(), 2u);
+    EXPECT_EQ(var("CSAY01"), std::string(20, ' '));
+    EXPECT_EQ(session().wdata().order(), 2);
 }
 
 TEST_F(WeighingTest, ResponseLineGoesToTheScalePort) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "shell/Rights.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
+#include "ui/RecordWindow.h"
 #include "weighing/WeighingSession.h"
 
 namespace weighing::testing {
@@ -45,22 +47,45 @@ struct ScriptedPicker : CodePicker {
     }
 };
 
-// Picks the record in process whose truck is `truck` (walking the list as a clerk would).
+// Walks the list of trucks in process as a clerk would, down to the first row whose truck
+// begins with `truck`, and selects it (none such: closes without a choice). Keeps the
+// trucks of the rows it passed and the list's headings.
 struct ScriptedInProcess : InProcessPicker {
     std::string truck;
     int shown = 0;
-    std::optional<std::uint32_t> pick(store::Table& w) override {
+    std::vector<std::string> passed;
+    std::vector<std::string> headings;
+    bool pick(ui::RecordWindow& list) override {
         ++shown;
-        for (; !w.eof() && w.get("STAT").str() == "1"; w.skip(1))
-            if (w.get("TRUCK").str().rfind(truck, 0) == 0) return w.recno();
-        return std::nullopt;
+        headings.clear();
+        for (const auto& c : list.columns()) headings.push_back(c.heading);
+        passed.clear();
+        while (list.rowPos() >= 0) {
+            const std::string& t = list.visible()[static_cast<std::size_t>(list.rowPos())].cells[1];
+            passed.push_back(t);
+            if (t.rfind(truck, 0) == 0) return true;
+            const std::uint32_t before = list.table().recno();
+            list.down();
+            if (list.table().recno() == before) break;
+        }
+        return false;
     }
 };
 
+// The search dialog: find-next with each text in order, as the text field is left, then
+// an optional move of the list (TOP, BOTTOM, a row) before it closes.
 struct ScriptedSearch : SearchDialog {
-    std::vector<std::string> texts;  // find-next with each, in order
-    void run(WeighingSession& s) override {
-        for (const auto& t : texts) s.PROCSEEKS(t);
+    std::vector<std::string> texts;
+    std::function<void(ui::RecordWindow&)> then;
+    std::vector<std::string> headings;
+    void run(WeighingSession& s, ui::RecordWindow& list) override {
+        headings.clear();
+        for (const auto& c : list.columns()) headings.push_back(c.heading);
+        for (const auto& t : texts) {
+            s.PROCSEEKS(t);
+            list.refresh();
+        }
+        if (then) then(list);
     }
 };
 
