@@ -69,7 +69,7 @@ TEST(ErrorMessage, TheTextOfTheErrorObject) {
     w.severity = 1;
     w.subsystem = "";
     w.subCode.reset();
-    EXPECT_EQ(xbase::ERRORMESSAGE(w), "Warning ???/???");
+    EXPECT_EQ(xbase::ERRORMESSAGE(w), "Warning ?\?\?/?\?\?");
     xbase::Error os(xbase::EG_OPEN, "DBFNTX", 1001, "Open error", "");
     os.osCode = 2;
     os.filename = "WDATA.DBF";
