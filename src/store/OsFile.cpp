@@ -196,10 +196,13 @@ void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
 }
 
 std::uint64_t OsFile::size() const {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0)
-        throw tableError(xbase::EG_READ, EDBF_READ, "Read error", path_, dosCode(errno));
-    return static_cast<std::uint64_t>(st.st_size);
+    // The end offset rather than fstat(): asking for the file's times makes the kernel
+    // give the next write a fine-grained time stamp, which costs a journalled inode
+    // update on every append. Reads and writes give their offsets, so the descriptor's
+    // position is of no use to anyone.
+    off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) throw tableError(xbase::EG_READ, EDBF_READ, "Read error", path_, dosCode(errno));
+    return static_cast<std::uint64_t>(end);
 }
 
 void OsFile::truncate(std::uint64_t size) {
