@@ -182,6 +182,9 @@ private:
     std::vector<Order> orders_;
     int order_ = 0;
     std::vector<char> buf_;
+    // The current record's bytes while bufValid_: buf_, or for a table opened exclusive
+    // the record where it lies in the record cache until it is changed (goHot copies it).
+    const char* rec_ = nullptr;
     std::uint32_t recno_ = 1;
     bool bufValid_ = false;
     bool hot_ = false;
