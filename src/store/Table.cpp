@@ -469,6 +469,32 @@ xbase::Value Table::get(int field) {
     return decodeField(f, rec_ + f.offset);
 }
 
+void Table::getInto(int field, xbase::Value& out) {
+    ensureRecord();
+    const FieldDef& f = fields().at(static_cast<std::size_t>(field));
+    const char* p = rec_ + f.offset;
+    if (f.type == 'N' && f.dec == 0 && f.len <= 18) {
+        // Whole numbers as stored: blanks, then digits to the end of the field. Anything
+        // else (a sign, a point, stray bytes) takes the general path.
+        int i = 0;
+        while (i < f.len && p[i] == ' ') ++i;
+        if (i < f.len) {
+            std::int64_t n = 0;
+            int j = i;
+            for (; j < f.len; ++j) {
+                unsigned d = static_cast<unsigned char>(p[j]) - unsigned('0');
+                if (d > 9) break;
+                n = n * 10 + d;
+            }
+            if (j == f.len) {
+                out = xbase::Value::integer(n, f.len);
+                return;
+            }
+        }
+    }
+    out = decodeField(f, p);
+}
+
 xbase::Value Table::get(std::string_view name) {
     int i = fieldIndex(name);
     if (i < 0) {

@@ -104,6 +104,8 @@ public:
     // --- fields ---
     xbase::Value get(int field);
     xbase::Value get(std::string_view name);
+    // The same as get(field), into `out` (the expression language's field reads).
+    void getInto(int field, xbase::Value& out);
     // The stored bytes of a field of the current record.
     std::string_view raw(int field);
     // Type-checked writes; EG_DATATYPE on a type mismatch, EG_UNLOCKED without a lock in
