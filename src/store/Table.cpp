@@ -487,7 +487,7 @@ void Table::getInto(int field, xbase::Value& out) {
                 n = n * 10 + d;
             }
             if (j == f.len) {
-                out = xbase::Value::integer(n, f.len);
+                out.setInteger(n, f.len);
                 return;
             }
         }
