@@ -98,6 +98,12 @@ bool DbfFile::readRecord(std::uint32_t recno, char* buf) {
     return cache_->read(recno, buf);
 }
 
+const char* DbfFile::peekRecord(std::uint32_t recno) {
+    if (shared() || recno == 0 || recno > count_) return nullptr;
+    if (pendingCount_ && recno >= pendingFirst_) return nullptr;
+    return cache_->peek(recno);
+}
+
 void DbfFile::writeRecord(std::uint32_t recno, const char* buf) {
     if (pendingCount_ && recno >= pendingFirst_ && recno < pendingFirst_ + pendingCount_) {
         std::memcpy(pending_.data() + std::size_t(recno - pendingFirst_) * header_.recordLen, buf,

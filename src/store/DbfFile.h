@@ -63,6 +63,9 @@ public:
     // Reads record `recno` (1..count) whole. Returns false when the record is not in the
     // file (then `buf` is left alone).
     bool readRecord(std::uint32_t recno, char* buf);
+    // For a table opened exclusive: record `recno` where it lies in the record cache,
+    // valid until the next read of a record; nullptr when readRecord is to be used.
+    const char* peekRecord(std::uint32_t recno);
     // Writes record `recno` whole. Needs a lock in shared mode (the caller checks).
     void writeRecord(std::uint32_t recno, const char* buf);
     // Reads up to n whole records from `first` straight from the file (after writing

@@ -14,6 +14,9 @@ namespace store::lease {
 
 namespace {
 
+// The shortest sleep between two looks, so a lease that is due but busy is not polled.
+constexpr auto kMinPause = std::chrono::microseconds(100);
+
 struct Releaser {
     std::mutex mu;
     std::condition_variable cv;
@@ -27,11 +30,20 @@ struct Releaser {
                 cv.wait(g);
                 continue;
             }
-            cv.wait_for(g, std::chrono::microseconds(500));
+            // Each file says when its lease falls due; sleep until the first of them
+            // (a lease in use moves its moment on, and is looked at again then).
             auto now = std::chrono::steady_clock::now();
+            TimePoint next = TimePoint::max();
             files.erase(std::remove_if(files.begin(), files.end(),
-                                       [&](OsFile* f) { return f->releaseLeaseIfDue(now); }),
+                                       [&](OsFile* f) {
+                                           TimePoint t = f->releaseLeaseIfDue(now);
+                                           if (t == TimePoint::max()) return true;
+                                           next = std::min(next, t);
+                                           return false;
+                                       }),
                         files.end());
+            if (files.empty()) continue;
+            cv.wait_until(g, std::max(next, now + kMinPause));
         }
     }
 };

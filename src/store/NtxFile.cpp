@@ -496,11 +496,14 @@ bool NtxFile::update(const std::uint8_t* oldKey, const std::uint8_t* newKey, std
 void NtxFile::insertEntry(const std::uint8_t* key, std::uint32_t recno) {
     const int ks = header_.keySize;
     const int M = header_.maxItem;
-    std::vector<Step> path;
+    Step path[kMaxDepth];
+    int depth = 0;
     std::uint32_t page = header_.root;
     for (;;) {
-        if (path.size() >= kMaxDepth) throw corruption(this->path(), "index tree too deep");
+        if (depth >= static_cast<int>(kMaxDepth)) throw corruption(this->path(), "index tree too deep");
         const std::uint8_t* d = load(page).data;
+        // As in lowerBound: every line of the page at once, not one miss per probe.
+        for (int i = 0; i < kNtxPage; i += 64) __builtin_prefetch(d + i);
         int lo = 0, hi = NtxPageLayout::count(d);
         while (lo < hi) {  // after every equal key
             int mid = (lo + hi) / 2;
@@ -509,58 +512,64 @@ void NtxFile::insertEntry(const std::uint8_t* key, std::uint32_t recno) {
             else
                 lo = mid + 1;
         }
-        path.push_back({page, lo});
+        path[depth++] = {page, lo};
         if (layout_.leaf(d)) break;
         page = layout_.child(d, lo);
     }
 
-    struct Entry {
-        std::string key;
-        std::uint32_t recno;
-        std::uint32_t child;
-    };
-    Entry carry{std::string(reinterpret_cast<const char*>(key), ks), recno, 0};
-    for (int level = static_cast<int>(path.size()) - 1; level >= 0; --level) {
+    // An entry on its way up: key, record number and the subtree before it, packed as
+    // the page items are (child, record number, key).
+    const std::size_t is = static_cast<std::size_t>(ks) + 8;
+    std::uint8_t carry[kNtxMaxKey + 8];
+    ntxWr32(carry, 0);
+    ntxWr32(carry + 4, recno);
+    std::memcpy(carry + 8, key, static_cast<std::size_t>(ks));
+    // A full page and the entry going in: at most a page's worth of items plus one.
+    std::uint8_t all[kNtxPage + kNtxMaxKey + 8];
+    for (int level = depth - 1; level >= 0; --level) {
         std::uint32_t pg = path[level].page;
         int i = path[level].idx;
         std::uint8_t* d = writable(pg);
         int n = NtxPageLayout::count(d);
         if (n < M) {
-            layout_.insertAt(d, i, reinterpret_cast<const std::uint8_t*>(carry.key.data()),
-                             carry.recno, carry.child);
+            layout_.insertAt(d, i, carry + 8, ntxRd32(carry + 4), ntxRd32(carry));
             return;
         }
         // Split: the lower half goes to a new page, the middle key moves up.
-        std::vector<Entry> all;
-        all.reserve(static_cast<std::size_t>(M) + 1);
-        for (int j = 0; j < n; ++j)
-            all.push_back({std::string(reinterpret_cast<const char*>(layout_.key(d, j)), ks),
-                           layout_.recno(d, j), layout_.child(d, j)});
+        if (static_cast<std::size_t>(n + 1) * is > sizeof all)
+            throw corruption(this->path(), "page holds more keys than allowed");
+        std::uint8_t* at = all;
+        for (int j = 0; j < n; ++j, at += is) {
+            if (j == i) {
+                std::memcpy(at, carry, is);
+                at += is;
+            }
+            std::memcpy(at, layout_.item(d, j), is);
+        }
+        if (i >= n) std::memcpy(at, carry, is);
         std::uint32_t rightmost = layout_.child(d, n);
-        all.insert(all.begin() + i, carry);
-        int total = static_cast<int>(all.size());
+        int total = n + 1;
         int mid = total / 2;
+        auto entry = [&](int j) { return all + static_cast<std::size_t>(j) * is; };
         std::uint32_t newPg = allocPage();
         std::uint8_t* nd = writable(newPg);
         d = writable(pg);
         layout_.init(nd);
         for (int j = 0; j < mid; ++j)
-            layout_.insertAt(nd, j, reinterpret_cast<const std::uint8_t*>(all[j].key.data()),
-                             all[j].recno, all[j].child);
-        layout_.setChild(nd, mid, all[mid].child);
+            layout_.insertAt(nd, j, entry(j) + 8, ntxRd32(entry(j) + 4), ntxRd32(entry(j)));
+        layout_.setChild(nd, mid, ntxRd32(entry(mid)));
         layout_.init(d);
         for (int j = mid + 1; j < total; ++j)
-            layout_.insertAt(d, j - mid - 1, reinterpret_cast<const std::uint8_t*>(all[j].key.data()),
-                             all[j].recno, all[j].child);
+            layout_.insertAt(d, j - mid - 1, entry(j) + 8, ntxRd32(entry(j) + 4), ntxRd32(entry(j)));
         layout_.setChild(d, total - mid - 1, rightmost);
-        carry = Entry{all[mid].key, all[mid].recno, newPg};
+        std::memcpy(carry, entry(mid), is);
+        ntxWr32(carry, newPg);
     }
     // The root was split: a new root holds the middle key.
     std::uint32_t oldRoot = path[0].page;
     std::uint32_t nr = allocPage();
     std::uint8_t* rd = writable(nr);
-    layout_.insertAt(rd, 0, reinterpret_cast<const std::uint8_t*>(carry.key.data()), carry.recno,
-                     carry.child);
+    layout_.insertAt(rd, 0, carry + 8, ntxRd32(carry + 4), ntxRd32(carry));
     layout_.setChild(rd, 1, oldRoot);
     header_.root = nr;
 }

@@ -196,10 +196,13 @@ void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
 }
 
 std::uint64_t OsFile::size() const {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0)
-        throw tableError(xbase::EG_READ, EDBF_READ, "Read error", path_, dosCode(errno));
-    return static_cast<std::uint64_t>(st.st_size);
+    // The end offset rather than fstat(): asking for the file's times makes the kernel
+    // give the next write a fine-grained time stamp, which costs a journalled inode
+    // update on every append. Reads and writes give their offsets, so the descriptor's
+    // position is of no use to anyone.
+    off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) throw tableError(xbase::EG_READ, EDBF_READ, "Read error", path_, dosCode(errno));
+    return static_cast<std::uint64_t>(end);
 }
 
 void OsFile::truncate(std::uint64_t size) {
@@ -275,6 +278,7 @@ std::uint64_t OsFile::lockIndexRead() {
     leaseWrite_ = false;
     ++holdNo_;
     leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    noteUse();
     bool tell = !watched_;
     watched_ = true;
     std::uint64_t hold = holdNo_;
@@ -288,23 +292,35 @@ void OsFile::unlockIndexRead() {
     std::lock_guard<std::mutex> g(mu_);
     if (indexReaders_ > 0) --indexReaders_;
     lastUse_ = std::chrono::steady_clock::now();
+    noteUse();
 }
 
-bool OsFile::releaseLeaseIfDue(std::chrono::steady_clock::time_point now) {
+void OsFile::noteUse() {
+    auto due = std::min(lastUse_ + lease::kIdle, leaseSince_ + lease::kMaxHold);
+    leaseDue_.store(due.time_since_epoch().count(), std::memory_order_relaxed);
+}
+
+lease::TimePoint OsFile::releaseLeaseIfDue(lease::TimePoint now) {
+    // Not due yet: answered without the mutex, so the thread never holds up an index
+    // operation that is using the lease.
+    lease::TimePoint due{lease::TimePoint::duration(leaseDue_.load(std::memory_order_relaxed))};
+    if (now < due) return due;
     std::unique_lock<std::mutex> g(mu_, std::try_to_lock);
-    if (!g.owns_lock()) return false;  // busy: look again next time
+    if (!g.owns_lock()) return now + lease::kIdle / 4;  // busy: look again soon
     if (lease_ && indexReaders_ == 0 && !indexWriter_) {
         bool idle = now - lastUse_ >= lease::kIdle;
         bool long_ = now - leaseSince_ >= lease::kMaxHold;
-        if (!idle && !long_) return false;
+        if (!idle && !long_) return std::min(lastUse_ + lease::kIdle, leaseSince_ + lease::kMaxHold);
         osLock(kIndexLockOffset, 1, F_UNLCK, false);
         lease_ = false;
         leaseWrite_ = false;
         if (!idle) forcedAt_ = now;
     }
-    if (lease_) return false;
+    // In use: the lease is taken up again when the operation ends, so the file stays
+    // watched (unwatching it here would have the operation ask for a watch again).
+    if (lease_ || indexWriter_ || indexReaders_ > 0) return now + lease::kIdle;
     watched_ = false;
-    return true;
+    return lease::TimePoint::max();
 }
 
 std::uint64_t OsFile::lockIndexWrite() {
@@ -362,6 +378,7 @@ std::uint64_t OsFile::unlockIndexWrite() {
     lease_ = true;
     leaseWrite_ = true;
     leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    noteUse();
     bool tell = !watched_;
     watched_ = true;
     std::uint64_t hold = holdNo_;

@@ -10,12 +10,15 @@
 // refused (not merged, as POSIX would), and OS calls are made only for files opened shared.
 #include <sys/types.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "store/IndexLease.h"
 
 namespace store {
 
@@ -81,13 +84,15 @@ public:
     // The cache of record blocks of this table file, made on first use.
     RecordCache& recordCache(std::uint32_t headerLen, std::uint32_t recordLen);
 
-    // For the lease thread: gives the read lock back when it is unused and due; true
-    // when the file need not be watched any longer.
-    bool releaseLeaseIfDue(std::chrono::steady_clock::time_point now);
+    // For the lease thread: gives the read lock back when it is unused and due. Returns
+    // when to look again, or TimePoint::max() when the file need not be watched any
+    // longer.
+    lease::TimePoint releaseLeaseIfDue(lease::TimePoint now);
 
 private:
     OsFile() = default;
     bool osLock(std::uint64_t off, std::uint64_t len, short type, bool wait);
+    void noteUse();  // publishes when the lease falls due (under mu_)
 
     struct Range {
         std::uint64_t off, len;
@@ -109,6 +114,9 @@ private:
     bool watched_ = false;  // the lease thread knows this file
     std::uint64_t holdNo_ = 0;
     std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
+    // The earliest moment the lease may be given back, for the lease thread's look
+    // without the mutex (steady-clock ticks).
+    std::atomic<lease::TimePoint::rep> leaseDue_{0};
 };
 
 }  // namespace store

@@ -20,22 +20,22 @@ RecordCache::RecordCache(OsFile& file, std::uint32_t headerLen, std::uint32_t re
       exclusive_(exclusive),
       blocks_(exclusive ? 32 : 16) {}
 
-bool RecordCache::read(std::uint32_t recno, char* buf) {
+const char* RecordCache::locate(std::uint32_t recno, bool& alone) {
+    alone = false;
     const std::uint32_t first = (recno - 1) / perBlock_ * perBlock_ + 1;
     Block& b = slotOf(recno);
     auto now = exclusive_ ? std::chrono::steady_clock::time_point{} : std::chrono::steady_clock::now();
     bool fresh = exclusive_ || now - b.readAt < kSharedLife;
     if (b.first == first && recno < first + b.count && fresh) {
-        std::memcpy(buf, b.data.data() + std::size_t(recno - first) * recordLen_, recordLen_);
         last_ = recno;
-        return true;
+        return b.data.data() + std::size_t(recno - first) * recordLen_;
     }
     std::uint32_t distance = recno > last_ ? recno - last_ : last_ - recno;
     bool near = last_ != 0 && distance < 4 * perBlock_;
     last_ = recno;
     if (!near) {
-        std::size_t got = file_.readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buf, recordLen_);
-        return got == recordLen_;  // a record cut short by a crash reads as missing
+        alone = true;
+        return nullptr;
     }
     b.data.resize(std::size_t(perBlock_) * recordLen_);
     std::size_t got = file_.readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, b.data.data(),
@@ -43,9 +43,27 @@ bool RecordCache::read(std::uint32_t recno, char* buf) {
     b.first = first;
     b.count = static_cast<std::uint32_t>(got / recordLen_);
     b.readAt = now;
-    if (recno >= first + b.count) return false;
-    std::memcpy(buf, b.data.data() + std::size_t(recno - first) * recordLen_, recordLen_);
-    return true;
+    if (recno >= first + b.count) return nullptr;
+    return b.data.data() + std::size_t(recno - first) * recordLen_;
+}
+
+bool RecordCache::read(std::uint32_t recno, char* buf) {
+    bool alone = false;
+    if (const char* p = locate(recno, alone)) {
+        std::memcpy(buf, p, recordLen_);
+        return true;
+    }
+    if (!alone) return false;
+    std::size_t got = file_.readAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, buf, recordLen_);
+    return got == recordLen_;  // a record cut short by a crash reads as missing
+}
+
+const char* RecordCache::peek(std::uint32_t recno) {
+    if (!exclusive_) return nullptr;
+    bool alone = false;
+    const char* p = locate(recno, alone);
+    if (alone) last_ = 0;  // so that read() takes the same decision again
+    return p;
 }
 
 void RecordCache::written(std::uint32_t recno, const char* buf) {

@@ -23,6 +23,11 @@ public:
 
     // Reads record `recno` whole; false when the file holds no whole record there.
     bool read(std::uint32_t recno, char* buf);
+    // For a table opened exclusive: the bytes of record `recno` where they lie in a
+    // block, read from the file if need be; valid until the next read through this cache.
+    // nullptr when the record is not in the file or would be read on its own (read()
+    // then does it).
+    const char* peek(std::uint32_t recno);
     // A record was written: keep cached copies the same.
     void written(std::uint32_t recno, const char* buf);
     // Drops every block.
@@ -36,6 +41,9 @@ private:
         std::vector<char> data;
     };
     Block& slotOf(std::uint32_t recno) { return blocks_[((recno - 1) / perBlock_) % blocks_.size()]; }
+    // The record's bytes in its block, loading the block when reads stay close together;
+    // nullptr when the record is to be read alone (`alone` set) or is not in the file.
+    const char* locate(std::uint32_t recno, bool& alone);
 
     OsFile& file_;
     std::uint32_t headerLen_, recordLen_, perBlock_;

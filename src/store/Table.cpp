@@ -244,13 +244,18 @@ void Table::buildIndexes(const std::vector<Order*>& targets) {
 
 void Table::ensureRecord() {
     if (bufValid_) return;
-    if (eof_ || !dbf_->readRecord(recno_, buf_.data())) dbf_->blankRecord(buf_.data());
     bufValid_ = true;
+    // Read where the record lies: copying every record walked over costs more than
+    // reading the few fields asked for.
+    if (!eof_ && (rec_ = dbf_->peekRecord(recno_)) != nullptr) return;
+    rec_ = buf_.data();
+    if (eof_ || !dbf_->readRecord(recno_, buf_.data())) dbf_->blankRecord(buf_.data());
 }
 
 void Table::setEof() {
     recno_ = dbf_->recCount() + 1;
     dbf_->blankRecord(buf_.data());
+    rec_ = buf_.data();
     bufValid_ = true;
     eof_ = true;
     cursor_.recno = 0;
@@ -321,7 +326,7 @@ bool Table::onIndexEntry() {
     ensureRecord();
     const Order& o = orders_[order_ - 1];
     std::vector<std::uint8_t> key(static_cast<std::size_t>(o.key->length()));
-    o.key->build(RecordView{dbf_.get(), buf_.data(), recno_}, key.data());
+    o.key->build(RecordView{dbf_.get(), rec_, recno_}, key.data());
     if (o.ntx->locate(cursor_, key.data(), recno_)) return true;
     o.ntx->seek(cursor_, key.data(), o.key->length());
     return false;
@@ -455,13 +460,39 @@ void Table::seekAfter(std::string_view prefix) {
 
 const char* Table::record() {
     ensureRecord();
-    return buf_.data();
+    return rec_;
 }
 
 xbase::Value Table::get(int field) {
     ensureRecord();
     const FieldDef& f = fields().at(static_cast<std::size_t>(field));
-    return decodeField(f, buf_.data() + f.offset);
+    return decodeField(f, rec_ + f.offset);
+}
+
+void Table::getInto(int field, xbase::Value& out) {
+    ensureRecord();
+    const FieldDef& f = fields().at(static_cast<std::size_t>(field));
+    const char* p = rec_ + f.offset;
+    if (f.type == 'N' && f.dec == 0 && f.len <= 18) {
+        // Whole numbers as stored: blanks, then digits to the end of the field. Anything
+        // else (a sign, a point, stray bytes) takes the general path.
+        int i = 0;
+        while (i < f.len && p[i] == ' ') ++i;
+        if (i < f.len) {
+            std::int64_t n = 0;
+            int j = i;
+            for (; j < f.len; ++j) {
+                unsigned d = static_cast<unsigned char>(p[j]) - unsigned('0');
+                if (d > 9) break;
+                n = n * 10 + d;
+            }
+            if (j == f.len) {
+                out.setInteger(n, f.len);
+                return;
+            }
+        }
+    }
+    out = decodeField(f, p);
 }
 
 xbase::Value Table::get(std::string_view name) {
@@ -476,7 +507,7 @@ xbase::Value Table::get(std::string_view name) {
 std::string_view Table::raw(int field) {
     ensureRecord();
     const FieldDef& f = fields().at(static_cast<std::size_t>(field));
-    return std::string_view(buf_.data() + f.offset, f.len);
+    return std::string_view(rec_ + f.offset, f.len);
 }
 
 void Table::goHot() {
@@ -486,6 +517,10 @@ void Table::goHot() {
     if (!dbf_->mayWrite(recno_))
         throw tableError(xbase::EG_UNLOCKED, EDBF_UNLOCKED, "Lock required", dbf_->path());
     ensureRecord();
+    if (rec_ != buf_.data()) {
+        std::memcpy(buf_.data(), rec_, buf_.size());
+        rec_ = buf_.data();
+    }
     if (!appended_) {
         for (Order& o : orders_) {
             o.oldKey.resize(static_cast<std::size_t>(o.key->length()));
@@ -575,7 +610,7 @@ void Table::putDate(int field, std::int32_t jdn) { put(field, xbase::Value::date
 
 bool Table::deleted() {
     ensureRecord();
-    return buf_[0] == '*';
+    return rec_[0] == '*';
 }
 
 void Table::deleteRecord() {
@@ -598,6 +633,7 @@ bool Table::append(bool releaseLocks) {
     if (r == 0) return false;
     recno_ = r;
     dbf_->blankRecord(buf_.data());
+    rec_ = buf_.data();
     bufValid_ = true;
     eof_ = bof_ = found_ = false;
     hot_ = true;
@@ -714,7 +750,7 @@ void Table::syncRelations() {
             continue;
         }
         std::string key(static_cast<std::size_t>(r.key->length()), ' ');
-        r.key->build(RecordView{dbf_.get(), buf_.data(), recno_},
+        r.key->build(RecordView{dbf_.get(), rec_, recno_},
                      reinterpret_cast<std::uint8_t*>(key.data()));
         if (r.child->order() > 0) {
             r.child->seekKey(key);
@@ -729,7 +765,7 @@ std::string Table::currentKey(int order) {
     ensureRecord();
     const Order& o = orders_.at(static_cast<std::size_t>(order - 1));
     std::string key(static_cast<std::size_t>(o.key->length()), ' ');
-    o.key->build(RecordView{dbf_.get(), buf_.data(), recno_}, reinterpret_cast<std::uint8_t*>(key.data()));
+    o.key->build(RecordView{dbf_.get(), rec_, recno_}, reinterpret_cast<std::uint8_t*>(key.data()));
     return key;
 }
 

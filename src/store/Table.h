@@ -104,6 +104,8 @@ public:
     // --- fields ---
     xbase::Value get(int field);
     xbase::Value get(std::string_view name);
+    // The same as get(field), into `out` (the expression language's field reads).
+    void getInto(int field, xbase::Value& out);
     // The stored bytes of a field of the current record.
     std::string_view raw(int field);
     // Type-checked writes; EG_DATATYPE on a type mismatch, EG_UNLOCKED without a lock in
@@ -182,6 +184,9 @@ private:
     std::vector<Order> orders_;
     int order_ = 0;
     std::vector<char> buf_;
+    // The current record's bytes while bufValid_: buf_, or for a table opened exclusive
+    // the record where it lies in the record cache until it is changed (goHot copies it).
+    const char* rec_ = nullptr;
     std::uint32_t recno_ = 1;
     bool bufValid_ = false;
     bool hot_ = false;

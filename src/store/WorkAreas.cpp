@@ -143,7 +143,7 @@ bool WorkAreas::readField(std::string_view alias, std::string_view name, xbase::
         if (!alias.empty() || cache.area == selected_) {
             if (cache.field < 0) return false;  // a name known not to be a field
             if (Table* t = table(cache.area)) {
-                out = t->get(cache.field);
+                t->getInto(cache.field, out);
                 return true;
             }
         }
@@ -156,7 +156,7 @@ bool WorkAreas::readField(std::string_view alias, std::string_view name, xbase::
     cache.area = area;
     cache.field = f;
     if (f < 0) return false;
-    out = t->get(f);
+    t->getInto(f, out);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "xbase/Dates.h"
 
+#include <cstring>
+
 #include "xbase/Text.h"
 
 namespace xbase {
@@ -58,7 +60,20 @@ std::int32_t stod(std::string_view t) {
 }
 
 // The eight characters of DTOS into `digits`.
+static void dtosDigitsOf(std::int32_t jdn, char digits[8]);
+
+// The last date's digits are kept, as its year, month and day are.
 static void dtosDigits(std::int32_t jdn, char digits[8]) {
+    thread_local std::int32_t lastJdn = 0;
+    thread_local char last[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    if (jdn != lastJdn) {
+        dtosDigitsOf(jdn, last);
+        lastJdn = jdn;
+    }
+    std::memcpy(digits, last, 8);
+}
+
+static void dtosDigitsOf(std::int32_t jdn, char digits[8]) {
     Ymd d = ymdFromDate(jdn);
     if (jdn <= 0 || d.year > 9999) {
         for (int i = 0; i < 8; ++i) digits[i] = ' ';
@@ -126,8 +141,10 @@ void DateFormatPlan::append(std::string& out, std::int32_t jdn) const {
     dtosDigits(jdn, digits);
     std::size_t at = out.size();
     out += text_;
-    for (std::size_t i = 0; i < from_.size(); ++i)
-        if (from_[i]) out[at + i] = digits[from_[i] - 1];
+    char* o = out.data() + at;
+    const char* from = from_.data();
+    for (std::size_t i = 0, n = from_.size(); i < n; ++i)
+        if (from[i]) o[i] = digits[from[i] - 1];
 }
 
 void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) {

@@ -72,13 +72,15 @@ struct MacroDepth {
 }  // namespace
 
 Value NameNode::eval(Runtime& rt) {
-    if (FieldProvider* fp = rt.fieldProvider()) {
-        Value out;
+    // One value returned from every path, so it is built in the caller's place (moving
+    // a value costs a copy of its text buffer).
+    Value out;
+    if (FieldProvider* fp = rt.fieldProvider())
         if (fp->readField({}, name_, cache_, out)) return out;
-    }
     if (!slot_) slot_ = rt.variables().find(name_);
-    if (slot_) return *slot_;
-    throw noVariableError(name_);
+    if (!slot_) throw noVariableError(name_);
+    out = *slot_;
+    return out;
 }
 
 bool NameNode::readsMemo(Runtime& rt) const {

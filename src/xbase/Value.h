@@ -19,9 +19,11 @@ class Value {
 public:
     Value() = default;  // NIL
 
-    static Value text(std::string bytes) { return Value(Type::Char, std::move(bytes)); }
-    static Value text(std::string_view bytes) { return text(std::string(bytes)); }
-    static Value text(const char* bytes) { return text(std::string(bytes)); }
+    // A text given as a temporary is moved in once (moving a short text copies it).
+    static Value text(std::string&& bytes) { return Value(Type::Char, std::move(bytes)); }
+    static Value text(const std::string& bytes) { return Value(Type::Char, std::string(bytes)); }
+    static Value text(std::string_view bytes) { return Value(Type::Char, std::string(bytes)); }
+    static Value text(const char* bytes) { return Value(Type::Char, std::string(bytes)); }
 
     // An integer with the runtime's default width for its value.
     static Value integer(std::int64_t n);
@@ -36,6 +38,16 @@ public:
         return v;
     }
     // A double with the runtime's default width for its value.
+    // Makes this value a whole number in place, as integer(n, width) would (for readers
+    // that fill the same value over and over).
+    void setInteger(std::int64_t n, int width) {
+        type_ = Type::Number;
+        isInt_ = true;
+        i_ = n;
+        width_ = static_cast<std::int16_t>(width);
+        dec_ = 0;
+        s_.clear();
+    }
     static Value number(double d, int decimals);
     // A double with an explicit width of the integer part and decimals.
     static Value number(double d, int width, int decimals) {

@@ -431,3 +431,74 @@ TEST_F(TableTest, AnotherWorkAreaSeesAppendsAndIndexChanges) {
     EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{2, 3, 1}));
     EXPECT_TRUE(checkIndex(*a, 2).ok);
 }
+
+// An exclusive table reads its current record where it lies in the record cache; the
+// table is larger than that cache, so blocks are replaced under the walk, and a record
+// changed in between must keep its other fields and reach the file.
+TEST_F(TableTest, ExclusiveReadsFollowTheWalkJumpsAndChanges) {
+    const std::uint32_t n = 20000;
+    {
+        auto t = Table::open(dir / "WDATA", OpenMode{false, false});
+        for (std::uint32_t i = 1; i <= n; ++i) {
+            ASSERT_TRUE(t->append());
+            t->put("W1", Value::integer(i * 3));
+            t->put("TRUCK", Value::text("T" + std::to_string(i)));
+        }
+        t->close();
+    }
+    auto t = Table::open(dir / "WDATA", OpenMode{false, false});
+    const int w1 = t->fieldIndex("W1"), truck = t->fieldIndex("TRUCK");
+    Value v;
+    std::uint32_t seen = 0;
+    for (t->goTop(); !t->eof(); t->skip()) {
+        t->getInto(w1, v);
+        ASSERT_EQ(v.intValue(), std::int64_t(t->recno()) * 3) << t->recno();
+        ++seen;
+    }
+    EXPECT_EQ(seen, n);
+    // Jumps far apart are read one record at a time, then the walk goes on from there.
+    for (std::uint32_t r : {19999u, 3u, 12000u, 12001u, 7u, 20000u}) {
+        t->goTo(r);
+        EXPECT_EQ(t->get(w1).intValue(), std::int64_t(r) * 3);
+        EXPECT_EQ(trimmed(t->get(truck)), "T" + std::to_string(r));
+    }
+    // Reads close together come from a block.
+    for (t->goTo(4990); t->recno() < 5000; t->skip()) t->get(w1);
+    ASSERT_EQ(t->recno(), 5000u);
+    EXPECT_EQ(t->get(w1).intValue(), 15000);
+    t->put(w1, Value::integer(1));
+    for (int i = 0; i < 9000; ++i) t->skip();  // writes record 5000, walks over many blocks
+    t->goTo(5000);
+    EXPECT_EQ(t->get(w1).intValue(), 1);
+    EXPECT_EQ(trimmed(t->get(truck)), "T5000");
+    t->goTo(5001);
+    EXPECT_EQ(t->get(w1).intValue(), 15003);
+    t->close();
+    auto again = Table::open(dir / "WDATA", OpenMode{true, true});
+    again->goTo(5000);
+    EXPECT_EQ(again->get("W1").intValue(), 1);
+    EXPECT_EQ(trimmed(again->get("TRUCK")), "T5000");
+}
+
+// The whole-number shortcut of field reads gives what the general decoding gives, for
+// the texts other writers leave in a numeric field.
+TEST_F(TableTest, FieldReadsIntoAValueMatchTheGeneralDecoding) {
+    auto t = Table::open(dir / "WDATA", OpenMode{false, false});
+    const int w2 = t->fieldIndex("W2");
+    const FieldDef& f = t->fields().at(static_cast<std::size_t>(w2));
+    Value v = Value::text("left over");  // a value reused from an earlier text
+    for (const char* raw : {" 26689", "     0", "000042", "   -17", "  12.5", "      ", "12 34 ",
+                            " 1e3  ", "+   5 ", "999999", "    7x"}) {
+        SCOPED_TRACE(raw);
+        ASSERT_TRUE(t->append());
+        t->putRaw(w2, raw);
+        t->getInto(w2, v);
+        Value expected = decodeField(f, raw);
+        EXPECT_EQ(v.type(), expected.type());
+        EXPECT_EQ(v.isInteger(), expected.isInteger());
+        EXPECT_EQ(v.num(), expected.num());
+        EXPECT_EQ(v.width(), expected.width());
+        EXPECT_EQ(v.decimals(), expected.decimals());
+        EXPECT_TRUE(v.str().empty());
+    }
+}
