@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "IndexSizes.h"
 #include "TempDir.h"
 #include "store/IndexCheck.h"
 #include "store/NtxFile.h"
@@ -17,18 +18,6 @@
 using namespace store;
 
 namespace {
-
-std::uint64_t fileSize(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
-
-// Pages a bottom-up build needs: full pages, one key up at each page boundary.
-std::uint64_t pagesFor(std::uint64_t n, int m) {
-    if (n <= static_cast<std::uint64_t>(m)) return 1;
-    std::uint64_t p = (n + 1 + m) / (m + 1);
-    return p + pagesFor(p - 1, m);
-}
 
 std::string randomKey(std::mt19937& rng, int len, int alphabet) {
     std::string k(static_cast<std::size_t>(len), ' ');

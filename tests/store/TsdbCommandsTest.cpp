@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "IndexSizes.h"
 #include "TempDir.h"
 
 namespace {
@@ -42,18 +43,6 @@ std::string sh(const std::string& cmd) {
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     ::pclose(p);
     return out;
-}
-
-std::uint64_t sizeOf(const std::string& p) {
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-}
-
-// Pages a bottom-up build needs: full pages, one key up at each page boundary.
-std::uint64_t pagesFor(std::uint64_t n, int m) {
-    if (n <= static_cast<std::uint64_t>(m)) return 1;
-    std::uint64_t p = (n + 1 + m) / (m + 1);
-    return p + pagesFor(p - 1, m);
 }
 
 class TsdbCommands : public ::testing::Test {
@@ -98,8 +87,8 @@ TEST_F(TsdbCommands, IndexSeekCheckAndDumpInIndexOrder) {
     ASSERT_EQ(tsdb("index " + t() + " " + i1 + " 'STAT+TRUCK'").code, 0);
     ASSERT_EQ(tsdb("index " + t() + " " + i2 + " 'DTOS(DAYIN)+TMIN+TICKET1'").code, 0);
     ASSERT_EQ(tsdb("index " + t() + " " + iw + " W1").code, 0);
-    EXPECT_EQ(sizeOf(i1), 1024 * (1 + pagesFor(100000, 30)));
-    EXPECT_EQ(sizeOf(i2), 1024 * (1 + pagesFor(100000, 26)));
+    EXPECT_EQ(fileSize(i1), 1024 * (1 + pagesFor(100000, 30)));
+    EXPECT_EQ(fileSize(i2), 1024 * (1 + pagesFor(100000, 26)));
 
     EXPECT_EQ(tsdb("seek " + t() + " " + i2 + " 2022010110:15:320000000001").out, "1\t.T.\t.F.\n");
     EXPECT_EQ(tsdb("seek " + t() + " " + i2 + " 20300101").out, "100001\t.F.\t.T.\n");
