@@ -334,14 +334,8 @@ TEST_F(WeighingTest, InProcessPickerFillsTheTruckNumber) {
     EXPECT_FALSE(session().enabled(Button::InProcess));
     session().cancel();
 
-    weighIn("90-0001", 15000);
-    weighIn("70-1234", 31000);
-    weighIn("80-9999", 20000);
     // 80-9999 weighs out: it leaves the list.
-    session().PROADD(2);
-    ASSERT_TRUE(type(Field::Truck, "80-9999"));
-    weigh(2, 9000);
-    ASSERT_TRUE(session().PROGETU());
+    ASSERT_NO_FATAL_FAILURE(twoInProcessOneCompleted());
 
     // The list walks the trucks in process in truck-number order and skips the completed one.
     session().PROADD(2);

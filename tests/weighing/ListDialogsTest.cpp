@@ -67,13 +67,7 @@ protected:
 };
 
 TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne) {
-    weighIn("90-0001", 15000);
-    weighIn("70-1234", 31000);
-    weighIn("80-9999", 20000);
-    session().PROADD(2);
-    ASSERT_TRUE(type(Field::Truck, "80-9999"));
-    weigh(2, 9000);
-    ASSERT_TRUE(session().PROGETU());
+    ASSERT_NO_FATAL_FAILURE(twoInProcessOneCompleted());
 
     QStringList trucks;
     QString title;

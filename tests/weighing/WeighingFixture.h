@@ -171,6 +171,18 @@ protected:
         ASSERT_TRUE(session().PROGETU());
     }
 
+    // Three trucks weighed in (90-0001, 70-1234, 80-9999), then 80-9999 weighed out:
+    // two trucks left in process around a completed one.
+    void twoInProcessOneCompleted() {
+        weighIn("90-0001", 15000);
+        weighIn("70-1234", 31000);
+        weighIn("80-9999", 20000);
+        session().PROADD(2);
+        ASSERT_TRUE(type(Field::Truck, "80-9999"));
+        weigh(2, 9000);
+        ASSERT_TRUE(session().PROGETU());
+    }
+
     std::string var(const char* name) {
         const Value& v = cx().rt().get(name);
         return v.isText() ? v.str() : std::string();
