@@ -558,13 +558,9 @@ void NtxFile::insertEntry(const std::uint8_t* key, std::uint32_t recno) {
         auto entry = [&](int j) { return all + static_cast<std::size_t>(j) * is; };
         std::uint32_t newPg = allocPage();
         std::uint8_t* nd = writable(newPg);
-        layout_.init(nd);
-        for (int j = 0; j < mid; ++j)
-            layout_.insertAt(nd, j, entry(j) + 8, ntxRd32(entry(j) + 4), ntxRd32(entry(j)));
+        layout_.fill(nd, entry(0), mid, is);
         layout_.setChild(nd, mid, ntxRd32(entry(mid)));
-        layout_.init(d);
-        for (int j = mid + 1; j < total; ++j)
-            layout_.insertAt(d, j - mid - 1, entry(j) + 8, ntxRd32(entry(j) + 4), ntxRd32(entry(j)));
+        layout_.fill(d, entry(mid + 1), total - mid - 1, is);
         layout_.setChild(d, total - mid - 1, rightmost);
         std::memcpy(carry, entry(mid), is);
         ntxWr32(carry, newPg);
