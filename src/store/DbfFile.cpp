@@ -160,9 +160,9 @@ std::uint32_t DbfFile::appendBlank(bool releaseLocks) {
         locked_.push_back(recno);
     }
     try {
-        std::vector<char> blank(header_.recordLen, ' ');
-        file_->writeAt(header_.headerLen + std::uint64_t(n) * header_.recordLen, blank.data(),
-                       blank.size());
+        if (blank_.size() != header_.recordLen) blank_.assign(header_.recordLen, ' ');
+        file_->writeAt(header_.headerLen + std::uint64_t(n) * header_.recordLen, blank_.data(),
+                       blank_.size());
         count_ = recno;
         writeHeader(false, recno);
     } catch (...) {

@@ -124,6 +124,7 @@ private:
     RecordCache* cache_ = nullptr;  // recent record blocks (RecordCache.h)
     // Exclusive mode: records count_-pendingCount+1 .. count_ not yet in the file.
     std::vector<char> pending_;
+    std::vector<char> blank_;  // a blank record, made once for shared appends
     std::uint32_t pendingFirst_ = 0;
     std::uint32_t pendingCount_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "store/DbfHeader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -212,12 +213,28 @@ void updateHeader32(std::array<std::uint8_t, 32>& raw, std::uint8_t version, int
 }
 
 void todayYmd(int& y, int& m, int& d) {
+    // Every shared append stamps the header with today's date, and converting the clock
+    // to local time each time costs more than the rest of the header write. The local
+    // date can only change at the turn of a local hour (midnight, or a clock change,
+    // which also falls on the hour), so the answer is kept until then.
+    struct Today {
+        std::time_t from = 1, until = 0;  // the answer holds for from <= t < until
+        int y = 0, m = 0, d = 0;
+    };
+    thread_local Today c;
     std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    y = tm.tm_year + 1900;
-    m = tm.tm_mon + 1;
-    d = tm.tm_mday;
+    if (t < c.from || t >= c.until) {
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        c.y = tm.tm_year + 1900;
+        c.m = tm.tm_mon + 1;
+        c.d = tm.tm_mday;
+        c.from = t;
+        c.until = t + (3600 - (tm.tm_min * 60 + std::min(tm.tm_sec, 59)) % 3600);
+    }
+    y = c.y;
+    m = c.m;
+    d = c.d;
 }
 
 }  // namespace store

@@ -88,6 +88,32 @@ bool formatInteger(std::int64_t v, int width, int dec, char* out) {
     if (dec < 0) dec = 0;
     bool neg = v < 0;
     std::uint64_t m = neg ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    const int intRoom = dec > 0 ? width - dec - 1 : width;
+    if (intRoom > 0) {
+        // Whole numbers are most of what a record holds: their digits go straight into
+        // the field from the right, zero decimals after them.
+        char tmp[24];
+        char* t = tmp + sizeof tmp;
+        do {
+            *--t = static_cast<char>('0' + m % 10);
+            m /= 10;
+        } while (m);
+        int n = static_cast<int>(tmp + sizeof tmp - t);
+        if (n + (neg ? 1 : 0) > intRoom) {
+            fillStars(out, width);
+            return false;
+        }
+        if (dec > 0) {
+            std::memset(out + intRoom + 1, '0', static_cast<size_t>(dec));
+            out[intRoom] = '.';
+        }
+        int pos = intRoom - n;
+        std::memcpy(out + pos, t, static_cast<size_t>(n));
+        if (neg) out[--pos] = '-';
+        std::memset(out, ' ', static_cast<size_t>(pos));
+        return true;
+    }
+    // No room for an integer part: the general layout (a zero may still print as ".00").
     char digits[48];
     int n = digitsOf(m, 1, digits);
     for (int i = 0; i < dec && n < 46; ++i) digits[n++] = '0';

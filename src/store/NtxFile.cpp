@@ -227,8 +227,9 @@ NtxFile::Page& NtxFile::load(std::uint32_t off, bool check) {
 
 const std::uint8_t* NtxFile::pageAt(std::uint32_t off) { return load(off).data; }
 
-std::uint8_t* NtxFile::writable(std::uint32_t off) {
-    Page& p = load(off);
+std::uint8_t* NtxFile::writable(std::uint32_t off) { return writable(load(off)); }
+
+std::uint8_t* NtxFile::writable(Page& p) {
     if (!p.dirty) dirty_.push_back(&p);
     p.dirty = true;
     changed_ = true;
@@ -497,11 +498,16 @@ void NtxFile::insertEntry(const std::uint8_t* key, std::uint32_t recno) {
     const int ks = header_.keySize;
     const int M = header_.maxItem;
     Step path[kMaxDepth];
+    // The pages of the path, found once: nothing is evicted while an update holds the
+    // write lock, so they stay where they are until it ends.
+    Page* pages[kMaxDepth];
     int depth = 0;
     std::uint32_t page = header_.root;
     for (;;) {
         if (depth >= static_cast<int>(kMaxDepth)) throw corruption(this->path(), "index tree too deep");
-        const std::uint8_t* d = load(page).data;
+        Page& pg = load(page);
+        pages[depth] = &pg;
+        const std::uint8_t* d = pg.data;
         // As in lowerBound: every line of the page at once, not one miss per probe.
         for (int i = 0; i < kNtxPage; i += 64) __builtin_prefetch(d + i);
         int lo = 0, hi = NtxPageLayout::count(d);
@@ -527,9 +533,8 @@ void NtxFile::insertEntry(const std::uint8_t* key, std::uint32_t recno) {
     // A full page and the entry going in: at most a page's worth of items plus one.
     std::uint8_t all[kNtxPage + kNtxMaxKey + 8];
     for (int level = depth - 1; level >= 0; --level) {
-        std::uint32_t pg = path[level].page;
         int i = path[level].idx;
-        std::uint8_t* d = writable(pg);
+        std::uint8_t* d = writable(*pages[level]);
         int n = NtxPageLayout::count(d);
         if (n < M) {
             layout_.insertAt(d, i, carry + 8, ntxRd32(carry + 4), ntxRd32(carry));
@@ -553,14 +558,9 @@ void NtxFile::insertEntry(const std::uint8_t* key, std::uint32_t recno) {
         auto entry = [&](int j) { return all + static_cast<std::size_t>(j) * is; };
         std::uint32_t newPg = allocPage();
         std::uint8_t* nd = writable(newPg);
-        d = writable(pg);
-        layout_.init(nd);
-        for (int j = 0; j < mid; ++j)
-            layout_.insertAt(nd, j, entry(j) + 8, ntxRd32(entry(j) + 4), ntxRd32(entry(j)));
+        layout_.fill(nd, entry(0), mid, is);
         layout_.setChild(nd, mid, ntxRd32(entry(mid)));
-        layout_.init(d);
-        for (int j = mid + 1; j < total; ++j)
-            layout_.insertAt(d, j - mid - 1, entry(j) + 8, ntxRd32(entry(j) + 4), ntxRd32(entry(j)));
+        layout_.fill(d, entry(mid + 1), total - mid - 1, is);
         layout_.setChild(d, total - mid - 1, rightmost);
         std::memcpy(carry, entry(mid), is);
         ntxWr32(carry, newPg);

@@ -103,6 +103,7 @@ private:
     void dropCache();
     Page& load(std::uint32_t off, bool check = true);
     std::uint8_t* writable(std::uint32_t off);
+    std::uint8_t* writable(Page& p);
     std::uint32_t allocPage();
     void freePage(std::uint32_t off);
     void writeDirty();

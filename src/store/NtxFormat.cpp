@@ -117,6 +117,21 @@ void NtxPageLayout::insertAt(std::uint8_t* p, int i, const std::uint8_t* k, std:
     ntxWr16(p, static_cast<std::uint16_t>(n + 1));
 }
 
+void NtxPageLayout::fill(std::uint8_t* p, const std::uint8_t* items, int n, std::size_t stride) const {
+    std::memset(p, 0, kNtxPage);
+    const int base = 2 * (maxKeys + 2);
+    const std::size_t len = 8 + static_cast<std::size_t>(keySize);
+    for (int j = 0; j < n; ++j) {
+        int at = base + (j + 1) * itemSize;
+        ntxWr16(p + 2 + 2 * j, static_cast<std::uint16_t>(at));
+        std::memcpy(p + at, items + static_cast<std::size_t>(j) * stride, len);
+    }
+    ntxWr16(p + 2 + 2 * n, static_cast<std::uint16_t>(base));
+    for (int j = n + 1; j <= maxKeys; ++j)
+        ntxWr16(p + 2 + 2 * j, static_cast<std::uint16_t>(base + j * itemSize));
+    ntxWr16(p, static_cast<std::uint16_t>(n));
+}
+
 void NtxPageLayout::removeAt(std::uint8_t* p, int i) const {
     int n = count(p);
     std::uint16_t gone = slot(p, i);

@@ -118,6 +118,10 @@ struct NtxPageLayout {
         std::memcpy(it + 8, key, static_cast<std::size_t>(keySize));
         ntxWr16(p, static_cast<std::uint16_t>(n + 1));
     }
+    // Makes the page hold n packed items (child, record number, key; `stride` bytes
+    // apart) laid out byte for byte as init() and n insertAt() calls at the end leave
+    // it: key j in slot j + 1 and slot 0 after the last key.
+    void fill(std::uint8_t* p, const std::uint8_t* items, int n, std::size_t stride) const;
     // Removes key i together with the child pointer before it.
     void removeAt(std::uint8_t* p, int i) const;
 

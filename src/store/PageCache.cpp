@@ -22,38 +22,38 @@ void PageCache::freeChunks() {
 
 void PageCache::grow() {
     std::size_t n = table_.empty() ? 64 : table_.size() * 2;
-    std::vector<Page*> old;
+    std::vector<Slot> old;
     old.swap(table_);
-    table_.assign(n, nullptr);
-    for (Page* p : old)
-        if (p) map(p);
+    table_.assign(n, Slot{});
+    for (const Slot& s : old)
+        if (s.page) map(s.page);
 }
 
 void PageCache::map(Page* p) {
     std::size_t mask = table_.size() - 1;
     std::size_t i = hash(p->off) & mask;
-    while (table_[i]) i = (i + 1) & mask;
-    table_[i] = p;
+    while (table_[i].page) i = (i + 1) & mask;
+    table_[i] = Slot{p->off, p};
 }
 
 void PageCache::unmap(Page* p) {
     std::size_t mask = table_.size() - 1;
     std::size_t i = hash(p->off) & mask;
-    while (table_[i] != p) i = (i + 1) & mask;
+    while (table_[i].page != p) i = (i + 1) & mask;
     // Backward-shift deletion keeps every probe chain unbroken.
     std::size_t j = i;
     for (;;) {
         j = (j + 1) & mask;
-        Page* q = table_[j];
-        if (!q) break;
-        std::size_t home = hash(q->off) & mask;
+        const Slot q = table_[j];
+        if (!q.page) break;
+        std::size_t home = hash(q.off) & mask;
         bool between = (i <= j) ? (i < home && home <= j) : (i < home || home <= j);
         if (!between) {
             table_[i] = q;
             i = j;
         }
     }
-    table_[i] = nullptr;
+    table_[i] = Slot{};
 }
 
 PageCache::Page* PageCache::victim() {

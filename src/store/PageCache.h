@@ -1,7 +1,8 @@
 #pragma once
 // The cache of NTX pages of one open index: a fixed-size pool of 1024-byte pages found
 // by file offset through an open-addressing table, with CLOCK replacement (a hit only
-// sets a bit, so the hot path touches no list). Dirty pages are never evicted.
+// sets a bit, so the hot path touches no list). Dirty pages are never evicted. The table
+// holds each page's offset beside its pointer, so a probe that misses reads no page.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -26,11 +27,11 @@ public:
         if (table_.empty()) return nullptr;
         std::size_t mask = table_.size() - 1;
         for (std::size_t i = hash(off) & mask;; i = (i + 1) & mask) {
-            Page* p = table_[i];
-            if (!p) return nullptr;
-            if (p->off == off) {
-                p->ref = true;
-                return p;
+            const Slot& s = table_[i];
+            if (!s.page) return nullptr;
+            if (s.off == off) {
+                if (!s.page->ref) s.page->ref = true;
+                return s.page;
             }
         }
     }
@@ -65,7 +66,11 @@ private:
     std::vector<Page*> free_;
     std::vector<Page*> ring_;  // every cached page, swept by the clock hand
     std::size_t hand_ = 0;
-    std::vector<Page*> table_;  // open addressing, power of two, at most half full
+    struct Slot {
+        std::uint32_t off = 0;
+        Page* page = nullptr;  // null: empty
+    };
+    std::vector<Slot> table_;  // open addressing, power of two, at most half full
 };
 
 }  // namespace store

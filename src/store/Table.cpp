@@ -538,9 +538,9 @@ void Table::goCold() {
     appended_ = false;
     dbf_->writeRecord(recno_, buf_.data());
     std::string lost;
-    std::string key;
     for (std::size_t i = 0; i < orders_.size(); ++i) {
         Order& o = orders_[i];
+        std::string& key = o.newKey;
         key.resize(static_cast<std::size_t>(o.key->length()));
         o.key->build(RecordView{dbf_.get(), buf_.data(), recno_},
                      reinterpret_cast<std::uint8_t*>(key.data()));

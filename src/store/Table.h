@@ -163,6 +163,7 @@ private:
         std::unique_ptr<NtxFile> ntx;
         std::unique_ptr<KeyExpression> key;
         std::string oldKey;  // remembered at the first change of a record
+        std::string newKey;  // built at each flush; kept so its room is reused
     };
     struct Relation {
         Table* child;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "store/DbfHeader.h"
@@ -56,6 +57,25 @@ TEST(NumberFormat, IntegersKeepEveryDigit) {
     EXPECT_EQ(fmtInt(10, 2, 0), "10");
     EXPECT_EQ(fmtInt(100, 2, 0), "**");
     EXPECT_EQ(fmtInt(-10, 3, 0), "-10");
+}
+
+TEST(NumberFormat, WholeNumbersReadAsTheGeneralLayoutWritesThem) {
+    // Whole numbers have a layout of their own; it must agree with the general one for
+    // every width and number of decimals, including too-narrow fields.
+    std::mt19937_64 rng(99);
+    for (int i = 0; i < 20000; ++i) {
+        int w = 1 + static_cast<int>(rng() % 20);
+        int d = static_cast<int>(rng() % 7);
+        std::int64_t mag = static_cast<std::int64_t>(rng() % 100000000);
+        if (i % 4 == 0) mag %= 1000;
+        if (i % 16 == 0) mag = 0;
+        std::int64_t v = rng() % 3 == 0 ? -mag : mag;
+        std::string a(static_cast<std::size_t>(w), '?'), b(static_cast<std::size_t>(w), '?');
+        bool okA = formatInteger(v, w, d, a.data());
+        bool okB = formatNumber(static_cast<double>(v), w, d, b.data());
+        ASSERT_EQ(a, b) << v << " N" << w << "." << d;
+        ASSERT_EQ(okA, okB) << v << " N" << w << "." << d;
+    }
 }
 
 TEST(NumberParse, ReadsStoredTextLeniently) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -67,6 +68,34 @@ TEST(NtxFormat, KeysPerPageAsTheDriverComputesThem) {
         int key, max;
     } cases[] = {{10, 50}, {8, 54}, {20, 32}, {21, 30}, {26, 26}, {1, 90}, {256, 2}, {200, 2}, {100, 8}};
     for (const Case& c : cases) EXPECT_EQ(ntxMaxKeys(c.key), c.max) << c.key;
+}
+
+TEST(NtxFormat, AFilledPageIsTheBytesOfInsertsAtTheEnd) {
+    // A page split fills its two halves at once; the bytes must be those that inserting
+    // the keys one by one gives, which other programs have always read.
+    std::mt19937 rng(7);
+    for (int ks : {8, 26, 255}) {
+        NtxPageLayout L{ntxMaxKeys(ks), ks, ks + 8};
+        const std::size_t stride = static_cast<std::size_t>(ks) + 8;
+        for (int n : {0, 1, L.maxKeys / 2, L.maxKeys}) {
+            std::vector<std::uint8_t> items(stride * static_cast<std::size_t>(n) + 1);
+            for (auto& b : items) b = static_cast<std::uint8_t>(rng());
+            std::uint8_t one[kNtxPage], all[kNtxPage];
+            std::memset(one, 0xEE, sizeof one);
+            std::memset(all, 0xEE, sizeof all);
+            L.init(one);
+            for (int j = 0; j < n; ++j) {
+                const std::uint8_t* it = items.data() + stride * static_cast<std::size_t>(j);
+                L.insertAt(one, j, it + 8, ntxRd32(it + 4), ntxRd32(it));
+            }
+            L.fill(all, items.data(), n, stride);
+            EXPECT_EQ(std::memcmp(one, all, kNtxPage), 0) << "key size " << ks << ", " << n << " keys";
+            if (n > 0) {
+                const std::uint8_t* last = items.data() + stride * static_cast<std::size_t>(n - 1);
+                EXPECT_EQ(L.recno(all, n - 1), ntxRd32(last + 4));
+            }
+        }
+    }
 }
 
 TEST(NtxBuild, EveryShapeOfTreeIsSoundAndInOrder) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -128,6 +129,15 @@ TEST_F(TableTest, SharedAppendsRewriteTheHeaderAndLeaveNoEndMark) {
     auto b = fileBytes(dir / "WData.dbf");
     EXPECT_EQ(b.size(), 1058u + 2 * 289);  // the create's 0x1A was overwritten
     EXPECT_EQ(b[4], 2);
+    // The second append stamps the header from the remembered date: still today's.
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    if (tm.tm_hour != 0 || tm.tm_min != 0) {  // not across midnight
+        EXPECT_EQ(b[1], tm.tm_year);
+        EXPECT_EQ(b[2], tm.tm_mon + 1);
+        EXPECT_EQ(b[3], tm.tm_mday);
+    }
     t->close();
     EXPECT_EQ(fileBytes(dir / "WData.dbf").size(), 1058u + 2 * 289);
 }
