@@ -436,20 +436,20 @@ bool NtxFile::locate(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
     return false;
 }
 
+bool NtxFile::refind(Cursor& c) {
+    Cursor tmp;
+    if (!locate(tmp, reinterpret_cast<const std::uint8_t*>(c.key.data()), c.recno)) return false;
+    c = std::move(tmp);
+    return true;
+}
+
 bool NtxFile::next(Cursor& c) {
     ReadGuard g(*this);
     if (!c.valid()) return false;
-    if (c.gen != gen_) {
-        // The tree changed since the cursor was made: find the entry again, or the first
-        // one after its key when it is gone.
+    if (c.gen != gen_ && !refind(c)) {
+        // The entry is gone: the first one after its key.
         std::string key = c.key;
-        std::uint32_t recno = c.recno;
-        Cursor tmp;
-        if (!locate(tmp, reinterpret_cast<const std::uint8_t*>(key.data()), recno)) {
-            return lowerBound(c, reinterpret_cast<const std::uint8_t*>(key.data()), header_.keySize,
-                              true);
-        }
-        c = std::move(tmp);
+        return lowerBound(c, reinterpret_cast<const std::uint8_t*>(key.data()), header_.keySize, true);
     }
     return nextRaw(c);
 }
@@ -457,19 +457,13 @@ bool NtxFile::next(Cursor& c) {
 bool NtxFile::prev(Cursor& c) {
     ReadGuard g(*this);
     if (!c.valid()) return false;
-    if (c.gen != gen_) {
+    if (c.gen != gen_ && !refind(c)) {
+        // The entry is gone: the one before the first at or after its key, or the last.
         std::string key = c.key;
-        std::uint32_t recno = c.recno;
-        Cursor tmp;
-        if (!locate(tmp, reinterpret_cast<const std::uint8_t*>(key.data()), recno)) {
-            if (!lowerBound(c, reinterpret_cast<const std::uint8_t*>(key.data()), header_.keySize,
-                            false)) {
-                c.path.clear();
-                return descendRight(c, header_.root);
-            }
-            return prevRaw(c);
+        if (!lowerBound(c, reinterpret_cast<const std::uint8_t*>(key.data()), header_.keySize, false)) {
+            c.path.clear();
+            return descendRight(c, header_.root);
         }
-        c = std::move(tmp);
     }
     return prevRaw(c);
 }

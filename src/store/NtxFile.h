@@ -117,6 +117,8 @@ private:
     bool lowerBound(Cursor& c, const std::uint8_t* key, int len, bool strict);
     bool relocate(Cursor& c, bool forNext);
     bool nextRaw(Cursor& c);
+    // After the tree changed: the cursor on its own entry again; false when it is gone.
+    bool refind(Cursor& c);
     bool prevRaw(Cursor& c);
     void insertEntry(const std::uint8_t* key, std::uint32_t recno);
     bool removeEntry(const std::uint8_t* key, std::uint32_t recno);

@@ -274,17 +274,8 @@ std::uint64_t OsFile::lockIndexRead() {
     g.unlock();
     osLock(kIndexLockOffset, 1, F_RDLCK, true);
     g.lock();
-    lease_ = true;
-    leaseWrite_ = false;
     ++holdNo_;
-    leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
-    noteUse();
-    bool tell = !watched_;
-    watched_ = true;
-    std::uint64_t hold = holdNo_;
-    g.unlock();
-    if (tell) lease::watch(this);
-    return hold;
+    return beginLease(g, false);
 }
 
 void OsFile::unlockIndexRead() {
@@ -375,8 +366,12 @@ std::uint64_t OsFile::unlockIndexWrite() {
     if (!shared_) return holdNo_;
     // Keep the write lock a moment as a lease: the next update or read of this process
     // needs no lock call, and nobody else can change the index meanwhile.
+    return beginLease(g, true);
+}
+
+std::uint64_t OsFile::beginLease(std::unique_lock<std::mutex>& g, bool write) {
     lease_ = true;
-    leaseWrite_ = true;
+    leaseWrite_ = write;
     leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
     noteUse();
     bool tell = !watched_;

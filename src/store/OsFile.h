@@ -93,6 +93,9 @@ private:
     OsFile() = default;
     bool osLock(std::uint64_t off, std::uint64_t len, short type, bool wait);
     void noteUse();  // publishes when the lease falls due (under mu_)
+    // The index lock now held becomes a lease (read or write) the lease thread watches;
+    // unlocks g and gives the hold number.
+    std::uint64_t beginLease(std::unique_lock<std::mutex>& g, bool write);
 
     struct Range {
         std::uint64_t off, len;

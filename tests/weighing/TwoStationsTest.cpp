@@ -18,6 +18,18 @@ protected:
     testsupport::TestContext other;
     ScriptedReader otherReader;
     WeighingPorts otherPorts;
+
+    // The other station takes the truck up for the given step and saves a weight read on
+    // the given scale.
+    void otherSaves(WeighingSession& second, const char* truck, int step, std::int64_t kg, int scale) {
+        second.PROADD(2);
+        second.setFieldText(Field::Truck, truck);
+        ASSERT_TRUE(second.fieldExit(Field::Truck));
+        ASSERT_EQ(second.step(), step);
+        otherReader.results.push_back(ReadResult{kg, scale});
+        second.READW(step);
+        ASSERT_TRUE(second.PROGETU());
+    }
 };
 
 TEST_F(TwoStationsTest, OnlyOneStationCompletesATruckInProcess) {
@@ -28,14 +40,7 @@ TEST_F(TwoStationsTest, OnlyOneStationCompletesATruckInProcess) {
     // Both take the truck up for weigh-out.
     session().PROADD(2);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    second.PROADD(2);
-    second.setFieldText(Field::Truck, "70-1234");
-    ASSERT_TRUE(second.fieldExit(Field::Truck));
-    ASSERT_EQ(second.step(), 2);
-
-    otherReader.results.push_back(ReadResult{12000, 2});
-    second.READW(2);
-    ASSERT_TRUE(second.PROGETU());
+    ASSERT_NO_FATAL_FAILURE(otherSaves(second, "70-1234", 2, 12000, 2));
 
     weigh(2, 11000);
     EXPECT_FALSE(session().PROGETU());
@@ -57,12 +62,7 @@ TEST_F(TwoStationsTest, ASecondWeighInOfTheSameTruckIsRefused) {
     ASSERT_TRUE(second.open());
     session().PROADD(2);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    second.PROADD(2);
-    second.setFieldText(Field::Truck, "70-1234");
-    ASSERT_TRUE(second.fieldExit(Field::Truck));
-    otherReader.results.push_back(ReadResult{30000, 1});
-    second.READW(1);
-    ASSERT_TRUE(second.PROGETU());
+    ASSERT_NO_FATAL_FAILURE(otherSaves(second, "70-1234", 1, 30000, 1));
 
     weigh(1, 31000);
     EXPECT_FALSE(session().PROGETU());
