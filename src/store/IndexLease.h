@@ -19,7 +19,7 @@ using TimePoint = std::chrono::steady_clock::time_point;
 constexpr auto kIdle = std::chrono::microseconds(1000);
 constexpr auto kMaxHold = std::chrono::microseconds(5000);
 // After giving a lock back because it was held long enough, this process waits this
-// long before taking it again, so that a waiting writer gets its turn.
+// long before taking it again (a reader or a writer), so that a waiting process gets its turn.
 constexpr auto kCooldown = std::chrono::microseconds(150);
 
 // Asks the background thread to watch this file's lease.

@@ -166,6 +166,7 @@ void NtxBuilder::finish() {
         std::uint8_t hb[kNtxPage];
         writeNtxHeader(h, hb);
         f.writeAt(0, hb, kNtxPage);
+        if (shared) f.noteIndexChange();
     } catch (...) {
         if (shared) f.unlockIndexWrite();
         throw;

@@ -37,15 +37,24 @@ public:
             release();
             throw;
         }
+        root_ = f_.header_.root;
+        nextFree_ = f_.header_.nextFree;
     }
-    // Writes the changed pages, then the header with the version raised by one.
+    // Writes the changed pages, then the header: with the version raised by one when this
+    // is the first change since the write lock was taken from the OS (on a table this
+    // process has alone: every change), and whenever the root or the free list moved, so
+    // that the header on disk always leads to the tree the pages now hold.
     void commit() {
         if (f_.changed_) {
             f_.writeDirty();
-            f_.header_.version = static_cast<std::uint16_t>(f_.header_.version + 1);
-            std::uint8_t h[12];
-            writeNtxHeader12(f_.header_, h);
-            f_.file_->writeAt(0, h, sizeof h);
+            bool raise = !f_.shared() || f_.file_->firstIndexChangeOfHold();
+            if (raise) f_.header_.version = static_cast<std::uint16_t>(f_.header_.version + 1);
+            if (raise || f_.header_.root != root_ || f_.header_.nextFree != nextFree_) {
+                std::uint8_t h[12];
+                writeNtxHeader12(f_.header_, h);
+                f_.file_->writeAt(0, h, sizeof h);
+            }
+            if (f_.shared()) f_.seenChanges_ = f_.file_->noteIndexChange();
             ++f_.gen_;
         }
         done_ = true;
@@ -69,6 +78,7 @@ private:
     }
     NtxFile& f_;
     bool done_ = false;
+    std::uint32_t root_ = 0, nextFree_ = 0;  // as on disk when the update began
 };
 
 std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, OpenMode mode) {
@@ -103,6 +113,7 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
         L.init(buf + kNtxPage);
         f->file_->truncate(0);
         f->file_->writeAt(0, buf, sizeof buf);
+        if (shared) f->file_->noteIndexChange();  // other indexes of this process on it
         f->reload();
     } catch (...) {
         if (shared) f->file_->unlockIndexWrite();
@@ -118,6 +129,7 @@ void NtxFile::reload() {
     std::uint8_t h[kNtxPage];
     if (file_->readAt(0, h, kNtxPage) < static_cast<std::size_t>(kNtxPage))
         throw corruption(path(), "index file shorter than its header");
+    seenChanges_ = file_->indexChanges();
     header_ = parseNtxHeader(h, path());
     layout_ = NtxPageLayout{header_.maxItem, header_.keySize, header_.itemSize};
     fileSize_ = file_->size();
@@ -179,16 +191,19 @@ void NtxFile::checkHeader() {
         throw corruption(path(), "index file shorter than its header");
     std::uint16_t type = ntxRd16(h), version = ntxRd16(h + 2);
     std::uint32_t root = ntxRd32(h + 4), next = ntxRd32(h + 8);
+    std::uint64_t changes = file_->indexChanges();
     if (type == header_.type && version == header_.version && root == header_.root &&
-        next == header_.nextFree)
+        next == header_.nextFree && changes == seenChanges_)
         return;
-    // Another process changed the index: nothing cached can be trusted.
+    // Another process, or another index of this one, changed the index: nothing cached
+    // can be trusted.
     if (root < kNtxPage || root % kNtxPage || next % kNtxPage)
         throw corruption(path(), "bad root or free page pointer");
     header_.type = type;
     header_.version = version;
     header_.root = root;
     header_.nextFree = next;
+    seenChanges_ = changes;
     fileSize_ = file_->size();
     dropCache();
 }

@@ -132,6 +132,7 @@ private:
     PageCache cache_{4096};
     std::vector<Page*> dirty_;  // pages changed in the current update
     std::uint64_t checkedHold_ = ~0ULL;  // the lock hold under which the header was read
+    std::uint64_t seenChanges_ = 0;  // this process's changes to the file known to this index
     int readDepth_ = 0;
     bool writing_ = false;
     bool changed_ = false;

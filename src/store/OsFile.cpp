@@ -2,13 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <map>
-#include <thread>
 
 #include "store/IndexLease.h"
 #include "store/RecordCache.h"
@@ -256,6 +256,15 @@ void OsFile::unlock(std::uint64_t off, std::uint64_t len) {
     }
 }
 
+namespace {
+// After giving the index lock back so that a waiting process gets in, wait the cooldown
+// out before taking it again. Yielding rather than sleeping: a sleep this short costs the
+// timer's slack and a wake-up, several times the cooldown itself.
+void waitOutCooldown(std::chrono::steady_clock::time_point forcedAt) {
+    while (std::chrono::steady_clock::now() - forcedAt < lease::kCooldown) ::sched_yield();
+}
+}  // namespace
+
 std::uint64_t OsFile::lockIndexRead() {
     if (!shared_) return 0;
     std::unique_lock<std::mutex> g(mu_);
@@ -264,8 +273,9 @@ std::uint64_t OsFile::lockIndexRead() {
     // Just gave the lock back for a waiting writer: let it through first.
     auto now = std::chrono::steady_clock::now();
     if (now - forcedAt_ < lease::kCooldown) {
+        auto forcedAt = forcedAt_;
         g.unlock();
-        std::this_thread::sleep_for(lease::kCooldown - (now - forcedAt_));
+        waitOutCooldown(forcedAt);
         g.lock();
         if (lease_ || indexWriter_) return holdNo_;
     }
@@ -275,6 +285,7 @@ std::uint64_t OsFile::lockIndexRead() {
     osLock(kIndexLockOffset, 1, F_RDLCK, true);
     g.lock();
     ++holdNo_;
+    leaseSince_ = std::chrono::steady_clock::now();
     return beginLease(g, false);
 }
 
@@ -342,6 +353,7 @@ std::uint64_t OsFile::lockIndexWrite() {
         if (rc == 0) {
             lease_ = false;
             leaseWrite_ = false;
+            ++writeHolds_;
             return holdNo_;
         }
         // Another process is upgrading too: give way and wait afresh.
@@ -349,11 +361,23 @@ std::uint64_t OsFile::lockIndexWrite() {
         lease_ = false;
         indexWriter_ = false;
     }
+    // Just gave the lock back for a waiting process: let it through first.
+    auto forcedAt = forcedAt_;
     g.unlock();
+    waitOutCooldown(forcedAt);
     osLock(kIndexLockOffset, 1, F_WRLCK, true);
     g.lock();
     indexWriter_ = true;
+    ++writeHolds_;
+    leaseSince_ = std::chrono::steady_clock::now();  // the hold is counted from here
     return ++holdNo_;
+}
+
+bool OsFile::firstIndexChangeOfHold() {
+    std::lock_guard<std::mutex> g(mu_);
+    if (raisedIn_ == writeHolds_) return false;
+    raisedIn_ = writeHolds_;
+    return true;
 }
 
 std::uint64_t OsFile::unlockIndexWrite() {
@@ -372,7 +396,9 @@ std::uint64_t OsFile::unlockIndexWrite() {
 std::uint64_t OsFile::beginLease(std::unique_lock<std::mutex>& g, bool write) {
     lease_ = true;
     leaseWrite_ = write;
-    leaseSince_ = lastUse_ = std::chrono::steady_clock::now();
+    // The longest hold counts from when the OS lock was taken, not from each use of it:
+    // a writer that never pauses must still give it back in turn.
+    lastUse_ = std::chrono::steady_clock::now();
     noteUse();
     bool tell = !watched_;
     watched_ = true;

@@ -81,6 +81,15 @@ public:
     // a lease too (for the next update or read), given back like a read lease.
     std::uint64_t lockIndexWrite();
     std::uint64_t unlockIndexWrite();
+    // The version word of a shared index need go up only once while this process holds
+    // the OS write lock: nobody else can read the index meanwhile, so what they see next
+    // differs from what they saw before either way. True the first time it is asked
+    // under each write lock taken from the OS, false after that until the next one.
+    bool firstIndexChangeOfHold();
+    // Changes to the index by this process, counted, for the other indexes of this
+    // process on the same file: the version on disk no longer tells them.
+    std::uint64_t indexChanges() const { return indexChanges_.load(std::memory_order_relaxed); }
+    std::uint64_t noteIndexChange() { return indexChanges_.fetch_add(1, std::memory_order_relaxed) + 1; }
     // The cache of record blocks of this table file, made on first use.
     RecordCache& recordCache(std::uint32_t headerLen, std::uint32_t recordLen);
 
@@ -116,6 +125,9 @@ private:
     bool leaseWrite_ = false;  // ... and it is the write lock
     bool watched_ = false;  // the lease thread knows this file
     std::uint64_t holdNo_ = 0;
+    std::uint64_t writeHolds_ = 0;  // OS write locks taken on the index
+    std::uint64_t raisedIn_ = ~0ULL;  // ... and the one under which the version went up
+    std::atomic<std::uint64_t> indexChanges_{0};
     std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
     // The earliest moment the lease may be given back, for the lease thread's look
     // without the mutex (steady-clock ticks).

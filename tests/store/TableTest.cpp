@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "TempDir.h"
 #include "store/FieldCodec.h"
 #include "store/IndexCheck.h"
+#include "store/NtxFormat.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "xbase/Error.h"
@@ -440,6 +444,86 @@ TEST_F(TableTest, AnotherWorkAreaSeesAppendsAndIndexChanges) {
     a->setOrder(2);
     EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{2, 3, 1}));
     EXPECT_TRUE(checkIndex(*a, 2).ok);
+}
+
+// Other processes know a shared index by its header alone. After every change the header
+// on disk must lead to the tree the pages now hold (root and free list), and a change made
+// under a write lock taken afresh must show a version other than the one seen before it.
+TEST_F(TableTest, TheSharedIndexHeaderOnDiskFollowsEveryChange) {
+    auto t = openW(true);
+    struct Disk {
+        std::uint16_t version;
+        std::uint32_t root, nextFree;
+    };
+    auto onDisk = [&] {
+        std::ifstream f(dir / "wdata2.ntx", std::ios::binary);
+        std::uint8_t h[12] = {};
+        f.read(reinterpret_cast<char*>(h), sizeof h);
+        return Disk{ntxRd16(h + 2), ntxRd32(h + 4), ntxRd32(h + 8)};
+    };
+    auto sameAsOpen = [&](const char* when, std::uint32_t recno) {
+        Disk d = onDisk();
+        const NtxHeader& h = t->index(2).header();
+        EXPECT_EQ(d.root, h.root) << when << " " << recno;
+        EXPECT_EQ(d.nextFree, h.nextFree) << when << " " << recno;
+    };
+    std::set<std::uint32_t> roots;
+    char time[9];
+    for (int i = 1; i <= 600; ++i) {
+        std::snprintf(time, sizeof time, "10:%02d:%02d", i / 60 % 60, i % 60);
+        addWeighing(*t, "2", "A", "20220101", time, i);
+        sameAsOpen("append", t->recno());
+        roots.insert(onDisk().root);
+    }
+    // Moving the earliest weighings to the end empties pages at the start of the order,
+    // which go to the free list and come back from it.
+    bool freed = false;
+    for (std::uint32_t r = 1; r <= 300; ++r) {
+        t->goTo(r);
+        ASSERT_TRUE(t->lockCurrent());
+        t->put("DAYIN", Value::date(parseDtos("20220301")));
+        t->commit();
+        t->unlock();
+        sameAsOpen("change", r);
+        freed = freed || onDisk().nextFree != 0;
+    }
+    EXPECT_GT(roots.size(), 2u);  // the root moved as the tree grew
+    EXPECT_TRUE(freed);
+    // Once the lock has been given back, the next change shows a new version.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::uint16_t before = onDisk().version;
+        addWeighing(*t, "1", "B", "20220102", "11:00:00", i);
+        EXPECT_NE(onDisk().version, before) << i;
+    }
+    t->setOrder(2);
+    EXPECT_TRUE(checkIndex(*t, 2).ok);
+}
+
+// A station that writes without a pause still gives the index lock back every few
+// milliseconds, so that other stations are not kept waiting until it stops. Each time it
+// takes the lock afresh, its next change raises the version on disk once, which counts
+// the times.
+TEST_F(TableTest, AWriterThatNeverPausesGivesTheIndexLockBackInTurn) {
+    auto t = openW(true);
+    auto version = [&] {
+        std::ifstream f(dir / "wdata2.ntx", std::ios::binary);
+        std::uint8_t h[4] = {};
+        f.read(reinterpret_cast<char*>(h), sizeof h);
+        return ntxRd16(h + 2);
+    };
+    std::uint16_t before = version();
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    unsigned n = 0;
+    char time[9];
+    while (std::chrono::steady_clock::now() < end) {
+        std::snprintf(time, sizeof time, "%02u:%02u:%02u", n / 3600 % 24, n / 60 % 60, n % 60);
+        addWeighing(*t, "2", "A", "20220101", time, static_cast<int>(++n));
+    }
+    unsigned holds = static_cast<std::uint16_t>(version() - before);
+    // About one every five milliseconds; far fewer would mean the lock was kept.
+    EXPECT_GE(holds, 15u) << n << " changes";
+    EXPECT_LT(holds, n);
 }
 
 // An exclusive table reads its current record where it lies in the record cache; the
