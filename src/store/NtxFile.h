@@ -6,8 +6,12 @@
 // index holds the index read lock and, unless the lock has been held without a break since
 // this index last looked (see IndexLease.h), re-reads the first 12 header bytes; when the
 // version, root, free-page pointer or type differ from what it last saw, every cached page
-// is dropped. An update holds the write lock, writes its changed pages, then the header
-// with the version raised by one. Exclusive indexes keep their cache.
+// is dropped (and also when another index of this process changed the file). An update
+// holds the write lock and writes its changed pages, then the header: the version goes up
+// once while the write lock is held (a lease may carry several updates; nobody else can
+// read in between), and the root and free-page pointer are written whenever they move, so
+// the header on disk always leads to the tree the pages hold. Exclusive indexes keep
+// their cache.
 //
 // Equal keys keep their insertion order: a new key goes after every equal key, and a
 // record's entry is found by walking the run of equal keys for its record number.
