@@ -47,12 +47,14 @@ public:
     void commit() {
         if (f_.changed_) {
             f_.writeDirty();
-            bool raise = !f_.shared() || f_.file_->firstIndexChangeOfHold();
+            bool raise = !f_.shared() || !f_.file_->indexVersionRaised();
             if (raise) f_.header_.version = static_cast<std::uint16_t>(f_.header_.version + 1);
             if (raise || f_.header_.root != root_ || f_.header_.nextFree != nextFree_) {
                 std::uint8_t h[12];
                 writeNtxHeader12(f_.header_, h);
                 f_.file_->writeAt(0, h, sizeof h);
+                // Only once it is on disk: should the write fail, the next change tries again.
+                if (raise && f_.shared()) f_.file_->noteIndexVersionRaised();
             }
             if (f_.shared()) f_.seenChanges_ = f_.file_->noteIndexChange();
             ++f_.gen_;

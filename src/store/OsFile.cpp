@@ -373,11 +373,14 @@ std::uint64_t OsFile::lockIndexWrite() {
     return ++holdNo_;
 }
 
-bool OsFile::firstIndexChangeOfHold() {
+bool OsFile::indexVersionRaised() {
     std::lock_guard<std::mutex> g(mu_);
-    if (raisedIn_ == writeHolds_) return false;
+    return raisedIn_ == writeHolds_;
+}
+
+void OsFile::noteIndexVersionRaised() {
+    std::lock_guard<std::mutex> g(mu_);
     raisedIn_ = writeHolds_;
-    return true;
 }
 
 std::uint64_t OsFile::unlockIndexWrite() {

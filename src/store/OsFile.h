@@ -83,9 +83,10 @@ public:
     std::uint64_t unlockIndexWrite();
     // The version word of a shared index need go up only once while this process holds
     // the OS write lock: nobody else can read the index meanwhile, so what they see next
-    // differs from what they saw before either way. True the first time it is asked
-    // under each write lock taken from the OS, false after that until the next one.
-    bool firstIndexChangeOfHold();
+    // differs from what they saw before either way. Whether it went up on disk under the
+    // write lock taken from the OS last, and the note that it did.
+    bool indexVersionRaised();
+    void noteIndexVersionRaised();
     // Changes to the index by this process, counted, for the other indexes of this
     // process on the same file: the version on disk no longer tells them.
     std::uint64_t indexChanges() const { return indexChanges_.load(std::memory_order_relaxed); }
