@@ -28,7 +28,7 @@ void CHKFONT(xbase::Runtime& rt) {
     std::array<std::string, 6> h;
     for (int i = 0; i < 6; ++i) {
         const xbase::Value& v = rt.get("CHEIGHT" + std::to_string(i + 1));
-        h[i] = v.isText() ? v.str() : std::string();
+        h[i] = v.textOrEmpty();
     }
     h = checkFontHeights(std::move(h));
     for (int i = 0; i < 6; ++i) rt.set("CHEIGHT" + std::to_string(i + 1), xbase::Value::text(h[i]));

@@ -47,8 +47,7 @@ void createWorkingVariables(xbase::Runtime& rt, const std::string& varfile) {
 namespace {
 
 std::string textOf(const xbase::Runtime& rt, std::string_view name) {
-    const Value& v = rt.get(name);
-    return v.isText() ? v.str() : std::string();
+    return rt.get(name).textOrEmpty();
 }
 
 void toNumber(xbase::Runtime& rt, std::string_view name) {

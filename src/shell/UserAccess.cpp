@@ -18,8 +18,7 @@ int userArea(core::Context& cx) {
 }
 
 std::string fieldText(store::Table& t, std::string_view name) {
-    Value v = t.get(name);
-    return v.isText() ? v.str() : std::string();
+    return t.get(name).textOrEmpty();
 }
 
 std::string pad6(std::string_view s) {

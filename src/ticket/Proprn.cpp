@@ -18,8 +18,7 @@ namespace ticket {
 namespace {
 
 std::string fieldText(store::Table& t, std::string_view name) {
-    xbase::Value v = t.get(name);
-    return v.isText() ? v.str() : std::string();
+    return t.get(name).textOrEmpty();
 }
 
 int fieldNumber(store::Table& t, std::string_view name) {

@@ -22,8 +22,7 @@ namespace {
 const char* const kWdata2Key = "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1";
 
 std::string textField(store::Table& t, std::string_view name) {
-    Value v = t.get(name);
-    return v.isText() ? v.str() : std::string();
+    return t.get(name).textOrEmpty();
 }
 
 // The tables of the weighing screen, in its order, each with its "code" index; WData last

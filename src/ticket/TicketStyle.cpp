@@ -11,8 +11,7 @@ namespace ticket {
 namespace {
 
 std::string textOf(const xbase::Runtime& rt, const std::string& name) {
-    const xbase::Value& v = rt.get(name);
-    return v.isText() ? v.str() : std::string();
+    return rt.get(name).textOrEmpty();
 }
 
 // A numeric setting held as text ("8", "-30"); a number where one is held already.

@@ -3,6 +3,7 @@
 #include "audit/AuditWriter.h"
 #include "shell/Rights.h"
 #include "store/TableHelpers.h"
+#include "weighing/Digits.h"
 #include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
 #include "xbase/Dates.h"
@@ -14,12 +15,6 @@ namespace weighing {
 using xbase::Value;
 
 namespace {
-
-std::string textOf(const Value& v) { return v.isText() ? v.str() : std::string(); }
-
-bool hasDigit(const std::string& digits, int d) {
-    return digits.find(static_cast<char>('0' + d)) != std::string::npos;
-}
 
 // The title of an information box the screen shows without one of its own.
 constexpr const char* kInformation = "Information";
@@ -46,7 +41,7 @@ void WeighingSession::PROEDIT() {
 
     const bool service = cx_.text("CCLOCK") == "6038";
     const bool trustee = shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightUsers);
-    const bool completed = textOf(w.get("STAT")) == "2";
+    const bool completed = w.get("STAT").textOrEmpty() == "2";
     const std::string edit = cx_.text("CCONDEDIT"), valid = cx_.text("CCONDV");
     if (service) openField(Field::Truck);
     int d = 1;
@@ -107,7 +102,7 @@ void WeighingSession::PRODEL() {
         w.commit();
         w.unlock();
         if (cx_.text("CAUDITR") == "Y") {
-            const std::string ticket = textOf(w.get("TICKET1"));
+            const std::string ticket = w.get("TICKET1").textOrEmpty();
             const std::string blanks(20, ' ');
             if (marked)
                 audit::AUDITADD(cx_, ticket, blanks, ticket, "RECALL");
@@ -144,9 +139,9 @@ bool WeighingSession::PROCSEEKS(std::string_view text) {
     bool found = false;
     if (!w.eof()) w.skip(1);
     while (!text.empty() && !w.eof()) {
-        std::string line = textOf(w.get("TICKET1")) + "," + textOf(w.get("TRUCK")) + "," +
-                           xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," + textOf(w.get("TMIN")) +
-                           "," + xbase::formatNumber(w.get("W1"), 6, 0);
+        std::string line = w.get("TICKET1").textOrEmpty() + "," + w.get("TRUCK").textOrEmpty() +
+                           "," + xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," +
+                           w.get("TMIN").textOrEmpty() + "," + xbase::formatNumber(w.get("W1"), 6, 0);
         if (line.find(text) != std::string::npos) {
             found = true;
             break;

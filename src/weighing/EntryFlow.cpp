@@ -5,6 +5,7 @@
 
 #include "audit/AuditWriter.h"
 #include "weighing/TicketNumbers.h"
+#include "weighing/Digits.h"
 #include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
 #include "xbase/Numbers.h"
@@ -15,12 +16,6 @@ namespace weighing {
 using xbase::Value;
 
 namespace {
-
-std::string textOf(const Value& v) { return v.isText() ? v.str() : std::string(); }
-
-bool hasDigit(const std::string& digits, int d) {
-    return digits.find(static_cast<char>('0' + d)) != std::string::npos;
-}
 
 store::Table* tableOf(core::Context& cx, std::string_view alias) {
     int area = cx.areas().areaOf(alias);
@@ -114,7 +109,7 @@ void WeighingSession::openStepFields() {
 bool WeighingSession::PTRKCHK() {
     TS_PROCEDURE(cx_.procedures(), "PTRKCHK");
     xbase::Runtime& rt = cx_.rt();
-    const std::string typed = padded(textOf(rt.get("CSAY01")), 20);
+    const std::string typed = padded(rt.get("CSAY01").textOrEmpty(), 20);
     // 1. Nothing typed: the focus stays.
     if (xbase::trimBlanks(typed).empty()) return false;
     setField(Field::Truck, Value::text(typed));
@@ -207,10 +202,10 @@ void WeighingSession::CARINCHK() {
     if (cx_.text("CCARIN") != "1") return;
     xbase::Runtime& rt = cx_.rt();
     store::Table* trucks = tableOf(cx_, "TruckDT");
-    const std::string truck = padded(textOf(rt.get("CSAY01")), 20);
+    const std::string truck = padded(rt.get("CSAY01").textOrEmpty(), 20);
     if (!trucks || !trucks->seek(Value::text(truck)) || trucks->eof()) return;
     // REMARKS: default codes of type, company, product and the fifth table, comma-separated.
-    std::string remarks = textOf(trucks->get("REMARKS"));
+    std::string remarks = trucks->get("REMARKS").textOrEmpty();
     std::vector<std::string> items;
     std::size_t start = 0;
     for (;;) {
@@ -221,7 +216,7 @@ void WeighingSession::CARINCHK() {
     }
     for (std::size_t i = 0; i < 4 && i < items.size(); ++i) {
         const CodeField& c = kCodeFields[i];
-        if (!xbase::trimBlanks(textOf(rt.get(variableOf(c.field)))).empty()) continue;
+        if (!xbase::trimBlanks(rt.get(variableOf(c.field)).textOrEmpty()).empty()) continue;
         // The item as it stands (upper case, not trimmed): a leading blank finds nothing.
         std::string item = xbase::upperAscii(items[i]);
         if (i + 1 == items.size()) {
@@ -246,7 +241,7 @@ void WeighingSession::CARINCHK() {
 bool WeighingSession::codeCheck(Field f) {
     const CodeField* c = codeFieldOf(f);
     xbase::Runtime& rt = cx_.rt();
-    const std::string typed = padded(xbase::upperAscii(textOf(rt.get(variableOf(f)))), 10);
+    const std::string typed = padded(xbase::upperAscii(rt.get(variableOf(f)).textOrEmpty()), 10);
     store::Table* t = tableOf(cx_, c->alias);
     if (!t) return false;
     bool ok = t->seek(Value::text(typed)) && !t->eof();
@@ -281,7 +276,7 @@ bool WeighingSession::fieldExit(Field f) {
             CONSEC('R', step_);
             return conditions_.PCOND(0);
         case Field::Factor: {
-            std::string v = textOf(rt.get("CSAY03"));
+            std::string v = rt.get("CSAY03").textOrEmpty();
             if (v.size() != 1 || v[0] < '0' || v[0] > '4') return false;
             conditions_.SETFAC();
             return conditions_.PCOND(0);
@@ -291,7 +286,7 @@ bool WeighingSession::fieldExit(Field f) {
             if (!codeCheck(f)) return false;
             return conditions_.PCOND(0);
         case Field::VatCase: {
-            std::string v = textOf(rt.get("CSAY05"));
+            std::string v = rt.get("CSAY05").textOrEmpty();
             if (v != "Y" && v != "N") return false;
             return conditions_.PCOND(0);
         }
@@ -319,7 +314,7 @@ bool WeighingSession::fieldExit(Field f) {
 bool WeighingSession::CONSEC(char mode, int series) {
     TS_PROCEDURE(cx_.procedures(), "CONSEC");
     if (series != 1 && series != 2) return true;
-    DrawResult r = drawTickets(cx_, {series}, textOf(cx_.rt().get("CSAY02")), mode == 'A');
+    DrawResult r = drawTickets(cx_, {series}, cx_.rt().get("CSAY02").textOrEmpty(), mode == 'A');
     selectWdata();
     if (r.status == DrawStatus::CounterBusy) return false;
     if (r.status == DrawStatus::Ok) setField(series == 1 ? Field::InNumber : Field::OutNumber, Value::text(r.numbers[0]));
@@ -342,7 +337,7 @@ bool WeighingSession::GTARE() {
         list.setScope(std::string(kInProcessScope));
         list.refresh();
         if (ports_.inProcess && ports_.inProcess->pick(list) && !w.eof())
-            setField(Field::Truck, Value::text(padded(textOf(w.get("TRUCK")), 20)));
+            setField(Field::Truck, Value::text(padded(w.get("TRUCK").textOrEmpty(), 20)));
         w.goTo(back);
     }
     w.setOrder(2);
@@ -389,7 +384,7 @@ bool WeighingSession::GETTARE(int row) {
     xbase::Runtime& rt = cx_.rt();
     rt.set("CNOFSCALE", Value::integer(0));
     store::Table* trucks = tableOf(cx_, "TruckDT");
-    const std::string truck = padded(textOf(rt.get("CSAY01")), 20);
+    const std::string truck = padded(rt.get("CSAY01").textOrEmpty(), 20);
     bool found = trucks && trucks->seek(Value::text(truck)) && !trucks->eof();
     if (found || cx_.text("CTRKTARE3") == "1") {
         sounds_->TSOUND(13);

@@ -22,8 +22,7 @@ using xbase::Value;
 
 namespace {
 
-std::string textOf(const Value& v) { return v.isText() ? v.str() : std::string(); }
-bool blank(const Value& v) { return xbase::trimBlanks(textOf(v)).empty(); }
+bool blank(const Value& v) { return xbase::trimBlanks(v.textOrEmpty()).empty(); }
 
 // The in-part of a record and the screen values it is written from.
 constexpr std::pair<const char*, const char*> kInPart[] = {
@@ -60,7 +59,7 @@ bool WeighingSession::COMPCHK(int step) {
     TS_PROCEDURE(cx_.procedures(), "COMPCHK");
     if (cx_.text("CCOND12").find(static_cast<char>('0' + step)) == std::string::npos) return true;
     auto decide = [&](const Value& lockValue, const Value& message) {
-        double lock = lockValue.isNumber() ? lockValue.num() : xbase::textToNumber(textOf(lockValue));
+        double lock = lockValue.isNumber() ? lockValue.num() : xbase::textToNumber(lockValue.textOrEmpty());
         std::string m = message.isText() ? message.str() : xbase::resultText(message);
         if (lock == 0) {
             cx_.ui.message(kConditionTitle, m, ports::MsgKind::Info);
@@ -129,7 +128,7 @@ bool WeighingSession::save() {
         if (w2 < 0) rt.set("CSAY26", Value::integer(0)), w2 = 0;
         if (!zeroTare) valid = false;
     }
-    const bool inProcessRecord = textOf(w.get("STAT")) == "1";
+    const bool inProcessRecord = w.get("STAT").textOrEmpty() == "1";
     if ((w1 > 0 && step == 1) || (w1 > 0 && step == 3 && inProcessRecord) || ((w1 > 0 || w2 > 0) && zeroTare))
         valid = true;
     if (!valid) {
@@ -144,7 +143,7 @@ bool WeighingSession::save() {
     store::HelperContext h = cx_.helpers();
     ports::LocalTime now = cx_.clock.now();
     const bool realTime = cx_.text("CREALT") == "1";
-    const std::string type = textOf(rt.get("CSAY02"));
+    const std::string type = rt.get("CSAY02").textOrEmpty();
     auto refuseDraw = [&](DrawStatus s) {
         cx_.ui.message(kProcessTitle, s == DrawStatus::CounterBusy ? kCounterBusy : kNoTypeCounter,
                        ports::MsgKind::Stop);
@@ -154,7 +153,7 @@ bool WeighingSession::save() {
     if (step == 1) {
         // Another station may have weighed the same truck in since the number was taken.
         w.setOrder(1);
-        bool taken = w.seek(Value::text("1" + padded(textOf(rt.get("CSAY01")), 20))) && !w.eof();
+        bool taken = w.seek(Value::text("1" + padded(rt.get("CSAY01").textOrEmpty(), 20))) && !w.eof();
         w.setOrder(2);
         w.goTo(npos());
         if (taken) {
@@ -180,7 +179,7 @@ bool WeighingSession::save() {
         w.goTo(npos());
         store::REC_LOCK(h, 0);
         // Two stations may take up the same truck: only one completes it.
-        if (w.eof() || w.deleted() || textOf(w.get("STAT")) != "1") {
+        if (w.eof() || w.deleted() || w.get("STAT").textOrEmpty() != "1") {
             w.unlock();
             cx_.ui.message(kProcessTitle, kAlreadyOut, ports::MsgKind::Stop);
             return saveAbort();
@@ -227,7 +226,7 @@ bool WeighingSession::save() {
 
     // 6. The in-part; 7. the out-part of a completed record and its tare.
     writeInPart(w);
-    if (textOf(w.get("STAT")) == "2") {
+    if (w.get("STAT").textOrEmpty() == "2") {
         if (step == 3) {
             auditEdit(w, true);
             selectWdata();
@@ -266,7 +265,7 @@ void WeighingSession::writeOutPart(store::Table& w) {
 void WeighingSession::auditEdit(store::Table& w, bool outPart) {
     if (cx_.text("CAUDITR") != "Y") return;
     xbase::Runtime& rt = cx_.rt();
-    const std::string ticket = textOf(w.get("TICKET1"));
+    const std::string ticket = w.get("TICKET1").textOrEmpty();
     struct Entry {
         const char* field;
         const char* var;

@@ -84,6 +84,8 @@ public:
     // Text bytes (only for Char).
     const std::string& str() const { return s_; }
     std::string& str() { return s_; }
+    // The text of a character value; "" for a value of any other type.
+    std::string textOrEmpty() const { return isText() ? s_ : std::string(); }
 
     // Numbers.
     bool isInteger() const { return isInt_; }
