@@ -18,7 +18,7 @@
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
+#include "ports/MemoryPort.h"
 #include "store/Schemas.h"
 #include "store/TableHelpers.h"
 
@@ -70,8 +70,8 @@ struct Process {
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
     codes::ScriptedPicker picker;
     explicit Process(const Site& s) {

@@ -12,9 +12,9 @@
 
 #include "core/Context.h"
 #include "ports/RecordingCanvas.h"
-#include "scale/MemoryPort.h"
-#include "shell/NewSite.h"
-#include "shell/Startup.h"
+#include "ports/MemoryPort.h"
+#include "core/NewSite.h"
+#include "core/Startup.h"
 #include "store/Table.h"
 #include "store/TableHelpers.h"
 #include "ticket/Metafile.h"
@@ -33,18 +33,18 @@ struct Site {
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     std::unique_ptr<core::Context> cx;
 
     Site() {
         char tmpl[] = "/tmp/ts-ticket-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        shell::NewSiteOptions o;
+        core::NewSiteOptions o;
         o.dir = dir + "/site";
         o.demo = true;
         o.siteSource = std::string(TS_SOURCE_DIR) + "/site";
-        shell::createSite(o, nullptr);
+        core::createSite(o, nullptr);
         store::OpenMode m;
         auto w = store::Table::open(o.dir + "/WData", m);
         w->addIndex(o.dir + "/wdata.ntx");
@@ -62,7 +62,7 @@ struct Site {
         w->commit();
         w->close();
         cx = std::make_unique<core::Context>(core::Ports{ui, clock, sound, serial, launcher});
-        shell::readConfiguration(*cx, o.dir + "/TRUCK.INI", nullptr);
+        core::readConfiguration(*cx, o.dir + "/TRUCK.INI", nullptr);
     }
     ~Site() {
         cx.reset();

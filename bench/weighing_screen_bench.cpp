@@ -12,8 +12,8 @@
 
 #include "core/Context.h"
 #include "ports/Profile.h"
-#include "scale/MemoryPort.h"
-#include "shell/Startup.h"
+#include "ports/MemoryPort.h"
+#include "core/Startup.h"
 #include "store/FieldCodec.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
@@ -93,11 +93,11 @@ struct Station {
     ports::RecordingUi ui;
     ports::ManualClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
     Station() {
-        shell::readConfiguration(cx, site().dir + "/TRUCK.INI", nullptr);
+        core::readConfiguration(cx, site().dir + "/TRUCK.INI", nullptr);
         cx.setText("CSOUND", "N");
     }
 };

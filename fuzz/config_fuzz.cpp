@@ -9,8 +9,9 @@
 #include <string>
 
 #include "core/Context.h"
-#include "scale/MemoryPort.h"
-#include "shell/Startup.h"
+#include "ports/MemoryPort.h"
+#include "core/Startup.h"
+#include "weighing/Conditions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::string dir = [] {
@@ -28,13 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ports::RecordingUi ui;
     ports::ManualClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
     int resets = 0;
-    shell::readConfiguration(cx, ini, [&resets](int) { ++resets; });
+    core::readConfiguration(cx, ini, [&resets](int) { ++resets; });
     try {
-        shell::VARDEFINE(cx);
+        weighing::Formulas formulas(cx.rt());
+        weighing::Conditions(cx, formulas).VARDEFINE();
     } catch (const xbase::Error&) {
         // A formula that does not compile or evaluate is reported by the error handler.
     }

@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "core/Context.h"
-#include "core/Launcher.h"
+#include "ports/Launcher.h"
 #include "ports/Clock.h"
 #include "ports/RecordingCanvas.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
+#include "ports/MemoryPort.h"
 #include "ticket/ScriptFile.h"
 #include "ticket/ScriptLine.h"
 #include "ticket/ScriptPlayer.h"
@@ -26,8 +26,8 @@ struct Env {
     ports::RecordingUi ui;
     ports::ManualClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
     Env() {
         cx.setText("CHLINE", "DEMO WEIGHBRIDGE");

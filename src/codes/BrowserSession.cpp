@@ -1,7 +1,7 @@
 #include "codes/BrowserSession.h"
 
 #include "codes/EditorSession.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 #include "xbase/Transform.h"
 #include "xbase/Text.h"
@@ -20,8 +20,8 @@ BrowserSession::BrowserSession(core::Context& cx, Picker& picker, int mode, int 
 
 bool BrowserSession::canEdit() const {
     const std::string rights = cx_.text("CTRUSTEE");
-    return shell::hasRight(rights, shell::kRightCodeTables) &&
-           (info_.number != kUserTable || shell::hasRight(rights, shell::kRightUsers));
+    return core::hasRight(rights, core::kRightCodeTables) &&
+           (info_.number != kUserTable || core::hasRight(rights, core::kRightUsers));
 }
 
 std::string BrowserSession::recordCount() const {

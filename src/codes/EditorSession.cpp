@@ -5,7 +5,7 @@
 
 #include "codes/BrowserSession.h"
 #include "codes/CodeTables.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 #include "xbase/Error.h"
 #include "xbase/Text.h"
@@ -109,7 +109,7 @@ bool EditorSession::leave(int i) {
 }
 
 bool EditorSession::userButtons() const {
-    return table_ == kUserTable && !append_ && shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightUsers);
+    return table_ == kUserTable && !append_ && core::hasRight(cx_.text("CTRUSTEE"), core::kRightUsers);
 }
 
 void EditorSession::PASSWORD() {

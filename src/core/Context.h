@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/Launcher.h"
 #include "core/ProcedureStack.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/SerialPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/SerialPort.h"
 #include "store/ExpressionKey.h"
 #include "store/TableHelpers.h"
 #include "store/WorkAreas.h"
@@ -25,8 +25,8 @@ struct Ports {
     ports::Ui& ui;
     ports::Clock& clock;
     ports::Sound& sound;
-    scale::PortFactory& serial;
-    Launcher& launcher;
+    ports::PortFactory& serial;
+    ports::Launcher& launcher;
 };
 
 class Context {
@@ -47,8 +47,8 @@ public:
     ports::Ui& ui;
     ports::Clock& clock;
     ports::Sound& sound;
-    scale::PortFactory& serial;  // "COM1".."COM4" and the devices they lead to
-    Launcher& launcher;
+    ports::PortFactory& serial;  // "COM1".."COM4" and the devices they lead to
+    ports::Launcher& launcher;
 
     // Set by the error handler when an open met a sharing violation or an append lock
     // failed; the retrying table helpers read and clear it.

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "scale/OutputController.h"
-#include "scale/SoundPlayer.h"
+#include "core/SoundPlayer.h"
 #include "scale/WeightText.h"
 
 namespace scale {

@@ -9,9 +9,9 @@
 
 namespace shell {
 
-LoginDialog::LoginDialog(core::Context& cx, LoginSession& session, QWidget* parent)
+LoginDialog::LoginDialog(core::Context& cx, core::LoginSession& session, QWidget* parent)
     : QDialog(parent), session_(session) {
-    setWindowTitle(ui::qtext(kLoginTitle));
+    setWindowTitle(ui::qtext(core::kLoginTitle));
     setFixedSize(370, 330);
     setModal(true);
 
@@ -67,7 +67,7 @@ void LoginDialog::onOk() {
 }
 
 bool PASSENTRY(core::Context& cx, QWidget* parent) {
-    LoginSession session(cx);
+    core::LoginSession session(cx);
     LoginDialog d(cx, session, parent);
     d.exec();
     return session.finish();

@@ -1,12 +1,12 @@
 #include "shell/MainSession.h"
 
 #include "shell/MainMenu.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 
 namespace shell {
 
 bool MainSession::allowed(int pos) const {
-    return pos == 0 || hasRight(cx_.text("CTRUSTEE"), pos);
+    return pos == 0 || core::hasRight(cx_.text("CTRUSTEE"), pos);
 }
 
 MainSession::Outcome MainSession::run(Command c) {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "ports/Profile.h"
-#include "shell/FontCheck.h"
+#include "core/FontCheck.h"
 #include "xbase/Numbers.h"
 
 namespace ticket {
@@ -54,7 +54,7 @@ bool FONTSEL(core::Context& cx, int slot, FontDialog& dialog) {
         cx.setText("CWIDTH" + n, std::to_string(std::abs(chosen->width)));
         cx.setText("CFONT" + n, chosen->face);
     }
-    shell::CHKFONT(cx.rt());
+    core::CHKFONT(cx.rt());
     ports::Profile ini(cx.text("VARFILE"));
     bool written = true;
     for (const char* key : {"Font", "Width", "Height"}) {

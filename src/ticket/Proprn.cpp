@@ -4,7 +4,7 @@
 
 #include "audit/AuditWriter.h"
 #include "ports/Paths.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "store/TableHelpers.h"
@@ -124,7 +124,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
 
     // 1. A further copy needs the re-print right.
     int copies = fieldNumber(w, inTicket ? "PRINT1" : "PRINT2");
-    if (!shell::hasRight(cx.text("CTRUSTEE"), shell::kRightReprint) && copies > 0) {
+    if (!core::hasRight(cx.text("CTRUSTEE"), core::kRightReprint) && copies > 0) {
         tell(cx, kNoAuthority);
         return TicketOutcome::NoAuthority;
     }

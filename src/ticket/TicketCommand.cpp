@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include "ports/Paths.h"
-#include "shell/Startup.h"
 #include "store/TableHelpers.h"
 #include "ticket/Proprn.h"
 #include "store/IndexOrdinal.h"
@@ -209,7 +208,8 @@ void showTransaction(core::Context& cx) {
     const std::string stat = textField(w, "STAT");
     cx.setText("CSSAY3", w.deleted() ? "DELETED" : stat == "1" ? "IN PROCESS" : stat == "2" ? "COMPLETED" : "SAVED");
     areas.select(wArea);
-    shell::VARDEFINE(cx);
+    weighing::Formulas formulas(rt);
+    weighing::Conditions(cx, formulas).VARDEFINE();
     areas.select(wArea);
 }
 

@@ -1,7 +1,7 @@
 // Editing (PROEDIT; its save is PROGETU with step 3), deleting and recalling (PRODEL), and
 // the search list's find-next (PROCSEEK, PROCSEEKS).
 #include "audit/AuditWriter.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 #include "weighing/Digits.h"
 #include "weighing/WeighingLists.h"
@@ -23,7 +23,7 @@ constexpr const char* kInformation = "Information";
 
 void WeighingSession::PROEDIT() {
     TS_PROCEDURE(cx_.procedures(), "PROEDIT");
-    if (!shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightDataEditing)) {
+    if (!core::hasRight(cx_.text("CTRUSTEE"), core::kRightDataEditing)) {
         cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
         return;
     }
@@ -40,7 +40,7 @@ void WeighingSession::PROEDIT() {
     setButton(Button::Calc, true);
 
     const bool service = cx_.text("CCLOCK") == "6038";
-    const bool trustee = shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightUsers);
+    const bool trustee = core::hasRight(cx_.text("CTRUSTEE"), core::kRightUsers);
     const bool completed = w.get("STAT").textOrEmpty() == "2";
     const std::string edit = cx_.text("CCONDEDIT"), valid = cx_.text("CCONDV");
     if (service) openField(Field::Truck);
@@ -81,7 +81,7 @@ void WeighingSession::PROEDIT() {
 
 void WeighingSession::PRODEL() {
     TS_PROCEDURE(cx_.procedures(), "PRODEL");
-    if (!shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightDataEditing)) {
+    if (!core::hasRight(cx_.text("CTRUSTEE"), core::kRightDataEditing)) {
         cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
         return;
     }

@@ -3,7 +3,7 @@
 #include "codes/QtPicker.h"
 #include "scale/OutputController.h"
 #include "scale/ReadWeight.h"
-#include "scale/SoundPlayer.h"
+#include "core/SoundPlayer.h"
 #include "weighing/ListDialogs.h"
 #include "weighing/PopCodePicker.h"
 #include "weighing/WeighingDialog.h"
@@ -22,9 +22,9 @@ public:
         auto lookup = [this](std::string_view name) { return cx_.variableText(name); };
         scale::ScaleSettings settings = scale::ScaleSettings::fromVariables(lookup);
         scale::OutputSettings outputs = scale::OutputSettings::fromVariables(lookup);
-        scale::SoundSettings sounds = scale::SoundSettings::fromVariables(lookup);
+        core::SoundSettings sounds = core::SoundSettings::fromVariables(lookup);
         scale::OutputController controller(outputs, settings, cx_.serial, cx_.clock);
-        scale::SoundPlayer player(sounds, cx_.sound);
+        core::SoundPlayer player(sounds, cx_.sound);
         scale::ReadingServices services{cx_.serial, cx_.clock, cx_.sound, &player,
                                         controller.enabled() ? &controller : nullptr,
                                         static_cast<int>(cx_.rt().get("CIODIR").num())};

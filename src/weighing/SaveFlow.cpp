@@ -5,7 +5,7 @@
 
 #include "audit/AuditWriter.h"
 #include "scale/CommApi.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 #include "weighing/Export.h"
 #include "weighing/ResponseLine.h"
@@ -133,7 +133,7 @@ bool WeighingSession::save() {
         valid = true;
     if (!valid) {
         cx_.ui.message(kProcessTitle, "WEIGHT ERROR !", ports::MsgKind::Info);
-        if (shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightUsers)) valid = true;
+        if (core::hasRight(cx_.text("CTRUSTEE"), core::kRightUsers)) valid = true;
     }
     // 3. and 4. The process check; a failed check ends the entry unsaved.
     if (!valid || !COMPCHK(step)) return saveAbort();

@@ -102,9 +102,9 @@ bool WeighingSession::open() {
     auto lookup = [this](std::string_view name) { return cx_.variableText(name); };
     scaleSettings_ = scale::ScaleSettings::fromVariables(lookup);
     outputSettings_ = scale::OutputSettings::fromVariables(lookup);
-    soundSettings_ = scale::SoundSettings::fromVariables(lookup);
+    soundSettings_ = core::SoundSettings::fromVariables(lookup);
     outputs_ = std::make_unique<scale::OutputController>(outputSettings_, scaleSettings_, cx_.serial, cx_.clock);
-    sounds_ = std::make_unique<scale::SoundPlayer>(soundSettings_, cx_.sound);
+    sounds_ = std::make_unique<core::SoundPlayer>(soundSettings_, cx_.sound);
     sounds_->processEvents = [this] {
         if (processEvents) processEvents();
     };

@@ -16,7 +16,7 @@
 #include "core/Context.h"
 #include "scale/OutputController.h"
 #include "scale/ScaleSettings.h"
-#include "scale/SoundPlayer.h"
+#include "core/SoundPlayer.h"
 #include "weighing/Conditions.h"
 #include "weighing/Formulas.h"
 #include "weighing/ScreenValues.h"
@@ -172,9 +172,9 @@ private:
     Conditions conditions_;
     scale::ScaleSettings scaleSettings_;
     scale::OutputSettings outputSettings_;
-    scale::SoundSettings soundSettings_;
+    core::SoundSettings soundSettings_;
     std::unique_ptr<scale::OutputController> outputs_;
-    std::unique_ptr<scale::SoundPlayer> sounds_;
+    std::unique_ptr<core::SoundPlayer> sounds_;
     bool open_ = false;
     int step_ = 0;
     std::array<bool, kFieldCount> fieldEnabled_{};

@@ -13,7 +13,7 @@
 #include "codes/EditorSession.h"
 #include "codes/PopCode.h"
 #include "codes/ScriptedPicker.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 
 namespace codestest {
@@ -28,7 +28,7 @@ inline std::string rtrim(std::string s) {
 // Rights strings: all, and one with the given positions only.
 inline std::string rightsWith(std::initializer_list<int> positions) {
     std::string r(14, ' ');
-    for (int p : positions) r[static_cast<std::size_t>(p - 1)] = shell::kGranted;
+    for (int p : positions) r[static_cast<std::size_t>(p - 1)] = core::kGranted;
     return r;
 }
 
@@ -38,7 +38,7 @@ protected:
     codes::ScriptedPicker picker;
     core::Context& cx = site.cx;
 
-    void SetUp() override { cx.setText("CTRUSTEE", shell::allRights()); }
+    void SetUp() override { cx.setText("CTRUSTEE", core::allRights()); }
 
     // Appends records to a code table (closed again afterwards): each a map of fields.
     void add(const std::string& file, const std::vector<std::map<std::string, Value>>& records,

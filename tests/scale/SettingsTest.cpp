@@ -1,4 +1,5 @@
 #include "scale/PortSetting.h"
+#include "core/Startup.h"
 #include "scale/ScaleSettings.h"
 
 #include <gtest/gtest.h>
@@ -53,8 +54,8 @@ TEST(ScaleSettings, DefaultScaleIsNormalised) {
                           {"951", "011"}, {"0", "012"},   {"", "012"},    {"4", "412"},
                           {"+1", "+12"},  {"2 4", "214"}};
     for (const Case& c : cases) {
-        EXPECT_EQ(normaliseDefaultScale(c.in), c.out) << c.in;
-        EXPECT_EQ(normaliseDefaultScale(normaliseDefaultScale(c.in)), c.out) << "twice: " << c.in;
+        EXPECT_EQ(core::normaliseDefaultScale(c.in), c.out) << c.in;
+        EXPECT_EQ(core::normaliseDefaultScale(core::normaliseDefaultScale(c.in)), c.out) << "twice: " << c.in;
     }
 }
 

@@ -13,7 +13,7 @@
 #include "scale/CommApi.h"
 #include "scale/OutputController.h"
 #include "scale/ReadingSession.h"
-#include "scale/SystemPortFactory.h"
+#include "platform/SystemPortFactory.h"
 
 namespace {
 
@@ -43,14 +43,14 @@ struct Reader {
     ScaleSettings settings;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    std::unique_ptr<SystemPortFactory> ports;
+    std::unique_ptr<platform::SystemPortFactory> ports;
     std::unique_ptr<ReadingSession> session;
     explicit Reader(const std::string& device, std::string minus = "0") {
         settings.devices[0] = device;
         settings.minus = std::move(minus);
         settings.operatorAccepts = true;
         settings.timerMs = 100;
-        ports = std::make_unique<SystemPortFactory>(settings.devices);
+        ports = std::make_unique<platform::SystemPortFactory>(settings.devices);
         session = std::make_unique<ReadingSession>(settings, ReadingServices{*ports, clock, sound});
         session->open();
     }
@@ -110,7 +110,7 @@ TEST(ScaleSim, ActsAsTheOutputControllerAndRecordsWhatItReceives) {
     scales.devices[1] = sim.where;
     OutputSettings outs;
     outs.ioPort = 2;
-    SystemPortFactory ports(scales.devices);
+    platform::SystemPortFactory ports(scales.devices);
     ports::SystemClock clock;
     OutputController ctl(outs, scales, ports, clock);
     auto t0 = std::chrono::steady_clock::now();

@@ -8,7 +8,7 @@
 #include "TestContext.h"
 #include "shell/MainMenu.h"
 #include "shell/MainSession.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 
 namespace {
 
@@ -85,13 +85,13 @@ TEST_F(MainSessionTest, RightTwoOnlyOpensTheReportsButNotTheAuditTrail) {
 }
 
 TEST_F(MainSessionTest, OnlyChr2Grants) {
-    EXPECT_TRUE(shell::hasRight("\x02", 1));
-    EXPECT_FALSE(shell::hasRight("\x02", 2));  // beyond the end
-    EXPECT_FALSE(shell::hasRight("Y", 1));
-    EXPECT_FALSE(shell::hasRight(" \x02", 1));
-    EXPECT_FALSE(shell::hasRight("\x02", 0));
-    EXPECT_EQ(shell::boxesToRights(shell::rightsToBoxes(rightsWith({1, 9, 14}))), rightsWith({1, 9, 14}));
-    EXPECT_EQ(shell::allRights(), std::string(14, '\x02'));
+    EXPECT_TRUE(core::hasRight("\x02", 1));
+    EXPECT_FALSE(core::hasRight("\x02", 2));  // beyond the end
+    EXPECT_FALSE(core::hasRight("Y", 1));
+    EXPECT_FALSE(core::hasRight(" \x02", 1));
+    EXPECT_FALSE(core::hasRight("\x02", 0));
+    EXPECT_EQ(core::boxesToRights(core::rightsToBoxes(rightsWith({1, 9, 14}))), rightsWith({1, 9, 14}));
+    EXPECT_EQ(core::allRights(), std::string(14, '\x02'));
 }
 
 TEST_F(MainSessionTest, RightsAreReadAtEachCommand) {
@@ -103,7 +103,7 @@ TEST_F(MainSessionTest, RightsAreReadAtEachCommand) {
 }
 
 TEST_F(MainSessionTest, GrantedCommandWithoutItsScreenSaysSo) {
-    rights(shell::allRights());
+    rights(core::allRights());
     EXPECT_EQ(session.run(Command::ModemHosting), Outcome::NotInstalled);
     EXPECT_EQ(t.ui.lastText(), "THIS FUNCTION IS NOT INSTALLED !");
 }
@@ -128,7 +128,7 @@ TEST_F(MainSessionTest, PictureClickOutsideDoesNothing) {
     rights("");
     EXPECT_EQ(session.click(260, 281), Outcome::Nothing);
     EXPECT_TRUE(t.ui.shown.empty());
-    rights(shell::allRights());
+    rights(core::allRights());
     int ran = 0;
     session.install(Command::Weighing, [&](core::Context&) { ++ran; });
     EXPECT_EQ(session.click(260, 280), Outcome::Ran);

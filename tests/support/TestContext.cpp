@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "ports/Profile.h"
-#include "shell/Startup.h"
+#include "core/Startup.h"
 #include "store/Schemas.h"
 
 namespace testsupport {
@@ -25,6 +25,6 @@ SiteContext::SiteContext(bool tables) : dir("ts-site") {
         for (const auto& s : store::siteSchemas()) store::createTable(s, folder());
 }
 
-void SiteContext::reread() { shell::readConfiguration(cx, ini, nullptr); }
+void SiteContext::reread() { core::readConfiguration(cx, ini, nullptr); }
 
 }  // namespace testsupport

@@ -6,11 +6,11 @@
 
 #include "TempDir.h"
 #include "core/Context.h"
-#include "core/Launcher.h"
+#include "ports/Launcher.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
+#include "ports/MemoryPort.h"
 
 namespace testsupport {
 
@@ -18,8 +18,8 @@ struct TestPorts {
     ports::RecordingUi ui;
     ports::ManualClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
 };
 
 class TestContext : public TestPorts {

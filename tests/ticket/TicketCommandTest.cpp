@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "TicketFixture.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "ticket/TicketCommand.h"
 #include "xbase/Text.h"
 
@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         TicketFixture::SetUp();
         add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
-                         {"TRUSTEE", Value::text(shell::allRights())}});
+                         {"TRUSTEE", Value::text(core::allRights())}});
         add("Userlist", {{"CODE", Value::text("CLERK")}, {"NAME", Value::text("SHIFT CLERK")},
                          {"TRUSTEE", Value::text(rightsWith({1}))}});
         add("Company", {{"CODE", Value::text("C001")}, {"NAME", Value::text("SIAM AGGREGATES")}});

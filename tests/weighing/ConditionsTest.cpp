@@ -104,6 +104,18 @@ TEST_F(ConditionsTest, UserVariablesSeeTheRecord) {
     EXPECT_EQ(var("CVAR2"), "T0000000001");
 }
 
+TEST_F(ConditionsTest, UserVariablesOfBlankAndFailingFormulasAreZero) {
+    cx().setText("CPVAR1", "'A' + '%'");
+    cx().setText("CPVAR2", "  ");
+    cx().setText("CPVAR3", "10/0");
+    cx().rt().set("CVAR2", xbase::Value::text("old"));
+    weighIn("70-1234", 31000);
+    EXPECT_EQ(var("CVAR1"), "A%");
+    EXPECT_EQ(num("CVAR2"), 0);
+    EXPECT_EQ(num("CVAR3"), 0);  // division by zero gives 0
+    EXPECT_EQ(num("CVAR5"), 0);
+}
+
 TEST_F(ConditionsTest, FormulaOfTheWrongTypeIsARuntimeError) {
     cx().setText("CCOND4", "'TEXT'");
     session().PROADD(2);

@@ -85,7 +85,7 @@ TEST_F(EditSearchTest, EditNeedsRightTwelveAndALiveRecord) {
     session().PRODEL();
     EXPECT_EQ(site.ui.lastText(), kNoAuthority);
 
-    cx().setText("CTRUSTEE", shell::allRights());
+    cx().setText("CTRUSTEE", core::allRights());
     site.ui.answers.push_back(true);
     session().PRODEL();
     session().PROEDIT();

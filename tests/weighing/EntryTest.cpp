@@ -151,7 +151,7 @@ TEST_F(WeighingTest, WeightRuleOfTheSave) {
         s_.reset();
         site.ui.shown.clear();
         cx().setText("CTRKTARE3", c.zeroTare);
-        cx().setText("CTRUSTEE", c.trustee ? shell::allRights() : std::string(14, ' '));
+        cx().setText("CTRUSTEE", c.trustee ? core::allRights() : std::string(14, ' '));
         cx().setText("CMETHOD", c.step == 4 ? "3" : "1");
         cx().setText("LMETHOD", "13");
         std::uint32_t before = openTable("WData")->recCount();

@@ -2,7 +2,7 @@
 // the other is refused without drawing a ticket number.
 #include "WeighingFixture.h"
 
-#include "shell/Startup.h"
+#include "core/Startup.h"
 
 namespace weighing::testing {
 namespace {
@@ -10,9 +10,9 @@ namespace {
 class TwoStationsTest : public WeighingTest {
 protected:
     TwoStationsTest() {
-        shell::readConfiguration(other.cx, site.ini, nullptr);
+        core::readConfiguration(other.cx, site.ini, nullptr);
         other.cx.setText("CUSER", "OTHER");
-        other.cx.setText("CTRUSTEE", shell::allRights());
+        other.cx.setText("CTRUSTEE", core::allRights());
         otherPorts.weights = &otherReader;
     }
     testsupport::TestContext other;

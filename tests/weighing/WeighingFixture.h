@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "TestContext.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "ui/RecordWindow.h"
@@ -114,7 +114,7 @@ protected:
                         {"WEIGHT", Value::integer(12500, 10)}});
         add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("ADMINISTRATOR")}});
         cx().setText("CUSER", "ADMIN");
-        cx().setText("CTRUSTEE", shell::allRights());
+        cx().setText("CTRUSTEE", core::allRights());
         cx().setText("CSOUND", "N");
         ports.weights = &reader;
         ports.codes = &picker;

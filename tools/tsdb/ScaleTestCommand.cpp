@@ -15,8 +15,8 @@
 #include "ports/Sound.h"
 #include "scale/ReadingSession.h"
 #include "scale/ScaleSettings.h"
-#include "scale/SystemPortFactory.h"
-#include "shell/ConfigFile.h"
+#include "platform/SystemPortFactory.h"
+#include "core/ConfigFile.h"
 
 namespace tsdb {
 
@@ -55,14 +55,14 @@ int runScaleTest(const Args& args) {
 
     ports::Profile profile(ini);
     std::map<std::string, std::string, std::less<>> vars;
-    for (auto& v : shell::readConfigFile(profile)) vars[v.variable] = v.text;
+    for (auto& v : core::readConfigFile(profile)) vars[v.variable] = v.text;
     const scale::ScaleSettings settings = scale::ScaleSettings::fromVariables(
         [&](std::string_view name) {
             auto it = vars.find(name);
             return it == vars.end() ? std::string() : it->second;
         });
 
-    scale::SystemPortFactory ports(settings.devices);
+    platform::SystemPortFactory ports(settings.devices);
     ports::SystemClock clock;
     ports::RecordingSound sound;  // no beeps on the command line
     scale::ReadingSession session(settings, {ports, clock, sound});

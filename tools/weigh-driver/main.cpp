@@ -10,13 +10,13 @@
 #include <string>
 
 #include "core/Context.h"
-#include "core/Launcher.h"
+#include "ports/Launcher.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
-#include "shell/Rights.h"
-#include "shell/Startup.h"
+#include "ports/MemoryPort.h"
+#include "core/Rights.h"
+#include "core/Startup.h"
 #include "weighing/WeighingSession.h"
 
 namespace {
@@ -38,13 +38,13 @@ int main(int argc, char** argv) {
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
     try {
-        shell::readConfiguration(cx, ini, nullptr);
+        core::readConfiguration(cx, ini, nullptr);
         cx.setText("CUSER", "D" + tag);
-        cx.setText("CTRUSTEE", shell::allRights());
+        cx.setText("CTRUSTEE", core::allRights());
         FixedReader reader;
         weighing::WeighingPorts ports;
         ports.weights = &reader;
