@@ -30,10 +30,7 @@ ErrorReport ErrorHandler::buildReport(const xbase::Error& e) {
     gather(in);
     auto now = cx_.clock.now();
     in.date = xbase::dtoc(now.jdn, "dd/mm/yyyy");
-    int s = static_cast<int>(now.secondsOfDay);
-    char t[16];
-    std::snprintf(t, sizeof t, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-    in.time = t;
+    in.time = xbase::clockTime(now.secondsOfDay);
     in.secondsFromStart =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cx_.startedAt).count();
     in.callers = cx_.procedures().takeCallersAtError();

@@ -66,6 +66,11 @@ Table* WorkAreas::table(int area) {
     return areas_[static_cast<std::size_t>(area)].get();
 }
 
+Table* WorkAreas::tableOf(std::string_view alias) {
+    int area = areaOf(alias);
+    return area ? table(area) : nullptr;
+}
+
 Table& WorkAreas::current() {
     Table* t = table();
     if (!t) {

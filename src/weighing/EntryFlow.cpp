@@ -75,10 +75,10 @@ void WeighingSession::newTruckValues() {
     xbase::Runtime& rt = cx_.rt();
     ports::LocalTime now = cx_.clock.now();
     setField(Field::Factor, Value::text(" "));
-    setField(Field::VatCase, Value::text(padded(cx_.text("CVATCASE"), 1)));
+    setField(Field::VatCase, Value::text(xbase::padTo(cx_.text("CVATCASE"), 1)));
     setField(Field::InNumber, Value::text(kNoTicket));
     setField(Field::InDate, Value::date(now.jdn));
-    setField(Field::InTime, Value::text(audit::clockTime(now.secondsOfDay)));
+    setField(Field::InTime, Value::text(xbase::clockTime(now.secondsOfDay)));
     setField(Field::W1, Value::integer(0));
     setField(Field::Price, Value::integer(0));
     setField(Field::Rate, Value::integer(1));
@@ -90,7 +90,7 @@ void WeighingSession::outValues() {
     ports::LocalTime now = cx_.clock.now();
     setField(Field::OutNumber, Value::text(kNoTicket));
     setField(Field::OutDate, Value::date(now.jdn));
-    setField(Field::OutTime, Value::text(audit::clockTime(now.secondsOfDay)));
+    setField(Field::OutTime, Value::text(xbase::clockTime(now.secondsOfDay)));
     for (Field f : {Field::W2, Field::AdjW1, Field::AdjW2, Field::AdjM}) setField(f, Value::integer(0));
 }
 
@@ -109,7 +109,7 @@ void WeighingSession::openStepFields() {
 bool WeighingSession::PTRKCHK() {
     TS_PROCEDURE(cx_.procedures(), "PTRKCHK");
     xbase::Runtime& rt = cx_.rt();
-    const std::string typed = padded(rt.get("CSAY01").textOrEmpty(), 20);
+    const std::string typed = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     // 1. Nothing typed: the focus stays.
     if (xbase::trimBlanks(typed).empty()) return false;
     setField(Field::Truck, Value::text(typed));
@@ -202,7 +202,7 @@ void WeighingSession::CARINCHK() {
     if (cx_.text("CCARIN") != "1") return;
     xbase::Runtime& rt = cx_.rt();
     store::Table* trucks = tableOf(cx_, "TruckDT");
-    const std::string truck = padded(rt.get("CSAY01").textOrEmpty(), 20);
+    const std::string truck = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     if (!trucks || !trucks->seek(Value::text(truck)) || trucks->eof()) return;
     // REMARKS: default codes of type, company, product and the fifth table, comma-separated.
     std::string remarks = trucks->get("REMARKS").textOrEmpty();
@@ -225,7 +225,7 @@ void WeighingSession::CARINCHK() {
         }
         if (item.empty()) continue;
         store::Table* t = tableOf(cx_, c.alias);
-        if (!t || !t->seek(Value::text(padded(item, 10))) || t->eof() || t->deleted()) continue;
+        if (!t || !t->seek(Value::text(xbase::padTo(item, 10))) || t->eof() || t->deleted()) continue;
         rt.set(variableOf(c.field), t->get("CODE"));
         rt.set(c.nameVar, t->get("NAME"));
     }
@@ -241,14 +241,14 @@ void WeighingSession::CARINCHK() {
 bool WeighingSession::codeCheck(Field f) {
     const CodeField* c = codeFieldOf(f);
     xbase::Runtime& rt = cx_.rt();
-    const std::string typed = padded(xbase::upperAscii(rt.get(variableOf(f)).textOrEmpty()), 10);
+    const std::string typed = xbase::padTo(xbase::upperAscii(rt.get(variableOf(f)).textOrEmpty()), 10);
     store::Table* t = tableOf(cx_, c->alias);
     if (!t) return false;
     bool ok = t->seek(Value::text(typed)) && !t->eof();
     if (!ok && ports_.codes) {
         std::optional<std::string> picked = ports_.codes->pick(c->tableNo, typed);
         t = tableOf(cx_, c->alias);  // the list may have reopened it
-        if (picked && t) ok = t->seek(Value::text(padded(*picked, 10))) && !t->eof();
+        if (picked && t) ok = t->seek(Value::text(xbase::padTo(*picked, 10))) && !t->eof();
     }
     if (!ok) {
         rt.set(variableOf(f), Value::text(typed));
@@ -337,7 +337,7 @@ bool WeighingSession::GTARE() {
         list.setScope(std::string(kInProcessScope));
         list.refresh();
         if (ports_.inProcess && ports_.inProcess->pick(list) && !w.eof())
-            setField(Field::Truck, Value::text(padded(w.get("TRUCK").textOrEmpty(), 20)));
+            setField(Field::Truck, Value::text(xbase::padTo(w.get("TRUCK").textOrEmpty(), 20)));
         w.goTo(back);
     }
     w.setOrder(2);
@@ -384,7 +384,7 @@ bool WeighingSession::GETTARE(int row) {
     xbase::Runtime& rt = cx_.rt();
     rt.set("CNOFSCALE", Value::integer(0));
     store::Table* trucks = tableOf(cx_, "TruckDT");
-    const std::string truck = padded(rt.get("CSAY01").textOrEmpty(), 20);
+    const std::string truck = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     bool found = trucks && trucks->seek(Value::text(truck)) && !trucks->eof();
     if (found || cx_.text("CTRKTARE3") == "1") {
         sounds_->TSOUND(13);

@@ -149,17 +149,12 @@ private:
     void sendReset();
     void selectWdata();
     void refreshOrdinal();
-    void showPosition();
     void goEmptyRecord();
     void newTruckValues();
     void outValues();
     void openStepFields();
     bool codeCheck(Field f);
     void afterWeight(int row, std::int64_t weight, int scale);
-    void recordTare(store::Table& w);
-    void writeInPart(store::Table& w);
-    void writeOutPart(store::Table& w);
-    void auditEdit(store::Table& w, bool outPart);
     void respond(int step, store::Table& w);
     bool saveAbort();
     bool save();

@@ -1,5 +1,8 @@
 #include "xbase/Dates.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include <cstring>
 
 #include "xbase/Text.h"
@@ -210,6 +213,14 @@ const char* dayNameEn(int dow) {
     static const char* names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                    "Thursday", "Friday", "Saturday"};
     return dow >= 1 && dow <= 7 ? names[dow - 1] : "";
+}
+
+std::string clockTime(double secondsOfDay) {
+    long long s = static_cast<long long>(std::floor(secondsOfDay)) % 86400;
+    if (s < 0) s += 86400;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return b;
 }
 
 }  // namespace xbase

@@ -1,6 +1,7 @@
 // The figures on the screen and the site's condition formulas: the worked example in both
 // tax cases, the price formula, the levels of the condition pass, the user variables.
 #include "WeighingFixture.h"
+#include "xbase/Text.h"
 
 namespace weighing::testing {
 namespace {
@@ -76,16 +77,16 @@ TEST_F(ConditionsTest, RemarkFormulasKeepWhatTheOperatorTypedAtOrPastTheField) {
     cx().setText("CCONDV", "123456789");
     session().PROADD(2);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    EXPECT_EQ(var("CSAY08"), padded("AUTO 70-1234", 20));
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("AUTO 70-1234", 20));
     ASSERT_TRUE(type(Field::Remark1, "TYPED"));
-    EXPECT_EQ(var("CSAY08"), padded("TYPED", 20)) << "level 1 keeps an open remark";
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("TYPED", 20)) << "level 1 keeps an open remark";
     ASSERT_TRUE(type(Field::Company, "C01"));
-    EXPECT_EQ(var("CSAY08"), padded("AUTO 70-1234", 20)) << "level 0 applies it again";
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("AUTO 70-1234", 20)) << "level 0 applies it again";
 
     // Without digit 1 in CCONDV the formula applies at every level.
     cx().setText("CCONDV", "23456789");
     ASSERT_TRUE(type(Field::Remark1, "TYPED"));
-    EXPECT_EQ(var("CSAY08"), padded("AUTO 70-1234", 20));
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("AUTO 70-1234", 20));
 
     // An adjustment formula applies whenever a field before it is left, not at its own.
     EXPECT_EQ(num("CSAY28"), -100);

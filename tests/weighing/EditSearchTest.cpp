@@ -47,8 +47,8 @@ TEST_F(EditSearchTest, EditingThePriceWritesExactlyOnePriceRecord) {
     auto rows = auditRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].descrip, "PRICE");
-    EXPECT_EQ(rows[0].oldData, padded("       250.0000", 20));
-    EXPECT_EQ(rows[0].newData, padded("       262.5000", 20));
+    EXPECT_EQ(rows[0].oldData, xbase::padTo("       250.0000", 20));
+    EXPECT_EQ(rows[0].newData, xbase::padTo("       262.5000", 20));
     EXPECT_EQ(rows[0].ticket, "0000000001");
     auto w = openTable("WData");
     w->goTo(1);
@@ -120,10 +120,10 @@ TEST_F(EditSearchTest, DeleteThenRecallLeavesTheRecordAsItWas) {
     auto rows = auditRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].descrip, "DELETE");
-    EXPECT_EQ(rows[0].oldData, padded("0000000001", 20));
+    EXPECT_EQ(rows[0].oldData, xbase::padTo("0000000001", 20));
     EXPECT_EQ(rows[0].newData, std::string(20, ' '));
     EXPECT_EQ(rows[1].descrip, "RECALL");
-    EXPECT_EQ(rows[1].newData, padded("0000000001", 20));
+    EXPECT_EQ(rows[1].newData, xbase::padTo("0000000001", 20));
 }
 
 TEST_F(EditSearchTest, FindNextStartsAfterTheCurrentRecord) {
