@@ -44,12 +44,8 @@ void createWorkingVariables(xbase::Runtime& rt, const std::string& varfile) {
 
 namespace {
 
-std::string textOf(const xbase::Runtime& rt, std::string_view name) {
-    return rt.get(name).textOrEmpty();
-}
-
 void toNumber(xbase::Runtime& rt, std::string_view name) {
-    rt.set(name, xbase::valOfText(textOf(rt, name)));
+    rt.set(name, xbase::valOfText(rt.get(name).textOrEmpty()));
 }
 
 // A number shown without decimals when whole (MIN/MAX of the original keep the width of
@@ -87,12 +83,12 @@ void readConfiguration(core::Context& cx, const std::string& varfile, const Rese
     // 1. Font heights.
     CHKFONT(rt);
     // 2. The scale selection code.
-    rt.set("CCPORT", Value::text(normaliseDefaultScale(textOf(rt, "CCPORT"))));
+    rt.set("CCPORT", Value::text(normaliseDefaultScale(rt.get("CCPORT").textOrEmpty())));
     // 3. The font dialog ratio: absolute, at most 2, at least 1.
-    double ratio = std::fabs(xbase::textToNumber(textOf(rt, "NFONTRATIO")));
+    double ratio = std::fabs(xbase::textToNumber(rt.get("NFONTRATIO").textOrEmpty()));
     rt.set("NFONTRATIO", numberOf(std::max(std::min(ratio, 2.0), 1.0)));
     // 4. The print factor, at least 1.
-    rt.set("CPRNFAC", numberOf(std::max(xbase::textToNumber(textOf(rt, "CPRNFAC")), 1.0)));
+    rt.set("CPRNFAC", numberOf(std::max(xbase::textToNumber(rt.get("CPRNFAC").textOrEmpty()), 1.0)));
     // 5. No scale in use, no table open, enough file handles for the tables and indexes.
     rt.set("CNOFSCALE", Value::integer(0));
     struct rlimit rl{};
@@ -110,7 +106,7 @@ void readConfiguration(core::Context& cx, const std::string& varfile, const Rese
     double io = rt.get("CIOADDR").num();
     if (io > 0 && io < 255 && reset) reset(static_cast<int>(rt.get("CIOADDI").num()));
     // 8. At least two equal readings make a stable weight.
-    if (xbase::textToNumber(textOf(rt, "CSTABLE")) < 2) rt.set("CSTABLE", Value::text("2"));
+    if (xbase::textToNumber(rt.get("CSTABLE").textOrEmpty()) < 2) rt.set("CSTABLE", Value::text("2"));
 }
 
 FontSpec screenFont(const core::Context& cx) {

@@ -17,37 +17,25 @@ int userArea(core::Context& cx) {
     return area;
 }
 
-std::string fieldText(store::Table& t, std::string_view name) {
-    return t.get(name).textOrEmpty();
-}
-
-std::string pad6(std::string_view s) {
-    std::string p(s.substr(0, 6));
-    p.resize(6, ' ');
-    return p;
-}
-
 // Locks the current record of `area` (waiting as long as needed), lets `write` change
 // it, then unlocks and commits; the selected area is given back.
 template <class F>
 void writeLocked(core::Context& cx, int area, F write) {
-    int previous = cx.areas().selected();
-    cx.areas().select(area);
+    store::SelectionGuard keep(cx.areas(), area);
     store::HelperContext hc = cx.helpers();
     store::REC_LOCK(hc, 0);
     store::Table& t = cx.areas().current();
     write(t);
     t.unlock();
     t.commit();
-    cx.areas().select(previous);
 }
 
 }  // namespace
 
 PasswordChange::PasswordChange(core::Context& cx) : cx_(cx), area_(userArea(cx)) {
     store::Table& t = *cx_.areas().table(area_);
-    title_ = "  " + std::string(xbase::trimBlanks(fieldText(t, "CODE"))) + " - " +
-             std::string(xbase::trimBlanks(fieldText(t, "NAME")));
+    title_ = "  " + std::string(xbase::trimBlanks(t.get("CODE").textOrEmpty())) + " - " +
+             std::string(xbase::trimBlanks(t.get("NAME").textOrEmpty()));
 }
 
 bool PasswordChange::canLeave(std::string_view field) { return !xbase::trimBlanks(field).empty(); }
@@ -55,9 +43,9 @@ bool PasswordChange::canLeave(std::string_view field) { return !xbase::trimBlank
 PasswordChange::Result PasswordChange::ok(std::string_view oldPassword, std::string_view newPassword,
                                           std::string_view confirmation) {
     TS_PROCEDURE(cx_.procedures(), "PASSUSER");
-    const std::string oldPw = pad6(xbase::upperAscii(oldPassword));
-    const std::string newPw = pad6(xbase::upperAscii(newPassword));
-    const std::string confirm = pad6(xbase::upperAscii(confirmation));
+    const std::string oldPw = xbase::padTo(xbase::upperAscii(oldPassword), 6);
+    const std::string newPw = xbase::padTo(xbase::upperAscii(newPassword), 6);
+    const std::string confirm = xbase::padTo(xbase::upperAscii(confirmation), 6);
     if (newPw != confirm) {
         cx_.sound.tone(900, 55);  // one clock tick
         cx_.ui.message(kPasswordTitle, "INCORRECT CONFIRMATION !", ports::MsgKind::Warning);
@@ -78,8 +66,8 @@ PasswordChange::Result PasswordChange::ok(std::string_view oldPassword, std::str
 
 RightsEdit::RightsEdit(core::Context& cx) : cx_(cx), area_(userArea(cx)) {
     store::Table& t = *cx_.areas().table(area_);
-    title_ = xbase::utf8ToCp874("  รหัสผู้ใช้ : ") + fieldText(t, "CODE");
-    boxes = rightsToBoxes(fieldText(t, "TRUSTEE"));
+    title_ = xbase::utf8ToCp874("  รหัสผู้ใช้ : ") + t.get("CODE").textOrEmpty();
+    boxes = rightsToBoxes(t.get("TRUSTEE").textOrEmpty());
 }
 
 void RightsEdit::close() {
@@ -88,7 +76,7 @@ void RightsEdit::close() {
     std::string code;
     writeLocked(cx_, area_, [&](store::Table& t) {
         t.put("TRUSTEE", Value::text(rights));
-        code = fieldText(t, "CODE");
+        code = t.get("CODE").textOrEmpty();
     });
     if (xbase::trimBlanks(code) == xbase::trimBlanks(cx_.text("CUSER"))) cx_.setText("CTRUSTEE", rights);
 }

@@ -17,10 +17,6 @@ namespace ticket {
 
 namespace {
 
-std::string fieldText(store::Table& t, std::string_view name) {
-    return t.get(name).textOrEmpty();
-}
-
 int fieldNumber(store::Table& t, std::string_view name) {
     xbase::Value v = t.get(name);
     return v.isNumber() ? static_cast<int>(v.num()) : 0;
@@ -77,7 +73,7 @@ void loadScript(store::Table& t, const std::vector<std::string>& lines) {
 void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
     const char* counter = inTicket ? "PRINT1" : "PRINT2";
     store::HelperContext hc = cx.helpers();
-    cx.areas().select(wdataArea);
+    store::SelectionGuard keep(cx.areas(), wdataArea);
     store::Table& w = cx.areas().current();
     if (fieldNumber(w, counter) >= 99) return;
     store::REC_LOCK(hc, 0);
@@ -92,24 +88,20 @@ void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
     w.unlock();
     if (copies <= 1) return;
 
-    std::string ticket1 = fieldText(w, "TICKET1");
-    std::string number = inTicket ? ticket1 : fieldText(w, "TICKET2");
+    std::string ticket1 = w.get("TICKET1").textOrEmpty();
+    std::string number = inTicket ? ticket1 : w.get("TICKET2").textOrEmpty();
     // The weighing screen keeps the audit table open; printed elsewhere, it is opened
     // for the record so that no re-print goes unrecorded.
     bool opened = false;
     if (!cx.areas().areaOf("audit")) {
         opened = store::OPEN(hc, cx.text("CDRV2"), "Audit", "dtos(date)+time", false, "AUDIT TRAIL", "Audit");
-        if (!opened) {
-            cx.areas().select(wdataArea);
-            return;
-        }
+        if (!opened) return;
     }
     audit::AUDITADD(cx, ticket1, std::to_string(copies) + " copys", number,
                     inTicket ? "IN TICKET RE-PRINT" : "OUT TICKET RE-PRINT");
     int auditArea = cx.areas().areaOf("audit");
     if (store::Table* a = cx.areas().table(auditArea)) a->unlock();
     if (opened) cx.areas().close(auditArea);
-    cx.areas().select(wdataArea);
 }
 
 }  // namespace
@@ -118,8 +110,9 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
     TS_PROCEDURE(cx.procedures(), "PROPRN");
     store::WorkAreas& areas = cx.areas();
     const int wdataArea = areas.selected();
+    store::SelectionGuard keep(areas);
     store::Table& w = areas.current();
-    const std::string stat = fieldText(w, "STAT");
+    const std::string stat = w.get("STAT").textOrEmpty();
     const bool inTicket = stat == "1";
 
     // 1. A further copy needs the re-print right.
@@ -129,7 +122,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         return TicketOutcome::NoAuthority;
     }
     // 2-4. The script, a live record, an existing script.
-    std::string script = chooseScript(cx.text("CDRV1"), stat, format, fieldText(w, "CARTYPE"));
+    std::string script = chooseScript(cx.text("CDRV1"), stat, format, w.get("CARTYPE").textOrEmpty());
     if (w.deleted()) {
         tell(cx, kDeletedRecord);
         return TicketOutcome::Deleted;
@@ -145,16 +138,12 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
     // 5. The script work table.
     if (!openScriptTable(cx)) {
         tell(cx, kPrintFileBusy);
-        areas.select(wdataArea);
         return TicketOutcome::Busy;
     }
     const int scriptArea = areas.selected();
     // A scratch table, rebuilt for every ticket: nothing to flush to disk.
     areas.current().setHardCommit(false);
-    auto closeScript = [&] {
-        areas.close(scriptArea);
-        areas.select(wdataArea);
-    };
+    auto closeScript = [&] { areas.close(scriptArea); };
     store::Table* scriptTable = areas.table(scriptArea);
     try {
         loadScript(*scriptTable, *lines);
@@ -203,7 +192,6 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
     if (options.countCopy) {
         if (stat == "1") countCopy(cx, wdataArea, true);
         if (stat == "2") countCopy(cx, wdataArea, false);
-        areas.select(wdataArea);
     }
     return TicketOutcome::Printed;
 }

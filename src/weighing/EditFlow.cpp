@@ -6,6 +6,7 @@
 #include "weighing/Digits.h"
 #include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
+#include "weighing/WeighingTables.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
@@ -27,8 +28,8 @@ void WeighingSession::PROEDIT() {
         cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
         return;
     }
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     if (w.eof()) return;  // the empty record at end of file holds no weighing to edit
     if (w.deleted()) {
         cx_.ui.message(kUpdateTitle, "DELETED RECORD !", ports::MsgKind::Info);
@@ -85,8 +86,8 @@ void WeighingSession::PRODEL() {
         cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
         return;
     }
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     if (w.eof()) return;  // nothing to delete at end of file
     cx_.sound.tone(900, 55);
     cx_.sound.tone(800, 55);
@@ -111,20 +112,18 @@ void WeighingSession::PRODEL() {
             cx_.areas().unlockAll();
         }
     }
-    selectWdata();
     PRODISP();
 }
 
 void WeighingSession::PROCSEEK() {
     TS_PROCEDURE(cx_.procedures(), "PROCSEEK");
-    selectWdata();
-    wdata().setOrder(2);
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
+    wdata().setOrder(kBrowseOrder);
     if (ports_.search) {
         ui::RecordWindow list(cx_.areas(), wdataArea_, cx_.rt(), searchColumns());
         list.refresh();
         ports_.search->run(*this, list);
     }
-    selectWdata();
     store::Table& w = wdata();
     if (w.eof()) w.goBottom();
     ordinal_ = 0;
@@ -133,8 +132,8 @@ void WeighingSession::PROCSEEK() {
 
 bool WeighingSession::PROCSEEKS(std::string_view text) {
     TS_PROCEDURE(cx_.procedures(), "PROCSEEKS");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     std::uint32_t back = w.recno();
     bool found = false;
     if (!w.eof()) w.skip(1);

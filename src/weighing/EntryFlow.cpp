@@ -8,6 +8,7 @@
 #include "weighing/Digits.h"
 #include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
+#include "weighing/WeighingTables.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
@@ -16,11 +17,6 @@ namespace weighing {
 using xbase::Value;
 
 namespace {
-
-store::Table* tableOf(core::Context& cx, std::string_view alias) {
-    int area = cx.areas().areaOf(alias);
-    return area ? cx.areas().table(area) : nullptr;
-}
 
 // The code fields: their table number in the pick list, alias and name value.
 struct CodeField {
@@ -48,11 +44,11 @@ const CodeField* codeFieldOf(Field f) {
 
 void WeighingSession::PROADD(int step) {
     TS_PROCEDURE(cx_.procedures(), "PROADD");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     sendOutput(scale::OutputEvent::EntryStarted);
     cx_.setText("CSSAY3", "SAVE");
     enableBrowseButtons(false);
     setButton(Button::Calc, true);
-    selectWdata();
     setNpos(wdata().recno());
     setStep(step);
     setField(Field::Truck, Value::text(std::string(20, ' ')));
@@ -66,7 +62,6 @@ void WeighingSession::PROADD(int step) {
 
 void WeighingSession::goEmptyRecord() {
     store::Table& w = wdata();
-    selectWdata();
     w.goTo(w.recCount() + 1);
     ordinal_ = 0;
 }
@@ -108,12 +103,13 @@ void WeighingSession::openStepFields() {
 
 bool WeighingSession::PTRKCHK() {
     TS_PROCEDURE(cx_.procedures(), "PTRKCHK");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     xbase::Runtime& rt = cx_.rt();
     const std::string typed = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     // 1. Nothing typed: the focus stays.
     if (xbase::trimBlanks(typed).empty()) return false;
     setField(Field::Truck, Value::text(typed));
-    store::Table* trucks = tableOf(cx_, "TruckDT");
+    store::Table* trucks = cx_.areas().tableOf("TruckDT");
     auto truckKnown = [&] { return trucks && trucks->seek(Value::text(typed)) && !trucks->eof(); };
     bool known = truckKnown();
     if (step_ != 3) {
@@ -123,13 +119,12 @@ bool WeighingSession::PTRKCHK() {
         if (step_ == 1 || step_ == 2) {
             // 4. Two-step: the truck's record in process, or a new weigh-in.
             store::Table& w = wdata();
-            selectWdata();
-            w.setOrder(1);
+            w.setOrder(kStatusOrder);
             bool found = w.seek(Value::text("1" + typed)) && !w.eof();
             if (found) {
                 setNpos(w.recno());
                 ordinal_ = 0;
-                w.setOrder(2);
+                w.setOrder(kBrowseOrder);
                 PRODISP();
                 if (w.deleted()) {
                     cx_.ui.message(kTruckProcessTitle, "MARKED DELETE RECORD !", ports::MsgKind::Info);
@@ -148,7 +143,7 @@ bool WeighingSession::PTRKCHK() {
                 if (tareByMethod && known) setButton(Button::TareOut, true);
                 CONSEC('R', 2);
             } else {
-                w.setOrder(2);
+                w.setOrder(kBrowseOrder);
                 goEmptyRecord();
                 PRODISP();
                 setStep(1);
@@ -185,23 +180,22 @@ bool WeighingSession::PTRKCHK() {
         // 6. The fields of the step.
         openStepFields();
         focus_ = FocusTarget{FocusTarget::Field, Field::Type};
-        wdata().setOrder(2);
+        wdata().setOrder(kBrowseOrder);
     }
     // 7. The number stays; the conditions see it.
     openField(Field::Truck, false);
     setButton(Button::InProcess, false);
-    selectWdata();
     conditions_.PCOND(0);
     truckKnown();
-    selectWdata();
     return true;
 }
 
 void WeighingSession::CARINCHK() {
     TS_PROCEDURE(cx_.procedures(), "CARINCHK");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     if (cx_.text("CCARIN") != "1") return;
     xbase::Runtime& rt = cx_.rt();
-    store::Table* trucks = tableOf(cx_, "TruckDT");
+    store::Table* trucks = cx_.areas().tableOf("TruckDT");
     const std::string truck = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     if (!trucks || !trucks->seek(Value::text(truck)) || trucks->eof()) return;
     // REMARKS: default codes of type, company, product and the fifth table, comma-separated.
@@ -224,16 +218,14 @@ void WeighingSession::CARINCHK() {
             while (!item.empty() && item.back() == ' ') item.pop_back();
         }
         if (item.empty()) continue;
-        store::Table* t = tableOf(cx_, c.alias);
+        store::Table* t = cx_.areas().tableOf(c.alias);
         if (!t || !t->seek(Value::text(xbase::padTo(item, 10))) || t->eof() || t->deleted()) continue;
         rt.set(variableOf(c.field), t->get("CODE"));
         rt.set(c.nameVar, t->get("NAME"));
     }
-    selectWdata();
     conditions_.CALFUNC();
     conditions_.SETFAC();
     conditions_.PCOND(0);
-    selectWdata();
 }
 
 // --- the fields being left ---
@@ -242,27 +234,27 @@ bool WeighingSession::codeCheck(Field f) {
     const CodeField* c = codeFieldOf(f);
     xbase::Runtime& rt = cx_.rt();
     const std::string typed = xbase::padTo(xbase::upperAscii(rt.get(variableOf(f)).textOrEmpty()), 10);
-    store::Table* t = tableOf(cx_, c->alias);
+    store::Table* t = cx_.areas().tableOf(c->alias);
     if (!t) return false;
     bool ok = t->seek(Value::text(typed)) && !t->eof();
     if (!ok && ports_.codes) {
+        store::SelectionGuard keep(cx_.areas());  // the pick list works in the code table
         std::optional<std::string> picked = ports_.codes->pick(c->tableNo, typed);
-        t = tableOf(cx_, c->alias);  // the list may have reopened it
+        t = cx_.areas().tableOf(c->alias);  // the list may have reopened it
         if (picked && t) ok = t->seek(Value::text(xbase::padTo(*picked, 10))) && !t->eof();
     }
     if (!ok) {
         rt.set(variableOf(f), Value::text(typed));
-        selectWdata();
         return false;
     }
     rt.set(variableOf(f), t->get("CODE"));
     rt.set(c->nameVar, t->get("NAME"));
-    selectWdata();
     return true;
 }
 
 bool WeighingSession::fieldExit(Field f) {
     TS_PROCEDURE(cx_.procedures(), "VALID");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     if (step_ == 0) return true;
     xbase::Runtime& rt = cx_.rt();
     switch (f) {
@@ -315,7 +307,6 @@ bool WeighingSession::CONSEC(char mode, int series) {
     TS_PROCEDURE(cx_.procedures(), "CONSEC");
     if (series != 1 && series != 2) return true;
     DrawResult r = drawTickets(cx_, {series}, cx_.rt().get("CSAY02").textOrEmpty(), mode == 'A');
-    selectWdata();
     if (r.status == DrawStatus::CounterBusy) return false;
     if (r.status == DrawStatus::Ok) setField(series == 1 ? Field::InNumber : Field::OutNumber, Value::text(r.numbers[0]));
     return true;
@@ -325,10 +316,10 @@ bool WeighingSession::CONSEC(char mode, int series) {
 
 bool WeighingSession::GTARE() {
     TS_PROCEDURE(cx_.procedures(), "GTARE");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     std::uint32_t back = w.recno();
-    w.setOrder(1);
+    w.setOrder(kStatusOrder);
     if (!w.seek(Value::text("1")) || w.eof()) {
         cx_.ui.message(kInProcessTitle, "OUT OF DATA !", ports::MsgKind::Info);
         w.goTo(back);
@@ -340,7 +331,7 @@ bool WeighingSession::GTARE() {
             setField(Field::Truck, Value::text(xbase::padTo(w.get("TRUCK").textOrEmpty(), 20)));
         w.goTo(back);
     }
-    w.setOrder(2);
+    w.setOrder(kBrowseOrder);
     setButton(Button::InProcess, false);
     focus_ = FocusTarget{FocusTarget::Field, Field::Truck};
     return true;
@@ -366,10 +357,10 @@ void WeighingSession::afterWeight(int row, std::int64_t weight, int scale) {
 
 void WeighingSession::READW(int row) {
     TS_PROCEDURE(cx_.procedures(), "READW");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     if (!ports_.weights) return;
     ReadResult r = ports_.weights->READW(row);
     cx_.rt().set("CNOFSCALE", Value::integer(r.scaleNumber));
-    selectWdata();
     if (!r.weight) return;
     afterWeight(row, *r.weight, r.scaleNumber);
     sounds_->NSOUND(static_cast<double>(*r.weight));
@@ -381,9 +372,10 @@ void WeighingSession::READW(int row) {
 
 bool WeighingSession::GETTARE(int row) {
     TS_PROCEDURE(cx_.procedures(), "GETTARE");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     xbase::Runtime& rt = cx_.rt();
     rt.set("CNOFSCALE", Value::integer(0));
-    store::Table* trucks = tableOf(cx_, "TruckDT");
+    store::Table* trucks = cx_.areas().tableOf("TruckDT");
     const std::string truck = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     bool found = trucks && trucks->seek(Value::text(truck)) && !trucks->eof();
     if (found || cx_.text("CTRKTARE3") == "1") {
@@ -395,7 +387,6 @@ bool WeighingSession::GETTARE(int row) {
     } else {
         cx_.ui.message(kHistoryTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
     }
-    selectWdata();
     conditions_.PCOND(3);
     return true;
 }

@@ -49,7 +49,6 @@ bool WeighingSession::COMPCHK(int step) {
         Value m = formulas_.eval("CCOND10");
         if (v < lo || v > hi) result = decide(cx_.rt().get("CCOND11"), m);
     }
-    selectWdata();
     return result;
 }
 
@@ -187,8 +186,8 @@ void WeighingSession::PROGETC() {
     TS_PROCEDURE(cx_.procedures(), "PROGETC");
     enableBrowseButtons(true);
     fieldEnabled_.fill(false);
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     w.goTo(npos());
     ordinal_ = 0;
     for (Button b : {Button::Save, Button::Cancel, Button::ReadIn, Button::TareIn, Button::ReadOut,

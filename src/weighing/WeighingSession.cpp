@@ -38,7 +38,6 @@ store::Table& WeighingSession::wdata() {
     return *t;
 }
 
-void WeighingSession::selectWdata() { cx_.areas().select(wdataArea_); }
 
 int WeighingSession::direction() const { return static_cast<int>(cx_.rt().get("CIODIR").num()); }
 
@@ -121,7 +120,6 @@ bool WeighingSession::open() {
     store::Table& w = wdata();
     w.goBottom();
     ordinal_ = w.eof() ? 0 : w.recCount();
-    selectWdata();
 
     // 5. Browsing, every entry field and entry button disabled.
     open_ = true;
@@ -165,8 +163,8 @@ void WeighingSession::PRODISP() {
 // --- browsing ---
 
 void WeighingSession::PRONEXT() {
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     bool wasEof = w.eof();
     w.skip(1);
     if (w.eof()) {
@@ -180,8 +178,8 @@ void WeighingSession::PRONEXT() {
 }
 
 void WeighingSession::PROPREV() {
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     if (w.bof()) {
         beep();
     } else {
@@ -202,16 +200,16 @@ void WeighingSession::PROPREV() {
 }
 
 void WeighingSession::PROTOP() {
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     w.goTop();
     ordinal_ = w.eof() ? 0 : 1;
     PRODISP();
 }
 
 void WeighingSession::PROBOTTOM() {
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     w.goBottom();
     ordinal_ = w.eof() ? 0 : w.recCount();
     PRODISP();
@@ -270,9 +268,8 @@ void WeighingSession::printTicket(int variant) {
         cx_.ui.message("  TRUCK SCALE SOFTWARE", "THIS FUNCTION IS NOT INSTALLED !", ports::MsgKind::Info);
         return;
     }
-    selectWdata();
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     ports_.tickets->print(variant);
-    selectWdata();
     PRODISP();
 }
 

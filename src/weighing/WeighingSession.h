@@ -147,7 +147,6 @@ private:
     void enableBrowseButtons(bool on);
     void sendOutput(scale::OutputEvent e);
     void sendReset();
-    void selectWdata();
     void refreshOrdinal();
     void goEmptyRecord();
     void newTruckValues();
