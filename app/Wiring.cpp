@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "codes/CodeTableScreens.h"
+#include "codes/CodeTables.h"
 #include "shell/UserDialogs.h"
 #include "ticket/PrintingCommands.h"
 #include "weighing/Process.h"
@@ -18,9 +19,12 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     });
     // The CODE TABLE items open the code table browser; its user editor offers the
     // password and rights dialogs.
-    for (Command c : {Command::CompanyTable, Command::ProductTable, Command::TypeTable, Command::TruckTable,
-                      Command::FifthTable, Command::ReportTable, Command::UserTable}) {
-        const int table = shell::codeTableOf(c);
+    const std::pair<Command, codes::TableNo> tables[] = {
+        {Command::CompanyTable, codes::kCompanyTable}, {Command::ProductTable, codes::kProductTable},
+        {Command::TypeTable, codes::kCartypeTable},    {Command::TruckTable, codes::kTruckTable},
+        {Command::FifthTable, codes::kFifthTable},     {Command::ReportTable, codes::kReportTable},
+        {Command::UserTable, codes::kUserTable}};
+    for (const auto& [c, table] : tables) {
         session.install(c, [over, table](core::Context& cx) {
             codes::runCodeTable(
                 cx, over.data(), table, [&cx](QWidget* p) { shell::PASSUSER(cx, p); },

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "codes/BrowserSession.h"
-#include "codes/ScriptedPicker.h"
+#include "codes/ScriptedCodeScreens.h"
 #include "core/Context.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
@@ -73,7 +73,7 @@ struct Process {
     ports::MemoryPortFactory serial;
     ports::RecordingLauncher launcher;
     core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
-    codes::ScriptedPicker picker;
+    codes::ScriptedCodeScreens picker;
     explicit Process(const Site& s) {
         cx.setText("CDRV1", s.dir);
         cx.setText("CTRUSTEE", std::string(14, '\x02'));

@@ -110,7 +110,7 @@ void BM_ProprnRecording(benchmark::State& state) {
     ticket::showTransaction(cx);
     for (auto _ : state) {
         warm.jobs.clear();
-        if (ticket::PROPRN(cx, warm, 1, noCount) != ticket::TicketOutcome::Printed) state.SkipWithError("not printed");
+        if (ticket::PROPRN(cx, warm, weighing::TicketFormat::First, noCount) != ticket::TicketOutcome::Printed) state.SkipWithError("not printed");
         benchmark::DoNotOptimize(warm.jobs);
     }
     state.counters["ops"] = static_cast<double>(warm.last()->pages[0].ops.size());

@@ -8,7 +8,7 @@
 
 namespace codes {
 
-BrowserSession::BrowserSession(core::Context& cx, Picker& picker, int mode, int table, int area,
+BrowserSession::BrowserSession(core::Context& cx, CodeScreens& picker, int mode, int table, int area,
                                std::string_view startFilter)
     : cGet1(xbase::padTo(upperCode(startFilter), kFieldWidth)),
       cGet2(kFieldWidth, ' '),
@@ -168,7 +168,7 @@ void BrowserSession::CEDIT(bool append) {
 
 void BrowserSession::BROWADJ() { codes::BROWADJ(cx_, list_); }
 
-void BROWADJ(core::Context& cx, ui::RecordWindow& list) {
+void BROWADJ(core::Context& cx, ui::RecordList& list) {
     TS_PROCEDURE(cx.procedures(), "BROWADJ");
     store::Table& t = list.table();
     if (!t.eof()) {

@@ -4,9 +4,9 @@
 
 namespace codes {
 
-void runCodeTable(core::Context& cx, QWidget* parent, int table, QtPicker::Dialog password,
-                  QtPicker::Dialog rights) {
-    QtPicker picker(parent, password, rights);
+void runCodeTable(core::Context& cx, QWidget* parent, int table, QtCodeScreens::Dialog password,
+                  QtCodeScreens::Dialog rights) {
+    QtCodeScreens picker(parent, password, rights);
     POPCODE(cx, picker, 1, table);
 }
 

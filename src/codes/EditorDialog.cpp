@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/Text.h"
 
 namespace codes {
@@ -24,8 +24,8 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
     for (int i = 0; i < static_cast<int>(form.size()); ++i) {
         const FormField& f = form[static_cast<std::size_t>(i)];
         if (!f.label.empty()) grid->addWidget(new QLabel(ui::qtext(f.label), this), i, 0);
-        auto* edit = new ui::PictureEdit(
-            ui::EditPicture(f.picture, session.type(i), session.width(i), session.decimals(i)), this);
+        auto* edit = new ui::PictureLineEdit(
+            ui::PictureRules(f.picture, session.type(i), session.width(i), session.decimals(i)), this);
         edit->setObjectName(QString::fromStdString(f.field));
         edit->setValue(session.values[static_cast<std::size_t>(i)]);
         if (f.readOnly) {
@@ -45,7 +45,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
             cell->addStretch(1);
             grid->addLayout(cell, i, 1);
         }
-        connect(edit, &ui::PictureEdit::valueEdited, this,
+        connect(edit, &ui::PictureLineEdit::valueEdited, this,
                 [this, i, edit] { session_.values[static_cast<std::size_t>(i)] = edit->value(); });
         if (f.rule != FieldRule::None) {
             edit->valid = [this, i, edit] {
@@ -74,7 +74,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
         row->addWidget(b);
         buttons_ << b;
         // SAVE checks for itself; CANCEL and the user dialogs check nothing.
-        for (ui::PictureEdit* e : fields_) e->skipCheckFor(b);
+        for (ui::PictureLineEdit* e : fields_) e->skipCheckFor(b);
     }
     row->addStretch(1);
 
@@ -88,7 +88,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
     if (QPushButton* t = button("TRUSTEE")) connect(t, &QPushButton::clicked, this, [this] { session_.TRUSTEE(); });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (ui::PictureEdit* e : fields_)
+        for (ui::PictureLineEdit* e : fields_)
             if (now == e) last_ = e;
     });
 }
@@ -96,7 +96,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
 void EditorDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The operator starts in the first field that can be edited (the code).
-    for (ui::PictureEdit* e : fields_) {
+    for (ui::PictureLineEdit* e : fields_) {
         if (!e->isReadOnly()) {
             e->setFocus(Qt::OtherFocusReason);
             last_ = e;
@@ -113,7 +113,7 @@ QPushButton* EditorDialog::button(const QString& caption) const {
 
 void EditorDialog::save() {
     // SAVE cannot be reached through a field whose check fails.
-    if (!ui::PictureEdit::runPendingChecks()) return;
+    if (!ui::PictureLineEdit::runPendingChecks()) return;
     if (last_ && !last_->check()) return;
     for (int i = 0; i < fields_.size(); ++i) session_.values[static_cast<std::size_t>(i)] = fields_[i]->value();
     session_.SAVE();

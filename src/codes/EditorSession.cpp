@@ -28,7 +28,7 @@ bool sameValue(const xbase::Value& a, const xbase::Value& b) {
 
 }  // namespace
 
-EditorSession::EditorSession(core::Context& cx, Picker& picker, int table, ui::RecordWindow& list, bool append)
+EditorSession::EditorSession(core::Context& cx, CodeScreens& picker, int table, ui::RecordList& list, bool append)
     : cx_(cx), picker_(picker), table_(table), list_(list), append_(append), fields_(formFields(table, cx)) {
     store::Table& t = this->table();
     for (const FormField& f : fields_) {
@@ -182,7 +182,7 @@ void EditorSession::finish() {
 
 namespace {
 
-void runEditor(int number, core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void runEditor(int number, core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     EditorSession s(cx, picker, number, list, append);
     if (!s.begin()) return;
     picker.editor(s);
@@ -191,37 +191,37 @@ void runEditor(int number, core::Context& cx, Picker& picker, ui::RecordWindow& 
 
 }  // namespace
 
-void CEDIT01(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT01(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT01");
     runEditor(1, cx, picker, list, append);
 }
-void CEDIT02(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT02(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT02");
     runEditor(2, cx, picker, list, append);
 }
-void CEDIT03(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT03(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT03");
     runEditor(3, cx, picker, list, append);
 }
-void CEDIT04(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT04(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT04");
     runEditor(4, cx, picker, list, append);
 }
-void CEDIT05(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT05(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT05");
     runEditor(5, cx, picker, list, append);
 }
-void CEDIT06(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT06(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT06");
     runEditor(6, cx, picker, list, append);
 }
-void CEDIT07(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT07(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT07");
     runEditor(7, cx, picker, list, append);
 }
 
-void editorOf(int number, core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
-    using Editor = void (*)(core::Context&, Picker&, ui::RecordWindow&, bool);
+void editorOf(int number, core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
+    using Editor = void (*)(core::Context&, CodeScreens&, ui::RecordList&, bool);
     static constexpr Editor editors[] = {CEDIT01, CEDIT02, CEDIT03, CEDIT04, CEDIT05, CEDIT06, CEDIT07};
     if (number < kFirstTable || number > kLastTable)
         throw std::out_of_range("code table " + std::to_string(number));

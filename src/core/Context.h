@@ -14,7 +14,7 @@
 #include "ports/SerialPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "store/ExpressionKey.h"
+#include "store/RuntimeKeyCompiler.h"
 #include "store/TableHelpers.h"
 #include "store/WorkAreas.h"
 #include "xbase/Runtime.h"
@@ -71,7 +71,7 @@ public:
 
 private:
     xbase::Runtime rt_;
-    store::ExpressionKeyCompiler keys_{rt_};
+    store::RuntimeKeyCompiler keys_{rt_};
     store::WorkAreas areas_;  // closed before the runtime goes
     ProcedureStack procs_;
 };

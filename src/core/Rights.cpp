@@ -7,6 +7,7 @@ bool hasRight(std::string_view trustee, int pos) {
 }
 
 std::string_view rightCaption(int pos) {
+    // The system's own captions, spelling included ("AUDIT TRIAL RECORD").
     static constexpr std::string_view captions[kRightCount] = {
         "WEIGHING PROCESS",  "REPORT SECTION",    "AUDIT TRIAL RECORD", "CODE TABLE SECTION",
         "FILE MAINTENANCE",  "FILE MANAGEMENT",   "MODEM DATA HOSTING", "MODEM DATA REMOTE",

@@ -41,19 +41,6 @@ int rightOf(Command c) {
     return 0;
 }
 
-int codeTableOf(Command c) {
-    switch (c) {
-        case Command::CompanyTable: return 1;
-        case Command::ProductTable: return 2;
-        case Command::TypeTable: return 3;
-        case Command::TruckTable: return 4;
-        case Command::FifthTable: return 5;
-        case Command::ReportTable: return 6;
-        case Command::UserTable: return 7;
-        default: return 0;
-    }
-}
-
 int fontSlotOf(Command c) {
     switch (c) {
         case Command::ReportFont1: return 1;

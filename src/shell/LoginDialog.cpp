@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/Pictures.h"
+#include "ui/BitmapFiles.h"
 #include "ui/Text.h"
 #include "ui/UpperCaseEdit.h"
 
@@ -17,7 +17,7 @@ LoginDialog::LoginDialog(core::Context& cx, core::LoginSession& session, QWidget
 
     auto* picture = new QLabel(this);
     picture->setGeometry(10, 10, 175, 100);
-    QPixmap welcome = ui::loadPicture(cx.text("CDRV1"), "Bitmaps\\welcome.bmp");
+    QPixmap welcome = ui::loadBitmap(cx.text("CDRV1"), "Bitmaps\\welcome.bmp");
     if (!welcome.isNull()) picture->setPixmap(welcome.scaled(175, 100));
 
     auto* company = new QLabel(ui::qtext(cx.text("CHLINE")), this);

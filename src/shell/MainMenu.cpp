@@ -31,6 +31,8 @@ MenuItem subMenu(std::string caption, std::string message, std::vector<MenuItem>
 
 }  // namespace
 
+// The captions and message-bar texts are the system's own, spelling included
+// ("CONFIGULATION", "LING").
 std::vector<MenuItem> BUILDMENU(std::string_view ctable) {
     const std::string fifth = xbase::upperAscii(ctable);
     using C = Command;

@@ -97,6 +97,7 @@ void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
         opened = store::OPEN(hc, cx.text("CDRV2"), "Audit", "dtos(date)+time", false, "AUDIT TRAIL", "Audit");
         if (!opened) return;
     }
+    // The audit text is the system's own, spelling included ("2 copys").
     audit::AUDITADD(cx, ticket1, std::to_string(copies) + " copys", number,
                     inTicket ? "IN TICKET RE-PRINT" : "OUT TICKET RE-PRINT");
     int auditArea = cx.areas().areaOf("audit");
@@ -106,7 +107,8 @@ void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
 
 }  // namespace
 
-TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, const TicketOptions& options) {
+TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::TicketFormat format,
+                     const TicketOptions& options) {
     TS_PROCEDURE(cx.procedures(), "PROPRN");
     store::WorkAreas& areas = cx.areas();
     const int wdataArea = areas.selected();
@@ -122,7 +124,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         return TicketOutcome::NoAuthority;
     }
     // 2-4. The script, a live record, an existing script.
-    std::string script = chooseScript(cx.text("CDRV1"), stat, format, w.get("CARTYPE").textOrEmpty());
+    std::string script = chooseScript(cx.text("CDRV1"), stat, static_cast<int>(format), w.get("CARTYPE").textOrEmpty());
     if (w.deleted()) {
         tell(cx, kDeletedRecord);
         return TicketOutcome::Deleted;
@@ -159,7 +161,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
     // 8-9. The job on "TICKET" / "TICKETX", to the printer or the preview.
     ports::PrintRequest request;
     request.jobName = std::string(kJobName);
-    request.printer = format == 2 ? "TICKETX" : "TICKET";
+    request.printer = format == weighing::TicketFormat::X ? "TICKETX" : "TICKET";
     request.preview = cx.text("CPRINTER").substr(0, 1) != "Y";
     ports::Canvas* canvas = printing.begin(request);
     if (!canvas) {

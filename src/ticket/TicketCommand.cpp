@@ -5,7 +5,7 @@
 #include "ports/Paths.h"
 #include "store/TableHelpers.h"
 #include "ticket/Proprn.h"
-#include "store/IndexOrdinal.h"
+#include "store/ExactOrdinal.h"
 #include "weighing/RecordDisplay.h"
 #include "weighing/ScreenValues.h"
 #include "weighing/WeighingTables.h"
@@ -126,7 +126,7 @@ int printTicketCommand(core::Context& cx, ports::Printing& printing, const Ticke
     showTransaction(cx);
     TicketOptions options;
     options.countCopy = false;
-    TicketOutcome r = PROPRN(cx, printing, command.xFormat ? 2 : 1, options);
+    TicketOutcome r = PROPRN(cx, printing, command.xFormat ? weighing::TicketFormat::X : weighing::TicketFormat::First, options);
     return r == TicketOutcome::Printed ? 0 : 1;
 }
 

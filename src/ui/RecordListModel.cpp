@@ -20,7 +20,7 @@ Qt::Alignment alignmentOf(Align a) {
 
 }  // namespace
 
-RecordListModel::RecordListModel(RecordWindow& window, QObject* parent)
+RecordListModel::RecordListModel(RecordList& window, QObject* parent)
     : QAbstractTableModel(parent), window_(window) {}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {

@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "ui/Colours.h"
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 
 namespace ui {
 
@@ -35,7 +35,7 @@ protected:
 
 }  // namespace
 
-RecordListView::RecordListView(RecordWindow& window, QWidget* parent)
+RecordListView::RecordListView(RecordList& window, QWidget* parent)
     : QWidget(parent), window_(window), model_(new RecordListModel(window, this)), table_(new QTableView(this)),
       bar_(new QScrollBar(Qt::Vertical, this)) {
     auto* layout = new QHBoxLayout(this);
@@ -186,7 +186,7 @@ bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
             auto* m = static_cast<QMouseEvent*>(event);
             if (m->button() != Qt::LeftButton) return true;
             // A field left for the list settles its check before the click picks a row.
-            PictureEdit::runPendingChecks();
+            PictureLineEdit::runPendingChecks();
             table_->setFocus(Qt::MouseFocusReason);
             int row = table_->rowAt(static_cast<int>(m->position().y()));
             if (row < 0) return true;

@@ -35,7 +35,7 @@ void WeighingSession::PROEDIT() {
         cx_.ui.message(kUpdateTitle, "DELETED RECORD !", ports::MsgKind::Info);
         return;
     }
-    setStep(3);
+    setStep(Step::Edit);
     setNpos(w.recno());
     enableBrowseButtons(false);
     setButton(Button::Calc, true);
@@ -120,7 +120,7 @@ void WeighingSession::PROCSEEK() {
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
     wdata().setOrder(kBrowseOrder);
     if (ports_.search) {
-        ui::RecordWindow list(cx_.areas(), wdataArea_, cx_.rt(), searchColumns());
+        ui::RecordList list(cx_.areas(), wdataArea_, cx_.rt(), searchColumns());
         list.refresh();
         ports_.search->run(*this, list);
     }

@@ -3,7 +3,7 @@
 // picker of trucks in process and the preview of ticket numbers.
 #include <cmath>
 
-#include "audit/AuditWriter.h"
+#include "codes/CodeTables.h"
 #include "weighing/TicketNumbers.h"
 #include "weighing/Digits.h"
 #include "weighing/WeighingLists.h"
@@ -26,10 +26,10 @@ struct CodeField {
     const char* nameVar;
 };
 constexpr CodeField kCodeFields[] = {
-    {Field::Type, 3, "Cartype", kTypeName},
-    {Field::Company, 1, "Company", kCompanyName},
-    {Field::Product, 2, "Product", kProductName},
-    {Field::Subcon, 5, "Subcon", kSubconName},
+    {Field::Type, codes::kCartypeTable, "Cartype", kTypeName},
+    {Field::Company, codes::kCompanyTable, "Company", kCompanyName},
+    {Field::Product, codes::kProductTable, "Product", kProductName},
+    {Field::Subcon, codes::kFifthTable, "Subcon", kSubconName},
 };
 
 const CodeField* codeFieldOf(Field f) {
@@ -42,7 +42,7 @@ const CodeField* codeFieldOf(Field f) {
 
 // --- starting ---
 
-void WeighingSession::PROADD(int step) {
+void WeighingSession::PROADD(Step step) {
     TS_PROCEDURE(cx_.procedures(), "PROADD");
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
     sendOutput(scale::OutputEvent::EntryStarted);
@@ -55,7 +55,7 @@ void WeighingSession::PROADD(int step) {
     openField(Field::Truck);
     focus_ = FocusTarget{FocusTarget::Field, Field::Truck};
     setButton(Button::Cancel, true);
-    if (step == 2) setButton(Button::InProcess, true);
+    if (step == Step::WeighOut) setButton(Button::InProcess, true);
 }
 
 // --- the truck number ---
@@ -93,7 +93,7 @@ void WeighingSession::openStepFields() {
     const std::string out = cx_.text("CCONDOUT"), valid = cx_.text("CCONDV");
     int d = 1;
     for (Field f : {Field::Type, Field::Company, Field::Product, Field::Subcon})
-        if (hasDigit(out, d++) || step_ != 2) openField(f);
+        if (hasDigit(out, d++) || step_ != Step::WeighOut) openField(f);
     if (hasDigit(valid, 1)) openField(Field::Remark1);
     if (hasDigit(valid, 2)) openField(Field::Remark2);
     if (hasDigit(valid, 3)) openField(Field::Remark3);
@@ -112,11 +112,11 @@ bool WeighingSession::PTRKCHK() {
     store::Table* trucks = cx_.areas().tableOf("TruckDT");
     auto truckKnown = [&] { return trucks && trucks->seek(Value::text(typed)) && !trucks->eof(); };
     bool known = truckKnown();
-    if (step_ != 3) {
+    if (step_ != Step::Edit) {
         // 3. The number is taken.
         openField(Field::Truck, false);
         const bool tareByMethod = cx_.text("CMETHOD") == "2";
-        if (step_ == 1 || step_ == 2) {
+        if (step_ == Step::WeighIn || step_ == Step::WeighOut) {
             // 4. Two-step: the truck's record in process, or a new weigh-in.
             store::Table& w = wdata();
             w.setOrder(kStatusOrder);
@@ -133,7 +133,7 @@ bool WeighingSession::PTRKCHK() {
                 }
                 setField(Field::Truck, Value::text(typed));
                 outValues();
-                setStep(2);
+                setStep(Step::WeighOut);
                 cx_.setText("CSSAY3", "SAVE");
                 const std::string valid = cx_.text("CCONDV");
                 if (hasDigit(valid, 4)) openField(Field::AdjW1);
@@ -146,7 +146,7 @@ bool WeighingSession::PTRKCHK() {
                 w.setOrder(kBrowseOrder);
                 goEmptyRecord();
                 PRODISP();
-                setStep(1);
+                setStep(Step::WeighIn);
                 cx_.setText("CSSAY3", "SAVE");
                 setField(Field::Truck, Value::text(typed));
                 newTruckValues();
@@ -155,7 +155,7 @@ bool WeighingSession::PTRKCHK() {
                 CONSEC('R', 1);
                 CARINCHK();
             }
-        } else if (step_ == 4) {
+        } else if (step_ == Step::OneStep) {
             // 5. One-step: a truck without recorded tare needs the zero-tare switch.
             if (!known && cx_.text("CTRKTARE3") == "0") {
                 cx_.ui.message(kTruckProcessTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
@@ -255,7 +255,7 @@ bool WeighingSession::codeCheck(Field f) {
 bool WeighingSession::fieldExit(Field f) {
     TS_PROCEDURE(cx_.procedures(), "VALID");
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
-    if (step_ == 0) return true;
+    if (step_ == Step::Browsing) return true;
     xbase::Runtime& rt = cx_.rt();
     switch (f) {
         case Field::Truck: {
@@ -265,7 +265,7 @@ bool WeighingSession::fieldExit(Field f) {
         case Field::Type:
             if (!codeCheck(f)) return false;
             conditions_.CALFUNC();
-            CONSEC('R', step_);
+            CONSEC('R', static_cast<int>(step_));
             return conditions_.PCOND(0);
         case Field::Factor: {
             std::string v = rt.get("CSAY03").textOrEmpty();
@@ -324,7 +324,7 @@ bool WeighingSession::GTARE() {
         cx_.ui.message(kInProcessTitle, "OUT OF DATA !", ports::MsgKind::Info);
         w.goTo(back);
     } else {
-        ui::RecordWindow list(cx_.areas(), wdataArea_, cx_.rt(), inProcessColumns());
+        ui::RecordList list(cx_.areas(), wdataArea_, cx_.rt(), inProcessColumns());
         list.setScope(std::string(kInProcessScope));
         list.refresh();
         if (ports_.inProcess && ports_.inProcess->pick(list) && !w.eof())
@@ -367,7 +367,7 @@ void WeighingSession::READW(int row) {
     setButton(Button::Save, true);
     focus_ = FocusTarget{FocusTarget::NetWeight, Field::W1};
     sendOutput(scale::OutputEvent::WeightTaken);
-    if (step_ > 1) conditions_.PSETVAR();
+    if (step_ != Step::WeighIn) conditions_.PSETVAR();  // a reading only runs during an entry
 }
 
 bool WeighingSession::GETTARE(int row) {

@@ -13,7 +13,7 @@ bool EntryForm::codesComplete() const {
     return true;
 }
 
-bool EntryForm::weightsValid(int step, bool zeroTare, bool inProcessRecord) {
+bool EntryForm::weightsValid(Step step, bool zeroTare, bool inProcessRecord) {
     double w1 = value(Field::W1).num(), w2 = value(Field::W2).num();
     bool valid = true;
     if (w1 <= 0 || w2 <= 0) {
@@ -21,7 +21,7 @@ bool EntryForm::weightsValid(int step, bool zeroTare, bool inProcessRecord) {
         if (w2 < 0) set(Field::W2, Value::integer(0)), w2 = 0;
         if (!zeroTare) valid = false;
     }
-    if ((w1 > 0 && step == 1) || (w1 > 0 && step == 3 && inProcessRecord) || ((w1 > 0 || w2 > 0) && zeroTare))
+    if ((w1 > 0 && step == Step::WeighIn) || (w1 > 0 && step == Step::Edit && inProcessRecord) || ((w1 > 0 || w2 > 0) && zeroTare))
         valid = true;
     return valid;
 }

@@ -26,7 +26,7 @@ public:
     // a weighing needs a weight above 0 where the step takes one (the weight in of a
     // weigh-in or of an edited record in process), or any weight above 0 when the site
     // weighs with zero tares (`zeroTare`), else both weights above 0.
-    bool weightsValid(int step, bool zeroTare, bool inProcessRecord);
+    bool weightsValid(Step step, bool zeroTare, bool inProcessRecord);
 
     // The date and time fields of a part set to `now` (the real-time clock of a save).
     void stamp(RecordPart part, const ports::LocalTime& now);

@@ -1,6 +1,6 @@
 #include "weighing/Process.h"
 
-#include "codes/QtPicker.h"
+#include "codes/QtCodeScreens.h"
 #include "scale/OutputController.h"
 #include "scale/ReadWeight.h"
 #include "core/SoundPlayer.h"
@@ -45,7 +45,7 @@ void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets) {
     QtWeightReader reader(cx, parent);
     // The code fields' pick list is the code table browser; its window opens over the
     // window in front (the screen).
-    codes::QtPicker browser(parent);
+    codes::QtCodeScreens browser(parent);
     PopCodePicker codes(cx, browser);
     QtInProcessPicker inProcess(parent);
     QtSearchDialog search(parent);

@@ -21,9 +21,9 @@ using xbase::Value;
 
 // --- the process check ---
 
-bool WeighingSession::COMPCHK(int step) {
+bool WeighingSession::COMPCHK(Step step) {
     TS_PROCEDURE(cx_.procedures(), "COMPCHK");
-    if (cx_.text("CCOND12").find(static_cast<char>('0' + step)) == std::string::npos) return true;
+    if (cx_.text("CCOND12").find(static_cast<char>('0' + static_cast<int>(step))) == std::string::npos) return true;
     auto decide = [&](const Value& lockValue, const Value& message) {
         double lock = lockValue.isNumber() ? lockValue.num() : xbase::textToNumber(lockValue.textOrEmpty());
         std::string m = message.isText() ? message.str() : xbase::resultText(message);
@@ -36,7 +36,7 @@ bool WeighingSession::COMPCHK(int step) {
         return false;
     };
     bool result = true;
-    if (step == 1) {
+    if (step == Step::WeighIn) {
         if (formulas_.has("CCHKIN1") && formulas_.has("CCHKIN2") && formulas_.has("CCHKIN3")) {
             if (formulas_.evalAs("CCHKIN1", 'L').logical())
                 result = decide(cx_.rt().get("CCHKIN3"), formulas_.eval("CCHKIN2"));
@@ -62,7 +62,7 @@ bool WeighingSession::saveAbort() {
 
 bool WeighingSession::PROGETU() {
     TS_PROCEDURE(cx_.procedures(), "PROGETU");
-    if (step_ == 0) return false;
+    if (step_ == Step::Browsing) return false;
     try {
         return save();
     } catch (...) {
@@ -76,11 +76,11 @@ bool WeighingSession::save() {
     store::Table& w = wdata();
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
     EntryForm form(cx_.rt());
-    const int step = step_;
+    const Step step = step_;
 
     // 1. Every code, except at a weigh-in.
-    if (step != 1 && !form.codesComplete()) {
-        cx_.ui.message(kProcessTitle, "INCOMPLETED ENTRY !", ports::MsgKind::Info);
+    if (step != Step::WeighIn && !form.codesComplete()) {
+        cx_.ui.message(kProcessTitle, kIncompleteEntry, ports::MsgKind::Info);
         return false;
     }
     // 2. The weights; the user administrator may save a weighing the check refuses.
@@ -103,7 +103,7 @@ bool WeighingSession::save() {
                        ports::MsgKind::Stop);
         return false;
     };
-    if (step == 1) {
+    if (step == Step::WeighIn) {
         // Another station may have weighed the same truck in since the number was taken.
         w.setOrder(kStatusOrder);
         bool taken = w.seek(Value::text("1" + xbase::padTo(form.text(Field::Truck), 20))) && !w.eof();
@@ -119,7 +119,7 @@ bool WeighingSession::save() {
         if (realTime) form.stamp(RecordPart::In, now);
         writer.appendRecord("1", "SCALEIN");
         setNpos(w.recno());
-    } else if (step == 2) {
+    } else if (step == Step::WeighOut) {
         w.goTo(npos());
         store::HelperContext h = cx_.helpers();
         store::REC_LOCK(h, 0);
@@ -137,7 +137,7 @@ bool WeighingSession::save() {
         form.set(Field::OutNumber, Value::text(d.numbers[0]));
         if (realTime) form.stamp(RecordPart::Out, now);
         writer.completeRecord();
-    } else if (step == 4) {
+    } else if (step == Step::OneStep) {
         DrawResult d = drawTickets(cx_, {1, 2}, type, true);
         if (d.status != DrawStatus::Ok) return refuseDraw(d.status);
         form.set(Field::InNumber, Value::text(d.numbers[0]));
@@ -158,7 +158,7 @@ bool WeighingSession::save() {
     // 6. The in-part; 7. the out-part of a completed record and its tare.
     writer.writePart(RecordPart::In);
     if (w.get("STAT").textOrEmpty() == "2") {
-        if (step == 3) writer.auditEdit(RecordPart::Out);
+        if (step == Step::Edit) writer.auditEdit(RecordPart::Out);
         writer.writePart(RecordPart::Out);
         if (cx_.text("CRECTARE") == "Y") writer.recordTare();
     }
@@ -167,13 +167,13 @@ bool WeighingSession::save() {
     cx_.areas().unlockAll();
     // 9. to 12.
     sounds_->TSOUND(10);
-    if (cx_.text("CRESPOND") == "Y" && step != 3) respond(step, w);
-    if (!xbase::trimBlanks(cx_.text("CEXPORT")).empty() && step != 3) exportTransaction(cx_);
+    if (cx_.text("CRESPOND") == "Y" && step != Step::Edit) respond(step, w);
+    if (!xbase::trimBlanks(cx_.text("CEXPORT")).empty() && step != Step::Edit) exportTransaction(cx_);
     PROGETC();
     return true;
 }
 
-void WeighingSession::respond(int step, store::Table& w) {
+void WeighingSession::respond(Step step, store::Table& w) {
     int port = responsePort(static_cast<int>(cx_.rt().get("CNOFSCALE").num()), scaleSettings_.defaultScale);
     std::string line = responseText(step, w);
     if (port == 0 || line.empty()) return;
@@ -195,7 +195,7 @@ void WeighingSession::PROGETC() {
         setButton(b, false);
     sendReset();
     if (processEvents) processEvents();
-    setStep(0);
+    setStep(Step::Browsing);
     PRODISP();
     cx_.rt().set("CNOFSCALE", Value::integer(0));
 }

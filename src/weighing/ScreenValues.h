@@ -16,6 +16,9 @@
 
 namespace weighing {
 
+// The entry step NSTEP, by the system's numbers: browsing, or the entry a button began.
+enum class Step : int { Browsing = 0, WeighIn = 1, WeighOut = 2, Edit = 3, OneStep = 4 };
+
 // The entry fields of the screen, in the order of the record's in-part and out-part.
 enum class Field : int {
     Truck,      // CSAY01

@@ -2,7 +2,7 @@
 // the state the view renders. The entry, the save and editing live in the files beside.
 #include "weighing/WeighingSession.h"
 
-#include "store/IndexOrdinal.h"
+#include "store/ExactOrdinal.h"
 #include "store/TableHelpers.h"
 #include "weighing/RecordDisplay.h"
 #include "weighing/WeighingTables.h"
@@ -41,9 +41,9 @@ store::Table& WeighingSession::wdata() {
 
 int WeighingSession::direction() const { return static_cast<int>(cx_.rt().get("CIODIR").num()); }
 
-void WeighingSession::setStep(int s) {
+void WeighingSession::setStep(Step s) {
     step_ = s;
-    cx_.rt().set("NSTEP", Value::integer(s));
+    cx_.rt().set("NSTEP", Value::integer(static_cast<int>(s)));
 }
 
 void WeighingSession::setNpos(std::uint32_t r) { cx_.rt().set("NPOS", Value::integer(r)); }
@@ -123,7 +123,7 @@ bool WeighingSession::open() {
 
     // 5. Browsing, every entry field and entry button disabled.
     open_ = true;
-    setStep(0);
+    setStep(Step::Browsing);
     fieldEnabled_.fill(false);
     highlighted_.fill(false);
     buttons_.fill(false);
@@ -156,7 +156,7 @@ void WeighingSession::refreshOrdinal() {
 void WeighingSession::PRODISP() {
     TS_PROCEDURE(cx_.procedures(), "PRODISP");
     refreshOrdinal();
-    showRecord(cx_, conditions_, RecordShowing{ordinal_, step_ == 1 || step_ == 2 || step_ == 4});
+    showRecord(cx_, conditions_, RecordShowing{ordinal_, step_ == Step::WeighIn || step_ == Step::WeighOut || step_ == Step::OneStep});
     highlighted_.fill(false);
 }
 
@@ -263,13 +263,13 @@ std::string WeighingSession::today() const { return xbase::dtos(cx_.clock.now().
 
 void WeighingSession::calculator() { cx_.launcher.launch("Calc"); }
 
-void WeighingSession::printTicket(int variant) {
+void WeighingSession::printTicket(TicketFormat format) {
     if (!ports_.tickets) {
         cx_.ui.message("  TRUCK SCALE SOFTWARE", "THIS FUNCTION IS NOT INSTALLED !", ports::MsgKind::Info);
         return;
     }
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
-    ports_.tickets->print(variant);
+    ports_.tickets->print(format);
     PRODISP();
 }
 

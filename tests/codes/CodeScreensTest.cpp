@@ -15,9 +15,9 @@
 #include "CodesFixture.h"
 #include "codes/BrowserWindow.h"
 #include "codes/EditorDialog.h"
-#include "codes/QtPicker.h"
+#include "codes/QtCodeScreens.h"
 #include "ui/Colours.h"
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 
 namespace codestest {
@@ -59,7 +59,7 @@ protected:
         addCodes("Company", {{"ABC", "ALPHA BRAVO"}, {"ABD", "ALPHA DELTA"}, {"OLD", "GONE"}, {"XYZ", "XRAY"}},
                  {"OLD"});
     }
-    codes::QtPicker qt{nullptr, [this](QWidget*) { ++passwords; }, [this](QWidget*) { ++rights; }};
+    codes::QtCodeScreens qt{nullptr, [this](QWidget*) { ++passwords; }, [this](QWidget*) { ++rights; }};
     int passwords = 0, rights = 0;
 };
 
@@ -164,7 +164,7 @@ TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
                 ASSERT_NE(form, nullptr);
                 EXPECT_EQ(form->windowTitle(), "  APPEND NEW DATA");
                 EXPECT_EQ(form->button("PASSWORD"), nullptr);
-                ui::PictureEdit* code = form->field(0);
+                ui::PictureLineEdit* code = form->field(0);
 EXPECT_TRUE(code->hasFocus());
                 QTest::keyClicks(code, "abd");
                 EXPECT_EQ(code->text(), "ABD");
@@ -206,7 +206,7 @@ TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
         codes::EditorSession e(cx, picker, 4, s.list(), false);
         ASSERT_TRUE(e.begin());
         codes::EditorDialog form(e);
-        ui::PictureEdit* weight = form.findChild<ui::PictureEdit*>("WEIGHT");
+        ui::PictureLineEdit* weight = form.findChild<ui::PictureLineEdit*>("WEIGHT");
         ASSERT_NE(weight, nullptr);
         EXPECT_EQ(weight->isReadOnly(), std::string(trkhis) != "1") << trkhis;
         EXPECT_EQ(weight->text(), "8450");
@@ -218,7 +218,7 @@ TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
     codes::EditorSession pe(cx, picker, 2, p.list(), false);
     ASSERT_TRUE(pe.begin());
     codes::EditorDialog productForm(pe);
-    EXPECT_EQ(productForm.findChild<ui::PictureEdit*>("PRICE_T")->text(), "350.00");
+    EXPECT_EQ(productForm.findChild<ui::PictureLineEdit*>("PRICE_T")->text(), "350.00");
 
     codes::BrowserSession& u = browse(7);
     codes::EditorSession ue(cx, qt, 7, u.list(), false);
@@ -272,8 +272,8 @@ TEST_F(CodeScreensTest, TheRecordListFillsItsHeightAndMovesWithTheKeys) {
 
 TEST_F(CodeScreensTest, ThePictureFieldTypesAsThePictureSaysAndKeepsTheFocusOnAFailedCheck) {
     QWidget form;
-    ui::PictureEdit code(ui::EditPicture("@!", 'C', 6, 0), &form);
-    ui::PictureEdit price(ui::EditPicture("999,999.99", 'N', 10, 3), &form);
+    ui::PictureLineEdit code(ui::PictureRules("@!", 'C', 6, 0), &form);
+    ui::PictureLineEdit price(ui::PictureRules("999,999.99", 'N', 10, 3), &form);
     QPushButton cancel("CANCEL", &form);
     code.skipCheckFor(&cancel);
     int checks = 0;

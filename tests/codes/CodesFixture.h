@@ -12,7 +12,7 @@
 #include "codes/BrowserSession.h"
 #include "codes/EditorSession.h"
 #include "codes/PopCode.h"
-#include "codes/ScriptedPicker.h"
+#include "codes/ScriptedCodeScreens.h"
 #include "core/Rights.h"
 #include "store/TableHelpers.h"
 
@@ -35,7 +35,7 @@ inline std::string rightsWith(std::initializer_list<int> positions) {
 class CodesTest : public ::testing::Test {
 protected:
     testsupport::SiteContext site{true};
-    codes::ScriptedPicker picker;
+    codes::ScriptedCodeScreens picker;
     core::Context& cx = site.cx;
 
     void SetUp() override { cx.setText("CTRUSTEE", core::allRights()); }

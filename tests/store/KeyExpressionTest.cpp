@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "store/ExpressionKey.h"
+#include "store/RuntimeKeyCompiler.h"
 #include "store/FieldCodec.h"
 #include "store/IndexCheck.h"
 #include "store/KeyExpression.h"
@@ -108,7 +108,7 @@ TEST(KeyExpression, OtherExpressionsGoThroughTheExpressionLanguage) {
         EXPECT_NE(std::string(e.what()).find("not supported: LEFT(TRUCK,2)"), std::string::npos);
     }
     xbase::Runtime rt;
-    ExpressionKeyCompiler general(rt);
+    RuntimeKeyCompiler general(rt);
     struct Row {
         const char* truck;
         int w1;

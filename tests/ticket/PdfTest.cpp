@@ -59,7 +59,7 @@ TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
         script("ticket2.txt", exampleScript(psize));
         const std::string pdf = site.dir.file(name);
         ui::PdfPrinting printing(QString::fromStdString(pdf));
-        EXPECT_EQ(ticket::PROPRN(cx, printing, 1), ticket::TicketOutcome::Printed) << printing.error().toStdString();
+        EXPECT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed) << printing.error().toStdString();
         return pdf;
     };
 

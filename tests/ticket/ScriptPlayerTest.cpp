@@ -51,7 +51,7 @@ TEST_F(ScriptPlayerTest, TheExampleScriptLandsAtTheConvertedPositions) {
         printing.dpiX = dx;
         printing.dpiY = dy;
         logIn("SUP", rightsWith({11}));
-        ASSERT_EQ(ticket::PROPRN(cx, printing, 1), ticket::TicketOutcome::Printed);
+        ASSERT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed);
         const ports::RecordedPage& page = printing.last()->pages.at(0);
         ASSERT_EQ(printing.last()->pages.size(), 1u);
         EXPECT_EQ(page.widthTenthsMm, 850 * dy / 100);
@@ -147,7 +147,7 @@ TEST_F(ScriptPlayerTest, EdgeCasesOfTheTextCommands) {
 TEST_F(ScriptPlayerTest, CommentsOnlyGiveAnEmptyPage) {
     script("ticket1.txt", {"REMARK a ticket of comments", "", "* nothing", "SAY  00010 00010 'X'", "LINE 1"});
     addTransaction({});
-    ASSERT_EQ(ticket::PROPRN(cx, printing, 1), ticket::TicketOutcome::Printed);
+    ASSERT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed);
     ASSERT_EQ(printing.last()->pages.size(), 1u);
     EXPECT_TRUE(printing.last()->pages[0].ops.empty());
     EXPECT_EQ(printing.printed(), 1);

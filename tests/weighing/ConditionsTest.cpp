@@ -11,7 +11,7 @@ protected:
     // A weigh-out of 31 000 in, 12 500 out, factor 2, price 250, adjustment 1 of -500.
     void workedExample(const char* vatCase) {
         weighIn("70-1234", 31000);
-        session().PROADD(2);
+        session().PROADD(Step::WeighOut);
         ASSERT_TRUE(type(Field::Truck, "70-1234"));
         ASSERT_TRUE(type(Field::VatCase, vatCase));
         ASSERT_TRUE(type(Field::AdjW1, "-500"));
@@ -46,7 +46,7 @@ TEST_F(ConditionsTest, WorkedExampleTaxIncluded) {
 }
 
 TEST_F(ConditionsTest, WeighInShowsNoNetButATripPrice) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     ASSERT_TRUE(type(Field::Product, "P01"));
     ASSERT_TRUE(type(Field::Factor, "4"));
@@ -60,7 +60,7 @@ TEST_F(ConditionsTest, WeighInShowsNoNetButATripPrice) {
 TEST_F(ConditionsTest, PriceFormulaOverridesATypedPrice) {
     cx().setText("CPRICE", "99.5");
     weighIn("70-1234", 31000);
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_TRUE(type(Field::Price, "120"));
     EXPECT_EQ(num("CSAY16"), 99.5);
@@ -75,7 +75,7 @@ TEST_F(ConditionsTest, RemarkFormulasKeepWhatTheOperatorTypedAtOrPastTheField) {
     cx().setText("CCOND1", "'AUTO ' + ALLTRIM(CSAY01)");
     cx().setText("CCOND4", "-100");
     cx().setText("CCONDV", "123456789");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_EQ(var("CSAY08"), xbase::padTo("AUTO 70-1234", 20));
     ASSERT_TRUE(type(Field::Remark1, "TYPED"));
@@ -119,7 +119,7 @@ TEST_F(ConditionsTest, UserVariablesOfBlankAndFailingFormulasAreZero) {
 
 TEST_F(ConditionsTest, FormulaOfTheWrongTypeIsARuntimeError) {
     cx().setText("CCOND4", "'TEXT'");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     session().setFieldText(Field::Truck, "70-1234");
     EXPECT_THROW(session().fieldExit(Field::Truck), xbase::Error);
 }
@@ -137,7 +137,7 @@ TEST_F(ConditionsTest, PricingFactorsSetCaptionsPriceAndRate) {
         {"3", "PRICE/sqm", "Kg./sqm", 520, 1.5},  {"4", "PRICE/TRIP", "Kg./Kg.", 1500, 1},
         {"0", "PRICE", "Kg./Kg.", 0, 1},
     };
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "NEW-1"));
     ASSERT_TRUE(type(Field::Product, "P01"));
     for (const Case& c : cases) {

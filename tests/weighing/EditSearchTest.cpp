@@ -13,7 +13,7 @@ class EditSearchTest : public WeighingTest {
 protected:
     void complete(const std::string& truck, std::int64_t in, std::int64_t out) {
         weighIn(truck, in);
-        session().PROADD(2);
+        session().PROADD(Step::WeighOut);
         ASSERT_TRUE(type(Field::Truck, truck));
         weigh(2, out);
         ASSERT_TRUE(session().PROGETU());
@@ -35,7 +35,7 @@ TEST_F(EditSearchTest, EditingThePriceWritesExactlyOnePriceRecord) {
     cx().setText("CAUDITR", "Y");
     complete("70-1234", 31000, 12500);
     session().PROEDIT();
-    EXPECT_EQ(session().step(), 3);
+    EXPECT_EQ(session().step(), Step::Edit);
     EXPECT_FALSE(session().fieldOpen(Field::Truck)) << "outside service mode";
     EXPECT_TRUE(session().fieldOpen(Field::Factor));
     EXPECT_TRUE(session().fieldOpen(Field::W2)) << "right 14 opens the weights";
@@ -68,7 +68,7 @@ TEST_F(EditSearchTest, EditingARecordInProcessOpensNoOutPart) {
     for (Field f : {Field::Truck, Field::Factor, Field::VatCase, Field::InNumber, Field::InDate, Field::W1})
         EXPECT_TRUE(session().fieldOpen(f)) << variableOf(f);
     ASSERT_TRUE(type(Field::Truck, "70-9999"));
-    EXPECT_EQ(session().step(), 3) << "the truck check of an edit takes up nothing";
+    EXPECT_EQ(session().step(), Step::Edit) << "the truck check of an edit takes up nothing";
     ASSERT_TRUE(session().PROGETU()) << "a record in process needs only the weight in";
     auto w = openTable("WData");
     w->goTo(1);
@@ -81,7 +81,7 @@ TEST_F(EditSearchTest, EditNeedsRightTwelveAndALiveRecord) {
     cx().setText("CTRUSTEE", std::string(14, ' '));
     session().PROEDIT();
     EXPECT_EQ(site.ui.lastText(), kNoAuthority);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     session().PRODEL();
     EXPECT_EQ(site.ui.lastText(), kNoAuthority);
 
@@ -91,7 +91,7 @@ TEST_F(EditSearchTest, EditNeedsRightTwelveAndALiveRecord) {
     session().PROEDIT();
     EXPECT_EQ(site.ui.lastText(), "DELETED RECORD !");
     EXPECT_EQ(site.ui.shown.back().title, "  DATA UPDATE");
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
 }
 
 TEST_F(EditSearchTest, DeleteThenRecallLeavesTheRecordAsItWas) {
@@ -161,7 +161,7 @@ TEST_F(EditSearchTest, FindNextStartsAfterTheCurrentRecord) {
 
     // The list's own moves count too: TOP in the dialog shows the first weighing.
     search.texts.clear();
-    search.then = [](ui::RecordWindow& list) { list.top(); };
+    search.then = [](ui::RecordList& list) { list.top(); };
     session().PROCSEEK();
     EXPECT_EQ(var("CSAY01").substr(0, 7), "70-1234");
     EXPECT_EQ(var(kPosition), "1/3");
@@ -196,7 +196,7 @@ TEST_F(EditSearchTest, BrowsingKeepsTheRecordCaption) {
     session().PROBOTTOM();
     EXPECT_EQ(var(kPosition), "4/4");
     // A jump (a save, a search) counts the position afresh.
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "TRUCK-9"));
     weigh(2, 5000);
     ASSERT_TRUE(session().PROGETU());
@@ -223,7 +223,7 @@ TEST_F(EditSearchTest, MethodNotAllowedFallsBackToTwoStep) {
 }
 
 TEST_F(EditSearchTest, EscapeIsRefusedDuringAnEntry) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_FALSE(session().mayClose());
     session().cancel();
     EXPECT_TRUE(session().mayClose());

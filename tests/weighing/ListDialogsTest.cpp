@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "WeighingFixture.h"
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 #include "weighing/ListDialogs.h"
 
@@ -30,14 +30,14 @@ QApplication& app() {
 struct QtDriver : InProcessPicker, SearchDialog {
     std::function<void(InProcessDialog&)> onPick;
     std::function<void(SearchListDialog&)> onSearch;
-    bool pick(ui::RecordWindow& list) override {
+    bool pick(ui::RecordList& list) override {
         InProcessDialog d(list);
         d.show();
         QApplication::processEvents();
         if (onPick) onPick(d);
         return d.result() == QDialog::Accepted;
     }
-    void run(WeighingSession& s, ui::RecordWindow& list) override {
+    void run(WeighingSession& s, ui::RecordList& list) override {
         SearchListDialog d(s, list);
         d.show();
         QApplication::processEvents();
@@ -92,7 +92,7 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
         EXPECT_EQ(d.selectButton()->toolTip(), "PLEASE SELECT TRUCK IN PROCESS");
         doubleClickRow(v, 1);
     };
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(title, "  TRUCK IN PROCESS");
     EXPECT_EQ(size.height(), 400);
@@ -105,14 +105,14 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
         QTest::mouseClick(d.selectButton(), Qt::LeftButton);
     };
     session().cancel();
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(var("CSAY01").substr(0, 8), "70-1234 ");
 
     // Closed without a choice: the field stays blank.
     driver.onPick = [](InProcessDialog& d) { d.reject(); };
     session().cancel();
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(var("CSAY01"), std::string(20, ' '));
 }
@@ -133,7 +133,7 @@ TEST_F(ListDialogsTest, SearchTextFieldFindsTheNextMatchAndTheButtonsMoveTheList
         QTest::keyClicks(d.textField(), "  25000");
         QTest::keyClick(d.textField(), Qt::Key_Tab);
         QApplication::processEvents();
-        ui::PictureEdit::runPendingChecks();
+        ui::PictureLineEdit::runPendingChecks();
         ui::RecordListView* v = d.list();
         EXPECT_EQ(cell(v, v->window().rowPos(), 1), "70-1235");
     };

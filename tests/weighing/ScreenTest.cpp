@@ -79,7 +79,7 @@ TEST_F(ScreenTest, EscapeAndCloseAreRefusedDuringAnEntry) {
     QApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     click(Button::Cancel);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
 }
@@ -88,7 +88,7 @@ TEST_F(ScreenTest, TabRunsTheTruckCheckAndOpensTheStep) {
     click(Button::TwoStep);
     typeInto(Field::Truck, "70-1234");
     QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
-    EXPECT_EQ(session().step(), 1);
+    EXPECT_EQ(session().step(), Step::WeighIn);
     EXPECT_EQ(dialog->field(Field::InNumber)->text(), "0000000001");
     EXPECT_EQ(QApplication::focusWidget(), dialog->field(Field::Type)) << "the type field takes the focus";
 }
@@ -110,12 +110,12 @@ TEST_F(ScreenTest, ReadWeightActsWithoutTheCheckSaveRunsItFirst) {
     click(Button::Save);
     ASSERT_EQ(picker.asked.size(), 1u) << "SAVE runs the check first";
     EXPECT_EQ(picker.asked[0].first, 3);
-    EXPECT_EQ(session().step(), 1) << "and the refused check stops the save";
+    EXPECT_EQ(session().step(), Step::WeighIn) << "and the refused check stops the save";
     EXPECT_EQ(openTable("WData")->recCount(), 0u);
     dialog->field(Field::Type)->selectAll();
     QTest::keyClicks(dialog->field(Field::Type), "T01");
     click(Button::Save);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     EXPECT_EQ(openTable("WData")->recCount(), 1u);
     EXPECT_EQ(dialog->statusLabel()->text(), "IN PROCESS");
     EXPECT_EQ(dialog->positionLabel()->text(), "1/1");

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "store/ExpressionKey.h"
+#include "store/RuntimeKeyCompiler.h"
 #include "store/IndexCheck.h"
 #include "store/KeyExpression.h"
 #include "store/Table.h"
@@ -39,7 +39,7 @@ std::unique_ptr<store::Table> openForReading(const std::string& path) {
 // system's settings (dates dd/mm/yyyy, epoch 1980).
 struct KeyLanguage {
     xbase::Runtime rt;
-    store::ExpressionKeyCompiler compiler{rt};
+    store::RuntimeKeyCompiler compiler{rt};
     KeyLanguage() {
         rt.settings.setDateFormat("dd/mm/yyyy");
         rt.settings.epoch = 1980;

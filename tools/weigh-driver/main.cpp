@@ -57,11 +57,11 @@ int main(int argc, char** argv) {
         for (int i = 0; i < n; ++i) {
             const std::string truck = tag + "-" + std::to_string(i);
             for (int pass = 1; pass <= 2; ++pass) {
-                s.PROADD(2);
+                s.PROADD(weighing::Step::WeighOut);
                 s.setFieldText(weighing::Field::Truck, truck);
                 s.fieldExit(weighing::Field::Truck);
-                if (s.step() != pass) {
-                    std::fprintf(stderr, "weigh-driver: %s step %d, expected %d\n", truck.c_str(), s.step(), pass);
+                if (static_cast<int>(s.step()) != pass) {
+                    std::fprintf(stderr, "weigh-driver: %s step %d, expected %d\n", truck.c_str(), static_cast<int>(s.step()), pass);
                     return 1;
                 }
                 for (auto [f, code] : {std::pair{weighing::Field::Type, ""}, {weighing::Field::Company, ""},
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
                 s.READW(pass);
                 bool saved = s.PROGETU();
                 // A save that cannot take a number keeps the entry: try again.
-                while (!saved && s.step() != 0) saved = s.PROGETU();
+                while (!saved && s.step() != weighing::Step::Browsing) saved = s.PROGETU();
                 if (saved)
                     ++(pass == 1 ? in : out);
                 else

@@ -2,14 +2,14 @@
 // shows a value, and the value the typed text becomes.
 #include <gtest/gtest.h>
 
-#include "ui/EditPicture.h"
+#include "ui/PictureRules.h"
 
 namespace {
 
-using ui::EditPicture;
+using ui::PictureRules;
 using xbase::Value;
 
-TEST(EditPicture, WhatEachPictureTakesAsTheOperatorTypes) {
+TEST(PictureRules, WhatEachPictureTakesAsTheOperatorTypes) {
     struct Case {
         const char* picture;
         char type;
@@ -56,7 +56,7 @@ TEST(EditPicture, WhatEachPictureTakesAsTheOperatorTypes) {
         {"", 'D', 8, 0, "01", nullptr},
     };
     for (const Case& c : cases) {
-        EditPicture p(c.picture, c.type, c.width, c.dec);
+        PictureRules p(c.picture, c.type, c.width, c.dec);
         std::optional<std::string> r = p.accept(c.typed);
         if (c.result == nullptr)
             EXPECT_FALSE(r) << c.picture << " '" << c.typed << "'";
@@ -66,8 +66,8 @@ TEST(EditPicture, WhatEachPictureTakesAsTheOperatorTypes) {
     }
 }
 
-TEST(EditPicture, NumbersShowThroughThePictureAndComeBackAtTheFieldsDecimals) {
-    EditPicture price("999,999.99", 'N', 10, 3);
+TEST(PictureRules, NumbersShowThroughThePictureAndComeBackAtTheFieldsDecimals) {
+    PictureRules price("999,999.99", 'N', 10, 3);
     EXPECT_EQ(price.display(Value::number(4500, 6, 3)), "4,500.00");
     EXPECT_EQ(price.display(Value::number(0, 6, 3)), "0.00");
     EXPECT_EQ(price.editText(Value::number(4500.5, 6, 3)), "4500.50");
@@ -81,21 +81,21 @@ TEST(EditPicture, NumbersShowThroughThePictureAndComeBackAtTheFieldsDecimals) {
     EXPECT_DOUBLE_EQ(price.value("-").num(), 0.0);
     EXPECT_DOUBLE_EQ(price.value("12.").num(), 12.0);
 
-    EditPicture weight("999999", 'N', 10, 0);
+    PictureRules weight("999999", 'N', 10, 0);
     EXPECT_EQ(weight.display(Value::integer(8450, 10)), "8450");
     Value w = weight.value("12380");
     EXPECT_TRUE(w.isInteger());
     EXPECT_EQ(w.intValue(), 12380);
     EXPECT_EQ(w.width(), 10);
 
-    EditPicture rate("99,999.999", 'N', 10, 3);
+    PictureRules rate("99,999.999", 'N', 10, 3);
     EXPECT_EQ(rate.display(Value::number(1.5, 6, 3)), "1.500");
     EXPECT_EQ(rate.display(Value::number(12345.678, 6, 3)), "12,345.678");
 
-    EditPicture code("@!", 'C', 10, 0);
+    PictureRules code("@!", 'C', 10, 0);
     EXPECT_EQ(code.display(Value::text("C001      ")), "C001");
     EXPECT_EQ(code.value("c001").str(), "C001");
-    EditPicture plain("", 'C', 10, 0);
+    PictureRules plain("", 'C', 10, 0);
     EXPECT_EQ(plain.value("abc").str(), "abc");
 }
 

@@ -3,20 +3,20 @@
 // over `parent` (or the window in front), and the user editor's password and rights
 // dialogs through the functions given (the shell's PASSUSER and TRUSUSER).
 //
-//     codes::QtPicker picker(this, passUser, trusUser);
+//     codes::QtCodeScreens picker(this, passUser, trusUser);
 //     codes::PickResult r = codes::POPCODE(cx, picker, 2, 3, typed, "", "WDATA");
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 
-#include "codes/Picker.h"
+#include "codes/CodeScreens.h"
 
 namespace codes {
 
-class QtPicker : public Picker {
+class QtCodeScreens : public CodeScreens {
 public:
     using Dialog = std::function<void(QWidget* parent)>;
-    explicit QtPicker(QWidget* parent = nullptr, Dialog password = {}, Dialog rights = {});
+    explicit QtCodeScreens(QWidget* parent = nullptr, Dialog password = {}, Dialog rights = {});
 
     void list(BrowserSession& session) override;
     void editor(EditorSession& session) override;

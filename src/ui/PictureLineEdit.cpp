@@ -1,4 +1,4 @@
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -17,7 +17,7 @@ namespace {
 // The picture as a validator: refuses what it does not take, upper-cases where it says.
 class PictureValidator : public QValidator {
 public:
-    PictureValidator(const EditPicture& p, QObject* parent) : QValidator(parent), p_(p) {}
+    PictureValidator(const PictureRules& p, QObject* parent) : QValidator(parent), p_(p) {}
     State validate(QString& input, int&) const override {
         std::optional<std::string> r = p_.accept(cp874(input));
         if (!r) return Invalid;
@@ -27,17 +27,17 @@ public:
     }
 
 private:
-    const EditPicture& p_;
+    const PictureRules& p_;
 };
 
-std::vector<QPointer<PictureEdit>>& waiting() {
-    static std::vector<QPointer<PictureEdit>> w;
+std::vector<QPointer<PictureLineEdit>>& waiting() {
+    static std::vector<QPointer<PictureLineEdit>> w;
     return w;
 }
 
 }  // namespace
 
-PictureEdit::PictureEdit(const EditPicture& picture, QWidget* parent) : QLineEdit(parent), picture_(picture) {
+PictureLineEdit::PictureLineEdit(const PictureRules& picture, QWidget* parent) : QLineEdit(parent), picture_(picture) {
     setValidator(new PictureValidator(picture_, this));
     setMaxLength(std::max(picture_.maxChars(), 1) + (picture_.numeric() ? 8 : 0));  // shown numbers have separators
     if (picture_.numeric()) setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -50,22 +50,22 @@ PictureEdit::PictureEdit(const EditPicture& picture, QWidget* parent) : QLineEdi
     });
 }
 
-PictureEdit::~PictureEdit() = default;
+PictureLineEdit::~PictureLineEdit() = default;
 
-void PictureEdit::setValue(const xbase::Value& v) {
+void PictureLineEdit::setValue(const xbase::Value& v) {
     value_ = v;
     setText(qtext(hasFocus() ? picture_.editText(v) : picture_.display(v)));
 }
 
-xbase::Value PictureEdit::value() const { return value_; }
+xbase::Value PictureLineEdit::value() const { return value_; }
 
-void PictureEdit::focusInEvent(QFocusEvent* e) {
+void PictureLineEdit::focusInEvent(QFocusEvent* e) {
     // Numbers are typed plain and shown through the picture afterwards.
     if (picture_.numeric() && !isReadOnly()) setText(qtext(picture_.editText(value_)));
     QLineEdit::focusInEvent(e);
 }
 
-void PictureEdit::focusOutEvent(QFocusEvent* e) {
+void PictureLineEdit::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
     if (picture_.numeric()) setText(qtext(picture_.display(value_)));
     if (enterMoves_) {
@@ -84,11 +84,11 @@ void PictureEdit::focusOutEvent(QFocusEvent* e) {
     QTimer::singleShot(0, this, [this] { runPending(); });
 }
 
-void PictureEdit::runPending() {
+void PictureLineEdit::runPending() {
     if (!pending_) return;
     pending_ = false;
     auto& w = waiting();
-    w.erase(std::remove(w.begin(), w.end(), QPointer<PictureEdit>(this)), w.end());
+    w.erase(std::remove(w.begin(), w.end(), QPointer<PictureLineEdit>(this)), w.end());
     QWidget* now = QApplication::focusWidget();
     // Gone to CANCEL (or another control that checks nothing), back here already, or the
     // window is closing: nothing to check.
@@ -97,10 +97,10 @@ void PictureEdit::runPending() {
     check();
 }
 
-bool PictureEdit::runPendingChecks() {
+bool PictureLineEdit::runPendingChecks() {
     bool ok = true;
-    std::vector<QPointer<PictureEdit>> now = waiting();
-    for (const QPointer<PictureEdit>& p : now) {
+    std::vector<QPointer<PictureLineEdit>> now = waiting();
+    for (const QPointer<PictureLineEdit>& p : now) {
         if (!p || !p->pending_) continue;
         p->pending_ = false;
         if (!p->isVisible()) continue;
@@ -112,14 +112,14 @@ bool PictureEdit::runPendingChecks() {
     return ok;
 }
 
-bool PictureEdit::check() {
+bool PictureLineEdit::check() {
     if (!valid || valid()) return true;
     // The focus comes back without the move counting as the operator's.
     setFocus(Qt::OtherFocusReason);
     return false;
 }
 
-void PictureEdit::keyPressEvent(QKeyEvent* e) {
+void PictureLineEdit::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
         // Enter leaves the field for the next one once the check lets it.
         if (check()) {

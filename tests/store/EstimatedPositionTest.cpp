@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "store/IndexPosition.h"
+#include "store/EstimatedPosition.h"
 #include "store/Table.h"
 
 using namespace store;

@@ -1,10 +1,10 @@
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
-#include "store/IndexPosition.h"
+#include "store/EstimatedPosition.h"
 #include "store/WorkAreas.h"
 #include "xbase/Expression.h"
 #include "xbase/Runtime.h"
@@ -12,13 +12,13 @@
 
 namespace ui {
 
-struct RecordWindow::Source {
+struct RecordList::Source {
     int field = -1;                        // a field of the table, read directly
     std::optional<xbase::Expression> expr; // anything else
     int chars = 0;
 };
 
-RecordWindow::RecordWindow(store::WorkAreas& areas, int area, xbase::Runtime& rt,
+RecordList::RecordList(store::WorkAreas& areas, int area, xbase::Runtime& rt,
                            std::vector<ListColumn> columns)
     : areas_(areas), area_(area), rt_(rt), columns_(std::move(columns)) {
     store::Table& t = table();
@@ -35,29 +35,29 @@ RecordWindow::RecordWindow(store::WorkAreas& areas, int area, xbase::Runtime& rt
     }
 }
 
-RecordWindow::~RecordWindow() = default;
+RecordList::~RecordList() = default;
 
-store::Table& RecordWindow::table() const {
+store::Table& RecordList::table() const {
     store::Table* t = areas_.table(area_);
     if (!t) return areas_.current();  // raises "no table" with the runtime's error
     return *t;
 }
 
-int RecordWindow::sourceChars(int column) const {
+int RecordList::sourceChars(int column) const {
     return sources_.at(static_cast<std::size_t>(column))->chars;
 }
 
-void RecordWindow::setRows(int n) { rows_ = std::max(1, n); }
+void RecordList::setRows(int n) { rows_ = std::max(1, n); }
 
-void RecordWindow::setScope(std::string prefix) { scope_ = std::move(prefix); }
+void RecordList::setScope(std::string prefix) { scope_ = std::move(prefix); }
 
-void RecordWindow::setRowPos(int line) { wantPos_ = std::max(0, line); }
+void RecordList::setRowPos(int line) { wantPos_ = std::max(0, line); }
 
-bool RecordWindow::pastEnd() const { return table().eof(); }
+bool RecordList::pastEnd() const { return table().eof(); }
 
 // --- moving within the scope ---------------------------------------------------------
 
-bool RecordWindow::inScope() const {
+bool RecordList::inScope() const {
     store::Table& t = table();
     if (t.eof()) return false;
     if (scope_.empty() || t.order() == 0) return true;
@@ -66,7 +66,7 @@ bool RecordWindow::inScope() const {
 
 // One step; false (the table somewhere outside the scope or at its end) when there is
 // no row that way.
-bool RecordWindow::skipInScope(int direction) {
+bool RecordList::skipInScope(int direction) {
     store::Table& t = table();
     if (t.eof()) return false;
     t.skip(direction);
@@ -74,7 +74,7 @@ bool RecordWindow::skipInScope(int direction) {
     return inScope();
 }
 
-bool RecordWindow::goFirst() {
+bool RecordList::goFirst() {
     store::Table& t = table();
     if (scope_.empty() || t.order() == 0)
         t.goTop();
@@ -83,7 +83,7 @@ bool RecordWindow::goFirst() {
     return !t.eof();
 }
 
-bool RecordWindow::goLast() {
+bool RecordList::goLast() {
     store::Table& t = table();
     if (scope_.empty() || t.order() == 0)
         t.goBottom();
@@ -109,7 +109,7 @@ std::string cellText(const xbase::Value& v, const xbase::Settings& settings) {
 
 }  // namespace
 
-void RecordWindow::readRow(ListRow& row) {
+void RecordList::readRow(ListRow& row) {
     store::Table& t = table();
     row.recno = t.recno();
     row.deleted = t.deleted();
@@ -133,7 +133,7 @@ void RecordWindow::readRow(ListRow& row) {
     }
 }
 
-void RecordWindow::refresh() {
+void RecordList::refresh() {
     store::Table& t = table();
     visible_.clear();
     rowPos_ = -1;
@@ -187,7 +187,7 @@ void RecordWindow::refresh() {
 
 // --- the list's own moves ----------------------------------------------------------------
 
-void RecordWindow::up() {
+void RecordList::up() {
     store::Table& t = table();
     if (t.eof()) return refresh();
     std::uint32_t cur = t.recno();
@@ -198,7 +198,7 @@ void RecordWindow::up() {
     refresh();
 }
 
-void RecordWindow::down() {
+void RecordList::down() {
     store::Table& t = table();
     if (t.eof()) return refresh();
     std::uint32_t cur = t.recno();
@@ -209,7 +209,7 @@ void RecordWindow::down() {
     refresh();
 }
 
-void RecordWindow::pageDown() {
+void RecordList::pageDown() {
     store::Table& t = table();
     if (t.eof()) return refresh();
     std::uint32_t good = t.recno();
@@ -224,7 +224,7 @@ void RecordWindow::pageDown() {
     refresh();
 }
 
-void RecordWindow::pageUp() {
+void RecordList::pageUp() {
     store::Table& t = table();
     if (t.eof()) return refresh();
     std::uint32_t good = t.recno();
@@ -239,19 +239,19 @@ void RecordWindow::pageUp() {
     refresh();
 }
 
-void RecordWindow::top() {
+void RecordList::top() {
     goFirst();
     wantPos_ = 0;
     refresh();
 }
 
-void RecordWindow::bottom() {
+void RecordList::bottom() {
     goLast();
     wantPos_ = rows_ - 1;
     refresh();
 }
 
-void RecordWindow::select(int line) {
+void RecordList::select(int line) {
     if (line < 0 || line >= static_cast<int>(visible_.size())) return;
     table().goTo(visible_[static_cast<std::size_t>(line)].recno);
     wantPos_ = line;
@@ -260,7 +260,7 @@ void RecordWindow::select(int line) {
 
 // --- the scroll bar --------------------------------------------------------------------
 
-double RecordWindow::position() const {
+double RecordList::position() const {
     store::Table& t = table();
     if (t.eof()) return 1.0;
     double first = store::prefixPosition(t, scope_, false);
@@ -269,7 +269,7 @@ double RecordWindow::position() const {
     return std::clamp((store::keyPosition(t) - first) / (last - first), 0.0, 1.0);
 }
 
-void RecordWindow::toPosition(double fraction) {
+void RecordList::toPosition(double fraction) {
     if (!(fraction > 0.0)) return top();
     if (fraction >= 1.0) return bottom();
     store::Table& t = table();

@@ -1,4 +1,4 @@
-#include "store/IndexPosition.h"
+#include "store/EstimatedPosition.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-// An edit field that applies an xBase picture as the operator types (EditPicture: upper
+// An edit field that applies an xBase picture as the operator types (PictureRules: upper
 // case, digit places, number templates; blanks always allowed; no Qt input masks), shows
 // numbers right-aligned through the picture when the operator is not in it, and runs a
 // leave check that can keep the focus.
@@ -15,18 +15,18 @@
 #include <QSet>
 #include <functional>
 
-#include "ui/EditPicture.h"
+#include "ui/PictureRules.h"
 #include "xbase/Value.h"
 
 namespace ui {
 
-class PictureEdit : public QLineEdit {
+class PictureLineEdit : public QLineEdit {
     Q_OBJECT
 public:
-    PictureEdit(const EditPicture& picture, QWidget* parent = nullptr);
-    ~PictureEdit() override;
+    PictureLineEdit(const PictureRules& picture, QWidget* parent = nullptr);
+    ~PictureLineEdit() override;
 
-    const EditPicture& picture() const { return picture_; }
+    const PictureRules& picture() const { return picture_; }
     // Shows a value; value() gives it back until the operator changes the text.
     void setValue(const xbase::Value& v);
     xbase::Value value() const;
@@ -55,7 +55,7 @@ protected:
 private:
     void runPending();
 
-    EditPicture picture_;
+    PictureRules picture_;
     xbase::Value value_;
     QSet<QWidget*> skip_;
     bool pending_ = false;

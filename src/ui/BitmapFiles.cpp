@@ -1,4 +1,4 @@
-#include "ui/Pictures.h"
+#include "ui/BitmapFiles.h"
 
 #include "ports/Paths.h"
 
@@ -10,7 +10,7 @@ std::string joinFolder(std::string_view folder, std::string_view relative) {
     return p + std::string(relative);
 }
 
-QPixmap loadPicture(std::string_view folder, std::string_view relative) {
+QPixmap loadBitmap(std::string_view folder, std::string_view relative) {
     std::string path = ports::resolvePath(joinFolder(folder, relative));
     QPixmap pm;
     if (ports::pathExists(path)) pm.load(QString::fromStdString(path));

@@ -1,17 +1,17 @@
 #pragma once
 // How the code table screens reach the operator: the list window of POPCODE, the editor
 // forms, and the user editor's password and rights dialogs. The program uses the Qt
-// implementation (codes/QtPicker.h); headless tests and screens that call the pick list
-// in their own tests use ScriptedPicker (codes/ScriptedPicker.h), which acts on the
+// implementation (codes/QtCodeScreens.h); headless tests and screens that call the pick list
+// in their own tests use ScriptedCodeScreens (codes/ScriptedCodeScreens.h), which acts on the
 // sessions as an operator would.
 namespace codes {
 
 class BrowserSession;
 class EditorSession;
 
-class Picker {
+class CodeScreens {
 public:
-    virtual ~Picker() = default;
+    virtual ~CodeScreens() = default;
     // Shows the list window of `session` and returns when it has closed. Every click and
     // key goes to the session's procedures; the session says when the window is to close
     // (BrowserSession::closing()) and whether a code was accepted.

@@ -15,9 +15,9 @@ class Runtime;
 
 namespace store {
 
-class ExpressionKeyCompiler final : public KeyCompiler {
+class RuntimeKeyCompiler final : public KeyCompiler {
 public:
-    explicit ExpressionKeyCompiler(xbase::Runtime& rt) : rt_(rt) {}
+    explicit RuntimeKeyCompiler(xbase::Runtime& rt) : rt_(rt) {}
     // Throws the runtime's error for an expression that does not compile or evaluate, and
     // EG_DATAWIDTH for a key that is empty or longer than 256 bytes.
     std::unique_ptr<KeyExpression> compile(std::string_view text, const DbfFile& table,

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "TempDir.h"
-#include "store/IndexOrdinal.h"
+#include "store/ExactOrdinal.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 

@@ -4,7 +4,7 @@
 // SAVE). A list or form with no action left is closed without accepting or saving. For
 // headless tests of the code tables and of every screen that calls the pick list.
 //
-//     codes::ScriptedPicker picker;
+//     codes::ScriptedCodeScreens picker;
 //     picker.lists.push_back([](codes::BrowserSession& s) { s.CGOTOP(1); s.OK(); });
 //     auto r = codes::POPCODE(cx, picker, 2, 1, "X", "", "WDATA");   // the last company
 #include <deque>
@@ -12,11 +12,11 @@
 
 #include "codes/BrowserSession.h"
 #include "codes/EditorSession.h"
-#include "codes/Picker.h"
+#include "codes/CodeScreens.h"
 
 namespace codes {
 
-class ScriptedPicker : public Picker {
+class ScriptedCodeScreens : public CodeScreens {
 public:
     std::deque<std::function<void(BrowserSession&)>> lists;
     std::deque<std::function<void(EditorSession&)>> editors;

@@ -43,15 +43,15 @@ struct ListRow {
     std::vector<std::string> cells;  // code page 874, one per column, trailing blanks cut
 };
 
-class RecordWindow {
+class RecordList {
 public:
     // A list over the table open in work area `area`. Field sources are read directly;
     // any other source is compiled as an expression now (xbase::Error when it does not
     // compile). The runtime must outlive the window.
-    RecordWindow(store::WorkAreas& areas, int area, xbase::Runtime& rt, std::vector<ListColumn> columns);
-    ~RecordWindow();
-    RecordWindow(const RecordWindow&) = delete;
-    RecordWindow& operator=(const RecordWindow&) = delete;
+    RecordList(store::WorkAreas& areas, int area, xbase::Runtime& rt, std::vector<ListColumn> columns);
+    ~RecordList();
+    RecordList(const RecordList&) = delete;
+    RecordList& operator=(const RecordList&) = delete;
 
     const std::vector<ListColumn>& columns() const { return columns_; }
     // The width in characters of a column's field (its heading's length for expressions),

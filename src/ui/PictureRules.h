@@ -24,10 +24,10 @@
 
 namespace ui {
 
-class EditPicture {
+class PictureRules {
 public:
     // `type` is the field's type letter ('C' text, 'N' number; others are shown only).
-    EditPicture(std::string_view picture, char type, int width, int decimals);
+    PictureRules(std::string_view picture, char type, int width, int decimals);
 
     bool numeric() const { return type_ == 'N'; }
     // Characters the operator may type.

@@ -1,4 +1,4 @@
-#include "codes/QtPicker.h"
+#include "codes/QtCodeScreens.h"
 
 #include <QApplication>
 
@@ -7,31 +7,31 @@
 
 namespace codes {
 
-QtPicker::QtPicker(QWidget* parent, Dialog password, Dialog rights)
+QtCodeScreens::QtCodeScreens(QWidget* parent, Dialog password, Dialog rights)
     : parent_(parent), password_(std::move(password)), rights_(std::move(rights)) {}
 
-QWidget* QtPicker::front() const {
+QWidget* QtCodeScreens::front() const {
     if (QWidget* w = QApplication::activeModalWidget()) return w;
     return parent_.data();
 }
 
-void QtPicker::list(BrowserSession& session) {
+void QtCodeScreens::list(BrowserSession& session) {
     BrowserWindow w(session, front());
     w.exec();
     if (!session.closing()) session.close();
 }
 
-void QtPicker::editor(EditorSession& session) {
+void QtCodeScreens::editor(EditorSession& session) {
     EditorDialog d(session, front());
     d.exec();
     if (!session.closing()) session.CANCEL();
 }
 
-void QtPicker::password() {
+void QtCodeScreens::password() {
     if (password_) password_(front());
 }
 
-void QtPicker::rights() {
+void QtCodeScreens::rights() {
     if (rights_) rights_(front());
 }
 

@@ -9,6 +9,6 @@
 namespace ui {
 
 std::string joinFolder(std::string_view folder, std::string_view relative);
-QPixmap loadPicture(std::string_view folder, std::string_view relative);
+QPixmap loadBitmap(std::string_view folder, std::string_view relative);
 
 }  // namespace ui

@@ -10,14 +10,14 @@
 #include "ports/Clock.h"
 #include "store/Schemas.h"
 #include "store/WorkAreas.h"
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 #include "xbase/Runtime.h"
 
 namespace {
 
 using xbase::Value;
 
-class RecordWindowTest : public ::testing::Test {
+class RecordListTest : public ::testing::Test {
 protected:
     std::string dir;
     ports::ManualClock clock;
@@ -61,23 +61,23 @@ protected:
         }
         return v;
     }
-    std::unique_ptr<ui::RecordWindow> list(int rows, std::vector<ui::ListColumn> cols = {{"  CODE", "CODE"}}) {
-        auto w = std::make_unique<ui::RecordWindow>(areas, 2, rt, std::move(cols));
+    std::unique_ptr<ui::RecordList> list(int rows, std::vector<ui::ListColumn> cols = {{"  CODE", "CODE"}}) {
+        auto w = std::make_unique<ui::RecordList>(areas, 2, rt, std::move(cols));
         w->setRows(rows);
         return w;
     }
-    static std::vector<std::string> firstCells(const ui::RecordWindow& w) {
+    static std::vector<std::string> firstCells(const ui::RecordList& w) {
         std::vector<std::string> v;
         for (const auto& r : w.visible()) v.push_back(r.cells.at(0));
         return v;
     }
-    static std::string current(const ui::RecordWindow& w) {
+    static std::string current(const ui::RecordList& w) {
         return w.rowPos() < 0 ? "" : w.visible().at(static_cast<std::size_t>(w.rowPos())).cells.at(0);
     }
     std::string tableCode() { return areas.table(2)->get("CODE").str().substr(0, 4); }
 };
 
-TEST_F(RecordWindowTest, TheListsOwnMovesKeepTheWindowAroundTheCurrentRecord) {
+TEST_F(RecordListTest, TheListsOwnMovesKeepTheWindowAroundTheCurrentRecord) {
     open(numbered("C", 100));
     auto w = list(10);
     w->refresh();
@@ -87,25 +87,25 @@ TEST_F(RecordWindowTest, TheListsOwnMovesKeepTheWindowAroundTheCurrentRecord) {
     // Each step: the current row, the line it is on, the first line.
     struct Step {
         const char* name;
-        void (ui::RecordWindow::*move)();
+        void (ui::RecordList::*move)();
         const char* current;
         int line;
         const char* first;
     };
     const Step steps[] = {
-        {"down", &ui::RecordWindow::down, "C001", 1, "C000"},
-        {"down", &ui::RecordWindow::down, "C002", 2, "C000"},
-        {"up", &ui::RecordWindow::up, "C001", 1, "C000"},
-        {"up", &ui::RecordWindow::up, "C000", 0, "C000"},
-        {"up at the top", &ui::RecordWindow::up, "C000", 0, "C000"},
-        {"page down", &ui::RecordWindow::pageDown, "C010", 0, "C010"},
-        {"page up", &ui::RecordWindow::pageUp, "C000", 0, "C000"},
-        {"page up at the top", &ui::RecordWindow::pageUp, "C000", 0, "C000"},
-        {"bottom", &ui::RecordWindow::bottom, "C099", 9, "C090"},
-        {"down at the bottom", &ui::RecordWindow::down, "C099", 9, "C090"},
-        {"up", &ui::RecordWindow::up, "C098", 8, "C090"},
-        {"page down to the end", &ui::RecordWindow::pageDown, "C099", 9, "C090"},
-        {"top", &ui::RecordWindow::top, "C000", 0, "C000"},
+        {"down", &ui::RecordList::down, "C001", 1, "C000"},
+        {"down", &ui::RecordList::down, "C002", 2, "C000"},
+        {"up", &ui::RecordList::up, "C001", 1, "C000"},
+        {"up", &ui::RecordList::up, "C000", 0, "C000"},
+        {"up at the top", &ui::RecordList::up, "C000", 0, "C000"},
+        {"page down", &ui::RecordList::pageDown, "C010", 0, "C010"},
+        {"page up", &ui::RecordList::pageUp, "C000", 0, "C000"},
+        {"page up at the top", &ui::RecordList::pageUp, "C000", 0, "C000"},
+        {"bottom", &ui::RecordList::bottom, "C099", 9, "C090"},
+        {"down at the bottom", &ui::RecordList::down, "C099", 9, "C090"},
+        {"up", &ui::RecordList::up, "C098", 8, "C090"},
+        {"page down to the end", &ui::RecordList::pageDown, "C099", 9, "C090"},
+        {"top", &ui::RecordList::top, "C000", 0, "C000"},
     };
     for (const Step& s : steps) {
         (w.get()->*s.move)();
@@ -129,7 +129,7 @@ TEST_F(RecordWindowTest, TheListsOwnMovesKeepTheWindowAroundTheCurrentRecord) {
     EXPECT_EQ(tableCode(), "C005");
 }
 
-TEST_F(RecordWindowTest, RefreshKeepsTheLineAndFillsTheWindowNearTheEnds) {
+TEST_F(RecordListTest, RefreshKeepsTheLineAndFillsTheWindowNearTheEnds) {
     store::Table& t = open(numbered("C", 30));
     auto w = list(10);
     // A seek keeps the highlighted line when the rows above allow it.
@@ -161,7 +161,7 @@ TEST_F(RecordWindowTest, RefreshKeepsTheLineAndFillsTheWindowNearTheEnds) {
     EXPECT_FALSE(w->pastEnd());
 }
 
-TEST_F(RecordWindowTest, AScopeLimitsTheRowsToAKeyPrefix) {
+TEST_F(RecordListTest, AScopeLimitsTheRowsToAKeyPrefix) {
     std::vector<std::string> codes = numbered("A", 5);
     for (auto& c : numbered("B", 25)) codes.push_back(c);
     for (auto& c : numbered("C", 5)) codes.push_back(c);
@@ -199,15 +199,15 @@ TEST_F(RecordWindowTest, AScopeLimitsTheRowsToAKeyPrefix) {
     (void)t;
 }
 
-TEST_F(RecordWindowTest, AnEmptyTableHasNoRowsAndNothingMoves) {
+TEST_F(RecordListTest, AnEmptyTableHasNoRowsAndNothingMoves) {
     open({});
     auto w = list(10);
     w->refresh();
     EXPECT_TRUE(w->visible().empty());
     EXPECT_EQ(w->rowPos(), -1);
     EXPECT_TRUE(w->pastEnd());
-    for (auto move : {&ui::RecordWindow::up, &ui::RecordWindow::down, &ui::RecordWindow::pageUp,
-                      &ui::RecordWindow::pageDown, &ui::RecordWindow::top, &ui::RecordWindow::bottom}) {
+    for (auto move : {&ui::RecordList::up, &ui::RecordList::down, &ui::RecordList::pageUp,
+                      &ui::RecordList::pageDown, &ui::RecordList::top, &ui::RecordList::bottom}) {
         (w.get()->*move)();
         EXPECT_TRUE(w->visible().empty());
     }
@@ -217,7 +217,7 @@ TEST_F(RecordWindowTest, AnEmptyTableHasNoRowsAndNothingMoves) {
     EXPECT_DOUBLE_EQ(w->position(), 1.0);
 }
 
-TEST_F(RecordWindowTest, CellsComeFromFieldsAndExpressionsWithTheDeletedMark) {
+TEST_F(RecordListTest, CellsComeFromFieldsAndExpressionsWithTheDeletedMark) {
     store::Table& t = open({"70-1234", "81-5678"});
     ASSERT_TRUE(t.seek(Value::text("81-5678")));
     ASSERT_TRUE(t.lockCurrent());
@@ -249,7 +249,7 @@ TEST_F(RecordWindowTest, CellsComeFromFieldsAndExpressionsWithTheDeletedMark) {
     EXPECT_THROW(list(5, {{"BAD", "CODE +* 2"}}), xbase::Error);
 }
 
-TEST_F(RecordWindowTest, TheScrollPositionFollowsTheRowAndJumps) {
+TEST_F(RecordListTest, TheScrollPositionFollowsTheRowAndJumps) {
     open(numbered("C", 900));
     auto w = list(10);
     w->top();

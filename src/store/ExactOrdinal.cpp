@@ -1,4 +1,4 @@
-#include "store/IndexOrdinal.h"
+#include "store/ExactOrdinal.h"
 
 #include <vector>
 

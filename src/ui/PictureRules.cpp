@@ -1,4 +1,4 @@
-#include "ui/EditPicture.h"
+#include "ui/PictureRules.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +22,7 @@ std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s
 
 }  // namespace
 
-EditPicture::EditPicture(std::string_view picture, char type, int width, int decimals)
+PictureRules::PictureRules(std::string_view picture, char type, int width, int decimals)
     : type_(type), width_(std::max(1, width)), fieldDec_(std::max(0, decimals)) {
     std::string_view tmpl = picture;
     if (!picture.empty() && picture[0] == '@') {
@@ -56,7 +56,7 @@ EditPicture::EditPicture(std::string_view picture, char type, int width, int dec
     }
 }
 
-std::optional<std::string> EditPicture::accept(std::string_view typed) const {
+std::optional<std::string> PictureRules::accept(std::string_view typed) const {
     if (type_ != 'C' && type_ != 'N') return std::nullopt;  // shown only
     if (numeric()) {
         std::string s = trimmed(typed);
@@ -107,7 +107,7 @@ std::optional<std::string> EditPicture::accept(std::string_view typed) const {
     return out;
 }
 
-std::string EditPicture::display(const xbase::Value& v) const {
+std::string PictureRules::display(const xbase::Value& v) const {
     if (v.isNil()) return {};
     if (v.isText()) {
         std::string s = v.str();
@@ -117,7 +117,7 @@ std::string EditPicture::display(const xbase::Value& v) const {
     return trimmed(xbase::transform(v, transformPicture_, settings_));
 }
 
-std::string EditPicture::editText(const xbase::Value& v) const {
+std::string PictureRules::editText(const xbase::Value& v) const {
     if (!numeric() || !v.isNumber()) return display(v);
     if (v.num() == 0) return {};  // an empty field to type into
     char buf[64];
@@ -125,7 +125,7 @@ std::string EditPicture::editText(const xbase::Value& v) const {
     return buf;
 }
 
-xbase::Value EditPicture::value(std::string_view text) const {
+xbase::Value PictureRules::value(std::string_view text) const {
     if (!numeric()) {
         std::string s(text);
         if (upperAll_) s = xbase::upperAscii(s);

@@ -1,4 +1,4 @@
-#include "store/ExpressionKey.h"
+#include "store/RuntimeKeyCompiler.h"
 
 #include <strings.h>
 
@@ -137,7 +137,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<KeyExpression> ExpressionKeyCompiler::compile(std::string_view text, const DbfFile& table,
+std::unique_ptr<KeyExpression> RuntimeKeyCompiler::compile(std::string_view text, const DbfFile& table,
                                                               std::string_view alias) {
     xbase::Expression e = xbase::Expression::compile(rt_, text);
     return std::make_unique<EvaluatedKey>(rt_, std::move(e), table, std::string(alias));
