@@ -14,6 +14,7 @@
 
 #include "codes/BrowserSession.h"
 #include "codes/ScriptedCodeScreens.h"
+#include "TestContext.h"
 #include "core/Context.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
@@ -65,14 +66,8 @@ Site& site(int n) {
     return *s;
 }
 
-// A process context over quiet ports, as the browser's tests use.
-struct Process {
-    ports::RecordingUi ui;
-    ports::SystemClock clock;
-    ports::RecordingSound sound;
-    ports::MemoryPortFactory serial;
-    ports::RecordingLauncher launcher;
-    core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
+// The recording station, as the browser's tests use it.
+struct Process : testsupport::TestContext {
     codes::ScriptedCodeScreens picker;
     explicit Process(const Site& s) {
         cx.setText("CDRV1", s.dir);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "TestContext.h"
 #include "core/Context.h"
 #include "ports/RecordingCanvas.h"
 #include "ports/MemoryPort.h"
@@ -30,12 +31,8 @@ using xbase::Value;
 
 struct Site {
     std::string dir;
-    ports::RecordingUi ui;
-    ports::SystemClock clock;
-    ports::RecordingSound sound;
-    ports::MemoryPortFactory serial;
-    ports::RecordingLauncher launcher;
-    std::unique_ptr<core::Context> cx;
+    std::unique_ptr<testsupport::TestContext> station;
+    core::Context* cx = nullptr;
 
     Site() {
         char tmpl[] = "/tmp/ts-ticket-bench-XXXXXX";
@@ -61,11 +58,11 @@ struct Site {
             w->put(name, v);
         w->commit();
         w->close();
-        cx = std::make_unique<core::Context>(core::Ports{ui, clock, sound, serial, launcher});
-        core::readConfiguration(*cx, o.dir + "/TRUCK.INI", nullptr);
+        station = std::make_unique<testsupport::TestContext>(o.dir + "/TRUCK.INI");
+        cx = &station->cx;
     }
     ~Site() {
-        cx.reset();
+        station.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 
+#include "TestContext.h"
 #include "core/Context.h"
 #include "ports/Profile.h"
 #include "ports/MemoryPort.h"
@@ -89,17 +90,8 @@ Site& site() {
 }
 
 // A workstation with recording ports on the bench site.
-struct Station {
-    ports::RecordingUi ui;
-    ports::ManualClock clock;
-    ports::RecordingSound sound;
-    ports::MemoryPortFactory serial;
-    ports::RecordingLauncher launcher;
-    core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
-    Station() {
-        core::readConfiguration(cx, site().dir + "/TRUCK.INI", nullptr);
-        cx.setText("CSOUND", "N");
-    }
+struct Station : testsupport::TestContext {
+    Station() : TestContext(site().dir + "/TRUCK.INI") { cx.setText("CSOUND", "N"); }
 };
 
 void BM_OpenScreen(benchmark::State& state) {

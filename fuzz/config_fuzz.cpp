@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestContext.h"
 #include "core/Context.h"
 #include "ports/MemoryPort.h"
 #include "core/Startup.h"
@@ -26,12 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(ini, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    ports::RecordingUi ui;
-    ports::ManualClock clock;
-    ports::RecordingSound sound;
-    ports::MemoryPortFactory serial;
-    ports::RecordingLauncher launcher;
-    core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
+    testsupport::TestContext station;
+    core::Context& cx = station.cx;
     int resets = 0;
     core::readConfiguration(cx, ini, [&resets](int) { ++resets; });
     try {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "TestContext.h"
 #include "core/Context.h"
 #include "ports/Launcher.h"
 #include "ports/Clock.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-struct Env {
-    ports::RecordingUi ui;
-    ports::ManualClock clock;
-    ports::RecordingSound sound;
-    ports::MemoryPortFactory serial;
-    ports::RecordingLauncher launcher;
-    core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
+struct Env : testsupport::TestContext {
     Env() {
         cx.setText("CHLINE", "DEMO WEIGHBRIDGE");
         cx.setText("CFONT4", "EucrosiaUPC");

@@ -80,32 +80,32 @@ void readConfiguration(core::Context& cx, const std::string& varfile, const Rese
     ports::Profile profile(varfile);
     for (auto& v : readConfigFile(profile)) rt.set(v.variable, Value::text(std::move(v.text)));
 
-    // 1. Font heights.
+    // Font heights.
     CHKFONT(rt);
-    // 2. The scale selection code.
+    // The scale selection code.
     rt.set("CCPORT", Value::text(normaliseDefaultScale(rt.get("CCPORT").textOrEmpty())));
-    // 3. The font dialog ratio: absolute, at most 2, at least 1.
+    // The font dialog ratio: absolute, at most 2, at least 1.
     double ratio = std::fabs(xbase::textToNumber(rt.get("NFONTRATIO").textOrEmpty()));
     rt.set("NFONTRATIO", numberOf(std::max(std::min(ratio, 2.0), 1.0)));
-    // 4. The print factor, at least 1.
+    // The print factor, at least 1.
     rt.set("CPRNFAC", numberOf(std::max(xbase::textToNumber(rt.get("CPRNFAC").textOrEmpty()), 1.0)));
-    // 5. No scale in use, no table open, enough file handles for the tables and indexes.
+    // No scale in use, no table open, enough file handles for the tables and indexes.
     rt.set("CNOFSCALE", Value::integer(0));
     struct rlimit rl{};
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < 100) {
         rl.rlim_cur = std::min<rlim_t>(100, rl.rlim_max);
         ::setrlimit(RLIMIT_NOFILE, &rl);
     }
-    // 6. Numbers.
+    // Numbers.
     for (const char* name : {"CIOADDR", "CIOADD1", "CIOADD2", "CIOADD3", "CIOADD4", "CIOADD5",
                              "CIOADD6", "CIOADDI", "CIOADDM", "NINTERV", "CAMTDEC", "CUNITDEC",
                              "CAMVATDEC"})
         toNumber(rt, name);
     rt.set("CIODIR", Value::integer(0));
-    // 7. The output controller to idle.
+    // The output controller to idle.
     double io = rt.get("CIOADDR").num();
     if (io > 0 && io < 255 && reset) reset(static_cast<int>(rt.get("CIOADDI").num()));
-    // 8. At least two equal readings make a stable weight.
+    // At least two equal readings make a stable weight.
     if (xbase::textToNumber(rt.get("CSTABLE").textOrEmpty()) < 2) rt.set("CSTABLE", Value::text("2"));
 }
 

@@ -117,13 +117,13 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     const std::string stat = w.get("STAT").textOrEmpty();
     const bool inTicket = stat == "1";
 
-    // 1. A further copy needs the re-print right.
+    // A further copy needs the re-print right.
     int copies = fieldNumber(w, inTicket ? "PRINT1" : "PRINT2");
     if (!core::hasRight(cx.text("CTRUSTEE"), core::kRightReprint) && copies > 0) {
         tell(cx, kNoAuthority);
         return TicketOutcome::NoAuthority;
     }
-    // 2-4. The script, a live record, an existing script.
+    // The script, a live record, an existing script.
     std::string script = chooseScript(cx.text("CDRV1"), stat, static_cast<int>(format), w.get("CARTYPE").textOrEmpty());
     if (w.deleted()) {
         tell(cx, kDeletedRecord);
@@ -137,7 +137,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
         return TicketOutcome::NoFormat;
     }
 
-    // 5. The script work table.
+    // The script work table.
     if (!openScriptTable(cx)) {
         tell(cx, kPrintFileBusy);
         return TicketOutcome::Busy;
@@ -154,11 +154,11 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
         throw;
     }
 
-    // 6-7. Three rising tones; the ticket fonts and pens.
+    // Three rising tones; the ticket fonts and pens.
     for (int hz : {200, 300, 400}) cx.sound.tone(hz, 167);  // 3/18 s each
     TicketStyle style = ticketStyle(cx.rt());
 
-    // 8-9. The job on "TICKET" / "TICKETX", to the printer or the preview.
+    // The job on "TICKET" / "TICKETX", to the printer or the preview.
     ports::PrintRequest request;
     request.jobName = std::string(kJobName);
     request.printer = format == weighing::TicketFormat::X ? "TICKETX" : "TICKET";
@@ -169,7 +169,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
         return TicketOutcome::NoPrinter;
     }
 
-    // 10. Every line of the script, first to last. The lines are evaluated with the
+    // Every line of the script, first to last. The lines are evaluated with the
     // weighing table selected, so that a field named without its table is the
     // transaction's.
     try {
@@ -185,12 +185,12 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
         throw;
     }
 
-    // 11. The page and the job end; the work table closes.
+    // The page and the job end; the work table closes.
     bool printed = printing.end();
     closeScript();
     if (!printed) return TicketOutcome::NotPrinted;
 
-    // 12. The copy counts.
+    // The copy counts.
     if (options.countCopy) {
         if (stat == "1") countCopy(cx, wdataArea, true);
         if (stat == "2") countCopy(cx, wdataArea, false);

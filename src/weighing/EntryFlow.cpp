@@ -106,18 +106,18 @@ bool WeighingSession::PTRKCHK() {
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
     xbase::Runtime& rt = cx_.rt();
     const std::string typed = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
-    // 1. Nothing typed: the focus stays.
+    // Nothing typed: the focus stays.
     if (xbase::trimBlanks(typed).empty()) return false;
     setField(Field::Truck, Value::text(typed));
     store::Table* trucks = cx_.areas().tableOf("TruckDT");
     auto truckKnown = [&] { return trucks && trucks->seek(Value::text(typed)) && !trucks->eof(); };
     bool known = truckKnown();
     if (step_ != Step::Edit) {
-        // 3. The number is taken.
+        // The number is taken.
         openField(Field::Truck, false);
         const bool tareByMethod = cx_.text("CMETHOD") == "2";
         if (step_ == Step::WeighIn || step_ == Step::WeighOut) {
-            // 4. Two-step: the truck's record in process, or a new weigh-in.
+            // Two-step: the truck's record in process, or a new weigh-in.
             store::Table& w = wdata();
             w.setOrder(kStatusOrder);
             bool found = w.seek(Value::text("1" + typed)) && !w.eof();
@@ -156,7 +156,7 @@ bool WeighingSession::PTRKCHK() {
                 CARINCHK();
             }
         } else if (step_ == Step::OneStep) {
-            // 5. One-step: a truck without recorded tare needs the zero-tare switch.
+            // One-step: a truck without recorded tare needs the zero-tare switch.
             if (!known && cx_.text("CTRKTARE3") == "0") {
                 cx_.ui.message(kTruckProcessTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
                 PROGETC();
@@ -177,12 +177,12 @@ bool WeighingSession::PTRKCHK() {
             if (hasDigit(valid, 6)) openField(Field::AdjM);
             CONSEC('R', 2);
         }
-        // 6. The fields of the step.
+        // The fields of the step.
         openStepFields();
         focus_ = FocusTarget{FocusTarget::Field, Field::Type};
         wdata().setOrder(kBrowseOrder);
     }
-    // 7. The number stays; the conditions see it.
+    // The number stays; the conditions see it.
     openField(Field::Truck, false);
     setButton(Button::InProcess, false);
     conditions_.PCOND(0);

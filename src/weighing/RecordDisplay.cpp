@@ -26,7 +26,7 @@ Value nameOf(core::Context& cx, const char* alias) {
 void showRecord(core::Context& cx, Conditions& conditions, const RecordShowing& how) {
     xbase::Runtime& rt = cx.rt();
     store::Table& w = *cx.areas().tableOf("WDATA");
-    // 1. The user table and the code tables on the record's codes.
+    // The user table and the code tables on the record's codes.
     position(cx, "Userlist", w.get("STAFF"));
     position(cx, "Company", w.get("COMPANY"));
     position(cx, "Product", w.get("PRODUCT"));
@@ -34,17 +34,17 @@ void showRecord(core::Context& cx, Conditions& conditions, const RecordShowing& 
     position(cx, "Subcon", w.get("SUBCON"));
     position(cx, "TruckDT", w.get("TRUCK"));
     cx.areas().select("WDATA");
-    // 2. and 3. The figures from nothing; the captions of the record's pricing factor.
+    // The figures from nothing; the captions of the record's pricing factor.
     for (const char* n : {"NET", "UNIT", "QTY", "AMOUNT", "TOTAL", "AMVAT", "GTOTAL"}) rt.set(n, Value::integer(0));
     Conditions::captions(cx, w.get("FACTOR").textOrEmpty());
-    // 4. The in-part, the names and the position.
+    // The in-part, the names and the position.
     for (Field f : fieldsOf(RecordPart::In)) rt.set(variableOf(f), w.get(fieldInfo(f).column));
     rt.set(kTypeName, nameOf(cx, "Cartype"));
     rt.set(kCompanyName, nameOf(cx, "Company"));
     rt.set(kProductName, nameOf(cx, "Product"));
     rt.set(kSubconName, nameOf(cx, "Subcon"));
     cx.setText(kPosition, std::to_string(w.eof() ? 0 : how.ordinal) + "/" + std::to_string(w.recCount()));
-    // 5. The out-part and the figures of a completed record.
+    // The out-part and the figures of a completed record.
     const std::string stat = w.get("STAT").textOrEmpty();
     if (stat == "2") {
         for (Field f : fieldsOf(RecordPart::Out)) rt.set(variableOf(f), w.get(fieldInfo(f).column));
@@ -57,10 +57,10 @@ void showRecord(core::Context& cx, Conditions& conditions, const RecordShowing& 
                               "CSAY33", "CSAY34", "CSAY35", "CSAY36"})
             rt.set(n, Value::integer(0));
     }
-    // 6. The scales of the record.
+    // The scales of the record.
     rt.set("CSCALEIN", w.get("SCALEIN"));
     rt.set("CSCALEOUT", w.get("SCALEOUT"));
-    // 7. The status caption and the user variables.
+    // The status caption and the user variables.
     std::string caption;
     if (how.entry) caption = "SAVE";
     else if (!w.eof() && w.deleted()) caption = "DELETED";

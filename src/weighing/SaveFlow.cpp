@@ -78,22 +78,22 @@ bool WeighingSession::save() {
     EntryForm form(cx_.rt());
     const Step step = step_;
 
-    // 1. Every code, except at a weigh-in.
+    // Every code, except at a weigh-in.
     if (step != Step::WeighIn && !form.codesComplete()) {
         cx_.ui.message(kProcessTitle, kIncompleteEntry, ports::MsgKind::Info);
         return false;
     }
-    // 2. The weights; the user administrator may save a weighing the check refuses.
+    // The weights; the user administrator may save a weighing the check refuses.
     const bool zeroTare = cx_.text("CTRKTARE3") == "1";
     bool valid = form.weightsValid(step, zeroTare, w.get("STAT").textOrEmpty() == "1");
     if (!valid) {
         cx_.ui.message(kProcessTitle, "WEIGHT ERROR !", ports::MsgKind::Info);
         if (core::hasRight(cx_.text("CTRUSTEE"), core::kRightUsers)) valid = true;
     }
-    // 3. and 4. The process check; a failed check ends the entry unsaved.
+    // The process check; a failed check ends the entry unsaved.
     if (!valid || !COMPCHK(step)) return saveAbort();
 
-    // 5. The ticket numbers and the record.
+    // The ticket numbers and the record.
     const ports::LocalTime now = cx_.clock.now();
     const bool realTime = cx_.text("CREALT") == "1";
     const std::string type = form.text(Field::Type);
@@ -155,17 +155,17 @@ bool WeighingSession::save() {
         writer.auditEdit(RecordPart::In);
     }
 
-    // 6. The in-part; 7. the out-part of a completed record and its tare.
+    // The in-part; the out-part of a completed record and its tare.
     writer.writePart(RecordPart::In);
     if (w.get("STAT").textOrEmpty() == "2") {
         if (step == Step::Edit) writer.auditEdit(RecordPart::Out);
         writer.writePart(RecordPart::Out);
         if (cx_.text("CRECTARE") == "Y") writer.recordTare();
     }
-    // 8. The link mark for other software.
+    // The link mark for other software.
     writer.clearLink();
     cx_.areas().unlockAll();
-    // 9. to 12.
+    // The saved sound, the response line and the export, then the entry ends.
     sounds_->TSOUND(10);
     if (cx_.text("CRESPOND") == "Y" && step != Step::Edit) respond(step, w);
     if (!xbase::trimBlanks(cx_.text("CEXPORT")).empty() && step != Step::Edit) exportTransaction(cx_);

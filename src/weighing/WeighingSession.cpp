@@ -101,16 +101,16 @@ bool WeighingSession::open() {
     };
     formulas_.clear();
 
-    // 1. The screen values; a method the site does not allow falls back to two-step.
+    // The screen values; a method the site does not allow falls back to two-step.
     createScreenValues(rt);
     std::string method = cx_.text("CMETHOD");
     if (cx_.text("LMETHOD").find(method) == std::string::npos) cx_.setText("CMETHOD", "1");
 
-    // 2. No table open; the outputs idle.
+    // No table open; the outputs idle.
     cx_.areas().closeAll();
     sendReset();
 
-    // 3. and 4. The tables, each failure ending the opening (OPEN has told the operator);
+    // The tables, each failure ending the opening (OPEN has told the operator);
     // the browse order current, on the last record.
     if (!openWeighingTables(cx_)) {
         removeScreenValues(rt);
@@ -121,7 +121,7 @@ bool WeighingSession::open() {
     w.goBottom();
     ordinal_ = w.eof() ? 0 : w.recCount();
 
-    // 5. Browsing, every entry field and entry button disabled.
+    // Browsing, every entry field and entry button disabled.
     open_ = true;
     setStep(Step::Browsing);
     fieldEnabled_.fill(false);

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "QtTestApp.h"
 #include "CodesFixture.h"
 #include "codes/BrowserWindow.h"
 #include "codes/EditorDialog.h"
@@ -23,38 +24,12 @@
 namespace codestest {
 namespace {
 
-int argc = 1;
-char arg0[] = "codes_views_test";
-char* argv[] = {arg0, nullptr};
-
-QApplication& app() {
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
-// Runs `f` on the next modal dialog that opens (a nested one: the next one over `over`).
-void onNextDialog(std::function<void(QWidget*)> f, QWidget* over = nullptr) {
-    QTimer::singleShot(0, [f, over] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == over) {
-            onNextDialog(f, over);
-            return;
-        }
-        // Focus moves, and the checks they run, need the window to be the active one.
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w, 2000));
-        f(w);
-    });
-}
+using testsupport::onNextDialog;
 
 class CodeScreensTest : public CodesTest {
 protected:
     void SetUp() override {
-        app();
+        testsupport::qtApp();
         CodesTest::SetUp();
         addCodes("Company", {{"ABC", "ALPHA BRAVO"}, {"ABD", "ALPHA DELTA"}, {"OLD", "GONE"}, {"XYZ", "XRAY"}},
                  {"OLD"});

@@ -21,6 +21,8 @@
 
 namespace {
 
+using testsupport::PtyPair;
+
 using namespace scale;
 using namespace std::chrono_literals;
 

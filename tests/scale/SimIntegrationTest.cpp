@@ -7,7 +7,7 @@
 #include <fstream>
 #include <thread>
 
-#include "Process.h"
+#include "ChildProcess.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "scale/CommApi.h"
@@ -25,12 +25,12 @@ const std::string kSim = std::string(TS_BINARY_DIR) + "/tools/scale-sim/scale-si
 const std::string kTsdb = std::string(TS_BINARY_DIR) + "/tools/tsdb/tsdb";
 
 struct Sim {
-    Process proc;
+    testsupport::ChildProcess proc;
     std::string where;
     explicit Sim(std::vector<std::string> args) : proc([&] {
           args.insert(args.begin(), kSim);
           return args;
-      }()) {
+      }(), true) {
         where = proc.readLine().value_or("");
     }
     std::string command(const std::string& c) {
@@ -142,11 +142,11 @@ TEST(ScaleSim, ListensOnTcp) {
 
 TEST(ScaleSim, RefusesBadOptionsAndExplainsItself) {
     std::vector<std::string> lines;
-    Process help({kSim, "--help"});
+    testsupport::ChildProcess help({kSim, "--help"});
     EXPECT_EQ(help.finish(lines), 0);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("usage: scale-sim", 0), 0u);
-    Process bad({kSim, "--rate", "0"});
+    testsupport::ChildProcess bad({kSim, "--rate", "0"});
     lines.clear();
     EXPECT_EQ(bad.finish(lines), 2);
 }
@@ -163,7 +163,7 @@ struct ScaleTestCommand : ::testing::Test {
     }
     int run(std::vector<std::string> args, std::vector<std::string>& lines) {
         args.insert(args.begin(), {kTsdb, "scale-test"});
-        Process p(args);
+        testsupport::ChildProcess p(args);
         return p.finish(lines);
     }
 };

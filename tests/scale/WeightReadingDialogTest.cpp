@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "QtTestApp.h"
 #include "FrameEncoder.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace scale;
 
 struct DialogTest : ::testing::Test {
+    DialogTest() { testsupport::qtApp(); }
     ScaleSettings settings;
     ports::MemoryPortFactory serial;
     ports::SystemClock clock;
@@ -135,11 +137,3 @@ TEST_F(DialogTest, ReadWeightGivesTheAcceptedWeightAndScale) {
 }
 
 }  // namespace
-
-// The application object lives for the whole run and ends before the libraries unload.
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

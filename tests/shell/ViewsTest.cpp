@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "QtTestApp.h"
 #include "TestContext.h"
 #include "shell/ErrorDialogView.h"
 #include "shell/ExitDialog.h"
@@ -31,11 +32,14 @@
 
 namespace {
 
-int argc = 1;
-char arg0[] = "views_test";
-char* argv[] = {arg0, nullptr};
+using testsupport::onNextDialog;
 
+// The program's own application object (its event handler reaches the error handler),
+// made before any other.
 shell::ShellApplication& app() {
+    static int argc = 1;
+    static char arg0[] = "views_test";
+    static char* argv[] = {arg0, nullptr};
     static shell::ShellApplication* a = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new shell::ShellApplication(argc, argv);
@@ -43,17 +47,6 @@ shell::ShellApplication& app() {
     return *a;
 }
 
-// Runs `f` on the next modal dialog that opens.
-void onNextDialog(std::function<void(QWidget*)> f) {
-    QTimer::singleShot(0, [f] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextDialog(f);
-            return;
-        }
-        f(w);
-    });
-}
 
 class ViewsTest : public ::testing::Test {
 protected:

@@ -9,6 +9,8 @@
 #include "store/Table.h"
 #include "xbase/Error.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 
 TEST(DamagedTable, EachDamageIsAClearError) {

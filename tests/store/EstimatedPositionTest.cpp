@@ -12,6 +12,8 @@
 #include "store/EstimatedPosition.h"
 #include "store/Table.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 using xbase::Value;
 

@@ -8,6 +8,8 @@
 #include "store/Schemas.h"
 #include "store/Table.h"
 
+using testsupport::TempDir;
+
 namespace {
 
 TEST(IndexOrdinal, EveryRecordHasItsPlaceInTheOrder) {

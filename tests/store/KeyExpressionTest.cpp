@@ -11,6 +11,8 @@
 #include "xbase/Error.h"
 #include "xbase/Runtime.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 using xbase::Value;
 

@@ -16,6 +16,8 @@
 #include "store/Table.h"
 #include "xbase/Error.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 
 namespace {

@@ -12,7 +12,10 @@
 #include <string>
 
 #include "IndexSizes.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -24,26 +27,11 @@ struct Result {
 };
 
 Result tsdb(const std::string& args) {
-    Result r{-1, {}};
-    FILE* p = ::popen((kTsdb + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    testsupport::CommandResult c = testsupport::runCommand(kTsdb + " " + args + " 2>/dev/null");
+    return {c.status, c.output};
 }
 
-std::string sh(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+std::string sh(const std::string& cmd) { return testsupport::runCommand(cmd).output; }
 
 class TsdbCommands : public ::testing::Test {
 protected:

@@ -3,12 +3,25 @@
 #include <filesystem>
 
 #include "ports/Profile.h"
+#include "core/ContextBuilder.h"
 #include "core/Startup.h"
 #include "store/Schemas.h"
 
 namespace testsupport {
 
-TestContext::TestContext() : cx(core::Ports{ui, clock, sound, serial, launcher}) {
+namespace {
+
+core::ContextSetup setupFor(const std::string& config) {
+    core::ContextSetup s;
+    s.config = config;
+    s.errorSystem = false;  // tests see the runtime's own errors
+    return s;
+}
+
+}  // namespace
+
+TestContext::TestContext(const std::string& config)
+    : owned_(core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setupFor(config))), cx(*owned_) {
     clock.t.jdn = 2460311;  // 1 January 2024
     clock.t.secondsOfDay = 8 * 3600;
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "QtTestApp.h"
 #include "PdfCheck.h"
 #include "ports/Ui.h"
 #include "ui/QtPrinting.h"
@@ -24,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-using namespace tickettest;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 class PrintServer {
@@ -68,7 +69,7 @@ public:
     bool ready() const { return ready_; }
     std::string socket() const { return dir_.path() + "/cups.sock"; }
     std::string lp(const std::string& cmd) const {
-        return runCommand("CUPS_SERVER='" + socket() + "' " + cmd + " 2>/dev/null");
+        return runCommand("CUPS_SERVER='" + socket() + "' " + cmd + " 2>/dev/null").output;
     }
     // The data of job n (1-based) as the server spooled it; waits for it to arrive.
     std::string jobData(int n) const {
@@ -100,11 +101,7 @@ protected:
         server_ = new PrintServer;
         if (!server_->ready()) return;
         setenv("CUPS_SERVER", server_->socket().c_str(), 1);
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ticket_cups_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::qtApp();
     }
     static void TearDownTestSuite() {
         delete server_;

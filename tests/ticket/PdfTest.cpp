@@ -22,6 +22,7 @@
 namespace {
 
 using namespace tickettest;
+using namespace testsupport;
 
 constexpr double kPt = 72.0 / ui::kPageDpi;  // points per device unit
 
@@ -113,7 +114,7 @@ TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
     EXPECT_NEAR(thaiLine.back().xMax, (100 + width(1, baht)) * kPt, 1.5);
 
     // The Thai glyphs come from an embedded Thai font (EucrosiaUPC is Norasi here).
-    std::string fonts = runCommand("pdffonts '" + pdf + "'");
+    std::string fonts = runCommand("pdffonts '" + pdf + "'").output;
     EXPECT_NE(fonts.find("Norasi"), std::string::npos) << fonts;
 
     // The line: pen 2 is 3 units wide, at row 360 from column 100 to 1500 (a rendering
@@ -142,17 +143,16 @@ protected:
     };
     Run run(const std::string& args) {
         std::string errFile = dir.file("stderr.txt");
-        int rc = -1;
         // As a shell runs it: no runtime folder set, the display decided by the program.
-        runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'", &rc);
+        int rc = runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'")
+                     .status;
         return {rc, testsupport::TempDir::read(errFile)};
     }
 
     void SetUp() override {
-        int rc = -1;
-        runCommand("TRUCKSCALE_SITE='" + std::string(TS_SOURCE_DIR) + "/site' '" + program + "' --new-site '" + site +
-                       "' --demo >/dev/null 2>&1",
-                   &rc);
+        int rc = runCommand("TRUCKSCALE_SITE='" + std::string(TS_SOURCE_DIR) + "/site' '" + program + "' --new-site '" +
+                            site + "' --demo >/dev/null 2>&1")
+                     .status;
         ASSERT_EQ(rc, 0);
         // Two weighings, as the weighing screen stores them.
         store::OpenMode m;
@@ -178,7 +178,7 @@ protected:
              {"W1", Value::integer(18450, 6)}});
         w->close();
     }
-    std::string text(const std::string& pdf) { return runCommand("pdftotext -layout '" + pdf + "' -"); }
+    std::string text(const std::string& pdf) { return runCommand("pdftotext -layout '" + pdf + "' -").output; }
 };
 
 TEST_F(TicketCliTest, PrintsTheDemoTicketsToPdf) {
@@ -192,7 +192,7 @@ TEST_F(TicketCliTest, PrintsTheDemoTicketsToPdf) {
     // The amount in Thai words.
     EXPECT_NE(normaliseThai(t).find(normaliseThai("หกพันเก้าร้อยแปดสิบแปดบาทสิบเจ็ดสตางค์")), std::string::npos);
     // The logo is on the page.
-    EXPECT_NE(runCommand("pdfimages -list '" + dir.file("t2.pdf") + "'").find(" 280   180 "), std::string::npos);
+    EXPECT_NE(runCommand("pdfimages -list '" + dir.file("t2.pdf") + "'").output.find(" 280   180 "), std::string::npos);
 
     // The "X" slip of the weigh-in, by a number without its zeros, as another user.
     r = run("'" + ini + "' --ticket 2 --x --user admin --pdf '" + dir.file("t1x.pdf") + "'");

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "QtTestApp.h"
 #include "PdfCheck.h"
 #include "TestContext.h"
 #include "ports/RecordingCanvas.h"
@@ -27,35 +28,11 @@
 
 namespace {
 
-using namespace tickettest;
-
-int argc = 1;
-char arg0[] = "ticket_qt_test";
-char* argv[] = {arg0, nullptr};
-
-QApplication& app() {
-    static QApplication* a = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
-// Runs `f` on the next modal dialog that opens.
-void onNextDialog(std::function<void(QWidget*)> f) {
-    QTimer::singleShot(10, [f] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextDialog(f);
-            return;
-        }
-        f(w);
-    });
-}
+using namespace testsupport;
 
 class QtPrintingTest : public ::testing::Test {
 protected:
-    void SetUp() override { app(); }
+    void SetUp() override { testsupport::qtApp(); }
     testsupport::TempDir dir{"ts-qtprint"};
     ports::RecordingUi ui;
 };

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "QtTestApp.h"
 #include "WeighingFixture.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
@@ -13,17 +14,6 @@
 
 namespace weighing::testing {
 namespace {
-
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "weighing_list_dialogs_test";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
 
 // Shows the real dialogs without their event loop, lets the test act on them, and reports
 // what the operator's actions left (accepted or not).
@@ -59,7 +49,7 @@ void doubleClickRow(ui::RecordListView* v, int row) {
 class ListDialogsTest : public WeighingTest {
 protected:
     ListDialogsTest() {
-        app();
+        testsupport::qtApp();
         ports.inProcess = &driver;
         ports.search = &driver;
     }

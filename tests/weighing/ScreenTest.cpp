@@ -7,27 +7,17 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "QtTestApp.h"
 #include "WeighingFixture.h"
 #include "weighing/WeighingDialog.h"
 
 namespace weighing::testing {
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "weighing_screen_test";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
 class ScreenTest : public WeighingTest {
 protected:
     ScreenTest() {
-        app();
+        testsupport::qtApp();
         cx().setText("CHLINE", "DEMO CO.");
         dialog = std::make_unique<WeighingDialog>(session());
         dialog->show();

@@ -2,6 +2,8 @@
 // errors on stderr with exit code 1.
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,13 +36,9 @@ Outcome tsdb(const std::vector<std::string>& args) {
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " 2>" + errFile;
     Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::CommandResult c = testsupport::runCommand(cmd);
+    r.out = c.output;
+    r.code = c.status;
     std::ifstream e(errFile, std::ios::binary);
     std::stringstream ss;
     ss << e.rdbuf();

@@ -1,8 +1,9 @@
 // The reference runtime's regression cases (tests/fixtures/xbase-vectors.tsv: expression,
 // harness values, settings, expected result) evaluated through our runtime. Results are
 // compared as `tsdb eval` shows them; errors by their general code, subsystem, subcode,
-// description, operation, arguments and flags. The test lists every failing case and
-// fails when fewer than 98% of the applicable cases pass.
+// description, operation, arguments and flags. Every applicable case must pass, except
+// those in the list of known differences below, each with its reason; a listed case that
+// passes fails the test too, so the list stays true.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -264,30 +265,50 @@ Outcome check(const Row& r) {
     return o;
 }
 
+// Cases of the suite where this runtime differs on purpose or has not caught up yet, by
+// the suite's file and line.
+struct KnownDifference {
+    const char* where;
+    const char* reason;
+};
+constexpr KnownDifference kKnownDifferences[] = {
+    {"rt_hvm.prg:177", "the system's expressions hold no objects: TYPE() of an object variable is \"U\""},
+    {"rt_hvm.prg:179", "the system's expressions hold no code blocks: TYPE() of a block variable is \"U\""},
+    {"rt_trans.prg:621", "a negative number with \"@)\" and a \"*\" fill is not yet drawn as the reference draws it"},
+};
+
+const KnownDifference* knownDifference(const std::string& where) {
+    for (const KnownDifference& k : kKnownDifferences)
+        if (where == k.where) return &k;
+    return nullptr;
+}
+
 TEST(RegressionVectors, AgreeWithTheReferenceRuntime) {
     std::vector<Row> rows = loadRows();
     ASSERT_GT(rows.size(), 1000u) << "tests/fixtures/xbase-vectors.tsv not found or short";
-    int applicable = 0, passed = 0, numericOnly = 0;
-    std::ostringstream failures;
+    int applicable = 0, passed = 0, numericOnly = 0, known = 0;
+    std::ostringstream failures, stale;
     for (const Row& r : rows) {
         if (r.applicable.rfind("yes", 0) != 0) continue;
         ++applicable;
         Outcome o = check(r);
+        const KnownDifference* k = knownDifference(r.file);
         if (o.pass) {
             ++passed;
             if (o.numericOnly) ++numericOnly;
+            if (k) stale << "  " << r.file << " passes now: take it off the list (" << k->reason << ")\n";
+        } else if (k) {
+            ++known;
         } else {
             failures << "  line " << r.line << " " << r.file << ": " << r.expr << "\n      want "
                      << r.type << " [" << r.value << "]\n      got  [" << o.got << "]\n";
         }
     }
-    double rate = 100.0 * passed / applicable;
-    std::printf(
-        "regression vectors: %d of %d applicable cases pass (%.2f%%), %d of them by numeric value "
-        "only\n",
-        passed, applicable, rate, numericOnly);
-    if (passed < applicable) std::printf("failing cases:\n%s", failures.str().c_str());
-    EXPECT_GE(rate, 98.0);
+    std::printf("regression vectors: %d of %d applicable cases pass, %d of them by numeric value only; "
+                "%d known differences\n",
+                passed, applicable, numericOnly, known);
+    EXPECT_TRUE(failures.str().empty()) << "cases that differ from the reference:\n" << failures.str();
+    EXPECT_TRUE(stale.str().empty()) << stale.str();
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 #include <deque>
 #include <string>
 
-#include "core/Context.h"
+#include "core/ContextBuilder.h"
 #include "ports/Launcher.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
 #include "ports/MemoryPort.h"
 #include "core/Rights.h"
-#include "core/Startup.h"
+#include <memory>
 #include "weighing/WeighingSession.h"
 
 namespace {
@@ -40,9 +40,11 @@ int main(int argc, char** argv) {
     ports::RecordingSound sound;
     ports::MemoryPortFactory serial;
     ports::RecordingLauncher launcher;
-    core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
     try {
-        core::readConfiguration(cx, ini, nullptr);
+        core::ContextSetup setup;
+        setup.config = ini;
+        std::unique_ptr<core::Context> context = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
+        core::Context& cx = *context;
         cx.setText("CUSER", "D" + tag);
         cx.setText("CTRUSTEE", core::allRights());
         FixedReader reader;

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <string>
 
+namespace testsupport {
+
 struct PtyPair {
     int master = -1;
     std::string slavePath;
@@ -47,3 +49,5 @@ struct PtyPair {
         return got;
     }
 };
+
+}  // namespace testsupport

@@ -2,8 +2,6 @@
 // Reading back a PDF the way a person would check it: the words with their boxes
 // (pdftotext -bbox), the page size (pdfinfo), the fonts (pdffonts) and the pixels of a
 // rendering (pdftoppm, grey, PGM).
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,30 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 
-namespace tickettest {
+namespace testsupport {
 
 struct PdfWord {
     double xMin, yMin, xMax, yMax;
     std::string text;  // UTF-8
 };
 
-// Runs a shell command; its standard output, and the exit code in `rc`.
-inline std::string runCommand(const std::string& cmd, int* rc = nullptr) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int status = ::pclose(p);
-    if (rc) *rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
 inline std::vector<PdfWord> pdfWords(const std::string& pdf) {
-    std::string html = runCommand("pdftotext -bbox '" + pdf + "' -");
+    std::string html = runCommand("pdftotext -bbox '" + pdf + "' -").output;
     std::vector<PdfWord> words;
     std::regex re("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
     for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator(); ++it)
@@ -81,7 +67,7 @@ inline std::string normaliseThai(const std::string& utf8) {
 
 // The page size in points, from pdfinfo.
 inline std::pair<double, double> pdfPageSize(const std::string& pdf) {
-    std::string info = runCommand("pdfinfo '" + pdf + "'");
+    std::string info = runCommand("pdfinfo '" + pdf + "'").output;
     std::smatch m;
     if (std::regex_search(info, m, std::regex("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")))
         return {std::stod(m[1]), std::stod(m[2])};
@@ -100,7 +86,7 @@ struct GreyImage {
 
 inline GreyImage renderGrey(const std::string& pdf, int dpi, const std::string& dir) {
     std::string base = dir + "/page";
-    runCommand("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile '" + pdf + "' '" + base + "'");
+    runCommand("pdftoppm -r " + std::to_string(dpi) + " -gray -singlefile '" + pdf + "' '" + base + "'").output;
     std::string pgm = testsupport::TempDir::read(base + ".pgm");
     GreyImage img;
     // "P5\n<w> <h>\n255\n" then the bytes.
@@ -113,4 +99,4 @@ inline GreyImage renderGrey(const std::string& pdf, int dpi, const std::string& 
     return img;
 }
 
-}  // namespace tickettest
+}  // namespace testsupport
