@@ -9,6 +9,8 @@ set -euo pipefail
 PACKAGES=(
   # the build: compiler, CMake and Ninja, GoogleTest/GoogleMock, Google Benchmark
   g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+  # the format check of the sources
+  clang-format
   # Qt 6 widgets, printing and Qt Test; its tools (moc) for the build
   qt6-base-dev qt6-base-dev-tools
   # Thai fonts for screen and paper; ALSA for sound playback
