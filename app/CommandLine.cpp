@@ -15,14 +15,8 @@ struct OptionSpec {
 
 // Every option the program knows.
 constexpr OptionSpec kOptions[] = {
-    {"--help", 0, 0, true},
-    {"-h", 0, 0, true},
-    {"--new-site", 1, 1, true},
-    {"--ticket", 1, 1, true},
-    {"--demo", 0, 0, false},
-    {"--pdf", 1, 1, false},
-    {"--x", 0, 0, false},
-    {"--user", 1, 1, false},
+    {"--help", 0, 0, true},  {"-h", 0, 0, true},     {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
+    {"--demo", 0, 0, false}, {"--pdf", 1, 1, false}, {"--x", 0, 0, false},       {"--user", 1, 1, false},
 };
 
 const OptionSpec* specOf(const std::string& arg) {
@@ -44,9 +38,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         const OptionSpec* spec = specOf(a);
         if (!spec) {
-            if (a.size() > 1 && a[0] == '-') c.error = "unknown option " + a;
-            else if (!c.config.empty()) c.error = "unexpected argument " + a;
-            else c.config = a;
+            if (a.size() > 1 && a[0] == '-')
+                c.error = "unknown option " + a;
+            else if (!c.config.empty())
+                c.error = "unexpected argument " + a;
+            else
+                c.config = a;
             continue;
         }
         std::vector<std::string> values;

@@ -73,13 +73,16 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
     ports::SystemClock clock;
     // Sounds are off when TRUCKSCALE_NO_SOUND is set (automated runs).
     std::unique_ptr<ports::Sound> sound;
-    if (qEnvironmentVariableIsSet("TRUCKSCALE_NO_SOUND")) sound = std::make_unique<ports::SilentSound>();
-    else sound = std::make_unique<platform::AlsaSound>();
+    if (qEnvironmentVariableIsSet("TRUCKSCALE_NO_SOUND"))
+        sound = std::make_unique<ports::SilentSound>();
+    else
+        sound = std::make_unique<platform::AlsaSound>();
     SitePorts serial;
     ui::ProcessLauncher launcher(screenUi);
     core::ContextSetup setup;  // the error handler comes first; the site is read below, guarded
     setup.attach = [&serial](core::Context& c) { serial.attach(c); };
-    std::unique_ptr<core::Context> context = core::makeContext(core::Ports{screenUi, clock, *sound, serial, launcher}, setup);
+    std::unique_ptr<core::Context> context =
+        core::makeContext(core::Ports{screenUi, clock, *sound, serial, launcher}, setup);
     core::Context& cx = *context;
 
     shell::QtErrorDialog errorDialog("  TRUCK SCALE SOFTWARE : RUN-TIME ERROR");

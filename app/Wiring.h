@@ -12,9 +12,8 @@ namespace app {
 
 // What the installed screens keep for the whole run.
 struct ScreenState {
-    explicit ScreenState(core::Context& cx, QWidget* window)
-        : ticketPrinter(cx, &printerChoices, window) {}
-    ui::PrinterChoices printerChoices;       // PRNSET's choice, for the run's print jobs
+    explicit ScreenState(core::Context& cx, QWidget* window) : ticketPrinter(cx, &printerChoices, window) {}
+    ui::PrinterChoices printerChoices;          // PRNSET's choice, for the run's print jobs
     ticket::ScreenTicketPrinter ticketPrinter;  // the weighing screen's ticket picture
 };
 

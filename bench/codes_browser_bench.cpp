@@ -12,14 +12,14 @@
 #include <random>
 #include <string>
 
+#include "TestContext.h"
 #include "codes/BrowserSession.h"
 #include "codes/ScriptedCodeScreens.h"
-#include "TestContext.h"
 #include "core/Context.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "ports/MemoryPort.h"
 #include "store/Schemas.h"
 #include "store/TableHelpers.h"
 

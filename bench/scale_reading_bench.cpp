@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/DevicePort.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "scale/CommApi.h"
-#include "platform/DevicePort.h"
 #include "scale/Frame.h"
-#include "ports/MemoryPort.h"
 #include "scale/ReadingSession.h"
 
 namespace {
@@ -58,7 +58,10 @@ BENCHMARK(BM_ReadingCycle)->Arg(33)->Arg(346)->Arg(2048);
 
 void BM_DecodeFrame(benchmark::State& state) {
     FrameFormat f;
-    const std::string fr = std::string("\x02\x20\x22\x20" "012340", 10);
+    const std::string fr = std::string(
+        "\x02\x20\x22\x20"
+        "012340",
+        10);
     for (auto _ : state) benchmark::DoNotOptimize(decodeFrame(fr, f, 0));
 }
 BENCHMARK(BM_DecodeFrame);

@@ -12,10 +12,10 @@
 
 #include "TestContext.h"
 #include "core/Context.h"
-#include "ports/RecordingCanvas.h"
-#include "ports/MemoryPort.h"
 #include "core/NewSite.h"
 #include "core/Startup.h"
+#include "ports/MemoryPort.h"
+#include "ports/RecordingCanvas.h"
 #include "store/Table.h"
 #include "store/TableHelpers.h"
 #include "ticket/Metafile.h"
@@ -47,14 +47,25 @@ struct Site {
         w->addIndex(o.dir + "/wdata.ntx");
         w->append();
         for (auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
-                 {"STAT", Value::text("2")}, {"TRUCK", Value::text("81-5678")}, {"CARTYPE", Value::text("10W")},
-                 {"COMPANY", Value::text("C002")}, {"PRODUCT", Value::text("SAND")}, {"FACTOR", Value::text("2")},
-                 {"VATCASE", Value::text("Y")}, {"PRICE", Value::number(350, 7, 4)}, {"RATE", Value::number(1000, 6, 3)},
-                 {"VAT_R", Value::number(7, 7, 2)}, {"TICKET1", Value::text("0000000001")},
-                 {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMIN", Value::text("08:15:20")},
-                 {"W1", Value::integer(31040, 6)}, {"TICKET2", Value::text("0000000001")},
-                 {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMOUT", Value::text("09:02:47")},
-                 {"W2", Value::integer(12380, 6)}, {"STAFF", Value::text("ADMIN")}})
+                 {"STAT", Value::text("2")},
+                 {"TRUCK", Value::text("81-5678")},
+                 {"CARTYPE", Value::text("10W")},
+                 {"COMPANY", Value::text("C002")},
+                 {"PRODUCT", Value::text("SAND")},
+                 {"FACTOR", Value::text("2")},
+                 {"VATCASE", Value::text("Y")},
+                 {"PRICE", Value::number(350, 7, 4)},
+                 {"RATE", Value::number(1000, 6, 3)},
+                 {"VAT_R", Value::number(7, 7, 2)},
+                 {"TICKET1", Value::text("0000000001")},
+                 {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+                 {"TMIN", Value::text("08:15:20")},
+                 {"W1", Value::integer(31040, 6)},
+                 {"TICKET2", Value::text("0000000001")},
+                 {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+                 {"TMOUT", Value::text("09:02:47")},
+                 {"W2", Value::integer(12380, 6)},
+                 {"STAFF", Value::text("ADMIN")}})
             w->put(name, v);
         w->commit();
         w->close();
@@ -107,7 +118,8 @@ void BM_ProprnRecording(benchmark::State& state) {
     ticket::showTransaction(cx);
     for (auto _ : state) {
         warm.jobs.clear();
-        if (ticket::PROPRN(cx, warm, weighing::TicketFormat::First, noCount) != ticket::TicketOutcome::Printed) state.SkipWithError("not printed");
+        if (ticket::PROPRN(cx, warm, weighing::TicketFormat::First, noCount) != ticket::TicketOutcome::Printed)
+            state.SkipWithError("not printed");
         benchmark::DoNotOptimize(warm.jobs);
     }
     state.counters["ops"] = static_cast<double>(warm.last()->pages[0].ops.size());

@@ -12,9 +12,9 @@
 
 #include "TestContext.h"
 #include "core/Context.h"
-#include "ports/Profile.h"
-#include "ports/MemoryPort.h"
 #include "core/Startup.h"
+#include "ports/MemoryPort.h"
+#include "ports/Profile.h"
 #include "store/FieldCodec.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
@@ -73,7 +73,8 @@ struct Site {
             t->putText(20, time);
             t->putInteger(21, 8000 + rng() % 4000);
         }
-        t->createIndexes({{f + "wdata", "stat+truck"}, {f + "wdata2", "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1"}});
+        t->createIndexes(
+            {{f + "wdata", "stat+truck"}, {f + "wdata2", "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1"}});
         t->close();
         store::Table::open(f + "consec", store::OpenMode{false, false})->close();
     }

@@ -10,8 +10,8 @@
 
 #include "TestContext.h"
 #include "core/Context.h"
-#include "ports/MemoryPort.h"
 #include "core/Startup.h"
+#include "ports/MemoryPort.h"
 #include "weighing/Conditions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

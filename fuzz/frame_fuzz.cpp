@@ -7,10 +7,10 @@
 #include <string>
 
 #include "ports/Clock.h"
-#include "ports/Sound.h"
 #include "ports/CommDcb.h"
-#include "scale/Frame.h"
 #include "ports/MemoryPort.h"
+#include "ports/Sound.h"
+#include "scale/Frame.h"
 #include "scale/PortSetting.h"
 #include "scale/ReadingSession.h"
 

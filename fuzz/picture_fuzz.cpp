@@ -2,9 +2,9 @@
 // from the operator: any picture, field layout and typed text must give a verdict, never
 // a crash; an accepted text never exceeds the field's places, and its value always fits
 // the field it is written to.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 

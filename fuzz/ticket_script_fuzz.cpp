@@ -9,12 +9,12 @@
 
 #include "TestContext.h"
 #include "core/Context.h"
-#include "ports/Launcher.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/RecordingCanvas.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "ports/MemoryPort.h"
 #include "ticket/ScriptFile.h"
 #include "ticket/ScriptLine.h"
 #include "ticket/ScriptPlayer.h"
@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         try {
             player.play(line);
-        } catch (const xbase::Error&) {
-        }
+        } catch (const xbase::Error&) {}
     }
     return 0;
 }

@@ -14,7 +14,7 @@ namespace audit {
 // than a field are cut. The caller's selection is kept; the new record stays locked until
 // the caller's next unlock. Returns true when a record was written; false when the texts
 // are equal or no table is open under "audit".
-bool AUDITADD(core::Context& cx, std::string_view ticket, std::string_view oldValue,
-              std::string_view newValue, std::string_view description);
+bool AUDITADD(core::Context& cx, std::string_view ticket, std::string_view oldValue, std::string_view newValue,
+              std::string_view description);
 
 }  // namespace audit

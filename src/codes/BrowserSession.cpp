@@ -3,8 +3,8 @@
 #include "codes/EditorSession.h"
 #include "core/Rights.h"
 #include "store/TableHelpers.h"
-#include "xbase/Transform.h"
 #include "xbase/Text.h"
+#include "xbase/Transform.h"
 
 namespace codes {
 
@@ -25,8 +25,7 @@ bool BrowserSession::canEdit() const {
 }
 
 std::string BrowserSession::recordCount() const {
-    std::string n = xbase::transform(xbase::Value::integer(table().recCount()), "999,999,999,999",
-                                     cx_.rt().settings);
+    std::string n = xbase::transform(xbase::Value::integer(table().recCount()), "999,999,999,999", cx_.rt().settings);
     return "Rec.=" + std::string(xbase::trimBlanks(n));
 }
 

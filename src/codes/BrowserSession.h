@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "codes/CodeTables.h"
 #include "codes/CodeScreens.h"
+#include "codes/CodeTables.h"
 #include "core/Context.h"
 #include "ui/RecordList.h"
 

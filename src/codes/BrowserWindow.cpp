@@ -70,7 +70,8 @@ BrowserWindow::BrowserWindow(BrowserSession& session, QWidget* parent) : QDialog
     // on Enter, which then goes on to the list.
     code_->valid = [this] {
         std::string typed = ui::cp874(code_->text());
-        if (xbase::trimTrailing(codes::upperCode(typed)) != xbase::trimTrailing(session_.cGet1)) session_.codeFieldLeft(typed);
+        if (xbase::trimTrailing(codes::upperCode(typed)) != xbase::trimTrailing(session_.cGet1))
+            session_.codeFieldLeft(typed);
         showState();
         return true;
     };

@@ -64,7 +64,9 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
     layout->addLayout(row);
     row->addStretch(1);
     QStringList captions{"SAVE"};
-    if (session.userButtons()) captions << "PASSWORD" << "TRUSTEE";
+    if (session.userButtons())
+        captions << "PASSWORD"
+                 << "TRUSTEE";
     captions << "CANCEL";
     for (const QString& c : captions) {
         auto* b = new QPushButton(c, this);
@@ -83,8 +85,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
         session_.CANCEL();
         QDialog::reject();
     });
-    if (QPushButton* p = button("PASSWORD"))
-        connect(p, &QPushButton::clicked, this, [this] { session_.PASSWORD(); });
+    if (QPushButton* p = button("PASSWORD")) connect(p, &QPushButton::clicked, this, [this] { session_.PASSWORD(); });
     if (QPushButton* t = button("TRUSTEE")) connect(t, &QPushButton::clicked, this, [this] { session_.TRUSTEE(); });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

@@ -45,13 +45,9 @@ EditorSession::EditorSession(core::Context& cx, CodeScreens& picker, int table, 
 
 store::Table& EditorSession::table() const { return list_.table(); }
 
-char EditorSession::type(int i) const {
-    return table().fields()[static_cast<std::size_t>(fieldIndex(i))].type;
-}
+char EditorSession::type(int i) const { return table().fields()[static_cast<std::size_t>(fieldIndex(i))].type; }
 int EditorSession::width(int i) const { return table().fields()[static_cast<std::size_t>(fieldIndex(i))].len; }
-int EditorSession::decimals(int i) const {
-    return table().fields()[static_cast<std::size_t>(fieldIndex(i))].dec;
-}
+int EditorSession::decimals(int i) const { return table().fields()[static_cast<std::size_t>(fieldIndex(i))].dec; }
 
 std::string EditorSession::title() const { return append_ ? "  APPEND NEW DATA" : "  UPDATE DATA"; }
 
@@ -223,8 +219,7 @@ void CEDIT07(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool 
 void editorOf(int number, core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     using Editor = void (*)(core::Context&, CodeScreens&, ui::RecordList&, bool);
     static constexpr Editor editors[] = {CEDIT01, CEDIT02, CEDIT03, CEDIT04, CEDIT05, CEDIT06, CEDIT07};
-    if (number < kFirstTable || number > kLastTable)
-        throw std::out_of_range("code table " + std::to_string(number));
+    if (number < kFirstTable || number > kLastTable) throw std::out_of_range("code table " + std::to_string(number));
     editors[number - 1](cx, picker, list, append);
 }
 

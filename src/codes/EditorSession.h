@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "codes/FormFields.h"
 #include "codes/CodeScreens.h"
+#include "codes/FormFields.h"
 #include "core/Context.h"
 #include "ui/RecordList.h"
 #include "xbase/Value.h"

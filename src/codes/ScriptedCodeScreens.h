@@ -11,8 +11,8 @@
 #include <functional>
 
 #include "codes/BrowserSession.h"
-#include "codes/EditorSession.h"
 #include "codes/CodeScreens.h"
+#include "codes/EditorSession.h"
 
 namespace codes {
 

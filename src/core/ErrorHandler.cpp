@@ -43,9 +43,7 @@ ErrorReport ErrorHandler::buildReport(const xbase::Error& e) {
 ErrorHandler::Result ErrorHandler::handle(const xbase::Error& e) {
     switch (quietCase(e)) {
         case QuietCase::ZeroDivision: return {Result::Substitute, xbase::Value::integer(0)};
-        case QuietCase::NetworkError:
-            cx_.netErr = true;
-            return {Result::Substitute, xbase::Value::logical(false)};
+        case QuietCase::NetworkError: cx_.netErr = true; return {Result::Substitute, xbase::Value::logical(false)};
         case QuietCase::None: break;
     }
     if (running_) {

@@ -27,8 +27,8 @@ enum class ErrorChoice { Quit, Retry, Default };
 class ErrorDialog {
 public:
     virtual ~ErrorDialog() = default;
-    virtual ErrorChoice ask(const std::string& message, const std::vector<std::string>& stackLines,
-                            bool canRetry, bool canDefault, const std::function<void()>& openLog) = 0;
+    virtual ErrorChoice ask(const std::string& message, const std::vector<std::string>& stackLines, bool canRetry,
+                            bool canDefault, const std::function<void()>& openLog) = 0;
 };
 
 class ErrorHandler {

@@ -206,7 +206,7 @@ void gatherSystemFacts(ReportInput& in) {
 #elif defined(__GNUC__)
     in.compilerVersion = "GCC " __VERSION__;
 #endif
-    struct utsname u{};
+    struct utsname u {};
     if (::uname(&u) == 0) {
         int a = 0, b = 0, c = 0;
         std::sscanf(u.release, "%d.%d.%d", &a, &b, &c);
@@ -223,10 +223,8 @@ void gatherSystemFacts(ReportInput& in) {
     // Another allocator (a sanitizer's) leaves malloc's figures at 0: the resident size
     // then stands for the memory in use.
     if (in.memoryInUse == 0)
-        in.memoryInUse =
-            static_cast<std::int64_t>(xbase::textToNumber(procField("/proc/self/status", "VmRSS"))) * 1024;
-    in.memoryHighest =
-        static_cast<std::int64_t>(xbase::textToNumber(procField("/proc/self/status", "VmHWM"))) * 1024;
+        in.memoryInUse = static_cast<std::int64_t>(xbase::textToNumber(procField("/proc/self/status", "VmRSS"))) * 1024;
+    in.memoryHighest = static_cast<std::int64_t>(xbase::textToNumber(procField("/proc/self/status", "VmHWM"))) * 1024;
 }
 
 }  // namespace core

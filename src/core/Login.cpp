@@ -1,7 +1,7 @@
 #include "core/Login.h"
 
-#include "ports/Paths.h"
 #include "core/Scramble.h"
+#include "ports/Paths.h"
 #include "store/TableHelpers.h"
 #include "xbase/Text.h"
 

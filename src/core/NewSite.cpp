@@ -5,11 +5,11 @@
 #include <random>
 #include <utility>
 
-#include "ports/Paths.h"
-#include "ports/Profile.h"
 #include "core/ConfigFile.h"
 #include "core/Rights.h"
 #include "core/Scramble.h"
+#include "ports/Paths.h"
+#include "ports/Profile.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "xbase/Cp874.h"
@@ -51,47 +51,82 @@ void addDemoCodes(const std::string& dir) {
     auto open = [&](const char* name) { return openIndexed(dir, *store::findSchema(name)); };
     {
         auto t = open("Company");
-        addRecord(*t, {{"CODE", Value::text("C001")}, {"NAME", Value::text("SIAM AGGREGATES CO., LTD.")},
-                       {"ADDR1", Value::text("99 MOO 4 PHAHOLYOTHIN ROAD")}, {"PLACE1", Value::text("SARABURI")}});
-        addRecord(*t, {{"CODE", Value::text("C002")}, {"NAME", thai("บริษัท ทรายทอง จำกัด")},
-                       {"ADDR1", thai("12 ถนนมิตรภาพ")}, {"PLACE1", thai("นครราชสีมา")}});
+        addRecord(*t, {{"CODE", Value::text("C001")},
+                       {"NAME", Value::text("SIAM AGGREGATES CO., LTD.")},
+                       {"ADDR1", Value::text("99 MOO 4 PHAHOLYOTHIN ROAD")},
+                       {"PLACE1", Value::text("SARABURI")}});
+        addRecord(*t, {{"CODE", Value::text("C002")},
+                       {"NAME", thai("บริษัท ทรายทอง จำกัด")},
+                       {"ADDR1", thai("12 ถนนมิตรภาพ")},
+                       {"PLACE1", thai("นครราชสีมา")}});
         addRecord(*t, {{"CODE", Value::text("CASH")}, {"NAME", Value::text("CASH CUSTOMER")}});
     }
     {
         auto t = open("Product");
-        addRecord(*t, {{"CODE", Value::text("SAND")}, {"NAME", Value::text("WASHED SAND")}, {"RATE", num(1.5)},
-                       {"PRICE_K", num(0.35)}, {"PRICE_T", num(350)}, {"PRICE_Q", num(520)},
+        addRecord(*t, {{"CODE", Value::text("SAND")},
+                       {"NAME", Value::text("WASHED SAND")},
+                       {"RATE", num(1.5)},
+                       {"PRICE_K", num(0.35)},
+                       {"PRICE_T", num(350)},
+                       {"PRICE_Q", num(520)},
                        {"PRICE_C", num(4500)}});
-        addRecord(*t, {{"CODE", Value::text("GRAVEL")}, {"NAME", Value::text("CRUSHED STONE 3/4\"")},
-                       {"RATE", num(1.6)}, {"PRICE_K", num(0.42)}, {"PRICE_T", num(420)},
-                       {"PRICE_Q", num(670)}, {"PRICE_C", num(5200)}});
-        addRecord(*t, {{"CODE", Value::text("CASSAVA")}, {"NAME", thai("มันสำปะหลัง")}, {"RATE", num(1)},
-                       {"PRICE_K", num(2.65)}, {"PRICE_T", num(2650)}, {"PRICE_Q", num(0)},
+        addRecord(*t, {{"CODE", Value::text("GRAVEL")},
+                       {"NAME", Value::text("CRUSHED STONE 3/4\"")},
+                       {"RATE", num(1.6)},
+                       {"PRICE_K", num(0.42)},
+                       {"PRICE_T", num(420)},
+                       {"PRICE_Q", num(670)},
+                       {"PRICE_C", num(5200)}});
+        addRecord(*t, {{"CODE", Value::text("CASSAVA")},
+                       {"NAME", thai("มันสำปะหลัง")},
+                       {"RATE", num(1)},
+                       {"PRICE_K", num(2.65)},
+                       {"PRICE_T", num(2650)},
+                       {"PRICE_Q", num(0)},
                        {"PRICE_C", num(0)}});
     }
     {
         auto t = open("Cartype");
-        addRecord(*t, {{"CODE", Value::text("6W")}, {"NAME", Value::text("6-WHEEL TRUCK")},
-                       {"QIN", Value::integer(1, 10)}, {"QOUT", Value::integer(1, 10)}, {"FACTOR", Value::text("2")}});
-        addRecord(*t, {{"CODE", Value::text("10W")}, {"NAME", Value::text("10-WHEEL TRUCK")},
-                       {"QIN", Value::integer(1, 10)}, {"QOUT", Value::integer(1, 10)}, {"FACTOR", Value::text("2")}});
-        addRecord(*t, {{"CODE", Value::text("PICKUP")}, {"NAME", Value::text("PICK-UP, PRICED PER KG")},
-                       {"QIN", Value::integer(1, 10)}, {"QOUT", Value::integer(1, 10)}, {"FACTOR", Value::text("1")}});
-        addRecord(*t, {{"CODE", Value::text("TRIP")}, {"NAME", Value::text("CONTRACT HAULER, PRICED PER TRIP")},
-                       {"QIN", Value::integer(1, 10)}, {"QOUT", Value::integer(1, 10)}, {"FACTOR", Value::text("4")}});
+        addRecord(*t, {{"CODE", Value::text("6W")},
+                       {"NAME", Value::text("6-WHEEL TRUCK")},
+                       {"QIN", Value::integer(1, 10)},
+                       {"QOUT", Value::integer(1, 10)},
+                       {"FACTOR", Value::text("2")}});
+        addRecord(*t, {{"CODE", Value::text("10W")},
+                       {"NAME", Value::text("10-WHEEL TRUCK")},
+                       {"QIN", Value::integer(1, 10)},
+                       {"QOUT", Value::integer(1, 10)},
+                       {"FACTOR", Value::text("2")}});
+        addRecord(*t, {{"CODE", Value::text("PICKUP")},
+                       {"NAME", Value::text("PICK-UP, PRICED PER KG")},
+                       {"QIN", Value::integer(1, 10)},
+                       {"QOUT", Value::integer(1, 10)},
+                       {"FACTOR", Value::text("1")}});
+        addRecord(*t, {{"CODE", Value::text("TRIP")},
+                       {"NAME", Value::text("CONTRACT HAULER, PRICED PER TRIP")},
+                       {"QIN", Value::integer(1, 10)},
+                       {"QOUT", Value::integer(1, 10)},
+                       {"FACTOR", Value::text("4")}});
     }
     {
         auto t = open("TruckDT");
-        addRecord(*t, {{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO 6-WHEEL")},
-                       {"DRIVER", Value::text("SOMCHAI")}, {"WEIGHT", Value::integer(8450, 10)}});
-        addRecord(*t, {{"CODE", Value::text("81-5678")}, {"NAME", Value::text("ISUZU 10-WHEEL")},
-                       {"DRIVER", thai("สมศักดิ์")}, {"WEIGHT", Value::integer(12380, 10)}});
-        addRecord(*t, {{"CODE", thai("3ฒ-4455")}, {"NAME", Value::text("TOYOTA PICK-UP")},
-                       {"DRIVER", Value::text("WICHAI")}, {"WEIGHT", Value::integer(1720, 10)}});
+        addRecord(*t, {{"CODE", Value::text("70-1234")},
+                       {"NAME", Value::text("HINO 6-WHEEL")},
+                       {"DRIVER", Value::text("SOMCHAI")},
+                       {"WEIGHT", Value::integer(8450, 10)}});
+        addRecord(*t, {{"CODE", Value::text("81-5678")},
+                       {"NAME", Value::text("ISUZU 10-WHEEL")},
+                       {"DRIVER", thai("สมศักดิ์")},
+                       {"WEIGHT", Value::integer(12380, 10)}});
+        addRecord(*t, {{"CODE", thai("3ฒ-4455")},
+                       {"NAME", Value::text("TOYOTA PICK-UP")},
+                       {"DRIVER", Value::text("WICHAI")},
+                       {"WEIGHT", Value::integer(1720, 10)}});
     }
     {
         auto t = open("Subcon");
-        addRecord(*t, {{"CODE", Value::text("G01")}, {"NAME", Value::text("NORTH QUARRY GROUP")},
+        addRecord(*t, {{"CODE", Value::text("G01")},
+                       {"NAME", Value::text("NORTH QUARRY GROUP")},
                        {"DESCRIP", Value::text("TRUCKS FROM THE NORTH QUARRY")}});
         addRecord(*t, {{"CODE", Value::text("G02")}, {"NAME", Value::text("RIVER SAND GROUP")}});
     }

@@ -16,10 +16,10 @@ struct NewSiteOptions {
 };
 
 struct NewSiteResult {
-    std::string dir;        // absolute
-    std::string iniPath;    // dir/TRUCK.INI
-    std::string user;       // the first user's code
-    std::string password;   // and password, to be told once
+    std::string dir;       // absolute
+    std::string iniPath;   // dir/TRUCK.INI
+    std::string user;      // the first user's code
+    std::string password;  // and password, to be told once
 };
 
 class SiteExists : public std::runtime_error {

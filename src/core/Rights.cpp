@@ -9,10 +9,9 @@ bool hasRight(std::string_view trustee, int pos) {
 std::string_view rightCaption(int pos) {
     // The system's own captions, spelling included ("AUDIT TRIAL RECORD").
     static constexpr std::string_view captions[kRightCount] = {
-        "WEIGHING PROCESS",  "REPORT SECTION",    "AUDIT TRIAL RECORD", "CODE TABLE SECTION",
-        "FILE MAINTENANCE",  "FILE MANAGEMENT",   "MODEM DATA HOSTING", "MODEM DATA REMOTE",
-        "CALENDAR SETTING",  "SYSTEM VARIABLE",   "TICKET RE-PRINT",    "DATA EDITING",
-        "FONT ASSIGNMENT",   "USER TRUSTREE",
+        "WEIGHING PROCESS", "REPORT SECTION",     "AUDIT TRIAL RECORD", "CODE TABLE SECTION", "FILE MAINTENANCE",
+        "FILE MANAGEMENT",  "MODEM DATA HOSTING", "MODEM DATA REMOTE",  "CALENDAR SETTING",   "SYSTEM VARIABLE",
+        "TICKET RE-PRINT",  "DATA EDITING",       "FONT ASSIGNMENT",    "USER TRUSTREE",
     };
     return pos >= 1 && pos <= kRightCount ? captions[pos - 1] : std::string_view();
 }

@@ -24,8 +24,7 @@ struct SoundSettings {
 
 class SoundPlayer {
 public:
-    SoundPlayer(const SoundSettings& settings, ports::Sound& sound)
-        : settings_(settings), sound_(sound) {}
+    SoundPlayer(const SoundSettings& settings, ports::Sound& sound) : settings_(settings), sound_(sound) {}
 
     // Plays sounds\<prefix><NN>.wav; mode 1 returns at once, mode 0 when it has played.
     // Returns true.

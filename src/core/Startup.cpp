@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ports/Profile.h"
 #include "core/ConfigFile.h"
 #include "core/ConfigKeys.h"
 #include "core/FontCheck.h"
+#include "ports/Profile.h"
 #include "xbase/Expression.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
@@ -44,9 +44,7 @@ void createWorkingVariables(xbase::Runtime& rt, const std::string& varfile) {
 
 namespace {
 
-void toNumber(xbase::Runtime& rt, std::string_view name) {
-    rt.set(name, xbase::valOfText(rt.get(name).textOrEmpty()));
-}
+void toNumber(xbase::Runtime& rt, std::string_view name) { rt.set(name, xbase::valOfText(rt.get(name).textOrEmpty())); }
 
 // A number shown without decimals when whole (MIN/MAX of the original keep the width of
 // the value they return; the conversions only need the value).
@@ -72,7 +70,6 @@ std::string normaliseDefaultScale(std::string_view code) {
     return c;
 }
 
-
 void readConfiguration(core::Context& cx, const std::string& varfile, const ResetOutputs& reset) {
     xbase::Runtime& rt = cx.rt();
     setProcessOptions(rt);
@@ -91,15 +88,14 @@ void readConfiguration(core::Context& cx, const std::string& varfile, const Rese
     rt.set("CPRNFAC", numberOf(std::max(xbase::textToNumber(rt.get("CPRNFAC").textOrEmpty()), 1.0)));
     // No scale in use, no table open, enough file handles for the tables and indexes.
     rt.set("CNOFSCALE", Value::integer(0));
-    struct rlimit rl{};
+    struct rlimit rl {};
     if (::getrlimit(RLIMIT_NOFILE, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < 100) {
         rl.rlim_cur = std::min<rlim_t>(100, rl.rlim_max);
         ::setrlimit(RLIMIT_NOFILE, &rl);
     }
     // Numbers.
-    for (const char* name : {"CIOADDR", "CIOADD1", "CIOADD2", "CIOADD3", "CIOADD4", "CIOADD5",
-                             "CIOADD6", "CIOADDI", "CIOADDM", "NINTERV", "CAMTDEC", "CUNITDEC",
-                             "CAMVATDEC"})
+    for (const char* name : {"CIOADDR", "CIOADD1", "CIOADD2", "CIOADD3", "CIOADD4", "CIOADD5", "CIOADD6", "CIOADDI",
+                             "CIOADDM", "NINTERV", "CAMTDEC", "CUNITDEC", "CAMVATDEC"})
         toNumber(rt, name);
     rt.set("CIODIR", Value::integer(0));
     // The output controller to idle.

@@ -71,13 +71,11 @@ void AlsaSound::playNow(const PcmSound& sound, std::uint64_t generation) {
     // Opened without blocking: a busy or missing device must not hold the player up.
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) return;
     if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
-                           static_cast<unsigned>(sound.channels),
-                           static_cast<unsigned>(sound.rate), 1, 200000) < 0) {
+                           static_cast<unsigned>(sound.channels), static_cast<unsigned>(sound.rate), 1, 200000) < 0) {
         snd_pcm_close(pcm);
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(sound.seconds() + 1.0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(sound.seconds() + 1.0);
     const std::int16_t* p = sound.samples.data();
     snd_pcm_uframes_t left = sound.samples.size() / static_cast<size_t>(sound.channels);
     while (left > 0 && !superseded() && std::chrono::steady_clock::now() < deadline) {

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include "ports/Sound.h"
 #include "platform/Wav.h"
+#include "ports/Sound.h"
 
 namespace platform {
 

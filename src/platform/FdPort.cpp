@@ -36,8 +36,7 @@ bool FdPort::start() {
 FdPort::~FdPort() {
     if (reader_.joinable()) {
         std::uint64_t one = 1;
-        while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {
-        }
+        while (::write(wake_, &one, sizeof one) < 0 && errno == EINTR) {}
         reader_.join();
     }
     lock_.release();
@@ -88,9 +87,7 @@ void FdPort::readerLoop() {
     }
 }
 
-std::size_t FdPort::read(char* out, std::size_t max) {
-    return ring_.pop(reinterpret_cast<unsigned char*>(out), max);
-}
+std::size_t FdPort::read(char* out, std::size_t max) { return ring_.pop(reinterpret_cast<unsigned char*>(out), max); }
 
 std::size_t FdPort::write(std::string_view bytes) {
     std::size_t done = 0;

@@ -27,8 +27,7 @@ void unclaim(const std::string& key) {
 }
 }  // namespace
 
-PortLock::PortLock(PortLock&& o) noexcept
-    : key_(std::move(o.key_)), lockFd_(o.lockFd_), ownsFd_(o.ownsFd_) {
+PortLock::PortLock(PortLock&& o) noexcept : key_(std::move(o.key_)), lockFd_(o.lockFd_), ownsFd_(o.ownsFd_) {
     o.key_.clear();
     o.lockFd_ = -1;
     o.ownsFd_ = false;
@@ -66,9 +65,8 @@ PortLock PortLock::forDevice(int fd) {
     struct stat st;
     if (::fstat(fd, &st) != 0) return l;
     // A character device is one port whatever path names it.
-    std::string key = S_ISCHR(st.st_mode)
-                           ? "chr:" + std::to_string(st.st_rdev)
-                           : "file:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    std::string key = S_ISCHR(st.st_mode) ? "chr:" + std::to_string(st.st_rdev)
+                                          : "file:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     if (!claim(key)) return l;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         unclaim(key);

@@ -10,8 +10,7 @@ namespace platform {
 std::string SystemPortFactory::deviceOf(std::string_view name) const {
     if (name.size() == 4 && std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
         std::toupper(static_cast<unsigned char>(name[1])) == 'O' &&
-        std::toupper(static_cast<unsigned char>(name[2])) == 'M' && name[3] >= '1' &&
-        name[3] <= '4')
+        std::toupper(static_cast<unsigned char>(name[2])) == 'M' && name[3] >= '1' && name[3] <= '4')
         return devices_[name[3] - '1'];
     return std::string(name);
 }

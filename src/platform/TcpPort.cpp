@@ -22,8 +22,7 @@ std::optional<TcpAddress> parseTcpAddress(std::string_view text) {
     size_t colon;
     if (!rest.empty() && rest.front() == '[') {
         size_t close = rest.find(']');
-        if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':')
-            return std::nullopt;
+        if (close == std::string_view::npos || close + 1 >= rest.size() || rest[close + 1] != ':') return std::nullopt;
         a.host = std::string(rest.substr(1, close - 1));
         colon = close + 1;
     } else {
@@ -50,16 +49,15 @@ int connectWithin(const TcpAddress& a, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     int fd = -1;
     for (addrinfo* ai = res; ai && fd < 0; ai = ai->ai_next) {
-        int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                         ai->ai_protocol);
+        int s = ::socket(ai->ai_family, ai->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, ai->ai_protocol);
         if (s < 0) continue;
         if (::connect(s, ai->ai_addr, ai->ai_addrlen) == 0) {
             fd = s;
             break;
         }
         if (errno == EINPROGRESS) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p{s, POLLOUT, 0};
             if (left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) == 1) {
                 int err = 0;
@@ -96,8 +94,6 @@ std::unique_ptr<TcpPort> TcpPort::open(std::string_view address, int timeoutMs) 
 
 bool TcpPort::applyState(const ports::CommDcb&) { return true; }
 
-long TcpPort::writeSome(const char* data, std::size_t n) {
-    return ::send(fd(), data, n, MSG_NOSIGNAL);
-}
+long TcpPort::writeSome(const char* data, std::size_t n) { return ::send(fd(), data, n, MSG_NOSIGNAL); }
 
 }  // namespace platform

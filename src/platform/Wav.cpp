@@ -81,8 +81,8 @@ PcmSound makeTone(int frequencyHz, int durationMs, int rate) {
     const int n = std::max(0, durationMs) * rate / 1000;
     s.samples.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
-        s.samples[static_cast<size_t>(i)] = static_cast<std::int16_t>(
-            12000 * std::sin(2 * M_PI * frequencyHz * i / double(rate)));
+        s.samples[static_cast<size_t>(i)] =
+            static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * frequencyHz * i / double(rate)));
     return s;
 }
 

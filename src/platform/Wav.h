@@ -13,9 +13,7 @@ struct PcmSound {
     int channels = 1;
     int rate = 22050;
     std::vector<std::int16_t> samples;  // interleaved, channels per frame
-    double seconds() const {
-        return channels > 0 && rate > 0 ? double(samples.size()) / channels / rate : 0.0;
-    }
+    double seconds() const { return channels > 0 && rate > 0 ? double(samples.size()) / channels / rate : 0.0; }
 };
 
 // The sound of a WAV file's bytes; nullopt when they are not a WAV file this can play.

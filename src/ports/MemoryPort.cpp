@@ -3,8 +3,7 @@
 namespace ports {
 
 void MemoryLine::send(std::string_view bytes) {
-    if (port_)
-        port_->ring().push(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (port_) port_->ring().push(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 MemoryPort::MemoryPort(MemoryLine& line) : line_(line) {

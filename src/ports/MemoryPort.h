@@ -27,11 +27,11 @@ public:
     std::function<void(std::string_view bytes, MemoryLine& line)> onWrite;
     // Called before each read of the port, so bytes can arrive "while" it polls.
     std::function<void(MemoryLine& line)> onRead;
-    std::uint32_t errors = 0;     // flags the next error read reports (then cleared)
-    bool refuseOpen = false;      // the device cannot be opened
-    bool refuseState = false;     // the line parameters are refused
-    int opens = 0;                // how many times the port was opened
-    CommDcb lastState;            // the last line parameters applied
+    std::uint32_t errors = 0;  // flags the next error read reports (then cleared)
+    bool refuseOpen = false;   // the device cannot be opened
+    bool refuseState = false;  // the line parameters are refused
+    int opens = 0;             // how many times the port was opened
+    CommDcb lastState;         // the last line parameters applied
     bool isOpen() const { return port_ != nullptr; }
 
 private:

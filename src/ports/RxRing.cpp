@@ -16,8 +16,7 @@ void RxRing::push(const unsigned char* data, std::size_t n) {
     const std::uint64_t r = read_.load(std::memory_order_acquire);
     if (w + n <= r + kSize) {
         // Only slots whose bytes were already consumed are written: publish once.
-        for (std::size_t i = 0; i < n; ++i)
-            buf_[(w + i) % kSize].store(data[i], std::memory_order_relaxed);
+        for (std::size_t i = 0; i < n; ++i) buf_[(w + i) % kSize].store(data[i], std::memory_order_relaxed);
         write_.store(w + n, std::memory_order_release);
         return;
     }
@@ -40,8 +39,7 @@ std::size_t RxRing::pop(unsigned char* out, std::size_t max) {
         if (w1 == r) return 0;
         std::uint64_t from = w1 - r > kSize ? w1 - kSize : r;
         const std::uint64_t to = std::min<std::uint64_t>(w1, from + max);
-        for (std::uint64_t i = from; i < to; ++i)
-            out[i - from] = buf_[i % kSize].load(std::memory_order_relaxed);
+        for (std::uint64_t i = from; i < to; ++i) out[i - from] = buf_[i % kSize].load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         const std::uint64_t w2 = write_.load(std::memory_order_relaxed);
         // Writes of every index below `started` have begun; each rewrites the slot of the

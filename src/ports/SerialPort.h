@@ -15,12 +15,12 @@ namespace ports {
 
 // Error flags of a port, as GETCOMMERROR returns them (0 = no error).
 enum CommError : std::uint32_t {
-    kCeRxOver = 0x0001,   // receive queue overflow in the driver
-    kCeOverrun = 0x0002,  // character lost in the hardware
-    kCeRxParity = 0x0004, // parity error
-    kCeFrame = 0x0008,    // framing error
-    kCeBreak = 0x0010,    // break received
-    kCeIoe = 0x0400,      // the device or the connection failed (gone, hung up, closed)
+    kCeRxOver = 0x0001,    // receive queue overflow in the driver
+    kCeOverrun = 0x0002,   // character lost in the hardware
+    kCeRxParity = 0x0004,  // parity error
+    kCeFrame = 0x0008,     // framing error
+    kCeBreak = 0x0010,     // break received
+    kCeIoe = 0x0400,       // the device or the connection failed (gone, hung up, closed)
 };
 
 struct CommStatus {

@@ -34,9 +34,7 @@ std::size_t READCOMM(ports::SerialPort* port, std::string& buffer) {
     return port->read(buffer.data(), buffer.size());
 }
 
-std::size_t WRITECOMM(ports::SerialPort* port, std::string_view text) {
-    return port ? port->write(text) : 0;
-}
+std::size_t WRITECOMM(ports::SerialPort* port, std::string_view text) { return port ? port->write(text) : 0; }
 
 bool CLOSECOMM(PortHandle& port) {
     port.reset();
@@ -47,8 +45,7 @@ void DELAY(ports::Clock& clock, double seconds) {
     const auto start = clock.monotonic();
     const auto span = std::chrono::duration<double>(seconds);
     while (clock.monotonic() - start < span) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            span - (clock.monotonic() - start));
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(span - (clock.monotonic() - start));
         clock.sleepMs(static_cast<int>(std::max<long long>(1, left.count())));
     }
 }
@@ -86,8 +83,7 @@ void SCOMM(ports::PortFactory& factory, const ScaleSettings& settings, ports::Cl
         if (p && GETCOMMERROR(p.get()) == 0) {
             ports::CommDcb dcb;
             bool ok = BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb);
-            if (ok && GETCOMMERROR(p.get()) == 0 && SETCOMMSTATE(p.get(), dcb) &&
-                GETCOMMERROR(p.get()) == 0) {
+            if (ok && GETCOMMERROR(p.get()) == 0 && SETCOMMSTATE(p.get(), dcb) && GETCOMMERROR(p.get()) == 0) {
                 WRITECOMM(p.get(), std::string(text) + "\r\n");
                 written = true;
                 DELAY(clock, 0.5);

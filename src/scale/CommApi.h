@@ -10,17 +10,16 @@
 
 #include "ports/Clock.h"
 #include "ports/CommDcb.h"
+#include "ports/SerialPort.h"
 #include "scale/Frame.h"
 #include "scale/ScaleSettings.h"
-#include "ports/SerialPort.h"
 
 namespace scale {
 
 using PortHandle = std::unique_ptr<ports::SerialPort>;
 
 // Opens a port by name ("COM1".."COM4"); nullptr when it cannot be opened.
-PortHandle OPENCOMM(ports::PortFactory& factory, std::string_view name, int rxQueue = 1024,
-                    int txQueue = 128);
+PortHandle OPENCOMM(ports::PortFactory& factory, std::string_view name, int rxQueue = 1024, int txQueue = 128);
 // Builds the control block from a definition such as "COM1:9600,E,7,1"; false (and the
 // block left as it was) when the text is not valid.
 bool BUILDCOMMDCB(std::string_view definition, ports::CommDcb& dcb);

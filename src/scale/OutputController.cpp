@@ -27,8 +27,7 @@ void OutputController::OUTPORTIO(int pattern) {
     while (!replied && timeLeft()) {
         PortHandle p = OPENCOMM(ports_, comName(port), 1024, 1024);
         ports::CommDcb dcb;
-        bool ok = p && BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb) &&
-                  SETCOMMSTATE(p.get(), dcb);
+        bool ok = p && BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb) && SETCOMMSTATE(p.get(), dcb);
         if (ok) {
             WRITECOMM(p.get(), cmd);
             std::string reply;

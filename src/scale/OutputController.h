@@ -7,8 +7,8 @@
 #include "core/Context.h"
 #include "core/Startup.h"
 #include "ports/Clock.h"
-#include "scale/ScaleSettings.h"
 #include "ports/SerialPort.h"
+#include "scale/ScaleSettings.h"
 
 namespace scale {
 
@@ -18,8 +18,8 @@ enum class OutputEvent { EntryStarted = 1, Reading = 2, WeightTaken = 3 };
 
 class OutputController {
 public:
-    OutputController(const OutputSettings& outputs, const ScaleSettings& scales,
-                     ports::PortFactory& ports, ports::Clock& clock)
+    OutputController(const OutputSettings& outputs, const ScaleSettings& scales, ports::PortFactory& ports,
+                     ports::Clock& clock)
         : outputs_(outputs), scales_(scales), ports_(ports), clock_(clock) {}
 
     // Patterns go out only when the controller's port number is above 0 and below 255.

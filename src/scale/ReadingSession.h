@@ -50,7 +50,7 @@ struct ReadingServices {
     ports::PortFactory& ports;
     ports::Clock& clock;
     ports::Sound& sound;                  // the ACCEPT beep
-    core::SoundPlayer* sounds = nullptr;        // sound 12 when the reading opens
+    core::SoundPlayer* sounds = nullptr;  // sound 12 when the reading opens
     OutputController* outputs = nullptr;  // "Out#2"/"Out#5" when the reading opens
     int direction = 0;                    // CIODIR, 0 or 3
 };

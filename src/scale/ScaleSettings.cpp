@@ -11,8 +11,7 @@ namespace scale {
 
 namespace {
 
-constexpr std::string_view kDefaultDevices[4] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
-                                                 "/dev/ttyS3"};
+constexpr std::string_view kDefaultDevices[4] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
 
 int toInt(double v) {
     if (std::isnan(v)) return 0;
@@ -21,9 +20,7 @@ int toInt(double v) {
     return static_cast<int>(std::trunc(v));
 }
 
-int number(const VariableLookup& lookup, std::string_view name) {
-    return toInt(textToNumber(lookup(name)));
-}
+int number(const VariableLookup& lookup, std::string_view name) { return toInt(textToNumber(lookup(name))); }
 
 }  // namespace
 

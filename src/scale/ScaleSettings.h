@@ -33,9 +33,9 @@ struct ScaleSettings {
 
 // Settings of the output controller.
 struct OutputSettings {
-    int ioPort = 0;                        // CIOADDR: the controller's port, 0 for none
+    int ioPort = 0;                                 // CIOADDR: the controller's port, 0 for none
     std::array<int, 6> patterns{1, 1, 1, 1, 1, 1};  // CIOADD1..CIOADD6 ("Out#1".."Out#6")
-    int idlePattern = 0;                   // CIOADDI ("Reset")
+    int idlePattern = 0;                            // CIOADDI ("Reset")
 
     static OutputSettings fromVariables(const VariableLookup& lookup);
 };

@@ -63,7 +63,7 @@ ErrorDialogView::ErrorDialogView(const QString& title, const std::string& messag
 }
 
 core::ErrorChoice QtErrorDialog::ask(const std::string& message, const std::vector<std::string>& stackLines,
-                               bool canRetry, bool canDefault, const std::function<void()>& openLog) {
+                                     bool canRetry, bool canDefault, const std::function<void()>& openLog) {
     ErrorDialogView d(ui::qtext(title_), message, stackLines, canRetry, canDefault, openLog,
                       QApplication::activeWindow());
     d.exec();  // closing the dialog is Quit

@@ -24,7 +24,7 @@ class QtErrorDialog final : public core::ErrorDialog {
 public:
     explicit QtErrorDialog(std::string title) : title_(std::move(title)) {}
     core::ErrorChoice ask(const std::string& message, const std::vector<std::string>& stackLines, bool canRetry,
-                    bool canDefault, const std::function<void()>& openLog) override;
+                          bool canDefault, const std::function<void()>& openLog) override;
 
 private:
     std::string title_;

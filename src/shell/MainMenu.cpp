@@ -124,13 +124,9 @@ std::optional<Command> MAPSEL(int row, int column) {
     return std::nullopt;
 }
 
-std::string mainWindowTitle(std::string_view chline) {
-    return "  TRUCK SCALE SOFTWARE : " + std::string(chline);
-}
+std::string mainWindowTitle(std::string_view chline) { return "  TRUCK SCALE SOFTWARE : " + std::string(chline); }
 
-std::string mainTitleBox(std::string_view chline) {
-    return "TRUCK SCALE SOFTWARE : " + std::string(chline);
-}
+std::string mainTitleBox(std::string_view chline) { return "TRUCK SCALE SOFTWARE : " + std::string(chline); }
 
 std::string_view messageBarBanner() { return "TRUCK SCALE SOFTWARE - WEIGHBRIDGE TICKETING"; }
 

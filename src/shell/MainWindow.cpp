@@ -7,9 +7,9 @@
 #include <QStatusBar>
 
 #include "shell/ExitDialog.h"
+#include "ui/BitmapFiles.h"
 #include "ui/ButtonBar.h"
 #include "ui/Colours.h"
-#include "ui/BitmapFiles.h"
 #include "ui/Text.h"
 
 namespace shell {
@@ -43,8 +43,8 @@ MainWindow::MainWindow(core::Context& cx, MainSession& session, QWidget* parent)
     bar_->setObjectName("buttonbar");
     for (const ToolButton& b : shell::buttonBar()) {
         Command c = b.command;
-        auto* btn = bar_->addPictureButton(ui::loadBitmap(cdrv1, b.picture), ui::qtext(b.tooltip),
-                                           ui::qtext(b.message), b.newGroup, [this, c] { runCommand(c); });
+        auto* btn = bar_->addPictureButton(ui::loadBitmap(cdrv1, b.picture), ui::qtext(b.tooltip), ui::qtext(b.message),
+                                           b.newGroup, [this, c] { runCommand(c); });
         btn->setObjectName(QString::fromUtf8(b.tooltip.data(), static_cast<int>(b.tooltip.size())));
     }
     addToolBar(Qt::TopToolBarArea, bar_);
@@ -58,8 +58,8 @@ MainWindow::MainWindow(core::Context& cx, MainSession& session, QWidget* parent)
     titleBox_->setAlignment(Qt::AlignCenter);
     titleBox_->setFixedSize(kMainPictureWidth, 24);
     // White (16777215) on dark red (150).
-    titleBox_->setStyleSheet(QString("background: %1; color: %2;")
-                                 .arg(ui::colourOf(150).name(), ui::colourOf(16777215).name()));
+    titleBox_->setStyleSheet(
+        QString("background: %1; color: %2;").arg(ui::colourOf(150).name(), ui::colourOf(16777215).name()));
     picture_ = new MainPicture(client_);
     picture_->setFixedSize(kMainPictureWidth, kMainPictureHeight);
     picture_->setCursor(Qt::PointingHandCursor);
@@ -116,8 +116,10 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (FINISH(cx_, this)) e->accept();
-    else e->ignore();
+    if (FINISH(cx_, this))
+        e->accept();
+    else
+        e->ignore();
 }
 
 }  // namespace shell

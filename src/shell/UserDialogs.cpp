@@ -51,8 +51,7 @@ void PasswordDialog::onOk() {
             return;
         }
     }
-    auto r = session_.ok(ui::cp874(fields_[0]->text()), ui::cp874(fields_[1]->text()),
-                         ui::cp874(fields_[2]->text()));
+    auto r = session_.ok(ui::cp874(fields_[0]->text()), ui::cp874(fields_[1]->text()), ui::cp874(fields_[2]->text()));
     if (r == core::PasswordChange::Result::Changed) accept();
 }
 

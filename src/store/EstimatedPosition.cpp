@@ -41,7 +41,8 @@ std::vector<double> boundaries(NtxFile& ix, const std::uint8_t* d, double span) 
         for (int j = 0; j <= n; ++j) children[static_cast<std::size_t>(j)] = L.child(d, j);
         // The page pointer `d` may go when the cache makes room: only the copies are used.
         for (int j = 0; j <= n; ++j)
-            w[static_cast<std::size_t>(j)] = NtxPageLayout::count(ix.pageAt(children[static_cast<std::size_t>(j)])) + 1.0;
+            w[static_cast<std::size_t>(j)] =
+                NtxPageLayout::count(ix.pageAt(children[static_cast<std::size_t>(j)])) + 1.0;
     }
     double total = 0;
     for (double x : w) total += x;
@@ -86,8 +87,7 @@ double keyPosition(Table& t) {
     NtxFile::Cursor c;
     const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
     // A record whose key is missing from the index stands where its key would be.
-    if (!ix.locate(c, k, t.recno()) && !ix.seek(c, k, static_cast<int>(key.size())))
-        return 1.0;
+    if (!ix.locate(c, k, t.recno()) && !ix.seek(c, k, static_cast<int>(key.size()))) return 1.0;
     return fractionOfPath(ix, c);
 }
 
@@ -106,8 +106,7 @@ double prefixPosition(Table& t, std::string_view prefix, bool last) {
     if (len == 0)
         ok = last ? ix.last(c) : ix.first(c);
     else
-        ok = ix.seek(c, k, len, last) &&
-             ix.compare(reinterpret_cast<const std::uint8_t*>(c.key.data()), k, len) == 0;
+        ok = ix.seek(c, k, len, last) && ix.compare(reinterpret_cast<const std::uint8_t*>(c.key.data()), k, len) == 0;
     if (!ok) return -1.0;
     return fractionOfPath(ix, c);
 }

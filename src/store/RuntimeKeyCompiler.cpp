@@ -94,12 +94,11 @@ public:
                 type_ = 'L';
                 length_ = 1;
                 break;
-            default:
-                length_ = 0;
+            default: length_ = 0;
         }
         if (length_ < 1 || length_ > kNtxMaxKeyLength) {
-            auto e = tableError(xbase::EG_DATAWIDTH, EDBF_DATAWIDTH,
-                                "Index key length out of range: " + text_, table.path());
+            auto e = tableError(xbase::EG_DATAWIDTH, EDBF_DATAWIDTH, "Index key length out of range: " + text_,
+                                table.path());
             throw e;
         }
     }
@@ -138,7 +137,7 @@ private:
 }  // namespace
 
 std::unique_ptr<KeyExpression> RuntimeKeyCompiler::compile(std::string_view text, const DbfFile& table,
-                                                              std::string_view alias) {
+                                                           std::string_view alias) {
     xbase::Expression e = xbase::Expression::compile(rt_, text);
     return std::make_unique<EvaluatedKey>(rt_, std::move(e), table, std::string(alias));
 }

@@ -59,8 +59,7 @@ public:
     bool hardCommit = true;
 
     // FieldProvider
-    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache,
-                   xbase::Value& out) override;
+    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache, xbase::Value& out) override;
     bool selectForEval(std::string_view alias, int& previous) override;
     void restoreArea(int previous) override;
     // Raised whenever a table is opened, closed or renamed, so cached field references

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ports/Profile.h"
 #include "core/FontCheck.h"
+#include "ports/Profile.h"
 #include "xbase/Numbers.h"
 
 namespace ticket {
@@ -64,8 +64,7 @@ bool FONTSEL(core::Context& cx, int slot, FontDialog& dialog) {
             written = ini.writeString("Font", k, cx.text(var + std::to_string(i))) && written;
         }
     }
-    if (!written)
-        cx.ui.message("  FONT ASSIGNMENT", "CANNOT WRITE " + ini.path() + " !", ports::MsgKind::Info);
+    if (!written) cx.ui.message("  FONT ASSIGNMENT", "CANNOT WRITE " + ini.path() + " !", ports::MsgKind::Info);
     return chosen.has_value();
 }
 

@@ -73,7 +73,7 @@ ports::PenStyle penStyle(std::uint32_t style) {
 }
 
 ports::Brush brushOf(std::uint32_t style, std::uint32_t color) {
-    if (style == 1) return ports::Brush{};  // BS_NULL
+    if (style == 1) return ports::Brush{};        // BS_NULL
     return ports::Brush::solid(colorRef(color));  // solid, and hatches drawn as their colour
 }
 
@@ -155,14 +155,16 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.polyPolygon(polys);
                 break;
             }
-            case wmf::kRectangle:  // RECTANGLE: bottom, right, top, left
-            case wmf::kEllipse:  // ELLIPSE
+            case wmf::kRectangle:    // RECTANGLE: bottom, right, top, left
+            case wmf::kEllipse:      // ELLIPSE
             case wmf::kRoundRect: {  // ROUNDRECT: height, width first
                 size_t q = fn == wmf::kRoundRect ? p + 4 : p;
                 PointF a{double(r.i16(q + 6)), double(r.i16(q + 4))}, b{double(r.i16(q + 2)), double(r.i16(q))};
                 if (!r.ok) break;
-                if (fn == wmf::kEllipse) dc.ellipse(a, b);
-                else dc.rectangle(a, b);
+                if (fn == wmf::kEllipse)
+                    dc.ellipse(a, b);
+                else
+                    dc.rectangle(a, b);
                 break;
             }
             case wmf::kTextOut: {  // TEXTOUT: count, text (padded to even), y, x
@@ -214,12 +216,13 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 createAt(o);
                 break;
             }
-            case wmf::kCreatePalette:  // CREATEPALETTE
-            case wmf::kCreatePatternBrush:  // CREATEPATTERNBRUSH
+            case wmf::kCreatePalette:          // CREATEPALETTE
+            case wmf::kCreatePatternBrush:     // CREATEPATTERNBRUSH
             case wmf::kDibCreatePatternBrush:  // DIBCREATEPATTERNBRUSH
-            case wmf::kCreateRegion: {  // CREATEREGION: they take a slot too
+            case wmf::kCreateRegion: {         // CREATEREGION: they take a slot too
                 GdiObject o;
-                o.kind = fn == wmf::kCreatePatternBrush || fn == wmf::kDibCreatePatternBrush ? GdiObject::Kind::Brush : GdiObject::Kind::Other;
+                o.kind = fn == wmf::kCreatePatternBrush || fn == wmf::kDibCreatePatternBrush ? GdiObject::Kind::Brush
+                                                                                             : GdiObject::Kind::Other;
                 o.brush = ports::Brush::solid({0, 0, 0});
                 createAt(o);
                 break;
@@ -328,8 +331,10 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
             case emr::kRestoreDc: dc.restore(r.i32(8)); break;
             case emr::kSelectObject: {
                 std::uint32_t ih = r.u32(8);
-                if (ih & 0x80000000u) dc.selectStock(static_cast<int>(ih & 0x7FFFFFFFu));
-                else dc.selectObject(index(ih));
+                if (ih & 0x80000000u)
+                    dc.selectStock(static_cast<int>(ih & 0x7FFFFFFFu));
+                else
+                    dc.selectObject(index(ih));
                 break;
             }
             case emr::kDeleteObject: dc.deleteObject(index(r.u32(8))); break;
@@ -358,7 +363,7 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.createObject(index(r.u32(8)), o);
                 break;
             }
-            case emr::kCreateMonoBrush:    // CREATEMONOBRUSH
+            case emr::kCreateMonoBrush:            // CREATEMONOBRUSH
             case emr::kCreateDibPatternBrushPt: {  // CREATEDIBPATTERNBRUSHPT
                 GdiObject o;
                 o.kind = GdiObject::Kind::Brush;
@@ -385,8 +390,10 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
             case emr::kRoundRect: {  // ELLIPSE, RECTANGLE, ROUNDRECT: a box
                 PointF a{double(r.i32(8)), double(r.i32(12))}, b{double(r.i32(16)), double(r.i32(20))};
                 if (!r.ok) break;
-                if (type == emr::kEllipse) dc.ellipse(a, b);
-                else dc.rectangle(a, b);
+                if (type == emr::kEllipse)
+                    dc.ellipse(a, b);
+                else
+                    dc.rectangle(a, b);
                 break;
             }
             case emr::kPolyBezier:
@@ -396,11 +403,16 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
             case emr::kPolylineTo: {  // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO (32-bit points)
                 std::vector<PointF> pts = pointsL(r, 28, r.u32(24));
                 if (!r.ok) break;
-                if (type == emr::kPolyBezier) dc.polyBezier(pts);
-                else if (type == emr::kPolygon) dc.polygon(pts);
-                else if (type == emr::kPolyline) dc.polyline(pts);
-                else if (type == emr::kPolyBezierTo) dc.polyBezierTo(pts);
-                else dc.polylineTo(pts);
+                if (type == emr::kPolyBezier)
+                    dc.polyBezier(pts);
+                else if (type == emr::kPolygon)
+                    dc.polygon(pts);
+                else if (type == emr::kPolyline)
+                    dc.polyline(pts);
+                else if (type == emr::kPolyBezierTo)
+                    dc.polyBezierTo(pts);
+                else
+                    dc.polylineTo(pts);
                 break;
             }
             case emr::kPolyBezier16:
@@ -410,11 +422,16 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
             case emr::kPolylineTo16: {  // the same with 16-bit points
                 std::vector<PointF> pts = pointsS(r, 28, r.u32(24));
                 if (!r.ok) break;
-                if (type == emr::kPolyBezier16) dc.polyBezier(pts);
-                else if (type == emr::kPolygon16) dc.polygon(pts);
-                else if (type == emr::kPolyline16) dc.polyline(pts);
-                else if (type == emr::kPolyBezierTo16) dc.polyBezierTo(pts);
-                else dc.polylineTo(pts);
+                if (type == emr::kPolyBezier16)
+                    dc.polyBezier(pts);
+                else if (type == emr::kPolygon16)
+                    dc.polygon(pts);
+                else if (type == emr::kPolyline16)
+                    dc.polyline(pts);
+                else if (type == emr::kPolyBezierTo16)
+                    dc.polyBezierTo(pts);
+                else
+                    dc.polylineTo(pts);
                 break;
             }
             case emr::kPolyPolyline:
@@ -439,8 +456,10 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                     off += count * (wide ? 8 : 4);
                 }
                 if (!r.ok) break;
-                if (type == emr::kPolyPolygon || type == emr::kPolyPolygon16) dc.polyPolygon(shapes);
-                else dc.polyPolyline(shapes);
+                if (type == emr::kPolyPolygon || type == emr::kPolyPolygon16)
+                    dc.polyPolygon(shapes);
+                else
+                    dc.polyPolyline(shapes);
                 break;
             }
             case emr::kExtTextOutA:

@@ -66,9 +66,9 @@ double MetafileDc::scaleX() const {
     switch (s_.mapMode) {
         case kMapLoMetric: return canvas_.dpiX() / 254.0;    // 0.1 mm
         case kMapHiMetric: return canvas_.dpiX() / 2540.0;   // 0.01 mm
-        case kMapLoEnglish: return canvas_.dpiX() / 100.0;    // 0.01 inch
-        case kMapHiEnglish: return canvas_.dpiX() / 1000.0;   // 0.001 inch
-        case kMapTwips: return canvas_.dpiX() / 1440.0;   // twips
+        case kMapLoEnglish: return canvas_.dpiX() / 100.0;   // 0.01 inch
+        case kMapHiEnglish: return canvas_.dpiX() / 1000.0;  // 0.001 inch
+        case kMapTwips: return canvas_.dpiX() / 1440.0;      // twips
         case kMapIsotropic:
         case kMapAnisotropic: {
             double sx = s_.vExt.x / s_.wExt.x;
@@ -200,15 +200,19 @@ void MetafileDc::moveTo(PointF p) {
 }
 
 void MetafileDc::lineTo(PointF p) {
-    if (s_.inPath) openFigure().points.push_back(p);
-    else canvas_.line(dev(s_.pos), dev(p), devPen());
+    if (s_.inPath)
+        openFigure().points.push_back(p);
+    else
+        canvas_.line(dev(s_.pos), dev(p), devPen());
     s_.pos = p;
 }
 
 void MetafileDc::polyline(const std::vector<PointF>& pts) {
     if (pts.size() < 2) return;
-    if (s_.inPath) path_.push_back(Figure{pts, false});
-    else canvas_.polyline(dev(pts), devPen());
+    if (s_.inPath)
+        path_.push_back(Figure{pts, false});
+    else
+        canvas_.polyline(dev(pts), devPen());
 }
 
 void MetafileDc::polylineTo(const std::vector<PointF>& pts) {
@@ -226,8 +230,10 @@ void MetafileDc::polylineTo(const std::vector<PointF>& pts) {
 
 void MetafileDc::polygon(const std::vector<PointF>& pts) {
     if (pts.size() < 2) return;
-    if (s_.inPath) path_.push_back(Figure{pts, true});
-    else canvas_.polygon(dev(pts), devPen(), s_.brush);
+    if (s_.inPath)
+        path_.push_back(Figure{pts, true});
+    else
+        canvas_.polygon(dev(pts), devPen(), s_.brush);
 }
 
 void MetafileDc::polyPolygon(const std::vector<std::vector<PointF>>& polys) {
@@ -292,8 +298,7 @@ void MetafileDc::ellipse(PointF a, PointF b) {
         return;
     }
     ports::Point p = dev(a), q = dev(b);
-    canvas_.ellipse(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), devPen(),
-                    s_.brush);
+    canvas_.ellipse(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), devPen(), s_.brush);
 }
 
 void MetafileDc::text(PointF at, std::string_view cp874) {
@@ -317,7 +322,9 @@ void MetafileDc::text(PointF at, std::string_view cp874) {
     unsigned v = s_.textAlign & kTaBaseline;
     int top = v == kTaBaseline ? p.y - m.ascent : v == kTaBottom ? p.y - m.ascent - m.descent : p.y;
     unsigned h = s_.textAlign & kTaCenter;
-    ports::Align align = h == kTaCenter ? ports::Align::Centre : h == kTaRight ? ports::Align::Right : ports::Align::Left;
+    ports::Align align = h == kTaCenter  ? ports::Align::Centre
+                         : h == kTaRight ? ports::Align::Right
+                                         : ports::Align::Left;
     canvas_.text(p.x, top, cp874, align);
     if (updateCp && align == ports::Align::Left) {
         double sx = scaleX();

@@ -32,7 +32,7 @@ struct LogFont {
 
 struct GdiObject {
     enum class Kind { Free, Pen, Brush, Font, Other } kind = Kind::Free;
-    ports::Pen pen;      // width in logical units
+    ports::Pen pen;  // width in logical units
     ports::Brush brush;
     LogFont font;
 };

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "audit/AuditWriter.h"
-#include "ports/Paths.h"
 #include "core/Rights.h"
+#include "ports/Paths.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "store/TableHelpers.h"

@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "ports/Paths.h"
+#include "store/ExactOrdinal.h"
 #include "store/TableHelpers.h"
 #include "ticket/Proprn.h"
-#include "store/ExactOrdinal.h"
 #include "weighing/RecordDisplay.h"
 #include "weighing/ScreenValues.h"
 #include "weighing/WeighingTables.h"
@@ -126,7 +126,8 @@ int printTicketCommand(core::Context& cx, ports::Printing& printing, const Ticke
     showTransaction(cx);
     TicketOptions options;
     options.countCopy = false;
-    TicketOutcome r = PROPRN(cx, printing, command.xFormat ? weighing::TicketFormat::X : weighing::TicketFormat::First, options);
+    TicketOutcome r =
+        PROPRN(cx, printing, command.xFormat ? weighing::TicketFormat::X : weighing::TicketFormat::First, options);
     return r == TicketOutcome::Printed ? 0 : 1;
 }
 

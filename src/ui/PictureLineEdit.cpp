@@ -92,8 +92,7 @@ void PictureLineEdit::runPending() {
     QWidget* now = QApplication::focusWidget();
     // Gone to CANCEL (or another control that checks nothing), back here already, or the
     // window is closing: nothing to check.
-    if (!isVisible() || now == this || (now && skip_.contains(now)) || (now && now->window() != window()))
-        return;
+    if (!isVisible() || now == this || (now && skip_.contains(now)) || (now && now->window() != window())) return;
     check();
 }
 

@@ -27,7 +27,8 @@ PictureRules::PictureRules(std::string_view picture, char type, int width, int d
     std::string_view tmpl = picture;
     if (!picture.empty() && picture[0] == '@') {
         std::size_t end = picture.find_first_of(" \t");
-        std::string_view functions = picture.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+        std::string_view functions =
+            picture.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
         upperAll_ = functions.find('!') != std::string_view::npos;
         tmpl = end == std::string_view::npos ? std::string_view() : picture.substr(end + 1);
     }
@@ -38,8 +39,10 @@ PictureRules::PictureRules(std::string_view picture, char type, int width, int d
         int ti = 0, td = 0;
         bool afterPoint = false;
         for (char c : template_) {
-            if (c == '.') afterPoint = true;
-            else if (c == '9' || c == '#') (afterPoint ? td : ti)++;
+            if (c == '.')
+                afterPoint = true;
+            else if (c == '9' || c == '#')
+                (afterPoint ? td : ti)++;
         }
         if (ti == 0 && td == 0) {
             intDigits_ = fieldInt;

@@ -13,13 +13,12 @@
 namespace ui {
 
 struct RecordList::Source {
-    int field = -1;                        // a field of the table, read directly
-    std::optional<xbase::Expression> expr; // anything else
+    int field = -1;                         // a field of the table, read directly
+    std::optional<xbase::Expression> expr;  // anything else
     int chars = 0;
 };
 
-RecordList::RecordList(store::WorkAreas& areas, int area, xbase::Runtime& rt,
-                           std::vector<ListColumn> columns)
+RecordList::RecordList(store::WorkAreas& areas, int area, xbase::Runtime& rt, std::vector<ListColumn> columns)
     : areas_(areas), area_(area), rt_(rt), columns_(std::move(columns)) {
     store::Table& t = table();
     for (const ListColumn& c : columns_) {
@@ -43,9 +42,7 @@ store::Table& RecordList::table() const {
     return *t;
 }
 
-int RecordList::sourceChars(int column) const {
-    return sources_.at(static_cast<std::size_t>(column))->chars;
-}
+int RecordList::sourceChars(int column) const { return sources_.at(static_cast<std::size_t>(column))->chars; }
 
 void RecordList::setRows(int n) { rows_ = std::max(1, n); }
 

@@ -36,7 +36,10 @@ protected:
 }  // namespace
 
 RecordListView::RecordListView(RecordList& window, QWidget* parent)
-    : QWidget(parent), window_(window), model_(new RecordListModel(window, this)), table_(new QTableView(this)),
+    : QWidget(parent),
+      window_(window),
+      model_(new RecordListModel(window, this)),
+      table_(new QTableView(this)),
       bar_(new QScrollBar(Qt::Vertical, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +101,8 @@ void RecordListView::applyColumnWidths() {
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
         int w = cols[static_cast<std::size_t>(i)].width;
         if (w <= 0) {
-            int chars = std::max(window_.sourceChars(i), static_cast<int>(cols[static_cast<std::size_t>(i)].heading.size()));
+            int chars =
+                std::max(window_.sourceChars(i), static_cast<int>(cols[static_cast<std::size_t>(i)].heading.size()));
             w = charWidth * std::clamp(chars, 4, 60) + 12;
         }
         table_->horizontalHeader()->resizeSection(i, w);

@@ -10,8 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
-#include "ui/RecordListModel.h"
 #include "ui/RecordList.h"
+#include "ui/RecordListModel.h"
 
 class QScrollBar;
 class QTableView;

@@ -12,9 +12,7 @@ using xbase::Value;
 
 namespace {
 
-std::string trimmed(const Value& v) {
-    return v.isText() ? std::string(xbase::trimBlanks(v.str())) : std::string();
-}
+std::string trimmed(const Value& v) { return v.isText() ? std::string(xbase::trimBlanks(v.str())) : std::string(); }
 
 store::Table* tableOf(core::Context& cx, std::string_view alias) {
     int area = cx.areas().areaOf(alias);

@@ -138,9 +138,9 @@ bool WeighingSession::PROCSEEKS(std::string_view text) {
     bool found = false;
     if (!w.eof()) w.skip(1);
     while (!text.empty() && !w.eof()) {
-        std::string line = w.get("TICKET1").textOrEmpty() + "," + w.get("TRUCK").textOrEmpty() +
-                           "," + xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," +
-                           w.get("TMIN").textOrEmpty() + "," + xbase::formatNumber(w.get("W1"), 6, 0);
+        std::string line = w.get("TICKET1").textOrEmpty() + "," + w.get("TRUCK").textOrEmpty() + "," +
+                           xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," + w.get("TMIN").textOrEmpty() + "," +
+                           xbase::formatNumber(w.get("W1"), 6, 0);
         if (line.find(text) != std::string::npos) {
             found = true;
             break;

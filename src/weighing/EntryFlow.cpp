@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "codes/CodeTables.h"
-#include "weighing/TicketNumbers.h"
 #include "weighing/Digits.h"
+#include "weighing/TicketNumbers.h"
 #include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
 #include "weighing/WeighingTables.h"
@@ -308,7 +308,8 @@ bool WeighingSession::CONSEC(char mode, int series) {
     if (series != 1 && series != 2) return true;
     DrawResult r = drawTickets(cx_, {series}, cx_.rt().get("CSAY02").textOrEmpty(), mode == 'A');
     if (r.status == DrawStatus::CounterBusy) return false;
-    if (r.status == DrawStatus::Ok) setField(series == 1 ? Field::InNumber : Field::OutNumber, Value::text(r.numbers[0]));
+    if (r.status == DrawStatus::Ok)
+        setField(series == 1 ? Field::InNumber : Field::OutNumber, Value::text(r.numbers[0]));
     return true;
 }
 

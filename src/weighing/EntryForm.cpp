@@ -21,7 +21,8 @@ bool EntryForm::weightsValid(Step step, bool zeroTare, bool inProcessRecord) {
         if (w2 < 0) set(Field::W2, Value::integer(0)), w2 = 0;
         if (!zeroTare) valid = false;
     }
-    if ((w1 > 0 && step == Step::WeighIn) || (w1 > 0 && step == Step::Edit && inProcessRecord) || ((w1 > 0 || w2 > 0) && zeroTare))
+    if ((w1 > 0 && step == Step::WeighIn) || (w1 > 0 && step == Step::Edit && inProcessRecord) ||
+        ((w1 > 0 || w2 > 0) && zeroTare))
         valid = true;
     return valid;
 }

@@ -77,8 +77,7 @@ void InProcessDialog::choose() {
     if (!list_->window().pastEnd()) accept();
 }
 
-SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordList& list, QWidget* parent)
-    : QDialog(parent) {
+SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordList& list, QWidget* parent) : QDialog(parent) {
     setWindowTitle(ui::qtext(kSearchTitle));
     setFixedSize(kWidth, kHeight);
     list_ = new ui::RecordListView(list, this);

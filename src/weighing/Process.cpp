@@ -1,9 +1,9 @@
 #include "weighing/Process.h"
 
 #include "codes/QtCodeScreens.h"
+#include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
 #include "scale/ReadWeight.h"
-#include "core/SoundPlayer.h"
 #include "weighing/ListDialogs.h"
 #include "weighing/PopCodePicker.h"
 #include "weighing/WeighingDialog.h"
@@ -25,7 +25,10 @@ public:
         core::SoundSettings sounds = core::SoundSettings::fromVariables(lookup);
         scale::OutputController controller(outputs, settings, cx_.serial, cx_.clock);
         core::SoundPlayer player(sounds, cx_.sound);
-        scale::ReadingServices services{cx_.serial, cx_.clock, cx_.sound, &player,
+        scale::ReadingServices services{cx_.serial,
+                                        cx_.clock,
+                                        cx_.sound,
+                                        &player,
                                         controller.enabled() ? &controller : nullptr,
                                         static_cast<int>(cx_.rt().get("CIODIR").num())};
         scale::ReadingOutcome o = scale::readWeight(settings, services, cx_.ui, parent_);

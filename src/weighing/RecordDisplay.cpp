@@ -53,8 +53,8 @@ void showRecord(core::Context& cx, Conditions& conditions, const RecordShowing& 
         rt.set(variableOf(Field::OutNumber), Value::text(std::string(10, ' ')));
         rt.set(variableOf(Field::OutDate), Value::date(0));
         rt.set(variableOf(Field::OutTime), Value::text(std::string(5, ' ')));
-        for (const char* n : {"CSAY26", "CSAY27", "CSAY28", "CSAY29", "CSAY30", "CSAY31", "CSAY32",
-                              "CSAY33", "CSAY34", "CSAY35", "CSAY36"})
+        for (const char* n : {"CSAY26", "CSAY27", "CSAY28", "CSAY29", "CSAY30", "CSAY31", "CSAY32", "CSAY33", "CSAY34",
+                              "CSAY35", "CSAY36"})
             rt.set(n, Value::integer(0));
     }
     // The scales of the record.
@@ -62,11 +62,16 @@ void showRecord(core::Context& cx, Conditions& conditions, const RecordShowing& 
     rt.set("CSCALEOUT", w.get("SCALEOUT"));
     // The status caption and the user variables.
     std::string caption;
-    if (how.entry) caption = "SAVE";
-    else if (!w.eof() && w.deleted()) caption = "DELETED";
-    else if (stat == "1") caption = "IN PROCESS";
-    else if (stat == "2") caption = "COMPLETED";
-    else caption = "SAVED";
+    if (how.entry)
+        caption = "SAVE";
+    else if (!w.eof() && w.deleted())
+        caption = "DELETED";
+    else if (stat == "1")
+        caption = "IN PROCESS";
+    else if (stat == "2")
+        caption = "COMPLETED";
+    else
+        caption = "SAVED";
     cx.setText("CSSAY3", caption);
     conditions.VARDEFINE();
     cx.areas().select("WDATA");

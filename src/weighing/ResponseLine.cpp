@@ -13,13 +13,9 @@ std::string text(store::Table& w, const char* field) {
     return v.isText() ? v.str() : std::string();
 }
 
-std::string weight(store::Table& w, const char* field) {
-    return xbase::formatNumber(w.get(field), 6, 0);
-}
+std::string weight(store::Table& w, const char* field) { return xbase::formatNumber(w.get(field), 6, 0); }
 
-std::string date(store::Table& w, const char* field) {
-    return xbase::dtoc(w.get(field).jdn(), "dd/mm/yyyy");
-}
+std::string date(store::Table& w, const char* field) { return xbase::dtoc(w.get(field).jdn(), "dd/mm/yyyy"); }
 
 }  // namespace
 
@@ -30,8 +26,8 @@ std::string responseText(Step step, store::Table& w) {
                ",Time:" + text(w, "TMIN") + "," + weight(w, "W1") + "Kg.";
     if (step == Step::WeighOut || step == Step::OneStep)
         return std::string(step == Step::WeighOut ? "Truck Out," : "Truck In&Out,") + text(w, "TICKET1") + "," +
-               text(w, "TICKET2") + ",Truck No." + truck + ",date:" + date(w, "DAYOUT") + ",Time:" +
-               text(w, "TMOUT") + "," + weight(w, "W2") + "Kg.";
+               text(w, "TICKET2") + ",Truck No." + truck + ",date:" + date(w, "DAYOUT") + ",Time:" + text(w, "TMOUT") +
+               "," + weight(w, "W2") + "Kg.";
     return {};
 }
 

@@ -1,15 +1,15 @@
 // The save of an entry (PROGETU) with its checks in their order, the process check
 // (COMPCHK), the coordination of the writes (TransactionWriter) and the response line,
 // and the end of an entry (PROGETC, CANCEL).
-#include "scale/CommApi.h"
 #include "core/Rights.h"
+#include "scale/CommApi.h"
 #include "store/TableHelpers.h"
 #include "weighing/Export.h"
 #include "weighing/ResponseLine.h"
 #include "weighing/TicketNumbers.h"
 #include "weighing/TransactionWriter.h"
-#include "weighing/WeighingTables.h"
 #include "weighing/WeighingSession.h"
+#include "weighing/WeighingTables.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
 #include "xbase/ResultText.h"
@@ -190,8 +190,8 @@ void WeighingSession::PROGETC() {
     store::Table& w = wdata();
     w.goTo(npos());
     ordinal_ = 0;
-    for (Button b : {Button::Save, Button::Cancel, Button::ReadIn, Button::TareIn, Button::ReadOut,
-                     Button::TareOut, Button::InProcess})
+    for (Button b : {Button::Save, Button::Cancel, Button::ReadIn, Button::TareIn, Button::ReadOut, Button::TareOut,
+                     Button::InProcess})
         setButton(b, false);
     sendReset();
     if (processEvents) processEvents();

@@ -51,10 +51,10 @@ constexpr FigureInfo kFigures[] = {
     {kGTotal, "FMGTOTAL", true},
 };
 
-const char* const kOthers[] = {"CSAY11", "CSAY12", "CSAY13", "CSAY14", "CSAY15", "CSAY27",
-                               "CSAY29", "CSAY31", "CSAY32", "CSAY34", "CSAY35", "CSAY36",
-                               "CSSAY1", "CSSAY2", "CSSAY3", "NSTEP",  "NPOS",   "NET",
-                               "UNIT",   "QTY",    "AMOUNT", "TOTAL",  "AMVAT",  "GTOTAL", "CSCALEIN", "CSCALEOUT"};
+const char* const kOthers[] = {"CSAY11", "CSAY12", "CSAY13", "CSAY14",   "CSAY15",   "CSAY27", "CSAY29",
+                               "CSAY31", "CSAY32", "CSAY34", "CSAY35",   "CSAY36",   "CSSAY1", "CSSAY2",
+                               "CSSAY3", "NSTEP",  "NPOS",   "NET",      "UNIT",     "QTY",    "AMOUNT",
+                               "TOTAL",  "AMVAT",  "GTOTAL", "CSCALEIN", "CSCALEOUT"};
 
 std::string pictureText(const core::Context& cx, const char* picture, bool isVariable) {
     return isVariable ? cx.text(picture) : std::string(picture);
@@ -89,7 +89,9 @@ std::string displayPictureOf(const core::Context& cx, std::string_view variable)
 void createScreenValues(xbase::Runtime& rt) {
     for (Field f : kAllFields) {
         switch (kindOf(f)) {
-            case FieldKind::Text: rt.set(variableOf(f), Value::text(std::string(static_cast<std::size_t>(textWidthOf(f)), ' '))); break;
+            case FieldKind::Text:
+                rt.set(variableOf(f), Value::text(std::string(static_cast<std::size_t>(textWidthOf(f)), ' ')));
+                break;
             case FieldKind::Number: rt.set(variableOf(f), Value::integer(0)); break;
             case FieldKind::Date: rt.set(variableOf(f), Value::date(0)); break;
         }
@@ -97,8 +99,8 @@ void createScreenValues(xbase::Runtime& rt) {
     for (const char* n : {kTypeName, kCompanyName, kProductName, kSubconName})
         rt.set(n, Value::text(std::string(60, ' ')));
     rt.set(kPosition, Value::text("0/0"));
-    for (const char* n : {kNet, kUnit, kQty, kAmount, kTotal, kAmVat, kGTotal, "NET", "UNIT", "QTY",
-                          "AMOUNT", "TOTAL", "AMVAT", "GTOTAL"})
+    for (const char* n : {kNet, kUnit, kQty, kAmount, kTotal, kAmVat, kGTotal, "NET", "UNIT", "QTY", "AMOUNT", "TOTAL",
+                          "AMVAT", "GTOTAL"})
         rt.set(n, Value::integer(0));
     rt.set("CSSAY1", Value::text("PRICE"));
     rt.set("CSSAY2", Value::text("Kg./Kg."));

@@ -49,11 +49,10 @@ enum class Field : int {
 inline constexpr int kFieldCount = 24;
 
 inline constexpr std::array<Field, kFieldCount> kAllFields = {
-    Field::Truck,    Field::Type,    Field::Factor,   Field::Company,   Field::VatCase,
-    Field::Product,  Field::Subcon,  Field::Remark1,  Field::Remark2,   Field::Remark3,
-    Field::Price,    Field::Rate,    Field::VatRate,  Field::InNumber,  Field::InDate,
-    Field::InTime,   Field::W1,      Field::OutNumber, Field::OutDate,  Field::OutTime,
-    Field::W2,       Field::AdjW1,   Field::AdjW2,    Field::AdjM};
+    Field::Truck,   Field::Type,     Field::Factor,  Field::Company, Field::VatCase, Field::Product,
+    Field::Subcon,  Field::Remark1,  Field::Remark2, Field::Remark3, Field::Price,   Field::Rate,
+    Field::VatRate, Field::InNumber, Field::InDate,  Field::InTime,  Field::W1,      Field::OutNumber,
+    Field::OutDate, Field::OutTime,  Field::W2,      Field::AdjW1,   Field::AdjW2,   Field::AdjM};
 
 enum class FieldKind { Text, Number, Date };
 // The in-part is written at the weigh-in (and by every save); the out-part only on a
@@ -64,13 +63,13 @@ struct FieldInfo {
     const char* variable;  // the screen value, "CSAY01"
     const char* column;    // the WDATA field, "TRUCK"
     FieldKind kind;
-    int width;             // of a text field (truck 20, codes 10, ...), 0 for numbers and dates
+    int width;  // of a text field (truck 20, codes 10, ...), 0 for numbers and dates
     RecordPart part;
     // The description of the field's audit records: a fixed text, or (when `labelIsVariable`)
     // the working variable holding the site's caption (CTABLE, CREMARK1, CDISC1, ...).
     const char* auditLabel;
     bool labelIsVariable;
-    int auditDecimals;     // a number's decimals in its audit record
+    int auditDecimals;  // a number's decimals in its audit record
     // The display picture: a fixed picture, or (when `pictureIsVariable`) the working
     // variable holding it; "" for none.
     const char* picture;

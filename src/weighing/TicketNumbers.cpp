@@ -68,8 +68,7 @@ std::string digits(double n) {
 
 }  // namespace
 
-DrawResult drawTickets(core::Context& cx, const std::vector<int>& series,
-                       const std::string& typeCode, bool assign) {
+DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const std::string& typeCode, bool assign) {
     store::SelectionGuard keep(cx.areas());
     DrawResult r;
     CounterTable consec(cx);

@@ -12,8 +12,7 @@ namespace weighing {
 
 class TransactionWriter {
 public:
-    TransactionWriter(core::Context& cx, store::Table& wdata, EntryForm& form)
-        : cx_(cx), w_(wdata), form_(form) {}
+    TransactionWriter(core::Context& cx, store::Table& wdata, EntryForm& form) : cx_(cx), w_(wdata), form_(form) {}
 
     // A new record, appended and locked: no ticket printed yet, `stat` ("1" in process,
     // "2" completed), the user, and the scale in `scaleField` (SCALEIN or SCALEOUT).

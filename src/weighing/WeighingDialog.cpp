@@ -35,8 +35,8 @@ const QString kPlainField = "QLineEdit { background: white; color: black; }";
 constexpr int kH = 20;  // height of a line
 
 bool isCodeOrUpper(Field f) {
-    return f == Field::Truck || f == Field::Type || f == Field::Company || f == Field::Product ||
-           f == Field::Subcon || f == Field::VatCase;
+    return f == Field::Truck || f == Field::Type || f == Field::Company || f == Field::Product || f == Field::Subcon ||
+           f == Field::VatCase;
 }
 
 }  // namespace
@@ -117,13 +117,20 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDia
         const char* bitmap;
         const char* tip;
     };
-    const Pic pics[] = {{Button::Prev, "prev.bmp", "PREVIOUS RECORD"},   {Button::Next, "next.bmp", "NEXT RECORD"},
-                        {Button::Top, "top.bmp", "FIRST RECORD"},        {Button::Bottom, "bottom.bmp", "LAST RECORD"},
-                        {Button::TwoStep, "Method1.bmp", "2 STEP WEIGHING"}, {Button::OneStep, "Method2.bmp", "1 STEP WEIGHING"},
-                        {Button::Edit, "config.bmp", "EDITING"},         {Button::Delete, "del.bmp", "DELETING"},
-                        {Button::Search, "inspsma.bmp", "SEARCHING"},    {Button::Print, "report.bmp", "TICKET PRINTING"},
-                        {Button::Calc, "calc.bmp", "CALCULATOR"},        {Button::Exit, "door.bmp", "EXIT"}};
-    for (int i = 0; i < 12; ++i) makePicture(pics[i].b, pics[i].bitmap, pics[i].tip, 8 + (i % 4) * 40, 296 + (i / 4) * 40);
+    const Pic pics[] = {{Button::Prev, "prev.bmp", "PREVIOUS RECORD"},
+                        {Button::Next, "next.bmp", "NEXT RECORD"},
+                        {Button::Top, "top.bmp", "FIRST RECORD"},
+                        {Button::Bottom, "bottom.bmp", "LAST RECORD"},
+                        {Button::TwoStep, "Method1.bmp", "2 STEP WEIGHING"},
+                        {Button::OneStep, "Method2.bmp", "1 STEP WEIGHING"},
+                        {Button::Edit, "config.bmp", "EDITING"},
+                        {Button::Delete, "del.bmp", "DELETING"},
+                        {Button::Search, "inspsma.bmp", "SEARCHING"},
+                        {Button::Print, "report.bmp", "TICKET PRINTING"},
+                        {Button::Calc, "calc.bmp", "CALCULATOR"},
+                        {Button::Exit, "door.bmp", "EXIT"}};
+    for (int i = 0; i < 12; ++i)
+        makePicture(pics[i].b, pics[i].bitmap, pics[i].tip, 8 + (i % 4) * 40, 296 + (i / 4) * 40);
     const int figY[] = {292, 316, 340, 364, 388};
     makeLabel("AMOUNT", 170, figY[0], 84);
     makeDisplay(kAmount, 256, figY[0], 100);
@@ -422,7 +429,8 @@ void WeighingDialog::refresh() {
     }
     for (auto& [var, label] : displays_) label->setText(ui::qtext(s_.displayText(var)).trimmed());
     for (int i = 0; i < kButtonCount; ++i)
-        if (buttons_[static_cast<std::size_t>(i)]) buttons_[static_cast<std::size_t>(i)]->setEnabled(s_.enabled(static_cast<Button>(i)));
+        if (buttons_[static_cast<std::size_t>(i)])
+            buttons_[static_cast<std::size_t>(i)]->setEnabled(s_.enabled(static_cast<Button>(i)));
     position_->setText(ui::qtext(s_.context().text(kPosition)));
     status_->setText(ui::qtext(s_.statusCaption()));
     priceCaption_->setText(ui::qtext(s_.priceCaption()));

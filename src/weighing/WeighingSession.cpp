@@ -38,7 +38,6 @@ store::Table& WeighingSession::wdata() {
     return *t;
 }
 
-
 int WeighingSession::direction() const { return static_cast<int>(cx_.rt().get("CIODIR").num()); }
 
 void WeighingSession::setStep(Step s) {
@@ -48,9 +47,7 @@ void WeighingSession::setStep(Step s) {
 
 void WeighingSession::setNpos(std::uint32_t r) { cx_.rt().set("NPOS", Value::integer(r)); }
 
-std::uint32_t WeighingSession::npos() const {
-    return static_cast<std::uint32_t>(cx_.rt().get("NPOS").num());
-}
+std::uint32_t WeighingSession::npos() const { return static_cast<std::uint32_t>(cx_.rt().get("NPOS").num()); }
 
 void WeighingSession::openField(Field f, bool on) {
     fieldEnabled_[idx(f)] = on;
@@ -63,8 +60,8 @@ bool WeighingSession::twoStepAllowed() const {
 }
 
 void WeighingSession::enableBrowseButtons(bool on) {
-    for (Button b : {Button::Prev, Button::Next, Button::Top, Button::Bottom, Button::Edit,
-                     Button::Delete, Button::Search, Button::Print, Button::Exit})
+    for (Button b : {Button::Prev, Button::Next, Button::Top, Button::Bottom, Button::Edit, Button::Delete,
+                     Button::Search, Button::Print, Button::Exit})
         setButton(b, on);
     setButton(Button::TwoStep, on && twoStepAllowed());
     setButton(Button::OneStep, on && !twoStepAllowed());
@@ -156,7 +153,8 @@ void WeighingSession::refreshOrdinal() {
 void WeighingSession::PRODISP() {
     TS_PROCEDURE(cx_.procedures(), "PRODISP");
     refreshOrdinal();
-    showRecord(cx_, conditions_, RecordShowing{ordinal_, step_ == Step::WeighIn || step_ == Step::WeighOut || step_ == Step::OneStep});
+    showRecord(cx_, conditions_,
+               RecordShowing{ordinal_, step_ == Step::WeighIn || step_ == Step::WeighOut || step_ == Step::OneStep});
     highlighted_.fill(false);
 }
 

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "core/Context.h"
+#include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
 #include "scale/ScaleSettings.h"
-#include "core/SoundPlayer.h"
 #include "weighing/Conditions.h"
 #include "weighing/Formulas.h"
 #include "weighing/ScreenValues.h"
@@ -46,7 +46,18 @@ inline constexpr const char* kAlreadyIn = "THIS TRUCK IS IN PROCESS AT ANOTHER S
 
 // The buttons of the screen.
 enum class Button : int {
-    Prev, Next, Top, Bottom, TwoStep, OneStep, Edit, Delete, Search, Print, Calc, Exit,
+    Prev,
+    Next,
+    Top,
+    Bottom,
+    TwoStep,
+    OneStep,
+    Edit,
+    Delete,
+    Search,
+    Print,
+    Calc,
+    Exit,
     InProcess,  // "C"
     ReadIn,     // "W" of the in row
     TareIn,     // "T" of the in row

@@ -9,9 +9,7 @@
 
 namespace xbase {
 
-static bool leapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+static bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int daysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -150,9 +148,7 @@ void DateFormatPlan::append(std::string& out, std::int32_t jdn) const {
         if (from[i]) o[i] = digits[from[i] - 1];
 }
 
-void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) {
-    DateFormatPlan(fmt).append(out, jdn);
-}
+void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) { DateFormatPlan(fmt).append(out, jdn); }
 
 std::string dtoc(std::int32_t jdn, std::string_view fmt) {
     std::string s;
@@ -203,15 +199,13 @@ std::int32_t ctod(std::string_view text, std::string_view fmt, int epoch) {
 }
 
 const char* monthNameEn(int m) {
-    static const char* names[12] = {"January",   "February", "March",    "April",
-                                    "May",       "June",     "July",     "August",
-                                    "September", "October",  "November", "December"};
+    static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
     return m >= 1 && m <= 12 ? names[m - 1] : "";
 }
 
 const char* dayNameEn(int dow) {
-    static const char* names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                   "Thursday", "Friday", "Saturday"};
+    static const char* names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     return dow >= 1 && dow <= 7 ? names[dow - 1] : "";
 }
 

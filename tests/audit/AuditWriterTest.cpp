@@ -5,8 +5,8 @@
 
 #include "TestContext.h"
 #include "audit/AuditWriter.h"
-#include "store/TableHelpers.h"
 #include "store/DbfFile.h"
+#include "store/TableHelpers.h"
 #include "xbase/Dates.h"
 #include "xbase/Text.h"
 
@@ -37,11 +37,9 @@ TEST_F(AuditWriterTest, WritesOnlyWhatTheSystemsComparisonCallsAChange) {
         const char* newValue;
         bool written;
     } cases[] = {
-        {"31000", "30500", true},
-        {"ABC", "ABC", false},
-        {"ABCDEF", "ABC", false},  // the old text begins with the new one: equal
-        {"ABC", "ABCDEF", true},
-        {"ANYTHING", "", false},  // an empty new text equals everything
+        {"31000", "30500", true}, {"ABC", "ABC", false},
+        {"ABCDEF", "ABC", false},                           // the old text begins with the new one: equal
+        {"ABC", "ABCDEF", true},  {"ANYTHING", "", false},  // an empty new text equals everything
         {"", "NEW", true},
     };
     for (const Case& c : cases) {

@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "QtTestApp.h"
 #include "CodesFixture.h"
+#include "QtTestApp.h"
 #include "codes/BrowserWindow.h"
 #include "codes/EditorDialog.h"
 #include "codes/QtCodeScreens.h"
@@ -140,7 +140,7 @@ TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
                 EXPECT_EQ(form->windowTitle(), "  APPEND NEW DATA");
                 EXPECT_EQ(form->button("PASSWORD"), nullptr);
                 ui::PictureLineEdit* code = form->field(0);
-EXPECT_TRUE(code->hasFocus());
+                EXPECT_TRUE(code->hasFocus());
                 QTest::keyClicks(code, "abd");
                 EXPECT_EQ(code->text(), "ABD");
                 QTest::keyClick(code, Qt::Key_Tab);
@@ -167,13 +167,14 @@ EXPECT_TRUE(code->hasFocus());
         w->reject();
     });
     codes::POPCODE(cx, qt, 1, 1);
-    EXPECT_EQ(stored("Company"),
-              (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "ABE|ALPHA ECHO", "*OLD|GONE", "XYZ|XRAY"}));
+    EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "ABE|ALPHA ECHO",
+                                                           "*OLD|GONE", "XYZ|XRAY"}));
     EXPECT_EQ(cx.areas().areaOf("Company"), 0);
 }
 
 TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
-    add("TruckDT", {{{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO")}, {"WEIGHT", Value::integer(8450, 10)}}});
+    add("TruckDT",
+        {{{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO")}, {"WEIGHT", Value::integer(8450, 10)}}});
     addCodes("Userlist", {{"CLERK", "SHIFT CLERK"}});
     for (const char* trkhis : {"0", "1"}) {
         cx.setText("CTRKHIS", trkhis);
@@ -188,7 +189,8 @@ TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
         EXPECT_EQ(weight->alignment() & Qt::AlignRight, Qt::AlignRight);
     }
     cx.setText("FPRCPIC", "999,999.99");
-    add("Product", {{{"CODE", Value::text("SAND")}, {"NAME", Value::text("SAND")}, {"PRICE_T", Value::number(350, 6, 3)}}});
+    add("Product",
+        {{{"CODE", Value::text("SAND")}, {"NAME", Value::text("SAND")}, {"PRICE_T", Value::number(350, 6, 3)}}});
     codes::BrowserSession& p = browse(2);
     codes::EditorSession pe(cx, picker, 2, p.list(), false);
     ASSERT_TRUE(pe.begin());

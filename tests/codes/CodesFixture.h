@@ -70,8 +70,7 @@ protected:
         t->addIndex(site.folder() + file);
         std::vector<std::string> out;
         for (t->goTop(); !t->eof(); t->skip()) {
-            std::string s = (t->deleted() ? "*" : "") + rtrim(t->get("CODE").str()) + "|" +
-                            rtrim(t->get("NAME").str());
+            std::string s = (t->deleted() ? "*" : "") + rtrim(t->get("CODE").str()) + "|" + rtrim(t->get("NAME").str());
             if (!extra.empty()) {
                 Value v = t->get(extra);
                 s += "|" + (v.isText() ? rtrim(v.str()) : std::to_string(v.num()));

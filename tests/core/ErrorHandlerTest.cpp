@@ -131,8 +131,7 @@ TEST_F(ErrorHandlerTest, QuitWritesTheLogAndEndsWithExitCodeOne) {
     std::string log = TempDir::read(handler.logPath);
     EXPECT_EQ(log, handler.lastReport().text);
     EXPECT_NE(log.find("   Error description: Error BASE/1081  Argument error: +\r\n"), std::string::npos);
-    EXPECT_NE(log.find("   Args:\r\n     [   1] = C   A\r\n     [   2] = N   1\r\n"), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("   Args:\r\n     [   1] = C   A\r\n     [   2] = N   1\r\n"), std::string::npos) << log;
 }
 
 TEST_F(ErrorHandlerTest, TheStackIsTheOneOfTheFailedProcedure) {
@@ -193,7 +192,8 @@ TEST_F(ErrorHandlerTest, SeeErrorLogOpensTheEditorWithoutClosing) {
         openLog();
     };
     EXPECT_EQ(handler.handle(e).kind, ErrorHandler::Result::Default);
-    EXPECT_EQ(t.launcher.launched, (std::vector<std::string>{"notepad " + handler.logPath, "notepad " + handler.logPath}));
+    EXPECT_EQ(t.launcher.launched,
+              (std::vector<std::string>{"notepad " + handler.logPath, "notepad " + handler.logPath}));
 }
 
 TEST_F(ErrorHandlerTest, AnUnwritableLogIsIgnored) {

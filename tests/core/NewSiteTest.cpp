@@ -3,15 +3,15 @@
 #include <filesystem>
 
 #include "TestContext.h"
-#include "ports/Paths.h"
-#include "ports/Profile.h"
 #include "core/Login.h"
 #include "core/NewSite.h"
 #include "core/Rights.h"
 #include "core/Startup.h"
-#include "store/TableHelpers.h"
+#include "ports/Paths.h"
+#include "ports/Profile.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
+#include "store/TableHelpers.h"
 
 namespace fs = std::filesystem;
 

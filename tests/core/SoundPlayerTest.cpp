@@ -34,7 +34,7 @@ TEST(Nsound, NumberWordsInOrder) {
         {100000000, 0, {1, 11, 15, 21}},
         {987654321, 0, {9, 11, 8, 10, 7, 15, 6, 14, 5, 13, 4, 12, 3, 11, 22, 10, 16, 21}},
         {12340.6, 0, {1, 13, 2, 12, 3, 11, 4, 10, 21}},  // decimals are not spoken
-        {1e10, 0, {21}},                                  // beyond the words: only the close
+        {1e10, 0, {21}},                                 // beyond the words: only the close
     };
     for (const Case& c : cases) EXPECT_EQ(spokenNumbers(c.weight, c.mode), c.files) << c.weight;
 }

@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "TestContext.h"
-#include "ports/Profile.h"
 #include "core/ConfigKeys.h"
 #include "core/FontCheck.h"
 #include "core/Startup.h"
+#include "ports/Profile.h"
 #include "xbase/ResultText.h"
 
 namespace {
@@ -78,22 +78,14 @@ TEST_F(StartupTest, ConversionsOfTheEdgeCases) {
         const char* want;  // the variable's text after start-up
     };
     const Case cases[] = {
-        {"Comm", "Default", "951", "CCPORT", "011"},
-        {"Comm", "Default", "+55", "CCPORT", "+12"},
-        {"Comm", "Default", "9", "CCPORT", "012"},
-        {"Comm", "Default", "234", "CCPORT", "234"},
-        {"Font", "Ratio", "-3", "NFONTRATIO", "2"},
-        {"Font", "Ratio", "0.5", "NFONTRATIO", "1"},
-        {"Font", "Ratio", "5", "NFONTRATIO", "2"},
-        {"Font", "Ratio", "1.5", "NFONTRATIO", "1.50"},
-        {"Misc", "Factor", "abc", "CPRNFAC", "1"},
-        {"Misc", "Factor", "0.5", "CPRNFAC", "1"},
-        {"Misc", "Factor", "3", "CPRNFAC", "3"},
-        {"Comm", "Stable", "1", "CSTABLE", "2"},
-        {"Comm", "Stable", "x", "CSTABLE", "2"},
-        {"Comm", "Stable", "5", "CSTABLE", "5"},
-        {"Comm", "I/O", "abc", "CIOADDR", "0"},
-        {"Font", "Height4", "20", "CHEIGHT4", "-30"},
+        {"Comm", "Default", "951", "CCPORT", "011"},   {"Comm", "Default", "+55", "CCPORT", "+12"},
+        {"Comm", "Default", "9", "CCPORT", "012"},     {"Comm", "Default", "234", "CCPORT", "234"},
+        {"Font", "Ratio", "-3", "NFONTRATIO", "2"},    {"Font", "Ratio", "0.5", "NFONTRATIO", "1"},
+        {"Font", "Ratio", "5", "NFONTRATIO", "2"},     {"Font", "Ratio", "1.5", "NFONTRATIO", "1.50"},
+        {"Misc", "Factor", "abc", "CPRNFAC", "1"},     {"Misc", "Factor", "0.5", "CPRNFAC", "1"},
+        {"Misc", "Factor", "3", "CPRNFAC", "3"},       {"Comm", "Stable", "1", "CSTABLE", "2"},
+        {"Comm", "Stable", "x", "CSTABLE", "2"},       {"Comm", "Stable", "5", "CSTABLE", "5"},
+        {"Comm", "I/O", "abc", "CIOADDR", "0"},        {"Font", "Height4", "20", "CHEIGHT4", "-30"},
         {"Font", "Height1", "-12", "CHEIGHT1", "-16"},
     };
     for (const auto& c : cases) {

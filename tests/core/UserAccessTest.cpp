@@ -27,8 +27,7 @@ protected:
         addUser("NEWBIE", "NEW CLERK", "", std::string(6, ' '));
         addUser("ADMIN", "SYSTEM ADMINISTRATOR", core::allRights(), core::ENCRYPT("ADMIN "));
     }
-    void addUser(const std::string& code, const std::string& name, const std::string& rights,
-                 const std::string& pass) {
+    void addUser(const std::string& code, const std::string& name, const std::string& rights, const std::string& pass) {
         store::HelperContext hc = site.cx.helpers();
         ASSERT_TRUE(store::OPEN(hc, site.folder(), "Userlist", "code", false, "Userlist", "Userlist"));
         store::Table& t = site.cx.areas().current();
@@ -76,16 +75,12 @@ TEST_F(UserAccessTest, WhatTheFieldsTurnIntoDecides) {
         bool ok;
     };
     const Case cases[] = {
-        {"admin", "admin", true},   // letters turned to upper case as typed
-        {"ADMIN ", "ADMIN ", true}, // blank-padded to six
-        {"clerk", "ab", true},      // a short password is padded before scrambling
-        {"CLERK", "AB ", true},
-        {"CLERK", "ABC", false},
-        {"CLER", "AB", false},      // the code is sought exactly
-        {"NEWBIE", "", false},      // a blank password cannot log in
-        {"NEWBIE", "      ", false},
-        {"", "", false},
-        {"NOBODY", "ADMIN", false},
+        {"admin", "admin", true},    // letters turned to upper case as typed
+        {"ADMIN ", "ADMIN ", true},  // blank-padded to six
+        {"clerk", "ab", true},       // a short password is padded before scrambling
+        {"CLERK", "AB ", true},      {"CLERK", "ABC", false}, {"CLER", "AB", false},  // the code is sought exactly
+        {"NEWBIE", "", false},                                                        // a blank password cannot log in
+        {"NEWBIE", "      ", false}, {"", "", false},         {"NOBODY", "ADMIN", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(core::USERCHK(site.cx, core::entryField(c.code), core::entryField(c.password)), c.ok)

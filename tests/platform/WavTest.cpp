@@ -17,8 +17,8 @@ std::string wav(int channels, int rate, int bits, const std::string& data, int f
         for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
         return s;
     };
-    std::string fmt = le(format, 2) + le(channels, 2) + le(rate, 4) +
-                      le(rate * channels * bits / 8, 4) + le(channels * bits / 8, 2) + le(bits, 2);
+    std::string fmt = le(format, 2) + le(channels, 2) + le(rate, 4) + le(rate * channels * bits / 8, 4) +
+                      le(channels * bits / 8, 2) + le(bits, 2);
     std::string body = "WAVE" + std::string("fmt ") + le(16, 4) + fmt + "data" + le(data.size(), 4) + data;
     return "RIFF" + le(body.size(), 4) + body;
 }
@@ -43,9 +43,9 @@ TEST(Wav, WhatIsNotAPlayableWavIsRefused) {
     EXPECT_FALSE(parseWav(""));
     EXPECT_FALSE(parseWav("RIFF"));
     EXPECT_FALSE(parseWav("not a wav file at all, just text"));
-    EXPECT_FALSE(parseWav(wav(1, 8000, 16, "", 3)));     // floating point samples
-    EXPECT_FALSE(parseWav(wav(0, 8000, 16, "")));        // no channels
-    EXPECT_FALSE(parseWav(wav(1, 8000, 12, "")));        // odd sample size
+    EXPECT_FALSE(parseWav(wav(1, 8000, 16, "", 3)));             // floating point samples
+    EXPECT_FALSE(parseWav(wav(0, 8000, 16, "")));                // no channels
+    EXPECT_FALSE(parseWav(wav(1, 8000, 12, "")));                // odd sample size
     EXPECT_FALSE(parseWav(wav(1, 8000, 16, "").substr(0, 30)));  // format chunk cut
     // Every cut of a good file is either refused or read without running past its end.
     for (size_t n = 0; n <= good.size(); ++n) parseWav(good.substr(0, n));

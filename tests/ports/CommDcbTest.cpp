@@ -24,11 +24,11 @@ TEST(BuildCommDcb, ModeDefinitions) {
         {"9600,E,7,1", true, {9600, 'E', 7, StopBits::One, false, false}},
         {"COM1: baud=2400 parity=e data=7 stop=1 xon=on", true, {2400, 'E', 7, StopBits::One, true, false}},
         {"COM1:baud=9600", true, {9600, 'N', 8, StopBits::One, false, false}},
-        {"COM1:9600,X,7,1", false, {}},       // no such parity
-        {"COM1:9600,E,9,1", false, {}},       // data bits 5 to 8
+        {"COM1:9600,X,7,1", false, {}},  // no such parity
+        {"COM1:9600,E,9,1", false, {}},  // data bits 5 to 8
         {"COM1:9600,E,4,1", false, {}},
-        {"COM1:9600,E,7,3", false, {}},       // stop bits 1, 1.5 or 2
-        {"COM1:9600,E,7", false, {}},         // stop bits missing
+        {"COM1:9600,E,7,3", false, {}},  // stop bits 1, 1.5 or 2
+        {"COM1:9600,E,7", false, {}},    // stop bits missing
         {"COM1:96A0,E,7,1", false, {}},
         {"COM1:,E,7,1", false, {}},
         {"COM1:9600,E,7,1,q", false, {}},

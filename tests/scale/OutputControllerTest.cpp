@@ -17,8 +17,8 @@ TEST(OutputController, CommandBytes) {
         int pattern;
         const char* bits;
     };
-    const Case cases[] = {{0, "0000"}, {1, "0001"}, {6, "0110"}, {15, "1111"},
-                          {17, "0001"},  // bits above bit 3 are not sent
+    const Case cases[] = {{0, "0000"},   {1, "0001"},    {6, "0110"},
+                          {15, "1111"},  {17, "0001"},  // bits above bit 3 are not sent
                           {255, "1111"}, {1000, "1111"}, {-1, "0000"}};
     for (Case c : cases) {
         std::string cmd = OutputController::command(c.pattern);
@@ -146,7 +146,8 @@ TEST(OutputReset, TheProgramsStartUpResetGoesToTheOutputController) {
     com2.onWrite = [](std::string_view, ports::MemoryLine& line) { line.send("OK\r\n"); };
     testsupport::TempDir::write(dir.file("TRUCK.INI"), "[Comm]\r\nI/O=2\r\nReset=6\r\n");
     core::readConfiguration(t.cx, dir.file("TRUCK.INI"), scale::outputReset(t.cx));
-    EXPECT_EQ(com2.written, std::string("\x02\xFF" "0110\r\n"));
+    EXPECT_EQ(com2.written, std::string("\x02\xFF"
+                                        "0110\r\n"));
     EXPECT_EQ(t.serial.line("COM1").opens, 0);
 }
 

@@ -10,14 +10,14 @@
 
 #include "FrameEncoder.h"
 #include "PtyPair.h"
+#include "platform/DevicePort.h"
+#include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
 #include "scale/CommApi.h"
-#include "platform/DevicePort.h"
 #include "scale/OutputController.h"
 #include "scale/ReadingSession.h"
-#include "platform/SystemPortFactory.h"
 
 namespace {
 
@@ -63,11 +63,23 @@ TEST(OverAPty, WorkedExamplesOfTheFrameLayout) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"status 0x20", "0", std::string("\x02\x20\x20\x20" "012340", 10), 12340},
-        {"status 0x22", "0", std::string("\x02\x20\x22\x20" "012340", 10), -12340},
+        {"status 0x20", "0",
+         std::string("\x02\x20\x20\x20"
+                     "012340",
+                     10),
+         12340},
+        {"status 0x22", "0",
+         std::string("\x02\x20\x22\x20"
+                     "012340",
+                     10),
+         -12340},
         {"< with Minus 2", "2", std::string("\x02WT <00450", 10), -450},
         {"bytes before the first start character", "0",
-         std::string("\x20" "500\x02\x20\x20\x20" "0 9800\x02", 15), 9800},
+         std::string("\x20"
+                     "500\x02\x20\x20\x20"
+                     "0 9800\x02",
+                     15),
+         9800},
     };
     for (const Case& c : cases) {
         PtySession s(c.minus);
@@ -79,7 +91,10 @@ TEST(OverAPty, WorkedExamplesOfTheFrameLayout) {
 TEST(OverAPty, AControlCharacterRepeatsAndASecondFrameIsDropped) {
     PtySession s;
     EXPECT_EQ(s.cycle(frame(8765)), 8765);
-    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20" "012\r40", 10)), 8765);
+    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20"
+                                  "012\r40",
+                                  10)),
+              8765);
     // Two frames in one read: the first is taken, the second dropped with the rest of
     // that read, so the next cycle reads the frame sent after them.
     EXPECT_EQ(s.cycle(frame(1000) + frame(2000)), 1000);
@@ -89,8 +104,15 @@ TEST(OverAPty, AControlCharacterRepeatsAndASecondFrameIsDropped) {
 TEST(OverAPty, SevenBitsEvenParityWorksAgainstAVirtualIndicator) {
     PtySession s("3", 1);  // the sign is the status bit of value 128: it must arrive unchanged
     ASSERT_TRUE(s.session->timerRunning());
-    EXPECT_EQ(s.cycle(std::string("\x02\x20\xA0\x20" "001234", 10)), -1234);
-    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20" "0\xFF" "1234", 10)), 1234);
+    EXPECT_EQ(s.cycle(std::string("\x02\x20\xA0\x20"
+                                  "001234",
+                                  10)),
+              -1234);
+    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20"
+                                  "0\xFF"
+                                  "1234",
+                                  10)),
+              1234);
 }
 
 TEST(OverAPty, NoByteForFourSecondsLosesTheSignal) {

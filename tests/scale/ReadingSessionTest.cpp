@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "SessionFixture.h"
-#include "scale/OutputController.h"
 #include "core/SoundPlayer.h"
+#include "scale/OutputController.h"
 
 namespace {
 
@@ -249,8 +249,7 @@ TEST_F(ReadingSessionTest, TheScaleFieldAcceptsOnlyAPortOrPlus) {
         const char* def;
         bool asks;
     };
-    for (Case c : {Case{"012", true}, Case{"+33", true}, Case{"112", false}, Case{"+12", false},
-                   Case{"412", false}}) {
+    for (Case c : {Case{"012", true}, Case{"+33", true}, Case{"112", false}, Case{"+12", false}, Case{"412", false}}) {
         settings.defaultScale = c.def;
         auto s = open();
         EXPECT_EQ(s->asksForScale(), c.asks) << c.def;

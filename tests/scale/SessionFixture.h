@@ -5,9 +5,9 @@
 
 #include "FrameEncoder.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "ports/MemoryPort.h"
 #include "scale/ReadingSession.h"
 
 struct SessionFixture : ::testing::Test {
@@ -23,14 +23,12 @@ struct SessionFixture : ::testing::Test {
     std::string frame(std::int64_t w) const { return scalesim::encodeFrame(w, format()); }
 
     std::unique_ptr<scale::ReadingSession> open() {
-        auto s = std::make_unique<scale::ReadingSession>(
-            settings, scale::ReadingServices{serial, clock, sound});
+        auto s = std::make_unique<scale::ReadingSession>(settings, scale::ReadingServices{serial, clock, sound});
         s->open();
         return s;
     }
     // One cycle with a frame of `w` on COM1 (and `w2` on COM2 when given).
-    scale::ReadingState cycle(scale::ReadingSession& s, std::int64_t w,
-                              std::optional<std::int64_t> w2 = std::nullopt) {
+    scale::ReadingState cycle(scale::ReadingSession& s, std::int64_t w, std::optional<std::int64_t> w2 = std::nullopt) {
         serial.line("COM1").send(frame(w));
         if (w2) serial.line("COM2").send(frame(*w2));
         s.RCOMM();

@@ -8,12 +8,12 @@
 #include <thread>
 
 #include "ChildProcess.h"
+#include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "scale/CommApi.h"
 #include "scale/OutputController.h"
 #include "scale/ReadingSession.h"
-#include "platform/SystemPortFactory.h"
 
 namespace {
 
@@ -27,10 +27,13 @@ const std::string kTsdb = std::string(TS_BINARY_DIR) + "/tools/tsdb/tsdb";
 struct Sim {
     testsupport::ChildProcess proc;
     std::string where;
-    explicit Sim(std::vector<std::string> args) : proc([&] {
-          args.insert(args.begin(), kSim);
-          return args;
-      }(), true) {
+    explicit Sim(std::vector<std::string> args)
+        : proc(
+              [&] {
+                  args.insert(args.begin(), kSim);
+                  return args;
+              }(),
+              true) {
         where = proc.readLine().value_or("");
     }
     std::string command(const std::string& c) {
@@ -124,7 +127,9 @@ TEST(ScaleSim, ActsAsTheOutputControllerAndRecordsWhatItReceives) {
     std::string l1, l2;
     std::getline(in, l1);
     std::getline(in, l2);
-    EXPECT_EQ(l1, std::string("\x02\xFF" "0001", 6));
+    EXPECT_EQ(l1, std::string("\x02\xFF"
+                              "0001",
+                              6));
     EXPECT_EQ(l2, "Truck In,0000000123,Truck No.70-1234,date:05/03/2022");
     fs::remove(record);
 }
@@ -203,7 +208,8 @@ TEST_F(ScaleTestCommand, SignalLossAndPortErrorsHaveTheirOwnExitCodes) {
     EXPECT_EQ(lines, (std::vector<std::string>{"PORT ERROR"}));
     lines.clear();
     // A setting string the port layer refuses is a port error too.
-    EXPECT_EQ(run({"--ini", ini("[Comm]\nPort#1=09600,E,9,1,002,005,005\n[Ports]\nCOM1=" + quiet.where + "\n")}, lines), 3);
+    EXPECT_EQ(run({"--ini", ini("[Comm]\nPort#1=09600,E,9,1,002,005,005\n[Ports]\nCOM1=" + quiet.where + "\n")}, lines),
+              3);
     lines.clear();
     EXPECT_EQ(run({"--ini", ini("[Comm]\nDefault=033\n")}, lines), 1);  // the scale must be named
     EXPECT_EQ(run({"--scale", "5"}, lines), 1);

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "QtTestApp.h"
 #include "FrameEncoder.h"
+#include "QtTestApp.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "ports/MemoryPort.h"
 #include "scale/ReadWeight.h"
 #include "scale/WeightReadingDialog.h"
 

@@ -15,17 +15,17 @@
 
 #include "QtTestApp.h"
 #include "TestContext.h"
+#include "core/NewSite.h"
+#include "core/Rights.h"
+#include "core/Startup.h"
 #include "shell/ErrorDialogView.h"
 #include "shell/ExitDialog.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
-#include "core/NewSite.h"
-#include "core/Rights.h"
 #include "shell/ShellApplication.h"
 #include "shell/SiteArtwork.h"
-#include "core/Startup.h"
-#include "store/TableHelpers.h"
 #include "shell/UserDialogs.h"
+#include "store/TableHelpers.h"
 #include "ui/ButtonBar.h"
 #include "ui/UpperCaseEdit.h"
 #include "xbase/Cp874.h"
@@ -46,7 +46,6 @@ shell::ShellApplication& app() {
     }();
     return *a;
 }
-
 
 class ViewsTest : public ::testing::Test {
 protected:
@@ -181,8 +180,8 @@ TEST_F(ViewsTest, RightsDialogSavesOnEscape) {
 
 TEST_F(ViewsTest, ErrorDialogButtonsFollowTheError) {
     int opened = 0;
-    shell::ErrorDialogView d("  ERROR", "Error BASE/1081  Argument error: +", {"   Called from: a => B(1)"}, false, true,
-                             [&] { ++opened; });
+    shell::ErrorDialogView d("  ERROR", "Error BASE/1081  Argument error: +", {"   Called from: a => B(1)"}, false,
+                             true, [&] { ++opened; });
     EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Error BASE/1081  Argument error: +");
     EXPECT_EQ(d.findChild<QListWidget*>("stack")->count(), 1);
     EXPECT_EQ(d.findChild<QPushButton*>("retry"), nullptr);
@@ -212,7 +211,7 @@ public:
     core::ErrorChoice answer;
     explicit AnswerDialog(core::ErrorChoice a) : answer(a) {}
     core::ErrorChoice ask(const std::string&, const std::vector<std::string>&, bool, bool,
-                           const std::function<void()>&) override {
+                          const std::function<void()>&) override {
         return answer;
     }
 };

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "IndexSizes.h"
 #include "ChildProcess.h"
+#include "IndexSizes.h"
 #include "TempDir.h"
 
 using testsupport::TempDir;
@@ -54,9 +54,8 @@ TEST_F(TsdbCommands, TheGeneratedTableIsByteForByteTheReferenceOne) {
     EXPECT_EQ(sh("tail -c +5 " + t() + " | md5sum"), "b8db23b709f4eee79805bc6904fedf62  -\n");
     Result r = tsdb("info " + t());
     ASSERT_EQ(r.code, 0);
-    for (const char* line : {"version\t0x03\n", "records\t100000\n", "header_count\t100000\n",
-                             "header_length\t1058\n", "record_length\t289\n", "fields\t32\n",
-                             "PRICE\tN\t12\t4\n", "DAYIN\tD\t8\t0\n"})
+    for (const char* line : {"version\t0x03\n", "records\t100000\n", "header_count\t100000\n", "header_length\t1058\n",
+                             "record_length\t289\n", "fields\t32\n", "PRICE\tN\t12\t4\n", "DAYIN\tD\t8\t0\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     r = tsdb("dump " + t());
     ASSERT_EQ(r.code, 0);

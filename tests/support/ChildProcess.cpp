@@ -95,8 +95,10 @@ std::optional<std::string> ChildProcess::readLine(double seconds) {
         if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
         char chunk[4096];
         ssize_t n = ::read(stdout_, chunk, sizeof chunk);
-        if (n <= 0) eof_ = true;
-        else buf_.append(chunk, static_cast<std::size_t>(n));
+        if (n <= 0)
+            eof_ = true;
+        else
+            buf_.append(chunk, static_cast<std::size_t>(n));
     }
 }
 

@@ -80,7 +80,8 @@ struct GreyImage {
     std::string pixels;
     int at(int x, int y) const {
         if (x < 0 || y < 0 || x >= width || y >= height) return 255;
-        return static_cast<unsigned char>(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
+        return static_cast<unsigned char>(
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
     }
 };
 

@@ -17,8 +17,7 @@ struct PtyPair {
 
     PtyPair() {
         master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
-            slavePath = ::ptsname(master);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) slavePath = ::ptsname(master);
     }
     ~PtyPair() {
         if (master >= 0) ::close(master);

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "ports/Profile.h"
 #include "core/ContextBuilder.h"
 #include "core/Startup.h"
+#include "ports/Profile.h"
 #include "store/Schemas.h"
 
 namespace testsupport {

@@ -9,11 +9,11 @@
 
 #include "TempDir.h"
 #include "core/Context.h"
-#include "ports/Launcher.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "ports/MemoryPort.h"
 
 namespace testsupport {
 

@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "QtTestApp.h"
 #include "PdfCheck.h"
+#include "QtTestApp.h"
 #include "ports/Ui.h"
 #include "ui/QtPrinting.h"
 
@@ -33,15 +33,17 @@ public:
     PrintServer() : dir_("ts-cups") {
         if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/sbin/lpadmin")) return;
         const std::string d = dir_.path();
-        for (const char* sub : {"etc", "spool", "cache", "run", "tmp", "log", "out"}) fs::create_directories(d + "/" + sub);
+        for (const char* sub : {"etc", "spool", "cache", "run", "tmp", "log", "out"})
+            fs::create_directories(d + "/" + sub);
         fs::permissions(d, fs::perms::all);
         for (const auto& e : fs::directory_iterator(d)) fs::permissions(e.path(), fs::perms::all);
         testsupport::TempDir::write(d + "/etc/cups-files.conf",
                                     "ServerRoot " + d + "/etc\nRequestRoot " + d + "/spool\nCacheDir " + d +
-                                        "/cache\nStateDir " + d + "/run\nTempDir " + d + "/tmp\nServerBin /usr/lib/cups\n"
-                                        "DataDir /usr/share/cups\nAccessLog " + d + "/log/access_log\nErrorLog " + d +
-                                        "/log/error_log\nPageLog " + d + "/log/page_log\nPrintcap " + d +
-                                        "/printcap\nFileDevice Yes\n");
+                                        "/cache\nStateDir " + d + "/run\nTempDir " + d +
+                                        "/tmp\nServerBin /usr/lib/cups\n"
+                                        "DataDir /usr/share/cups\nAccessLog " +
+                                        d + "/log/access_log\nErrorLog " + d + "/log/error_log\nPageLog " + d +
+                                        "/log/page_log\nPrintcap " + d + "/printcap\nFileDevice Yes\n");
         testsupport::TempDir::write(d + "/etc/cupsd.conf",
                                     "Listen " + socket() +
                                         "\nLogLevel info\nWebInterface No\nBrowsing No\nPreserveJobFiles Yes\n"
@@ -54,7 +56,8 @@ public:
             pid_ = -1;
             return;
         }
-        for (int i = 0; i < 100 && !fs::exists(socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 100 && !fs::exists(socket()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const char* queue : {"Office-Laser", "TICKETX-thermal", "TICKET", "TICKET-2"})
             lp("lpadmin -p '" + std::string(queue) + "' -E -v 'file:" + d + "/out/q.prn' -m raw");
         ready_ = !lp("lpstat -p").empty();
@@ -123,7 +126,15 @@ TEST_F(CupsTest, TheTicketGoesToItsPrinterWithTheRawDataFirst) {
     };
     ports::Canvas* c = p.begin({"TICKET PRINTING", "ticket", false});
     ASSERT_NE(c, nullptr);
-    const std::string raw("\x1b" "C" "\x00" "\x21" "\x1b" "p" "\x00\x19\xfa", 9);  // form length, drawer
+    const std::string raw(
+        "\x1b"
+        "C"
+        "\x00"
+        "\x21"
+        "\x1b"
+        "p"
+        "\x00\x19\xfa",
+        9);  // form length, drawer
     c->raw(raw);
     c->setFont({"EucrosiaUPC", 16, 50});
     c->text(100, 100, "WEIGHING TICKET 0000000001");

@@ -5,8 +5,8 @@
 
 #include <QGuiApplication>
 #include <filesystem>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 #include "PdfCheck.h"
 #include "TicketFixture.h"
@@ -52,7 +52,8 @@ std::vector<std::string> exampleScript(const char* psize) {
 }
 
 TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
-    addTransaction({{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
+    addTransaction(
+        {{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
     publishExampleFigures();
     logIn("SUP", rightsWith({11}));
 
@@ -60,7 +61,8 @@ TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
         script("ticket2.txt", exampleScript(psize));
         const std::string pdf = site.dir.file(name);
         ui::PdfPrinting printing(QString::fromStdString(pdf));
-        EXPECT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed) << printing.error().toStdString();
+        EXPECT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed)
+            << printing.error().toStdString();
         return pdf;
     };
 
@@ -144,8 +146,9 @@ protected:
     Run run(const std::string& args) {
         std::string errFile = dir.file("stderr.txt");
         // As a shell runs it: no runtime folder set, the display decided by the program.
-        int rc = runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'")
-                     .status;
+        int rc =
+            runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'")
+                .status;
         return {rc, testsupport::TempDir::read(errFile)};
     }
 
@@ -164,17 +167,33 @@ protected:
             w->commit();
             w->unlock();
         };
-        add({{"STAT", Value::text("2")}, {"TRUCK", Value::text("81-5678")}, {"CARTYPE", Value::text("10W")},
-             {"COMPANY", Value::text("C002")}, {"PRODUCT", Value::text("SAND")}, {"FACTOR", Value::text("2")},
-             {"VATCASE", Value::text("Y")}, {"PRICE", Value::number(350, 7, 4)}, {"RATE", Value::number(1000, 6, 3)},
-             {"VAT_R", Value::number(7, 7, 2)}, {"TICKET1", Value::text("0000000001")},
-             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMIN", Value::text("08:15:20")},
-             {"W1", Value::integer(31040, 6)}, {"TICKET2", Value::text("0000000001")},
-             {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMOUT", Value::text("09:02:47")},
-             {"W2", Value::integer(12380, 6)}, {"STAFF", Value::text("ADMIN")}, {"PRINT2", Value::integer(1, 2)}});
-        add({{"STAT", Value::text("1")}, {"TRUCK", Value::text("70-1234")}, {"CARTYPE", Value::text("6W")},
-             {"COMPANY", Value::text("C001")}, {"TICKET1", Value::text("0000000002")},
-             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMIN", Value::text("10:41:03")},
+        add({{"STAT", Value::text("2")},
+             {"TRUCK", Value::text("81-5678")},
+             {"CARTYPE", Value::text("10W")},
+             {"COMPANY", Value::text("C002")},
+             {"PRODUCT", Value::text("SAND")},
+             {"FACTOR", Value::text("2")},
+             {"VATCASE", Value::text("Y")},
+             {"PRICE", Value::number(350, 7, 4)},
+             {"RATE", Value::number(1000, 6, 3)},
+             {"VAT_R", Value::number(7, 7, 2)},
+             {"TICKET1", Value::text("0000000001")},
+             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+             {"TMIN", Value::text("08:15:20")},
+             {"W1", Value::integer(31040, 6)},
+             {"TICKET2", Value::text("0000000001")},
+             {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+             {"TMOUT", Value::text("09:02:47")},
+             {"W2", Value::integer(12380, 6)},
+             {"STAFF", Value::text("ADMIN")},
+             {"PRINT2", Value::integer(1, 2)}});
+        add({{"STAT", Value::text("1")},
+             {"TRUCK", Value::text("70-1234")},
+             {"CARTYPE", Value::text("6W")},
+             {"COMPANY", Value::text("C001")},
+             {"TICKET1", Value::text("0000000002")},
+             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+             {"TMIN", Value::text("10:41:03")},
              {"W1", Value::integer(18450, 6)}});
         w->close();
     }

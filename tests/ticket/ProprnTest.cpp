@@ -56,7 +56,8 @@ TEST_F(ProprnTest, FirstWeighInCopyNeedsNoRightTheSecondIsRefused) {
 TEST_F(ProprnTest, ReprintsAreCountedAndAuditedFromTheSecondCopy) {
     logIn("SUP", rightsWith({1, 11}));
     // A final ticket counts in PRINT2 and records the out-ticket number.
-    addTransaction({{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"PRINT1", Value::integer(1, 2)}});
+    addTransaction(
+        {{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"PRINT1", Value::integer(1, 2)}});
     EXPECT_EQ(print(), TicketOutcome::Printed);
     EXPECT_EQ(print(), TicketOutcome::Printed);
     EXPECT_EQ(print(), TicketOutcome::Printed);
@@ -265,12 +266,12 @@ TEST_F(ProprnTest, TypeSpecificScriptComesFirst) {
         {"1", 1, "ABCDEFGHIJ", "TYPE IN"},    // the first 7 characters of the type
         {"1", 2, "ABCDEFGHIJ", "IN X"},       // no ABCDEFG1X.txt: the general X script
         {"2", 2, "  ABCDEFG", "TYPE OUT X"},  // the code is trimmed first
-        {"2", 1, "ABCDEFG", "OUT 0000000099"},
-        {"1", 1, "6W", "IN 0000000123"},
+        {"2", 1, "ABCDEFG", "OUT 0000000099"}, {"1", 1, "6W", "IN 0000000123"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stat) + " " + c.cartype);
-        addTransaction({{"STAT", Value::text(c.stat)}, {"CARTYPE", Value::text(c.cartype)},
+        addTransaction({{"STAT", Value::text(c.stat)},
+                        {"CARTYPE", Value::text(c.cartype)},
                         {"TICKET2", Value::text("0000000099")}});
         EXPECT_EQ(print(static_cast<weighing::TicketFormat>(c.format)), TicketOutcome::Printed);
         EXPECT_EQ(printedTexts(), std::vector<std::string>{c.printed});
@@ -289,8 +290,8 @@ TEST(ScriptNames, ByStatusFormatAndType) {
         {"1", 2, "6W", "6W1X.txt", "ticket1X.txt"},
         {"2", 1, "6W  ", "6W2.txt", "ticket2.txt"},
         {" ", 2, "10W", "10W2X.txt", "ticket2X.txt"},
-        {"2", 1, "", "", "ticket2.txt"},          // no type, no type file
-        {"2", 1, "..\\X", "", "ticket2.txt"},     // a code that leads out of the folder
+        {"2", 1, "", "", "ticket2.txt"},       // no type, no type file
+        {"2", 1, "..\\X", "", "ticket2.txt"},  // a code that leads out of the folder
         {"1", 1, "A/B", "", "ticket1.txt"},
     };
     for (const Case& c : cases) {

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "QtTestApp.h"
 #include "PdfCheck.h"
+#include "QtTestApp.h"
 #include "TestContext.h"
 #include "ports/RecordingCanvas.h"
 #include "ticket/FontSel.h"
@@ -43,11 +43,9 @@ TEST(PrinterByName, ExactIgnoringCaseElseTheFirstContainingIt) {
         const char* wanted;
         int index;
     } cases[] = {
-        {"TICKET", 3},      // the exact name wins over earlier ones that contain it
-        {"TICKETX", 1},     // none is exactly it: the first containing it
-        {"ticket_lx", 2},
-        {"REPORT", -1},
-        {"", -1},
+        {"TICKET", 3},   // the exact name wins over earlier ones that contain it
+        {"TICKETX", 1},  // none is exactly it: the first containing it
+        {"ticket_lx", 2}, {"REPORT", -1}, {"", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(ui::findPrinter(names, c.wanted), c.index) << c.wanted;
     EXPECT_EQ(ui::findPrinter({}, "TICKET"), -1);

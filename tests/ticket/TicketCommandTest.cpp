@@ -21,19 +21,28 @@ class TicketCommandTest : public TicketFixture {
 protected:
     void SetUp() override {
         TicketFixture::SetUp();
-        add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
+        add("Userlist", {{"CODE", Value::text("ADMIN")},
+                         {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
                          {"TRUSTEE", Value::text(core::allRights())}});
-        add("Userlist", {{"CODE", Value::text("CLERK")}, {"NAME", Value::text("SHIFT CLERK")},
+        add("Userlist", {{"CODE", Value::text("CLERK")},
+                         {"NAME", Value::text("SHIFT CLERK")},
                          {"TRUSTEE", Value::text(rightsWith({1}))}});
         add("Company", {{"CODE", Value::text("C001")}, {"NAME", Value::text("SIAM AGGREGATES")}});
         add("Company", {{"CODE", Value::text("C002")}, {"NAME", Value::text("RIVER SAND")}});
         add("Product", {{"CODE", Value::text("SAND")}, {"NAME", Value::text("WASHED SAND")}});
-        addTransaction({{"STAT", Value::text("2")}, {"COMPANY", Value::text("C002")}, {"PRODUCT", Value::text("SAND")},
-                        {"TICKET2", Value::text("0000000045")}, {"W2", Value::integer(12500, 6)},
-                        {"FACTOR", Value::text("2")}, {"RATE", Value::number(1000, 6, 3)},
-                        {"PRICE", Value::number(250, 7, 4)}, {"VATCASE", Value::text("Y")},
-                        {"VAT_R", Value::number(7, 7, 2)}, {"ADJ_W1", Value::number(-500, 7, 4)},
-                        {"PRINT2", Value::integer(1, 2)}, {"STAFF", Value::text("CLERK")}});
+        addTransaction({{"STAT", Value::text("2")},
+                        {"COMPANY", Value::text("C002")},
+                        {"PRODUCT", Value::text("SAND")},
+                        {"TICKET2", Value::text("0000000045")},
+                        {"W2", Value::integer(12500, 6)},
+                        {"FACTOR", Value::text("2")},
+                        {"RATE", Value::number(1000, 6, 3)},
+                        {"PRICE", Value::number(250, 7, 4)},
+                        {"VATCASE", Value::text("Y")},
+                        {"VAT_R", Value::number(7, 7, 2)},
+                        {"ADJ_W1", Value::number(-500, 7, 4)},
+                        {"PRINT2", Value::integer(1, 2)},
+                        {"STAFF", Value::text("CLERK")}});
         addTransaction({{"TICKET1", Value::text("0000000124")}, {"COMPANY", Value::text("C001")}});
         cx.areas().closeAll();
         script("ticket2.txt",
@@ -94,12 +103,19 @@ std::map<std::string, std::string> shownValues(core::Context& cx) {
 TEST_F(TicketCommandTest, TheScreenAndTheCommandShowARecordAlike) {
     // A completed weighing whose type and product are no longer in their tables.
     openTables();
-    addTransaction({{"STAT", Value::text("2")}, {"TICKET1", Value::text("0000000200")}, {"CARTYPE", Value::text("GONE")},
-                    {"COMPANY", Value::text("C001")}, {"PRODUCT", Value::text("NOSUCH")},
-                    {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(10250, 6)},
-                    {"FACTOR", Value::text("3")}, {"RATE", Value::number(1500, 6, 3)},
-                    {"PRICE", Value::number(12.5, 7, 4)}, {"VATCASE", Value::text("N")},
-                    {"VAT_R", Value::number(7, 7, 2)}, {"ADJ_M", Value::number(-20, 7, 4)}});
+    addTransaction({{"STAT", Value::text("2")},
+                    {"TICKET1", Value::text("0000000200")},
+                    {"CARTYPE", Value::text("GONE")},
+                    {"COMPANY", Value::text("C001")},
+                    {"PRODUCT", Value::text("NOSUCH")},
+                    {"TICKET2", Value::text("0000000077")},
+                    {"W2", Value::integer(10250, 6)},
+                    {"FACTOR", Value::text("3")},
+                    {"RATE", Value::number(1500, 6, 3)},
+                    {"PRICE", Value::number(12.5, 7, 4)},
+                    {"VATCASE", Value::text("N")},
+                    {"VAT_R", Value::number(7, 7, 2)},
+                    {"ADJ_M", Value::number(-20, 7, 4)}});
     cx.areas().closeAll();
     // The browse order as the screen builds it, over every record of the fixture.
     std::filesystem::remove(site.folder() + "wdata2.ntx");

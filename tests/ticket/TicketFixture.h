@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TestContext.h"
-#include "ports/RecordingCanvas.h"
 #include "core/Rights.h"
+#include "ports/RecordingCanvas.h"
 #include "store/TableHelpers.h"
 #include "weighing/Calculation.h"
 #include "xbase/Dates.h"
@@ -115,8 +115,8 @@ protected:
         int order = a->order();
         a->setOrder(0);
         for (a->goTop(); !a->eof(); a->skip())
-            out.push_back(field("DESCRIP") + "|" + field("OLDDATA") + "|" + field("NEWDATA") + "|" +
-                          field("TICKET") + "|" + field("STAFF"));
+            out.push_back(field("DESCRIP") + "|" + field("OLDDATA") + "|" + field("NEWDATA") + "|" + field("TICKET") +
+                          "|" + field("STAFF"));
         a->setOrder(order);
         return out;
     }

@@ -206,8 +206,8 @@ TEST_F(RecordListTest, AnEmptyTableHasNoRowsAndNothingMoves) {
     EXPECT_TRUE(w->visible().empty());
     EXPECT_EQ(w->rowPos(), -1);
     EXPECT_TRUE(w->pastEnd());
-    for (auto move : {&ui::RecordList::up, &ui::RecordList::down, &ui::RecordList::pageUp,
-                      &ui::RecordList::pageDown, &ui::RecordList::top, &ui::RecordList::bottom}) {
+    for (auto move : {&ui::RecordList::up, &ui::RecordList::down, &ui::RecordList::pageUp, &ui::RecordList::pageDown,
+                      &ui::RecordList::top, &ui::RecordList::bottom}) {
         (w.get()->*move)();
         EXPECT_TRUE(w->visible().empty());
     }

@@ -133,8 +133,8 @@ TEST_F(ConditionsTest, PricingFactorsSetCaptionsPriceAndRate) {
     };
     cx().setText("CUNIT", "sqm");
     const Case cases[] = {
-        {"1", "PRICE/Kg.", "Kg./Kg.", 0.35, 1},   {"2", "PRICE/TON", "Kg./TON", 250, 1000},
-        {"3", "PRICE/sqm", "Kg./sqm", 520, 1.5},  {"4", "PRICE/TRIP", "Kg./Kg.", 1500, 1},
+        {"1", "PRICE/Kg.", "Kg./Kg.", 0.35, 1},  {"2", "PRICE/TON", "Kg./TON", 250, 1000},
+        {"3", "PRICE/sqm", "Kg./sqm", 520, 1.5}, {"4", "PRICE/TRIP", "Kg./Kg.", 1500, 1},
         {"0", "PRICE", "Kg./Kg.", 0, 1},
     };
     session().PROADD(Step::WeighOut);

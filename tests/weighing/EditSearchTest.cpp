@@ -252,7 +252,8 @@ TEST_F(EditSearchTest, RecordedTareAfterACompletedWeighing) {
     complete("70-1234", 80, 31000);
     auto t = openTable("TruckDT");
     std::map<std::string, double> tare;
-    for (t->goTo(1); !t->eof(); t->skip(1)) tare[std::string(xbase::trimBlanks(t->get("CODE").str()))] = t->get("WEIGHT").num();
+    for (t->goTo(1); !t->eof(); t->skip(1))
+        tare[std::string(xbase::trimBlanks(t->get("CODE").str()))] = t->get("WEIGHT").num();
     EXPECT_EQ(tare["NEW-TRUCK"], 12500) << "a new truck is added with its tare";
     EXPECT_EQ(tare["70-1234"], 12500) << "W1 of 80 leaves the tare as it was";
     t->goTo(2);

@@ -80,8 +80,8 @@ TEST_F(WeighingTest, OneStepWithRecordedTare) {
     EXPECT_EQ(session().step(), Step::OneStep);
     for (Button b : {Button::ReadIn, Button::TareIn, Button::ReadOut, Button::TareOut})
         EXPECT_TRUE(session().enabled(b));
-    for (auto [f, code] : {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"},
-                           {Field::Subcon, "S01"}})
+    for (auto [f, code] :
+         {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"}, {Field::Subcon, "S01"}})
         ASSERT_TRUE(type(f, code));
     ASSERT_TRUE(session().GETTARE(2));
     EXPECT_EQ(num("CSAY26"), 12500);
@@ -343,8 +343,7 @@ TEST_F(WeighingTest, InProcessPickerFillsTheTruckNumber) {
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(inProcess.shown, 1);
     EXPECT_EQ(inProcess.passed, (std::vector<std::string>{"70-1234", "90-0001"}));
-    EXPECT_EQ(inProcess.headings,
-              (std::vector<std::string>{" NUMBER", " TRUCK No.", " DATE", " TIME", "WEIGHT "}));
+    EXPECT_EQ(inProcess.headings, (std::vector<std::string>{" NUMBER", " TRUCK No.", " DATE", " TIME", "WEIGHT "}));
     EXPECT_EQ(var("CSAY01").substr(0, 8), "90-0001 ");
     EXPECT_EQ(session().wdata().order(), 2) << "browsing goes on in order 2";
     EXPECT_FALSE(session().enabled(Button::InProcess));

@@ -91,9 +91,7 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
     EXPECT_EQ(var("CSAY01").substr(0, 8), "90-0001 ");
 
     // SELECT takes the highlighted row; the list opened on the first truck in process.
-    driver.onPick = [](InProcessDialog& d) {
-        QTest::mouseClick(d.selectButton(), Qt::LeftButton);
-    };
+    driver.onPick = [](InProcessDialog& d) { QTest::mouseClick(d.selectButton(), Qt::LeftButton); };
     session().cancel();
     session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());

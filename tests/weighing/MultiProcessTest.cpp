@@ -36,9 +36,9 @@ TEST(WeighingMultiProcess, FourStationsTakeGapFreeTicketNumbers) {
     }
     std::vector<std::unique_ptr<testsupport::ChildProcess>> stations;
     for (int i = 0; i < kStations; ++i)
-        stations.push_back(std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
-            TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", site.ini, "S" + std::to_string(i),
-            std::to_string(kPerStation)}));
+        stations.push_back(std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", site.ini,
+                                     "S" + std::to_string(i), std::to_string(kPerStation)}));
     for (auto& p : stations) {
         ASSERT_TRUE(p->started());
         EXPECT_EQ(p->readLine(600), "done 250 250 0");
@@ -65,7 +65,7 @@ TEST(WeighingMultiProcess, FourStationsTakeGapFreeTicketNumbers) {
     w.reset();
 
     testsupport::ChildProcess check({TS_BINARY_DIR "/tools/tsdb/tsdb", "check", site.folder() + "WData",
-                         site.folder() + "WData", site.folder() + "wdata2"});
+                                     site.folder() + "WData", site.folder() + "wdata2"});
     std::string line, all;
     for (const std::string& l : check.readAll(120)) all += l + "\n";
     EXPECT_EQ(check.wait(), 0) << all;

@@ -130,7 +130,7 @@ TEST_F(PickListTest, ADeletedCodeChosenWithOkIsTaken) {
         s.CGOTOP(1);
         s.enter();  // Enter refuses a deleted row
         EXPECT_FALSE(s.closing());
-        s.OK();     // OK takes it as it is
+        s.OK();  // OK takes it as it is
     });
     EXPECT_TRUE(type(Field::Company, "C"));
     EXPECT_EQ(site.ui.lastText(), "DELETED RECORD !");

@@ -42,12 +42,21 @@ TEST_F(ScreenTest, ShowsTheScreenAsTheSessionHoldsIt) {
     EXPECT_EQ(dialog->size(), QSize(605, 440));
     EXPECT_EQ(dialog->statusLabel()->text(), "SAVED");
     EXPECT_EQ(dialog->positionLabel()->text(), "0/0");
-    const std::pair<Button, const char*> tips[] = {
-        {Button::Prev, "PREVIOUS RECORD"}, {Button::Next, "NEXT RECORD"},   {Button::Top, "FIRST RECORD"},
-        {Button::Bottom, "LAST RECORD"},   {Button::TwoStep, "2 STEP WEIGHING"}, {Button::OneStep, "1 STEP WEIGHING"},
-        {Button::Edit, "EDITING"},         {Button::Delete, "DELETING"},    {Button::Search, "SEARCHING"},
-        {Button::Print, "TICKET PRINTING"}, {Button::Calc, "CALCULATOR"},   {Button::Exit, "EXIT"},
-        {Button::InProcess, "IN PROCESS TRUCK"}, {Button::ReadIn, "READ WEIGHT"}, {Button::TareOut, "HISTORY WEIGHT"}};
+    const std::pair<Button, const char*> tips[] = {{Button::Prev, "PREVIOUS RECORD"},
+                                                   {Button::Next, "NEXT RECORD"},
+                                                   {Button::Top, "FIRST RECORD"},
+                                                   {Button::Bottom, "LAST RECORD"},
+                                                   {Button::TwoStep, "2 STEP WEIGHING"},
+                                                   {Button::OneStep, "1 STEP WEIGHING"},
+                                                   {Button::Edit, "EDITING"},
+                                                   {Button::Delete, "DELETING"},
+                                                   {Button::Search, "SEARCHING"},
+                                                   {Button::Print, "TICKET PRINTING"},
+                                                   {Button::Calc, "CALCULATOR"},
+                                                   {Button::Exit, "EXIT"},
+                                                   {Button::InProcess, "IN PROCESS TRUCK"},
+                                                   {Button::ReadIn, "READ WEIGHT"},
+                                                   {Button::TareOut, "HISTORY WEIGHT"}};
     for (auto [b, tip] : tips) EXPECT_EQ(dialog->button(b)->toolTip(), tip);
     EXPECT_EQ(dialog->directionButton()->toolTip(), "TRUCK DIRECTION");
     EXPECT_FALSE(dialog->button(Button::Save)->isEnabled());

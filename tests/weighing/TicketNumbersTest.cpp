@@ -77,8 +77,8 @@ TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
     cx().setText("LMETHOD", "3");
     session().PROADD(Step::OneStep);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    for (auto [f, code] : {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"},
-                           {Field::Subcon, "S01"}})
+    for (auto [f, code] :
+         {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"}, {Field::Subcon, "S01"}})
         ASSERT_TRUE(type(f, code));
     weigh(1, 30000);
     weigh(2, 10000);

@@ -95,22 +95,30 @@ protected:
         const std::string f = site.folder();
         add("consec", {{"CODE", Value::text("1")}});
         add("consec", {{"CODE", Value::text("1")}});
-        add("Cartype", {{"CODE", Value::text("T01")}, {"NAME", Value::text("TEN WHEEL")},
-                        {"QIN", Value::integer(500, 10)}, {"QOUT", Value::integer(700, 10)},
+        add("Cartype", {{"CODE", Value::text("T01")},
+                        {"NAME", Value::text("TEN WHEEL")},
+                        {"QIN", Value::integer(500, 10)},
+                        {"QOUT", Value::integer(700, 10)},
                         {"FACTOR", Value::text("2")}});
-        add("Cartype", {{"CODE", Value::text("T02")}, {"NAME", Value::text("TRAILER")},
-                        {"QIN", Value::integer(1, 10)}, {"QOUT", Value::integer(1, 10)},
+        add("Cartype", {{"CODE", Value::text("T02")},
+                        {"NAME", Value::text("TRAILER")},
+                        {"QIN", Value::integer(1, 10)},
+                        {"QOUT", Value::integer(1, 10)},
                         {"FACTOR", Value::text("1")}});
         add("Company", {{"CODE", Value::text("C01")}, {"NAME", Value::text("FIRST COMPANY")}});
         add("Company", {{"CODE", Value::text("C02")}, {"NAME", Value::text("SECOND COMPANY")}});
-        add("Product", {{"CODE", Value::text("P01")}, {"NAME", Value::text("SAND")},
-                        {"RATE", Value::number(1.5, 10, 3)}, {"PRICE_K", Value::number(0.35, 10, 3)},
-                        {"PRICE_T", Value::number(250, 10, 3)}, {"PRICE_Q", Value::number(520, 10, 3)},
+        add("Product", {{"CODE", Value::text("P01")},
+                        {"NAME", Value::text("SAND")},
+                        {"RATE", Value::number(1.5, 10, 3)},
+                        {"PRICE_K", Value::number(0.35, 10, 3)},
+                        {"PRICE_T", Value::number(250, 10, 3)},
+                        {"PRICE_Q", Value::number(520, 10, 3)},
                         {"PRICE_C", Value::number(1500, 10, 3)}});
-        add("Product", {{"CODE", Value::text("P02")}, {"NAME", Value::text("GRAVEL")},
-                        {"PRICE_T", Value::number(420, 10, 3)}});
+        add("Product",
+            {{"CODE", Value::text("P02")}, {"NAME", Value::text("GRAVEL")}, {"PRICE_T", Value::number(420, 10, 3)}});
         add("Subcon", {{"CODE", Value::text("S01")}, {"NAME", Value::text("GROUP ONE")}});
-        add("TruckDT", {{"CODE", Value::text("70-1234")}, {"NAME", Value::text("KNOWN TRUCK")},
+        add("TruckDT", {{"CODE", Value::text("70-1234")},
+                        {"NAME", Value::text("KNOWN TRUCK")},
                         {"WEIGHT", Value::integer(12500, 10)}});
         add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("ADMINISTRATOR")}});
         cx().setText("CUSER", "ADMIN");

@@ -69,9 +69,8 @@ TEST(TsdbEval, PrintsOneLinePerType) {
         {{"--set", "FIXED=ON", "TRANSFORM(1234, '')"}, "C\t\"            1234\"\n"},
         {{"--set", "EXACT=ON", "\"ABC\" = \"A\""}, "L\t.F.\n"},
         {{"--var", "W1=31000", "--var", "w2=W1 - 18500", "ABS(W1-W2)"}, "N\t18500\n"},
-        {{"BAHT(21)"},
-         "C\t\"\xC2\xD5\xE8\xCA\xD4\xBA\xE0\xCD\xE7\xB4\xBA\xD2\xB7\xB6\xE9\xC7\xB9\"\n"},  // CP874
-                                                                                            // bytes
+        {{"BAHT(21)"}, "C\t\"\xC2\xD5\xE8\xCA\xD4\xBA\xE0\xCD\xE7\xB4\xBA\xD2\xB7\xB6\xE9\xC7\xB9\"\n"},  // CP874
+                                                                                                          // bytes
     };
     for (const auto& c : cases) {
         Outcome r = tsdb(c.args);
@@ -101,11 +100,8 @@ TEST(TsdbEval, ErrorsGoToStderrWithExitCodeOne) {
 }
 
 TEST(TsdbEval, BadUsageIsExitCodeTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{},
-                                                                  {"--set", "COLOR=W/N", "1"},
-                                                                  {"--set", "EXACT=MAYBE", "1"},
-                                                                  {"--var", "NOEQUALS", "1"},
-                                                                  {"1", "2"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"--set", "COLOR=W/N", "1"}, {"--set", "EXACT=MAYBE", "1"}, {"--var", "NOEQUALS", "1"}, {"1", "2"}}) {
         Outcome r = tsdb(args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");

@@ -80,8 +80,7 @@ std::string unescape(const std::string& s) {
 }
 
 std::vector<Row> loadRows() {
-    std::ifstream in(std::string(TS_SOURCE_DIR) + "/tests/fixtures/xbase-vectors.tsv",
-                     std::ios::binary);
+    std::ifstream in(std::string(TS_SOURCE_DIR) + "/tests/fixtures/xbase-vectors.tsv", std::ios::binary);
     std::vector<Row> rows;
     std::string line;
     int n = 0;
@@ -108,8 +107,7 @@ std::vector<Row> loadRows() {
 // The table the cases read as w_TEST->TYPE_C and the like.
 class TestTable : public FieldProvider {
 public:
-    bool readField(std::string_view alias, std::string_view name, FieldCache&,
-                   Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, FieldCache&, Value& out) override {
         if (!equalsNoCase(alias, "W_TEST")) return false;
         std::string n = upperAscii(name);
         if (n == "TYPE_C")
@@ -138,8 +136,7 @@ public:
     }
     void restoreArea(int) override {}
     bool isMemoField(std::string_view alias, std::string_view name) override {
-        return equalsNoCase(alias, "W_TEST") &&
-               (equalsNoCase(name, "TYPE_M") || equalsNoCase(name, "TYPE_M_E"));
+        return equalsNoCase(alias, "W_TEST") && (equalsNoCase(name, "TYPE_M") || equalsNoCase(name, "TYPE_M_E"));
     }
 };
 
@@ -147,9 +144,8 @@ public:
 // "E 1 BASE 1071 Argument error (=) OS:0 #:0 A:2:C:A;N:1 F:S".
 std::string describe(const Error& e) {
     std::string s = "E " + std::to_string(e.genCode) + " " + e.subsystem + " " +
-                    (e.subCode ? std::to_string(*e.subCode) : std::string("0")) + " " +
-                    e.description + " (" + e.operation + ") OS:" + std::to_string(e.osCode) +
-                    " #:" + std::to_string(e.tries) + " ";
+                    (e.subCode ? std::to_string(*e.subCode) : std::string("0")) + " " + e.description + " (" +
+                    e.operation + ") OS:" + std::to_string(e.osCode) + " #:" + std::to_string(e.tries) + " ";
     if (e.args && !e.args->empty()) {
         s += "A:" + std::to_string(e.args->size()) + ":";
         for (std::size_t i = 0; i < e.args->size(); ++i) {
@@ -198,15 +194,12 @@ void prepare(Runtime& rt, const Row& r) {
         if (item.rfind("helper RTSTR", 0) == 0) {
             rt.functions().add("RTSTR", [](Runtime&, Args& a) {
                 std::string s = formatNumberDefault(a[0]);
-                return Value::text(
-                    formatNumber(Value::integer(static_cast<std::int64_t>(s.size())), 3, 0) + " " +
-                    s);
+                return Value::text(formatNumber(Value::integer(static_cast<std::int64_t>(s.size())), 3, 0) + " " + s);
             });
             continue;
         }
         std::size_t eq = item.find('=');
-        if (eq == std::string::npos || item.find("->") < eq)
-            continue;  // fields come from TestTable
+        if (eq == std::string::npos || item.find("->") < eq) continue;  // fields come from TestTable
         std::string name = item.substr(0, eq), value = stripComment(item.substr(eq + 1));
         if (value.rfind("assigned inside", 0) == 0 || value.rfind("non-literal", 0) == 0) continue;
         if (value.rfind("#define ", 0) == 0) value = value.substr(8);
@@ -300,13 +293,14 @@ TEST(RegressionVectors, AgreeWithTheReferenceRuntime) {
         } else if (k) {
             ++known;
         } else {
-            failures << "  line " << r.line << " " << r.file << ": " << r.expr << "\n      want "
-                     << r.type << " [" << r.value << "]\n      got  [" << o.got << "]\n";
+            failures << "  line " << r.line << " " << r.file << ": " << r.expr << "\n      want " << r.type << " ["
+                     << r.value << "]\n      got  [" << o.got << "]\n";
         }
     }
-    std::printf("regression vectors: %d of %d applicable cases pass, %d of them by numeric value only; "
-                "%d known differences\n",
-                passed, applicable, numericOnly, known);
+    std::printf(
+        "regression vectors: %d of %d applicable cases pass, %d of them by numeric value only; "
+        "%d known differences\n",
+        passed, applicable, numericOnly, known);
     EXPECT_TRUE(failures.str().empty()) << "cases that differ from the reference:\n" << failures.str();
     EXPECT_TRUE(stale.str().empty()) << stale.str();
 }

@@ -9,14 +9,14 @@
 #include <deque>
 #include <string>
 
+#include <memory>
 #include "core/ContextBuilder.h"
-#include "ports/Launcher.h"
+#include "core/Rights.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "ports/MemoryPort.h"
-#include "core/Rights.h"
-#include <memory>
 #include "weighing/WeighingSession.h"
 
 namespace {
@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     try {
         core::ContextSetup setup;
         setup.config = ini;
-        std::unique_ptr<core::Context> context = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
+        std::unique_ptr<core::Context> context =
+            core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
         core::Context& cx = *context;
         cx.setText("CUSER", "D" + tag);
         cx.setText("CTRUSTEE", core::allRights());
@@ -63,11 +64,14 @@ int main(int argc, char** argv) {
                 s.setFieldText(weighing::Field::Truck, truck);
                 s.fieldExit(weighing::Field::Truck);
                 if (static_cast<int>(s.step()) != pass) {
-                    std::fprintf(stderr, "weigh-driver: %s step %d, expected %d\n", truck.c_str(), static_cast<int>(s.step()), pass);
+                    std::fprintf(stderr, "weigh-driver: %s step %d, expected %d\n", truck.c_str(),
+                                 static_cast<int>(s.step()), pass);
                     return 1;
                 }
-                for (auto [f, code] : {std::pair{weighing::Field::Type, ""}, {weighing::Field::Company, ""},
-                                       {weighing::Field::Product, ""}, {weighing::Field::Subcon, ""}}) {
+                for (auto [f, code] : {std::pair{weighing::Field::Type, ""},
+                                       {weighing::Field::Company, ""},
+                                       {weighing::Field::Product, ""},
+                                       {weighing::Field::Subcon, ""}}) {
                     (void)code;
                     if (pass == 2) s.setField(f, xbase::Value::text("X"));
                 }

@@ -18,18 +18,14 @@ long long secondsOf(const std::string& t) {
     return part(0) * 3600 + part(3) * 60 + part(6);
 }
 
-Value TIME(Runtime& rt, Args&) {
-    return Value::text(clockTime(rt.clock().now().secondsOfDay));
-}
+Value TIME(Runtime& rt, Args&) { return Value::text(clockTime(rt.clock().now().secondsOfDay)); }
 
 Value SECONDS(Runtime& rt, Args&) {
     double s = std::floor(rt.clock().now().secondsOfDay * 100.0 + 0.5) / 100.0;
     return makeDouble(s, 2);
 }
 
-Value SECS(Runtime&, Args& a) {
-    return Value::integer(a[0].isText() ? secondsOf(a[0].str()) : 0);
-}
+Value SECS(Runtime&, Args& a) { return Value::integer(a[0].isText() ? secondsOf(a[0].str()) : 0); }
 
 Value TSTRING(Runtime&, Args& a) {
     return Value::text(clockTime(a[0].isNumber() ? static_cast<double>(static_cast<long long>(count(a[0]))) : 0));
