@@ -3,13 +3,27 @@
 // TRUCK.INI and weighs N trucks in and out, each with scripted weights, answering every
 // question with No; then prints one line "done IN OUT REFUSED" and exits 0.
 //
-//   weigh-driver TRUCK.INI TAG N
+//   weigh-driver TRUCK.INI TAG N [options]
+//
+// Options, each changing only what it names:
+//   --type CODE               every weighing gets this type code (for a site whose
+//                             ticket numbers are counted per type)
+//   --in-only                 the N trucks are only weighed in; a truck that another
+//                             station has in process is left alone and counted as refused
+//   --one-step                the N trucks are weighed in one step each
+//   --weigh-out TRUCK KG      afterwards, weighs that truck out at KG
+//   --edit TRUCK FIELD TEXT   afterwards, edits the newest weighing of that truck: FIELD
+//                             (its WDATA name) is typed as TEXT and the edit saved
+// Each of the last two prints one line before "done": "saved", or "refused " followed by
+// the last message the station was shown.
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <string>
-
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "core/ContextBuilder.h"
 #include "core/Rights.h"
 #include "ports/Clock.h"
@@ -18,19 +32,104 @@
 #include "ports/Sound.h"
 #include "ports/Ui.h"
 #include "weighing/WeighingSession.h"
+#include "xbase/Text.h"
 
 namespace {
+
+using weighing::Field;
+using weighing::Step;
 
 struct FixedReader : weighing::WeightReader {
     std::int64_t next = 0;
     weighing::ReadResult READW(int) override { return {next, 1}; }
 };
 
+struct Options {
+    std::string type;
+    bool inOnly = false;
+    bool oneStep = false;
+    std::optional<std::pair<std::string, std::int64_t>> weighOut;
+    struct Edit {
+        std::string truck, field, text;
+    };
+    std::optional<Edit> edit;
+};
+
+// The options after the three positional arguments; false on anything it does not know.
+bool parseOptions(int argc, char** argv, Options& o) {
+    for (int i = 4; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto more = [&](int n) { return i + n < argc; };
+        if (a == "--type" && more(1)) {
+            o.type = argv[++i];
+        } else if (a == "--in-only") {
+            o.inOnly = true;
+        } else if (a == "--one-step") {
+            o.oneStep = true;
+        } else if (a == "--weigh-out" && more(2)) {
+            o.weighOut = std::pair{std::string(argv[i + 1]), std::atoll(argv[i + 2])};
+            i += 2;
+        } else if (a == "--edit" && more(3)) {
+            o.edit = Options::Edit{argv[i + 1], argv[i + 2], argv[i + 3]};
+            i += 3;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Type, company, product and the fifth table's code, without their checks (the driver's
+// site need not hold the codes).
+void fillCodes(weighing::WeighingSession& s, const Options& o) {
+    for (Field f : {Field::Type, Field::Company, Field::Product, Field::Subcon})
+        s.setField(f, xbase::Value::text(f == Field::Type && !o.type.empty() ? o.type : "X"));
+}
+
+// Saves; a save that cannot take a number keeps the entry: it is tried again.
+bool saveEntry(weighing::WeighingSession& s) {
+    bool saved = s.PROGETU();
+    while (!saved && s.step() != Step::Browsing) saved = s.PROGETU();
+    return saved;
+}
+
+void report(bool saved, const ports::RecordingUi& ui) {
+    if (saved)
+        std::printf("saved\n");
+    else
+        std::printf("refused %s\n", ui.lastText().c_str());
+    std::fflush(stdout);
+}
+
+// The newest weighing of a truck (in the browse order) becomes the shown record.
+bool showNewest(weighing::WeighingSession& s, const std::string& truck) {
+    store::Table& w = s.wdata();
+    const std::string padded = xbase::padTo(truck, 20);
+    for (w.goBottom(); !w.eof();) {
+        if (w.get("TRUCK").textOrEmpty() == padded) {
+            s.PRODISP();
+            return true;
+        }
+        w.skip(-1);
+        if (w.bof()) break;
+    }
+    return false;
+}
+
+std::optional<Field> fieldNamed(const std::string& column) {
+    for (Field f : weighing::kAllFields)
+        if (column == weighing::fieldInfo(f).column) return f;
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: weigh-driver TRUCK.INI TAG N\n");
+    Options opt;
+    if (argc < 4 || !parseOptions(argc, argv, opt)) {
+        std::fprintf(stderr,
+                     "usage: weigh-driver TRUCK.INI TAG N [--type CODE] [--in-only] [--one-step]\n"
+                     "                    [--weigh-out TRUCK KG] [--edit TRUCK FIELD TEXT]\n");
         return 2;
     }
     const std::string ini = argv[1], tag = argv[2];
@@ -59,32 +158,78 @@ int main(int argc, char** argv) {
         int in = 0, out = 0, refused = 0;
         for (int i = 0; i < n; ++i) {
             const std::string truck = tag + "-" + std::to_string(i);
-            for (int pass = 1; pass <= 2; ++pass) {
-                s.PROADD(weighing::Step::WeighOut);
-                s.setFieldText(weighing::Field::Truck, truck);
-                s.fieldExit(weighing::Field::Truck);
+            if (opt.oneStep) {
+                s.PROADD(Step::OneStep);
+                s.setFieldText(Field::Truck, truck);
+                s.fieldExit(Field::Truck);
+                if (s.step() != Step::OneStep) {
+                    std::fprintf(stderr, "weigh-driver: %s not taken for one-step weighing\n", truck.c_str());
+                    return 1;
+                }
+                fillCodes(s, opt);
+                reader.next = 30000 + i;
+                s.READW(1);
+                reader.next = 10000 + i;
+                s.READW(2);
+                ++(saveEntry(s) ? out : refused);
+                continue;
+            }
+            for (int pass = 1; pass <= (opt.inOnly ? 1 : 2); ++pass) {
+                s.PROADD(Step::WeighOut);
+                s.setFieldText(Field::Truck, truck);
+                s.fieldExit(Field::Truck);
+                if (opt.inOnly && s.step() == Step::WeighOut) {
+                    // Another station weighed this truck in first.
+                    s.cancel();
+                    ++refused;
+                    break;
+                }
                 if (static_cast<int>(s.step()) != pass) {
                     std::fprintf(stderr, "weigh-driver: %s step %d, expected %d\n", truck.c_str(),
                                  static_cast<int>(s.step()), pass);
                     return 1;
                 }
-                for (auto [f, code] : {std::pair{weighing::Field::Type, ""},
-                                       {weighing::Field::Company, ""},
-                                       {weighing::Field::Product, ""},
-                                       {weighing::Field::Subcon, ""}}) {
-                    (void)code;
-                    if (pass == 2) s.setField(f, xbase::Value::text("X"));
-                }
+                if (pass == 2)
+                    fillCodes(s, opt);
+                else if (!opt.type.empty())
+                    s.setField(Field::Type, xbase::Value::text(opt.type));
                 reader.next = pass == 1 ? 30000 + i : 10000 + i;
                 s.READW(pass);
-                bool saved = s.PROGETU();
-                // A save that cannot take a number keeps the entry: try again.
-                while (!saved && s.step() != weighing::Step::Browsing) saved = s.PROGETU();
-                if (saved)
+                if (saveEntry(s))
                     ++(pass == 1 ? in : out);
                 else
                     ++refused;
             }
+        }
+        if (opt.weighOut) {
+            s.PROADD(Step::WeighOut);
+            s.setFieldText(Field::Truck, opt.weighOut->first);
+            s.fieldExit(Field::Truck);
+            bool saved = false;
+            if (s.step() == Step::WeighOut) {
+                reader.next = opt.weighOut->second;
+                s.READW(2);
+                saved = saveEntry(s);
+            } else {
+                s.cancel();
+            }
+            ++(saved ? out : refused);
+            report(saved, ui);
+        }
+        if (opt.edit) {
+            std::optional<Field> f = fieldNamed(opt.edit->field);
+            if (!f || !showNewest(s, opt.edit->truck)) {
+                std::fprintf(stderr, "weigh-driver: no field %s or no weighing of %s\n", opt.edit->field.c_str(),
+                             opt.edit->truck.c_str());
+                return 1;
+            }
+            s.PROEDIT();
+            s.setFieldText(*f, opt.edit->text);
+            s.fieldExit(*f);
+            bool saved = s.step() == Step::Edit && s.PROGETU();
+            if (s.step() != Step::Browsing) s.cancel();
+            ++(saved ? out : refused);
+            report(saved, ui);
         }
         s.close();
         std::printf("done %d %d %d\n", in, out, refused);
