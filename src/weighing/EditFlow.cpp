@@ -37,6 +37,7 @@ void WeighingSession::PROEDIT() {
     }
     setStep(Step::Edit);
     setNpos(w.recno());
+    loaded_.take(w);
     enableBrowseButtons(false);
     setButton(Button::Calc, true);
 

@@ -123,6 +123,7 @@ bool WeighingSession::PTRKCHK() {
             bool found = w.seek(Value::text("1" + typed)) && !w.eof();
             if (found) {
                 setNpos(w.recno());
+                loaded_.take(w);
                 ordinal_ = 0;
                 w.setOrder(kBrowseOrder);
                 PRODISP();

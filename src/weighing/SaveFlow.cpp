@@ -72,6 +72,27 @@ bool WeighingSession::PROGETU() {
     }
 }
 
+bool WeighingSession::refuseSave(const std::string& message) {
+    cx_.areas().unlockAll();
+    cx_.ui.message(kProcessTitle, message, ports::MsgKind::Stop);
+    return saveAbort();
+}
+
+bool WeighingSession::refuseDraw(DrawStatus st) {
+    cx_.areas().unlockAll();
+    cx_.ui.message(kProcessTitle, st == DrawStatus::CounterBusy ? kCounterBusy : kNoTypeCounter, ports::MsgKind::Stop);
+    return false;  // the entry stays open: the operator saves again or enters a type
+}
+
+std::optional<std::string> WeighingSession::changedElsewhere(store::Table& w, const std::vector<Field>& changed) {
+    if (w.eof() || w.deleted()) return std::string(kDeletedMeanwhile);
+    const std::string stat = w.get("STAT").textOrEmpty();
+    if (stat != loaded_.stat()) return std::string(loaded_.stat() == "1" && stat == "2" ? kAlreadyOut : kStateChanged);
+    if (std::optional<Field> f = loaded_.conflict(w, EntryForm(cx_.rt()), changed))
+        return xbase::upperAscii(std::string(xbase::trimBlanks(auditLabelOf(cx_, *f)))) + kFieldChanged;
+    return std::nullopt;
+}
+
 bool WeighingSession::save() {
     store::Table& w = wdata();
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
@@ -93,77 +114,57 @@ bool WeighingSession::save() {
     // The process check; a failed check ends the entry unsaved.
     if (!valid || !COMPCHK(step)) return saveAbort();
 
-    // The ticket numbers and the record.
+    // The ticket numbers and the record, written once. A new weighing keeps the counter
+    // table from its check to its record; a taken-up or edited one is read again under its
+    // lock, and what another station saved since it was loaded is kept or refused.
     const ports::LocalTime now = cx_.clock.now();
     const bool realTime = cx_.text("CREALT") == "1";
     const std::string type = form.text(Field::Type);
     TransactionWriter writer(cx_, w, form);
-    auto refuseDraw = [&](DrawStatus st) {
-        cx_.ui.message(kProcessTitle, st == DrawStatus::CounterBusy ? kCounterBusy : kNoTypeCounter,
-                       ports::MsgKind::Stop);
-        return false;
-    };
-    if (step == Step::WeighIn) {
-        // Another station may have weighed the same truck in since the number was taken.
-        w.setOrder(kStatusOrder);
-        bool taken = w.seek(Value::text("1" + xbase::padTo(form.text(Field::Truck), 20))) && !w.eof();
-        w.setOrder(kBrowseOrder);
-        w.goTo(npos());
-        if (taken) {
-            cx_.ui.message(kProcessTitle, kAlreadyIn, ports::MsgKind::Stop);
-            return saveAbort();
-        }
-        DrawResult d = drawTickets(cx_, {1}, type, true);
+    TicketCounters counters(cx_);
+    store::HelperContext h = cx_.helpers();
+    if (step == Step::WeighIn || step == Step::OneStep) {
+        if (!counters.open()) return refuseDraw(DrawStatus::CounterBusy);
+        // Another station may have weighed the same truck in since the number was taken;
+        // none can now until this record is written.
+        if (step == Step::WeighIn && truckInProcess(form.text(Field::Truck))) return refuseSave(kAlreadyIn);
+        DrawResult d = counters.draw(step == Step::WeighIn ? std::vector<int>{1} : std::vector<int>{1, 2}, type, true);
         if (d.status != DrawStatus::Ok) return refuseDraw(d.status);
         form.set(Field::InNumber, Value::text(d.numbers[0]));
         if (realTime) form.stamp(RecordPart::In, now);
-        writer.appendRecord("1", "SCALEIN");
-        setNpos(w.recno());
-    } else if (step == Step::WeighOut) {
-        w.goTo(npos());
-        store::HelperContext h = cx_.helpers();
-        store::REC_LOCK(h, 0);
-        // Two stations may take up the same truck: only one completes it.
-        if (w.eof() || w.deleted() || w.get("STAT").textOrEmpty() != "1") {
-            w.unlock();
-            cx_.ui.message(kProcessTitle, kAlreadyOut, ports::MsgKind::Stop);
-            return saveAbort();
+        if (step == Step::OneStep) {
+            form.set(Field::OutNumber, Value::text(d.numbers[1]));
+            if (realTime) form.stamp(RecordPart::Out, now);
         }
-        DrawResult d = drawTickets(cx_, {2}, type, true);
-        if (d.status != DrawStatus::Ok) {
-            w.unlock();
-            return refuseDraw(d.status);
-        }
-        form.set(Field::OutNumber, Value::text(d.numbers[0]));
-        if (realTime) form.stamp(RecordPart::Out, now);
-        writer.completeRecord();
-    } else if (step == Step::OneStep) {
-        DrawResult d = drawTickets(cx_, {1, 2}, type, true);
-        if (d.status != DrawStatus::Ok) return refuseDraw(d.status);
-        form.set(Field::InNumber, Value::text(d.numbers[0]));
-        form.set(Field::OutNumber, Value::text(d.numbers[1]));
-        if (realTime) {
-            form.stamp(RecordPart::In, now);
-            form.stamp(RecordPart::Out, now);
-        }
-        writer.appendRecord("2", "SCALEOUT");
+        writer.newRecord(step == Step::WeighIn ? "1" : "2", step == Step::WeighIn ? "SCALEIN" : "SCALEOUT");
+        writer.commit();
+        counters.close();
         setNpos(w.recno());
     } else {
         w.goTo(npos());
-        store::HelperContext h = cx_.helpers();
         store::REC_LOCK(h, 0);
-        writer.auditEdit(RecordPart::In);
+        const bool completed = !w.eof() && w.get("STAT").textOrEmpty() == "2";
+        std::vector<Field> changed = loaded_.changedOnScreen(w, form, fieldsOf(RecordPart::In));
+        if (step == Step::Edit && completed)
+            for (Field f : loaded_.changedOnScreen(w, form, fieldsOf(RecordPart::Out))) changed.push_back(f);
+        if (std::optional<std::string> refusal = changedElsewhere(w, changed)) return refuseSave(*refusal);
+        if (step == Step::WeighOut) {
+            if (!counters.open()) return refuseDraw(DrawStatus::CounterBusy);
+            DrawResult d = counters.draw({2}, type, true);
+            if (d.status != DrawStatus::Ok) return refuseDraw(d.status);
+            form.set(Field::OutNumber, Value::text(d.numbers[0]));
+            if (realTime) form.stamp(RecordPart::Out, now);
+            writer.completeRecord(changed);
+            writer.commit();
+            counters.close();
+        } else {
+            writer.auditEdit(w.get("TICKET1").textOrEmpty(), changed);
+            writer.putFields(changed);
+            writer.commit();
+        }
     }
-
-    // The in-part; the out-part of a completed record and its tare.
-    writer.writePart(RecordPart::In);
-    if (w.get("STAT").textOrEmpty() == "2") {
-        if (step == Step::Edit) writer.auditEdit(RecordPart::Out);
-        writer.writePart(RecordPart::Out);
-        if (cx_.text("CRECTARE") == "Y") writer.recordTare();
-    }
-    // The link mark for other software.
-    writer.clearLink();
+    // The truck's tare from a completed weighing.
+    if (w.get("STAT").textOrEmpty() == "2" && cx_.text("CRECTARE") == "Y") writer.recordTare();
     cx_.areas().unlockAll();
     // The saved sound, the response line and the export, then the entry ends.
     sounds_->TSOUND(10);
@@ -171,6 +172,15 @@ bool WeighingSession::save() {
     if (!xbase::trimBlanks(cx_.text("CEXPORT")).empty() && step != Step::Edit) exportTransaction(cx_);
     PROGETC();
     return true;
+}
+
+bool WeighingSession::truckInProcess(const std::string& truck) {
+    store::Table& w = wdata();
+    w.setOrder(kStatusOrder);
+    bool taken = w.seek(Value::text("1" + xbase::padTo(truck, 20))) && !w.eof();
+    w.setOrder(kBrowseOrder);
+    w.goTo(npos());
+    return taken;
 }
 
 void WeighingSession::respond(Step step, store::Table& w) {

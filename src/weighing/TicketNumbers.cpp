@@ -21,38 +21,6 @@ std::string ticketText(double number) {
 
 namespace {
 
-// The work area to come back to, whatever happens in between.
-// The counter table opened alone in a free area, closed again on the way out.
-class CounterTable {
-public:
-    explicit CounterTable(core::Context& cx) : cx_(cx) {}
-    ~CounterTable() {
-        if (area_ != 0) {
-            try {
-                cx_.areas().close(area_);
-            } catch (...) {
-                // closing an unchanged table cannot lose anything
-            }
-        }
-    }
-    CounterTable(const CounterTable&) = delete;
-    CounterTable& operator=(const CounterTable&) = delete;
-
-    bool open() {
-        store::HelperContext h = cx_.helpers();
-        cx_.areas().select(0);
-        int area = cx_.areas().selected();
-        if (!store::NET_USE(h, cx_.text("CDRV1") + "consec", true, 10, "CONSEC")) return false;
-        area_ = area;
-        return true;
-    }
-    store::Table& table() { return *cx_.areas().table(area_); }
-
-private:
-    core::Context& cx_;
-    int area_ = 0;
-};
-
 double counterValue(store::Table& t, int series) {
     t.goTo(static_cast<std::uint32_t>(series));
     if (t.eof()) return 0;
@@ -68,15 +36,32 @@ std::string digits(double n) {
 
 }  // namespace
 
-DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const std::string& typeCode, bool assign) {
-    store::SelectionGuard keep(cx.areas());
-    DrawResult r;
-    CounterTable consec(cx);
-    if (!consec.open()) {
-        r.status = DrawStatus::CounterBusy;
-        return r;
+void TicketCounters::close() {
+    if (area_ == 0) return;
+    const int area = area_;
+    area_ = 0;
+    try {
+        cx_.areas().close(area);
+    } catch (...) {
+        // closing the counter table after its commits cannot lose a number
     }
-    store::Table& counters = consec.table();
+}
+
+bool TicketCounters::open() {
+    if (area_ != 0) return true;
+    store::SelectionGuard keep(cx_.areas());
+    store::HelperContext h = cx_.helpers();
+    cx_.areas().select(0);
+    int area = cx_.areas().selected();
+    if (!store::NET_USE(h, cx_.text("CDRV1") + "consec", true, 10, "CONSEC")) return false;
+    area_ = area;
+    return true;
+}
+
+DrawResult TicketCounters::draw(const std::vector<int>& series, const std::string& typeCode, bool assign) {
+    store::SelectionGuard keep(cx_.areas());
+    DrawResult r;
+    store::Table& counters = *cx_.areas().table(area_);
 
     // Which series are global, and the type record for the others.
     std::vector<bool> global;
@@ -88,7 +73,7 @@ DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const 
     }
     store::Table* types = nullptr;
     if (needType) {
-        types = cx.areas().tableOf("Cartype");
+        types = cx_.areas().tableOf("Cartype");
         bool found = false;
         if (types && !xbase::trimBlanks(typeCode).empty()) {
             types->setOrder(types->orderCount() > 0 ? 1 : 0);
@@ -103,8 +88,8 @@ DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const 
         }
     }
     if (types && assign) {
-        cx.areas().select("Cartype");
-        store::HelperContext h = cx.helpers();
+        cx_.areas().select("Cartype");
+        store::HelperContext h = cx_.helpers();
         store::REC_LOCK(h, 0);  // waits without limit; the holder keeps it for one write
     }
 
@@ -131,6 +116,12 @@ DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const 
         types->unlock();
     }
     return r;
+}
+
+DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const std::string& typeCode, bool assign) {
+    TicketCounters counters(cx);
+    if (!counters.open()) return DrawResult{DrawStatus::CounterBusy, {}};
+    return counters.draw(series, typeCode, assign);
 }
 
 }  // namespace weighing

@@ -6,6 +6,7 @@
 #include "store/TableHelpers.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
+#include "xbase/Text.h"
 
 namespace weighing {
 
@@ -24,7 +25,7 @@ std::string auditText(const Value& v, int decimals) {
 
 }  // namespace
 
-void TransactionWriter::appendRecord(const char* stat, const char* scaleField) {
+void TransactionWriter::newRecord(const char* stat, const char* scaleField) {
     store::SelectionGuard keep(cx_.areas(), "WDATA");
     store::HelperContext h = cx_.helpers();
     store::ADD_REC(h, 0);
@@ -35,29 +36,34 @@ void TransactionWriter::appendRecord(const char* stat, const char* scaleField) {
     w_.put("STAT", Value::text(stat));
     w_.put("STAFF", Value::text(cx_.text("CUSER")));
     w_.put(scaleField, cx_.rt().get("CNOFSCALE"));
-    w_.commit();
+    putFields(fieldsOf(RecordPart::In));
+    if (std::string_view(stat) == "2") putFields(fieldsOf(RecordPart::Out));
 }
 
-void TransactionWriter::completeRecord() {
+void TransactionWriter::completeRecord(const std::vector<Field>& changedIn) {
     w_.put("STAT", Value::text("2"));
     w_.put("STAFF", Value::text(cx_.text("CUSER")));
     w_.put("SCALEOUT", cx_.rt().get("CNOFSCALE"));
-    w_.commit();
+    putFields(changedIn);
+    putFields(fieldsOf(RecordPart::Out));
 }
 
-void TransactionWriter::writePart(RecordPart part) {
-    for (Field f : fieldsOf(part)) w_.put(fieldInfo(f).column, form_.value(f));
-    w_.commit();
+void TransactionWriter::putFields(const std::vector<Field>& fields) {
+    for (Field f : fields) w_.put(fieldInfo(f).column, form_.value(f));
 }
 
-void TransactionWriter::auditEdit(RecordPart part) {
+void TransactionWriter::auditEdit(const std::string& ticket, const std::vector<Field>& fields) {
     if (cx_.text("CAUDITR") != "Y") return;
-    const std::string ticket = w_.get("TICKET1").textOrEmpty();
-    for (Field f : fieldsOf(part)) {
+    for (Field f : fields) {
         const FieldInfo& i = fieldInfo(f);
         audit::AUDITADD(cx_, ticket, auditText(w_.get(i.column), i.auditDecimals),
                         auditText(form_.value(f), i.auditDecimals), auditLabelOf(cx_, f));
     }
+}
+
+void TransactionWriter::commit() {
+    if (cx_.text("CMACHINE") == "0") w_.put("LINK", Value::text(std::string(20, ' ')));
+    w_.commit();
 }
 
 void TransactionWriter::recordTare() {
@@ -67,7 +73,7 @@ void TransactionWriter::recordTare() {
     if (!trucks) return;
     store::SelectionGuard keep(cx_.areas(), "TruckDT");
     store::HelperContext h = cx_.helpers();
-    Value truck = w_.get("TRUCK");
+    const Value truck = w_.get("TRUCK");
     if (!trucks->seek(truck) || trucks->eof()) {
         store::ADD_REC(h, 0);
         trucks->put("CODE", truck);
@@ -79,12 +85,6 @@ void TransactionWriter::recordTare() {
     trucks->put("WEIGHT", xbase::makeWhole(std::min(w1, w2), 10));
     trucks->commit();
     trucks->unlock();
-}
-
-void TransactionWriter::clearLink() {
-    if (cx_.text("CMACHINE") != "0") return;
-    w_.put("LINK", Value::text(std::string(20, ' ')));
-    w_.commit();
 }
 
 }  // namespace weighing

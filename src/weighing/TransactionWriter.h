@@ -1,9 +1,14 @@
 #pragma once
 // The writes of a weighing save, apart from the checks and the numbers that come before
-// them: the record of a weigh-in or a one-step weighing appended, the state of a
-// weigh-out, the in-part and the out-part from the screen values (through the field
-// table), the audit records of an edit, the truck's recorded tare and the link mark.
-// Each write is lock, assign, commit; the caller unlocks when the save is done.
+// them. A save assembles the whole record image in the record's buffer (a new record's
+// state, counts, in-part and out-part; the fields a weigh-out or an edit changes) and
+// writes it once with its index keys (commit), so that the table never holds a state
+// without its data: a weighing is in the table whole or not at all. Then the audit
+// records of an edit and the truck's recorded tare, each in its own table. The record
+// must be locked (by the append or the save); the caller unlocks when the save is done.
+#include <string>
+#include <vector>
+
 #include "core/Context.h"
 #include "store/Table.h"
 #include "weighing/EntryForm.h"
@@ -14,21 +19,25 @@ class TransactionWriter {
 public:
     TransactionWriter(core::Context& cx, store::Table& wdata, EntryForm& form) : cx_(cx), w_(wdata), form_(form) {}
 
-    // A new record, appended and locked: no ticket printed yet, `stat` ("1" in process,
-    // "2" completed), the user, and the scale in `scaleField` (SCALEIN or SCALEOUT).
-    void appendRecord(const char* stat, const char* scaleField);
-    // The locked record of a weigh-out completed: status "2", the user, SCALEOUT.
-    void completeRecord();
-    // One part of the record from the screen values.
-    void writePart(RecordPart part);
-    // The audit records of an edit of one part: old values from the record, new ones from
-    // the screen, each under the record's TICKET1 (when CAUDITR is "Y").
-    void auditEdit(RecordPart part);
-    // The truck's recorded tare from a completed record whose weights are both above 100:
-    // the lower weight, into TruckDT (a truck not yet there is added).
+    // A new weighing, appended and locked: no ticket printed yet, `stat` ("1" in process,
+    // "2" completed), the user, the scale in `scaleField` (SCALEIN or SCALEOUT), the
+    // in-part and, when completed, the out-part from the screen values.
+    void newRecord(const char* stat, const char* scaleField);
+    // The locked weighing in process completed: status "2", the user, SCALEOUT, the
+    // in-fields `changedIn` and the whole out-part from the screen values.
+    void completeRecord(const std::vector<Field>& changedIn);
+    // Fields of the locked record from the screen values.
+    void putFields(const std::vector<Field>& fields);
+    // The audit records of an edit of `fields`: old values from the record, new ones from
+    // the screen, each under `ticket` (TICKET1 as stored before the save), when CAUDITR is
+    // "Y". Before putFields().
+    void auditEdit(const std::string& ticket, const std::vector<Field>& fields);
+    // LINK blanked for other software when CMACHINE is "0", then the record image written
+    // once with its index keys.
+    void commit();
+    // The truck's recorded tare from the committed, completed record whose weights are
+    // both above 100: the lower weight, into TruckDT (a truck not yet there is added).
     void recordTare();
-    // LINK blank, for other software, when CMACHINE is "0".
-    void clearLink();
 
 private:
     core::Context& cx_;

@@ -19,7 +19,9 @@
 #include "scale/ScaleSettings.h"
 #include "weighing/Conditions.h"
 #include "weighing/Formulas.h"
+#include "weighing/LoadedRecord.h"
 #include "weighing/ScreenValues.h"
+#include "weighing/TicketNumbers.h"
 #include "weighing/WeighingPorts.h"
 
 namespace weighing {
@@ -38,11 +40,15 @@ inline constexpr const char* kConfirmTitle = "  PLEASE CONFIRM";
 inline constexpr const char* kSearchTitle = "  TRUCK WEIGHING DATA";
 inline constexpr const char* kNoAuthority = "YOU HAVE NO AUTHORITY !";
 // The messages of the choices this system makes where a save cannot take a ticket number
-// or another station completed the weighing first.
+// or another station changed the weighing first.
 inline constexpr const char* kCounterBusy = "TICKET COUNTER IS BUSY, PLEASE SAVE AGAIN !";
 inline constexpr const char* kNoTypeCounter = "TICKET No. IS COUNTED BY TYPE, PLEASE ENTER A VALID TYPE !";
 inline constexpr const char* kAlreadyOut = "THIS TRUCK HAS BEEN WEIGHED OUT BY ANOTHER STATION !";
 inline constexpr const char* kAlreadyIn = "THIS TRUCK IS IN PROCESS AT ANOTHER STATION !";
+inline constexpr const char* kDeletedMeanwhile = "THIS WEIGHING HAS BEEN DELETED BY ANOTHER STATION !";
+inline constexpr const char* kStateChanged = "THIS WEIGHING HAS BEEN CHANGED BY ANOTHER STATION, NOTHING SAVED !";
+// Follows the field's caption ("PRICE", "WEIGHT IN", the site's remark caption).
+inline constexpr const char* kFieldChanged = " HAS BEEN CHANGED BY ANOTHER STATION, NOTHING SAVED !";
 
 // The buttons of the screen.
 enum class Button : int {
@@ -171,6 +177,15 @@ private:
     void respond(Step step, store::Table& w);
     bool saveAbort();
     bool save();
+    // A save refused: every lock given up, the message, the entry ended unsaved.
+    bool refuseSave(const std::string& message);
+    // A save that could not take its numbers: the message; the entry stays open.
+    bool refuseDraw(DrawStatus st);
+    // Whether the locked record of a weigh-out or an edit changed under this station since
+    // it was loaded: deleted, another state, or one of the `changed` fields changed too.
+    // The message that refuses the save, or nothing.
+    std::optional<std::string> changedElsewhere(store::Table& w, const std::vector<Field>& changed);
+    bool truckInProcess(const std::string& truck);
     void beep();
     std::string today() const;
 
@@ -189,6 +204,8 @@ private:
     std::array<bool, kFieldCount> highlighted_{};
     std::array<bool, kButtonCount> buttons_{};
     std::optional<FocusTarget> focus_;
+    // The weighing as it was when a weigh-out took it up or an edit began.
+    LoadedRecord loaded_;
     // The ordinal of the shown record in order 2, kept as the browse moves; 0 when it
     // must be counted again.
     std::uint64_t ordinal_ = 0;

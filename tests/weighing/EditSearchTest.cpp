@@ -260,5 +260,23 @@ TEST_F(EditSearchTest, RecordedTareAfterACompletedWeighing) {
     EXPECT_EQ(xbase::trimBlanks(t->get("NAME").str()), "NEW-TRUCK");
 }
 
+TEST_F(EditSearchTest, AuditOfAServiceEditCarriesTheTicketAsStoredBefore) {
+    cx().setText("CAUDITR", "Y");
+    cx().setText("CCLOCK", "6038");
+    complete("70-1234", 31000, 12500);
+    session().PROEDIT();
+    ASSERT_TRUE(type(Field::InNumber, "0000000099"));
+    ASSERT_TRUE(type(Field::W2, "12600"));
+    ASSERT_TRUE(session().PROGETU());
+    auto rows = auditRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].descrip, "NUMBER");
+    EXPECT_EQ(rows[1].descrip, "WEIGHT OUT");
+    for (const auto& r : rows) EXPECT_EQ(r.ticket, "0000000001") << r.descrip;
+    auto w = openTable("WData");
+    w->goTo(1);
+    EXPECT_EQ(w->get("TICKET1").str(), "0000000099");
+}
+
 }  // namespace
 }  // namespace weighing::testing

@@ -70,5 +70,26 @@ TEST_F(TwoStationsTest, ASecondWeighInOfTheSameTruckIsRefused) {
     EXPECT_EQ(openTable("WData")->recCount(), 1u);
 }
 
+TEST_F(TwoStationsTest, AWeighOutOfAWeighingDeletedMeanwhileSaysSo) {
+    weighIn("70-1234", 31000);
+    WeighingSession second(other.cx, otherPorts);
+    ASSERT_TRUE(second.open());
+    session().PROADD(Step::WeighOut);
+    ASSERT_TRUE(type(Field::Truck, "70-1234"));
+
+    other.ui.answers.push_back(true);
+    second.PRODEL();
+    ASSERT_EQ(second.statusCaption(), "DELETED");
+
+    weigh(2, 12000);
+    EXPECT_FALSE(session().PROGETU());
+    EXPECT_NE(site.ui.lastText(), kAlreadyOut);
+    EXPECT_NE(site.ui.lastText().find("DELETED"), std::string::npos) << site.ui.lastText();
+    auto w = openTable("WData");
+    w->goTo(1);
+    EXPECT_EQ(w->get("STAT").str(), "1");
+    EXPECT_EQ(w->get("W2").num(), 0);
+}
+
 }  // namespace
 }  // namespace weighing::testing
