@@ -164,7 +164,7 @@ bool WeighingSession::save() {
         }
     }
     // The truck's tare from a completed weighing.
-    if (w.get("STAT").textOrEmpty() == "2" && cx_.text("CRECTARE") == "Y") writer.recordTare();
+    if (w.get("STAT").textOrEmpty() == "2" && cx_.text("CRECTARE") == "Y") writer.recordTare(step == Step::Edit);
     cx_.areas().unlockAll();
     // The saved sound, the response line and the export, then the entry ends.
     sounds_->TSOUND(10);

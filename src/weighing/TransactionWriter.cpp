@@ -4,6 +4,7 @@
 
 #include "audit/AuditWriter.h"
 #include "store/TableHelpers.h"
+#include "weighing/WeighingTables.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
@@ -66,7 +67,28 @@ void TransactionWriter::commit() {
     w_.commit();
 }
 
-void TransactionWriter::recordTare() {
+bool TransactionWriter::notOlderThanTare(std::int32_t ldate) {
+    const std::int32_t day = w_.get("DAYOUT").jdn();
+    if (ldate == 0 || day > ldate) return true;
+    if (day < ldate) return false;
+    // The same day: the tare is this weighing's unless the truck was weighed out later
+    // that day (with weights that record a tare).
+    const std::string truck = w_.get("TRUCK").textOrEmpty(), time = w_.get("TMOUT").textOrEmpty();
+    const std::uint32_t self = w_.recno();
+    const int order = w_.order();
+    bool later = false;
+    w_.setOrder(kStatusOrder);
+    for (w_.seek(Value::text("2" + truck)); !w_.eof() && !later; w_.skip(1)) {
+        if (w_.get("STAT").textOrEmpty() != "2" || w_.get("TRUCK").textOrEmpty() != truck) break;
+        later = w_.recno() != self && !w_.deleted() && w_.get("DAYOUT").jdn() == day &&
+                w_.get("TMOUT").textOrEmpty() > time && w_.get("W1").num() > 100 && w_.get("W2").num() > 100;
+    }
+    w_.setOrder(order);
+    w_.goTo(self);
+    return !later;
+}
+
+void TransactionWriter::recordTare(bool fromEdit) {
     double w1 = w_.get("W1").num(), w2 = w_.get("W2").num();
     if (!(w1 > 100 && w2 > 100)) return;
     store::Table* trucks = cx_.areas().tableOf("TruckDT");
@@ -74,6 +96,7 @@ void TransactionWriter::recordTare() {
     store::SelectionGuard keep(cx_.areas(), "TruckDT");
     store::HelperContext h = cx_.helpers();
     const Value truck = w_.get("TRUCK");
+    const Value day = w_.get("DAYOUT");
     if (!trucks->seek(truck) || trucks->eof()) {
         store::ADD_REC(h, 0);
         trucks->put("CODE", truck);
@@ -82,7 +105,12 @@ void TransactionWriter::recordTare() {
         trucks->unlock();
     }
     store::REC_LOCK(h, 0);
+    if (fromEdit && !notOlderThanTare(trucks->get("LDATE").jdn())) {
+        trucks->unlock();
+        return;
+    }
     trucks->put("WEIGHT", xbase::makeWhole(std::min(w1, w2), 10));
+    trucks->put("LDATE", day);
     trucks->commit();
     trucks->unlock();
 }

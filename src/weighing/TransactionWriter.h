@@ -36,10 +36,16 @@ public:
     // once with its index keys.
     void commit();
     // The truck's recorded tare from the committed, completed record whose weights are
-    // both above 100: the lower weight, into TruckDT (a truck not yet there is added).
-    void recordTare();
+    // both above 100: the lower weight and the weighing's date (LDATE), into TruckDT (a
+    // truck not yet there is added). From an edit (`fromEdit`) only when the weighing is
+    // not older than the tare the truck holds, so an old weighing corrected does not bring
+    // back an old tare.
+    void recordTare(bool fromEdit);
 
 private:
+    // Whether the committed record is at least as new as the tare recorded on `ldate`.
+    bool notOlderThanTare(std::int32_t ldate);
+
     core::Context& cx_;
     store::Table& w_;
     EntryForm& form_;

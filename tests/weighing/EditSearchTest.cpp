@@ -260,6 +260,40 @@ TEST_F(EditSearchTest, RecordedTareAfterACompletedWeighing) {
     EXPECT_EQ(xbase::trimBlanks(t->get("NAME").str()), "NEW-TRUCK");
 }
 
+TEST_F(EditSearchTest, EditingAnOlderWeighingLeavesTheNewerTare) {
+    cx().setText("CRECTARE", "Y");
+    auto tare = [&] {
+        auto t = openTable("TruckDT");
+        t->goTo(1);
+        return std::make_pair(t->get("WEIGHT").num(), t->get("LDATE").jdn());
+    };
+    const std::int32_t day1 = site.clock.t.jdn, day2 = day1 + 1;
+    site.clock.t.secondsOfDay = 8 * 3600;
+    complete("70-1234", 31000, 12000);  // record 1, day 1
+    site.clock.t.jdn = day2;
+    complete("70-1234", 30000, 12600);  // record 2, day 2 at 8:00
+    site.clock.t.secondsOfDay = 10 * 3600;
+    complete("70-1234", 29000, 12800);  // record 3, day 2 at 10:00
+    EXPECT_EQ(tare(), std::make_pair(12800.0, day2)) << "a weigh-out records its tare and its date";
+
+    // The older weighings, edited: the newer tare stays (an older day, then the same day
+    // earlier).
+    for (std::uint32_t r : {1u, 2u}) {
+        session().wdata().goTo(r);
+        session().PRODISP();
+        session().PROEDIT();
+        ASSERT_TRUE(type(Field::Price, "300"));
+        ASSERT_TRUE(session().PROGETU());
+        EXPECT_EQ(tare().first, 12800) << "record " << r;
+    }
+    // The newest weighing, edited: its tare is recorded.
+    session().PROBOTTOM();
+    session().PROEDIT();
+    ASSERT_TRUE(type(Field::W2, "12900"));
+    ASSERT_TRUE(session().PROGETU());
+    EXPECT_EQ(tare(), std::make_pair(12900.0, day2));
+}
+
 TEST_F(EditSearchTest, AuditOfAServiceEditCarriesTheTicketAsStoredBefore) {
     cx().setText("CAUDITR", "Y");
     cx().setText("CCLOCK", "6038");
