@@ -174,6 +174,7 @@ QLineEdit* WeighingDialog::makeField(Field f, int x, int y, int w, Qt::Alignment
         connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
             int pos = e->cursorPosition();
             e->setText(t.toUpper());
+            e->setModified(true);  // still the operator's text
             e->setCursorPosition(pos);
         });
     e->installEventFilter(this);
@@ -283,16 +284,20 @@ Field WeighingDialog::fieldOf(QObject* o, bool* ok) const {
     return Field::Truck;
 }
 
-void WeighingDialog::pushText(Field f) {
-    if (s_.fieldOpen(f)) s_.setFieldText(f, ui::cp874(field(f)->text()));
+bool WeighingDialog::pushText(Field f) {
+    QLineEdit* e = field(f);
+    // Only what the operator typed: a field shown through its picture (a price rounded
+    // to two decimals) and left alone keeps the value it holds.
+    if (!s_.fieldOpen(f) || !e->isModified()) return true;
+    e->setModified(false);
+    return s_.setFieldText(f, ui::cp874(e->text()));
 }
 
 bool WeighingDialog::leaveFocusedField() {
     bool ok = false;
     Field f = fieldOf(focusWidget(), &ok);
     if (!ok || !s_.fieldOpen(f) || s_.step() == Step::Browsing) return true;
-    pushText(f);
-    bool passed = s_.fieldExit(f);
+    bool passed = pushText(f) && s_.fieldExit(f);
     if (!passed) {
         refresh();
         field(f)->setFocus();
@@ -333,8 +338,7 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
             bool passed = false;
             {
                 Busy busy(busy_);
-                pushText(f);
-                passed = s_.fieldExit(f);
+                passed = pushText(f) && s_.fieldExit(f);
             }
             refresh();
             if (!passed) {
@@ -355,10 +359,7 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
             // moves on as Tab does).
             Busy busy(busy_);
             bool passed = true;
-            if (s_.fieldOpen(f) && s_.step() != Step::Browsing) {
-                pushText(f);
-                passed = s_.fieldExit(f);
-            }
+            if (s_.fieldOpen(f) && s_.step() != Step::Browsing) passed = pushText(f) && s_.fieldExit(f);
             refresh();
             if (passed) {
                 if (!applyFocus()) focusNeighbour(f, key != Qt::Key_Backtab);

@@ -48,7 +48,8 @@ private:
     QPushButton* makeButton(Button b, const QString& text, const QString& tip, int x, int y, int w);
     // Field <-> session.
     Field fieldOf(QObject* o, bool* ok) const;
-    void pushText(Field f);
+    // The operator's text of a field to the session; false when the session refused it.
+    bool pushText(Field f);
     // Runs the check of the field that has the focus; false when it refuses.
     bool leaveFocusedField();
     // Runs a button's action: with the check of the focused field first, or without.

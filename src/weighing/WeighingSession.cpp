@@ -5,9 +5,9 @@
 #include "store/ExactOrdinal.h"
 #include "store/TableHelpers.h"
 #include "weighing/RecordDisplay.h"
+#include "weighing/TypedNumber.h"
 #include "weighing/WeighingTables.h"
 #include "xbase/Dates.h"
-#include "xbase/Numbers.h"
 #include "xbase/ResultText.h"
 #include "xbase/Text.h"
 #include "xbase/Transform.h"
@@ -233,7 +233,7 @@ std::string WeighingSession::displayText(Field f) const { return displayText(var
 
 void WeighingSession::setField(Field f, Value v) { cx_.rt().set(variableOf(f), std::move(v)); }
 
-void WeighingSession::setFieldText(Field f, std::string_view typed) {
+bool WeighingSession::setFieldText(Field f, std::string_view typed) {
     switch (kindOf(f)) {
         case FieldKind::Text: {
             std::string s(typed);
@@ -245,16 +245,21 @@ void WeighingSession::setFieldText(Field f, std::string_view typed) {
             break;
         }
         case FieldKind::Number: {
-            std::string digits;
-            for (char c : typed)
-                if (c != ',') digits += c;
-            setField(f, xbase::valOfText(digits));
+            store::Table& w = wdata();
+            const store::FieldDef& fd = w.fields().at(static_cast<std::size_t>(w.fieldIndex(fieldInfo(f).column)));
+            std::optional<Value> v = typedNumber(typed, displayPictureOf(cx_, variableOf(f)), fd);
+            if (!v) {
+                cx_.ui.message(kProcessTitle, kNotANumber, ports::MsgKind::Stop);
+                return false;
+            }
+            setField(f, std::move(*v));
             break;
         }
         case FieldKind::Date:
             setField(f, Value::date(xbase::ctod(typed, "dd/mm/yyyy", cx_.rt().settings.epoch)));
             break;
     }
+    return true;
 }
 
 std::string WeighingSession::today() const { return xbase::dtos(cx_.clock.now().jdn); }

@@ -39,8 +39,8 @@ inline constexpr const char* kUpdateTitle = "  DATA UPDATE";
 inline constexpr const char* kConfirmTitle = "  PLEASE CONFIRM";
 inline constexpr const char* kSearchTitle = "  TRUCK WEIGHING DATA";
 inline constexpr const char* kNoAuthority = "YOU HAVE NO AUTHORITY !";
-// The messages of the choices this system makes where a save cannot take a ticket number
-// or another station changed the weighing first.
+// The messages of the choices this system makes where a save cannot take a ticket number,
+// another station changed the weighing first, or a typed number is not one.
 inline constexpr const char* kCounterBusy = "TICKET COUNTER IS BUSY, PLEASE SAVE AGAIN !";
 inline constexpr const char* kNoTypeCounter = "TICKET No. IS COUNTED BY TYPE, PLEASE ENTER A VALID TYPE !";
 inline constexpr const char* kAlreadyOut = "THIS TRUCK HAS BEEN WEIGHED OUT BY ANOTHER STATION !";
@@ -49,6 +49,7 @@ inline constexpr const char* kDeletedMeanwhile = "THIS WEIGHING HAS BEEN DELETED
 inline constexpr const char* kStateChanged = "THIS WEIGHING HAS BEEN CHANGED BY ANOTHER STATION, NOTHING SAVED !";
 // Follows the field's caption ("PRICE", "WEIGHT IN", the site's remark caption).
 inline constexpr const char* kFieldChanged = " HAS BEEN CHANGED BY ANOTHER STATION, NOTHING SAVED !";
+inline constexpr const char* kNotANumber = "INVALID NUMBER, THE FIELD KEEPS ITS VALUE !";
 
 // The buttons of the screen.
 enum class Button : int {
@@ -108,9 +109,10 @@ public:
 
     // --- the entry ---
     void PROADD(Step step);
-    // The typed text of a field, as the view's edit field holds it; numbers may carry
-    // thousands separators, dates are dd/mm/yyyy.
-    void setFieldText(Field f, std::string_view typed);
+    // The typed text of a field, as the view's edit field holds it; dates are dd/mm/yyyy.
+    // A number is taken only as its picture allows (TypedNumber.h): any other text is
+    // refused with a message and the field keeps its value (false).
+    bool setFieldText(Field f, std::string_view typed);
     void setField(Field f, xbase::Value v);
     // The check of a field being left; false keeps the focus in it.
     bool fieldExit(Field f);

@@ -120,6 +120,101 @@ TEST_F(ScreenTest, ReadWeightActsWithoutTheCheckSaveRunsItFirst) {
     EXPECT_EQ(dialog->positionLabel()->text(), "1/1");
 }
 
+// A completed weighing of 70-1234 (31000 in, 12500 out, price 250) on the screen.
+class ScreenEditTest : public ScreenTest {
+protected:
+    ScreenEditTest() {
+        weighIn("70-1234", 31000);
+        session().PROADD(Step::WeighOut);
+        EXPECT_TRUE(type(Field::Truck, "70-1234"));
+        weigh(2, 12500);
+        EXPECT_TRUE(session().PROGETU());
+        dialog->refresh();
+    }
+    // A stored value changed behind the screen, as a correction at another station would.
+    void store(const char* column, Value v) {
+        auto w = openTable("WData");
+        w->goTo(1);
+        ASSERT_TRUE(w->lockCurrent());
+        w->put(column, v);
+        w->commit();
+        w->unlock();
+    }
+    double stored(const char* column) {
+        auto w = openTable("WData");
+        w->goTo(1);
+        return w->get(column).num();
+    }
+    // Leaves the field by the keyboard.
+    void tabFrom(Field f) {
+        dialog->field(f)->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(dialog->field(f), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(ScreenEditTest, TabbingThroughANumberKeepsItsDecimalsAndWritesNoAudit) {
+    cx().setText("CAUDITR", "Y");
+    store("PRICE", Value::number(350.125, 7, 4));
+    store("ADJ_M", Value::number(10.125, 7, 4));
+    session().PROTOP();
+    click(Button::Edit);
+    ASSERT_EQ(session().step(), Step::Edit);
+    EXPECT_EQ(dialog->field(Field::Price)->text().trimmed(), "350.13") << "the picture shapes the screen";
+    tabFrom(Field::Price);
+    tabFrom(Field::AdjM);
+    click(Button::Save);
+    EXPECT_EQ(session().step(), Step::Browsing);
+    EXPECT_EQ(stored("PRICE"), 350.125);
+    EXPECT_EQ(stored("ADJ_M"), 10.125);
+    EXPECT_EQ(openTable("Audit")->recCount(), 0u) << "nothing was changed, so nothing is audited";
+}
+
+TEST_F(ScreenEditTest, NumberFieldsTakeOnlyNumbersTheirPictureAllows) {
+    struct Case {
+        Field field;
+        const char* column;
+        const char* typed;
+        double stored;  // afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {Field::W1, "W1", "31 000", 31000, true},
+        {Field::W1, "W1", "3l000", 31000, true},
+        {Field::W1, "W1", "1e3", 31000, true},
+        {Field::W1, "W1", "1234567", 31000, true},  // more digits than the field holds
+        {Field::Price, "PRICE", "abc", 250, true},
+        {Field::Price, "PRICE", "262.125", 250, true},  // more decimals than the picture shows
+        {Field::VatRate, "VAT_R", "7,5", 7, true},
+        {Field::W1, "W1", "30500", 30500, false},
+        {Field::W2, "W2", "12,600", 12600, false},  // the separators the screen itself shows
+        {Field::Price, "PRICE", "262.5", 262.5, false},
+        {Field::AdjW1, "ADJ_W1", "-500", -500, false},
+        {Field::VatRate, "VAT_R", "7.5", 7.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " typed as '" + c.typed + "'");
+        click(Button::Edit);
+        ASSERT_EQ(session().step(), Step::Edit);
+        const QString before = dialog->field(c.field)->text();
+        site.ui.shown.clear();
+        typeInto(c.field, c.typed);
+        QTest::keyClick(dialog->field(c.field), Qt::Key_Tab);
+        QApplication::processEvents();
+        if (c.refused) {
+            EXPECT_NE(site.ui.lastText().find("NUMBER"), std::string::npos) << "refused with a message";
+            EXPECT_EQ(dialog->field(c.field)->text(), before) << "the old value kept";
+            EXPECT_EQ(QApplication::focusWidget(), dialog->field(c.field)) << "the focus stays";
+        } else {
+            EXPECT_TRUE(site.ui.shown.empty()) << site.ui.lastText();
+        }
+        click(Button::Save);
+        EXPECT_EQ(session().step(), Step::Browsing);
+        EXPECT_EQ(stored(c.column), c.stored);
+    }
+}
+
 TEST_F(ScreenTest, DirectionPictureToggles) {
     EXPECT_EQ(session().direction(), 0);
     QTest::mouseClick(dialog->directionButton(), Qt::LeftButton);
