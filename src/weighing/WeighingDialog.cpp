@@ -159,6 +159,8 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDia
     netFocus_ = new QLineEdit(this);
     netFocus_->setGeometry(0, 0, 0, 0);
     netFocus_->setReadOnly(true);
+    netFocus_->installEventFilter(this);
+    button(Button::Save)->installEventFilter(this);
 
     s_.processEvents = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     refresh();
@@ -352,6 +354,12 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress && !busy_) {
         auto* ke = static_cast<QKeyEvent*>(e);
         const int key = ke->key();
+        // After a weight (the net weight has the focus) or a tare (SAVE has it), Enter saves.
+        if ((watched == netFocus_ || watched == button(Button::Save)) &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            if (s_.enabled(Button::Save)) act(true, [this] { s_.PROGETU(); });
+            return true;
+        }
         bool ok = false;
         Field f = fieldOf(watched, &ok);
         if (ok && (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)) {

@@ -3,7 +3,8 @@
 // session. It shows the session's values, open fields (light red) and buttons after every
 // call, runs the check of a field when the operator leaves it for another field or presses
 // a button that takes the focus, and lets "C", "W", "T" and CANCEL act without that check.
-// Escape and the close box do nothing during an entry.
+// Escape and the close box do nothing during an entry. Where the focus goes once a weight
+// is taken (the net weight, or SAVE after a tare), Enter saves.
 #include <QDialog>
 #include <QLineEdit>
 #include <QToolButton>

@@ -215,6 +215,33 @@ TEST_F(ScreenEditTest, NumberFieldsTakeOnlyNumbersTheirPictureAllows) {
     }
 }
 
+TEST_F(ScreenTest, EnterSavesOnceTheWeightIsTaken) {
+    cx().setText("CMETHOD", "2");
+    // A weight read: the focus leaves the fields, and Enter saves.
+    click(Button::TwoStep);
+    typeInto(Field::Truck, "NEW-1");
+    QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
+    reader.results.push_back(ReadResult{31000, 1});
+    click(Button::ReadIn);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(session().step(), Step::Browsing);
+    EXPECT_EQ(openTable("WData")->recCount(), 1u);
+
+    // The recorded tare: the same.
+    click(Button::TwoStep);
+    typeInto(Field::Truck, "70-1234");
+    QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
+    ASSERT_TRUE(dialog->button(Button::TareIn)->isEnabled());
+    click(Button::TareIn);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(session().step(), Step::Browsing);
+    EXPECT_EQ(openTable("WData")->recCount(), 2u);
+}
+
 TEST_F(ScreenTest, DirectionPictureToggles) {
     EXPECT_EQ(session().direction(), 0);
     QTest::mouseClick(dialog->directionButton(), Qt::LeftButton);
