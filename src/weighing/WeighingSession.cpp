@@ -141,13 +141,21 @@ void WeighingSession::close() {
 
 // --- showing ---
 
+std::uint64_t WeighingSession::browseGeneration() {
+    store::Table& w = wdata();
+    return w.orderCount() >= kBrowseOrder ? w.index(kBrowseOrder).generation() : 0;
+}
+
 void WeighingSession::refreshOrdinal() {
     store::Table& w = wdata();
     if (w.eof()) {
         ordinal_ = 0;
         return;
     }
-    if (ordinal_ == 0) ordinal_ = store::ordinalInOrder(w, kBrowseOrder);
+    // Counted again when the browse index changed since the position was known: another
+    // station's weighing may sort anywhere before the shown one.
+    if (ordinal_ == 0 || ordinalGeneration_ != browseGeneration()) ordinal_ = store::ordinalInOrder(w, kBrowseOrder);
+    ordinalGeneration_ = browseGeneration();
 }
 
 void WeighingSession::PRODISP() {

@@ -170,6 +170,7 @@ private:
     void sendOutput(scale::OutputEvent e);
     void sendReset();
     void refreshOrdinal();
+    std::uint64_t browseGeneration();
     void goEmptyRecord();
     void newTruckValues();
     void outValues();
@@ -208,9 +209,11 @@ private:
     std::optional<FocusTarget> focus_;
     // The weighing as it was when a weigh-out took it up or an edit began.
     LoadedRecord loaded_;
-    // The ordinal of the shown record in order 2, kept as the browse moves; 0 when it
-    // must be counted again.
+    // The ordinal of the shown record in order 2, kept as the browse moves while the
+    // index stays as it was when it was known (its generation); 0 when it must be counted
+    // again.
     std::uint64_t ordinal_ = 0;
+    std::uint64_t ordinalGeneration_ = 0;
     int wdataArea_ = 0;
 };
 

@@ -91,5 +91,27 @@ TEST_F(TwoStationsTest, AWeighOutOfAWeighingDeletedMeanwhileSaysSo) {
     EXPECT_EQ(w->get("W2").num(), 0);
 }
 
+TEST_F(TwoStationsTest, RecordCaptionCountsAWeighingAnotherStationAddedBefore) {
+    for (int h : {10, 11, 12}) {
+        site.clock.t.secondsOfDay = h * 3600;
+        weighIn("A-" + std::to_string(h), 20000);
+    }
+    session().PROTOP();
+    session().PRONEXT();
+    EXPECT_EQ(var(kPosition), "2/3");
+
+    // The other station's clock is earlier: its weigh-in sorts first.
+    other.clock.t.secondsOfDay = 9 * 3600;
+    WeighingSession second(other.cx, otherPorts);
+    ASSERT_TRUE(second.open());
+    ASSERT_NO_FATAL_FAILURE(otherSaves(second, "B-9", Step::WeighIn, 30000, 1));
+
+    session().PRONEXT();
+    EXPECT_EQ(var("CSAY01").substr(0, 4), "A-12");
+    EXPECT_EQ(var(kPosition), "4/4");
+    session().PROPREV();
+    EXPECT_EQ(var(kPosition), "3/4");
+}
+
 }  // namespace
 }  // namespace weighing::testing
