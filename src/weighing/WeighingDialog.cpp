@@ -272,7 +272,8 @@ QPushButton* WeighingDialog::makeButton(Button b, const QString& text, const QSt
             break;
         default: break;
     }
-    connect(p, &QPushButton::clicked, this, [this, run, checkFirst] { act(checkFirst, run); });
+    // CANCEL ends the entry: what was typed last is dropped with the rest.
+    connect(p, &QPushButton::clicked, this, [this, run, checkFirst, b] { act(checkFirst, run, b != Button::Cancel); });
     return p;
 }
 
@@ -307,14 +308,14 @@ bool WeighingDialog::leaveFocusedField() {
     return passed;
 }
 
-void WeighingDialog::act(bool checkFirst, const std::function<void()>& action) {
+void WeighingDialog::act(bool checkFirst, const std::function<void()>& action, bool keepTyped) {
     if (busy_ || !action) return;
     {
         Busy busy(busy_);
         bool go = true;
         if (checkFirst) {
             go = leaveFocusedField();
-        } else {
+        } else if (keepTyped) {
             bool ok = false;
             Field f = fieldOf(focusWidget(), &ok);
             if (ok) pushText(f);  // what was typed stays, unchecked

@@ -53,8 +53,9 @@ private:
     bool pushText(Field f);
     // Runs the check of the field that has the focus; false when it refuses.
     bool leaveFocusedField();
-    // Runs a button's action: with the check of the focused field first, or without.
-    void act(bool checkFirst, const std::function<void()>& action);
+    // Runs a button's action: with the check of the focused field first, or without (the
+    // field's typed text kept unchecked when `keepTyped`).
+    void act(bool checkFirst, const std::function<void()>& action, bool keepTyped = true);
     // Puts the focus where the session asked; false when it asked nothing.
     bool applyFocus();
     void focusNeighbour(Field from, bool forward);

@@ -213,6 +213,13 @@ TEST_F(ScreenEditTest, NumberFieldsTakeOnlyNumbersTheirPictureAllows) {
         EXPECT_EQ(session().step(), Step::Browsing);
         EXPECT_EQ(stored(c.column), c.stored);
     }
+    // CANCEL drops what was typed without a word.
+    click(Button::Edit);
+    site.ui.shown.clear();
+    typeInto(Field::Price, "abc");
+    click(Button::Cancel);
+    EXPECT_EQ(session().step(), Step::Browsing);
+    EXPECT_TRUE(site.ui.shown.empty()) << site.ui.lastText();
 }
 
 TEST_F(ScreenTest, EnterSavesOnceTheWeightIsTaken) {
