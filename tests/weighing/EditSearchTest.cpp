@@ -11,13 +11,6 @@ namespace {
 
 class EditSearchTest : public WeighingTest {
 protected:
-    void complete(const std::string& truck, std::int64_t in, std::int64_t out) {
-        weighIn(truck, in);
-        session().PROADD(Step::WeighOut);
-        ASSERT_TRUE(type(Field::Truck, truck));
-        weigh(2, out);
-        ASSERT_TRUE(session().PROGETU());
-    }
     struct AuditRow {
         std::string descrip, oldData, newData, ticket;
     };

@@ -124,11 +124,7 @@ TEST_F(ScreenTest, ReadWeightActsWithoutTheCheckSaveRunsItFirst) {
 class ScreenEditTest : public ScreenTest {
 protected:
     ScreenEditTest() {
-        weighIn("70-1234", 31000);
-        session().PROADD(Step::WeighOut);
-        EXPECT_TRUE(type(Field::Truck, "70-1234"));
-        weigh(2, 12500);
-        EXPECT_TRUE(session().PROGETU());
+        complete("70-1234", 31000, 12500);
         dialog->refresh();
     }
     // A stored value changed behind the screen, as a correction at another station would.
@@ -224,29 +220,24 @@ TEST_F(ScreenEditTest, NumberFieldsTakeOnlyNumbersTheirPictureAllows) {
 
 TEST_F(ScreenTest, EnterSavesOnceTheWeightIsTaken) {
     cx().setText("CMETHOD", "2");
-    // A weight read: the focus leaves the fields, and Enter saves.
-    click(Button::TwoStep);
-    typeInto(Field::Truck, "NEW-1");
-    QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
+    // A weight read (the focus leaves the fields) and the recorded tare (the focus goes
+    // to SAVE): Enter saves.
     reader.results.push_back(ReadResult{31000, 1});
-    click(Button::ReadIn);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_EQ(session().step(), Step::Browsing);
-    EXPECT_EQ(openTable("WData")->recCount(), 1u);
-
-    // The recorded tare: the same.
-    click(Button::TwoStep);
-    typeInto(Field::Truck, "70-1234");
-    QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
-    ASSERT_TRUE(dialog->button(Button::TareIn)->isEnabled());
-    click(Button::TareIn);
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_EQ(session().step(), Step::Browsing);
-    EXPECT_EQ(openTable("WData")->recCount(), 2u);
+    const std::pair<const char*, Button> weights[] = {{"NEW-1", Button::ReadIn}, {"70-1234", Button::TareIn}};
+    std::uint32_t saved = 0;
+    for (auto [truck, b] : weights) {
+        SCOPED_TRACE(truck);
+        click(Button::TwoStep);
+        typeInto(Field::Truck, truck);
+        QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
+        ASSERT_TRUE(dialog->button(b)->isEnabled());
+        click(b);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(session().step(), Step::Browsing);
+        EXPECT_EQ(openTable("WData")->recCount(), ++saved);
+    }
 }
 
 TEST_F(ScreenTest, DirectionPictureToggles) {

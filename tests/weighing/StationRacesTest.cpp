@@ -25,6 +25,19 @@ protected:
         EXPECT_EQ(p.finish(lines, 120), 0);
         return lines;
     }
+    // Runs stations at once, each with its own arguments; their last lines.
+    std::vector<std::string> runAtOnce(const std::vector<std::vector<std::string>>& stations) {
+        std::vector<std::unique_ptr<testsupport::ChildProcess>> ps;
+        for (const auto& args : stations)
+            ps.push_back(std::make_unique<testsupport::ChildProcess>(driverArgs(args, site.ini)));
+        std::vector<std::string> last;
+        for (auto& p : ps) {
+            std::vector<std::string> lines;
+            EXPECT_EQ(p->finish(lines, 600), 0);
+            last.push_back(lines.empty() ? std::string() : lines.back());
+        }
+        return last;
+    }
     // A setting for this station and the driver stations alike.
     void setting(const char* section, const char* key, const char* value, const char* variable) {
         ports::Profile(site.ini).writeString(section, key, value);
@@ -35,13 +48,6 @@ protected:
         auto w = openTable("WData");
         w->goTo(1);
         return w;
-    }
-    void complete(const std::string& truck, std::int64_t in, std::int64_t out) {
-        weighIn(truck, in);
-        session().PROADD(Step::WeighOut);
-        ASSERT_TRUE(type(Field::Truck, truck));
-        weigh(2, out);
-        ASSERT_TRUE(session().PROGETU());
     }
 };
 
@@ -121,29 +127,12 @@ TEST_F(StationRacesTest, TwoEditsOfDifferentFieldsBothStand) {
     EXPECT_EQ(w->get("W2").num(), 12500);
 }
 
-// Runs stations at once, each with its own arguments; their last lines.
-std::vector<std::string> runAtOnce(const std::string& ini, const std::vector<std::vector<std::string>>& stations) {
-    std::vector<std::unique_ptr<testsupport::ChildProcess>> ps;
-    for (const auto& args : stations) {
-        std::vector<std::string> argv = args;
-        argv.insert(argv.begin(), {TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", ini});
-        ps.push_back(std::make_unique<testsupport::ChildProcess>(argv));
-    }
-    std::vector<std::string> last;
-    for (auto& p : ps) {
-        std::vector<std::string> lines;
-        EXPECT_EQ(p->finish(lines, 600), 0);
-        last.push_back(lines.empty() ? std::string() : lines.back());
-    }
-    return last;
-}
-
 TEST_F(StationRacesTest, ThreeStationsWeighingInTheSameTrucksTakeEachOnce) {
     constexpr int kTrucks = 60;
     session();  // builds the browse index the stations share
-    auto done = runAtOnce(site.ini, {{"R", std::to_string(kTrucks), "--in-only"},
-                                     {"R", std::to_string(kTrucks), "--in-only"},
-                                     {"R", std::to_string(kTrucks), "--in-only"}});
+    auto done = runAtOnce({{"R", std::to_string(kTrucks), "--in-only"},
+                           {"R", std::to_string(kTrucks), "--in-only"},
+                           {"R", std::to_string(kTrucks), "--in-only"}});
     int in = 0;
     for (const std::string& d : done) {
         int i = 0, o = 0, r = 0;
@@ -178,8 +167,7 @@ TEST_F(StationRacesTest, APerTypeSeriesIsGapFreeUnderThreeStations) {
     }
     session();
     const std::string n = std::to_string(kPerStation);
-    auto done =
-        runAtOnce(site.ini, {{"P0", n, "--type", "T01"}, {"P1", n, "--type", "T01"}, {"P2", n, "--type", "T01"}});
+    auto done = runAtOnce({{"P0", n, "--type", "T01"}, {"P1", n, "--type", "T01"}, {"P2", n, "--type", "T01"}});
     for (const std::string& d : done) EXPECT_EQ(d, "done " + n + " " + n + " 0");
 
     auto w = openTable("WData");

@@ -179,6 +179,15 @@ protected:
         ASSERT_TRUE(session().PROGETU());
     }
 
+    // A truck weighed in and out, saved.
+    void complete(const std::string& truck, std::int64_t in, std::int64_t out) {
+        weighIn(truck, in);
+        session().PROADD(Step::WeighOut);
+        ASSERT_TRUE(type(Field::Truck, truck));
+        weigh(2, out);
+        ASSERT_TRUE(session().PROGETU());
+    }
+
     // Three trucks weighed in (90-0001, 70-1234, 80-9999), then 80-9999 weighed out:
     // two trucks left in process around a completed one.
     void twoInProcessOneCompleted() {
