@@ -30,7 +30,14 @@ double secondsSince(ports::Clock& clock, std::chrono::steady_clock::time_point t
 }  // namespace
 
 HostSession::HostSession(core::Context& cx, scale::PortFactory& ports)
-    : cx_(cx), ports_(ports), reader_(cx.clock) {}
+    : cx_(cx), ports_(ports), reader_(cx.clock) {
+    // A caller that hangs up or a connection that breaks ends the call at once instead of
+    // after the time-outs.
+    reader_.gone = [this] {
+        if (!lost_ && lineGone(port_.get())) lost_ = true;
+        return lost_;
+    };
+}
 
 HostSession::~HostSession() { scale::CLOSECOMM(port_); }
 
@@ -93,6 +100,10 @@ void HostSession::TRANCHK() {
     TS_PROCEDURE(cx_.procedures(), "TRANCHK");
     timerOn_ = false;
     sent_ = 0;
+    // What the last call left in the error flags is over (a listening port takes its
+    // next caller once this has been read).
+    lineGone(port_.get());
+    lost_ = false;
     if (containsAny(GETCLIENT(kRingRead), {"RING"})) answer();
     setStatus(kWaitingAgain);
     cx_.areas().closeAll();
@@ -100,7 +111,6 @@ void HostSession::TRANCHK() {
 }
 
 void HostSession::answer() {
-    lineGone(port_.get());  // forget what an earlier call left in the error flags
     setStatus(kCommunication);
     send("ATA\r");
     const auto from = cx_.clock.monotonic();
@@ -108,7 +118,7 @@ void HostSession::answer() {
     for (double left = kConnectWait; left > 0; left = kConnectWait - secondsSince(cx_.clock, from)) {
         last = GETCLIENT(std::min(kLineRead, left));
         if (containsAny(last, {"CONNECT", "DELAY", "BUSY", "NO CARR"})) break;
-        if (last.empty() && lineGone(port_.get())) break;
+        if (lost_) break;
     }
     if (containsAny(last, {"CONNECT"})) serve();
 }
@@ -203,7 +213,7 @@ bool HostSession::SERVCLIENT(const std::string& user, const RecordLayout& layout
         reader_.discard(port_.get());
         send(line);
         if (GETCLIENT(kAckRead).find("OK") != std::string::npos) return true;
-        if (lineGone(port_.get())) return false;
+        if (lost_) return false;
     }
     return false;
 }

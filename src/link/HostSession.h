@@ -91,6 +91,7 @@ private:
     HostLineReader reader_;
     std::string status_;
     int sent_ = 0;
+    bool lost_ = false;  // the port reported the line gone during this tick
     int calls_ = 0;
     int completed_ = 0;
     bool timerOn_ = false;

@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kChunk = 1024;
 // Between two looks at an empty receive ring; small, so a reply is seen at once.
 constexpr int kPollMs = 1;
+// Between two looks whether the host's line is gone.
+constexpr double kGoneCheckSeconds = 0.05;
 
 bool within(ports::Clock& clock, std::chrono::steady_clock::time_point start, double seconds) {
     return std::chrono::duration<double>(clock.monotonic() - start).count() < seconds;
@@ -29,9 +31,14 @@ HostLineReader::HostLineReader(ports::Clock& clock) : clock_(clock), emptySince_
 
 std::string HostLineReader::GETCLIENT(scale::SerialPort* port, double timeout, std::string_view terminator) {
     const auto start = clock_.monotonic();
+    auto goneCheck = start;
     std::string chunk(kChunk, '\0');
     do {
         const auto now = clock_.monotonic();
+        if (gone && std::chrono::duration<double>(now - goneCheck).count() >= kGoneCheckSeconds) {
+            goneCheck = now;
+            if (gone()) return {};
+        }
         if (buf_.empty()) {
             emptySince_ = now;
         } else if (std::chrono::duration<double>(now - emptySince_).count() > kStaleSeconds) {

@@ -13,6 +13,7 @@
 // return and line feed bytes), and a line whose checksum does not hold is returned as
 // "<< CHECK ERROR >>".
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,10 @@ public:
     std::string GETCLIENT(scale::SerialPort* port, double timeout = 5, std::string_view terminator = "\r\n");
     // Drops everything received and not yet read.
     void discard(scale::SerialPort* port);
+
+    // Asked every 50 ms while nothing arrives; when it answers true the line is gone and
+    // the read ends at once with nothing.
+    std::function<bool()> gone;
 
 private:
     ports::Clock& clock_;

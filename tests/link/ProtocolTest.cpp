@@ -1,10 +1,14 @@
-// The line protocol: record line layouts, column formats, checksums, the request line and
-// the two line readers.
+// The line protocol: record line layouts, column formats, checksums, the request line,
+// the two line readers, and the ports of the link.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "LinkData.h"
 #include "TestContext.h"
 #include "link/LineReader.h"
+#include "link/LinkPorts.h"
+#include "link/ListenPort.h"
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "link/RequestLine.h"
@@ -169,4 +173,27 @@ TEST_F(ReaderFixture, CallerReadsOneLineAtATimeAndChecksRecords) {
     line.send(user.substr(0, 100));  // cut short: the time-out ends it
     EXPECT_EQ(reader.GETDATA(port.get(), 1, true), kCheckError);
     EXPECT_EQ(reader.GETDATA(port.get(), 1, true), "");  // nothing at all
+}
+
+TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
+    EXPECT_TRUE(parseListenAddress("tcp-listen://0.0.0.0:5000"));
+    EXPECT_TRUE(parseListenAddress("tcp-listen://[::1]:0"));
+    EXPECT_FALSE(parseListenAddress("tcp://127.0.0.1:5000"));
+    EXPECT_FALSE(parseListenAddress("tcp-listen://127.0.0.1"));
+
+    scale::MemoryPortFactory station;
+    std::map<std::string, std::string> vars{{"CPORTDEV2", "tcp-listen://127.0.0.1:0"}, {"CPORTDEV1", "/dev/ttyS0"}};
+    LinkPorts ports(station, [&](std::string_view v) { return vars[std::string(v)]; });
+    EXPECT_EQ(ports.deviceOf("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(ports.deviceOf("/dev/pts/3"), "/dev/pts/3");
+    auto listening = ports.open("COM2", 1024, 1024);
+    ASSERT_TRUE(listening);
+    auto* lp = dynamic_cast<ListenPort*>(listening.get());
+    ASSERT_NE(lp, nullptr);
+    EXPECT_GT(lp->localPort(), 0);
+    EXPECT_FALSE(lp->connected());
+    EXPECT_EQ(lp->write("nobody listens"), 0u);
+    auto memory = ports.open("COM1", 1024, 1024);  // the station's own port
+    EXPECT_TRUE(memory);
+    EXPECT_EQ(station.line("COM1").opens, 1);
 }
