@@ -149,7 +149,9 @@ void HostSession::serve() {
         cx_.areas().closeAll();
         if (onError) onError(e);
     }
-    sendStatusLine(failed ? kIncompleted : kCompleted);
+    // Nobody is left to read a closing line on a line that is gone; the next caller on
+    // it must not find one.
+    if (!lost_) sendStatusLine(failed ? kIncompleted : kCompleted);
     if (!failed) ++completed_;
 }
 

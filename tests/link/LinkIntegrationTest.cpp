@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "LinkData.h"
@@ -292,7 +293,8 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
             intruderGot.clear();
             ssize_t n;
             while ((n = ::recv(s, buf, sizeof buf, 0)) > 0) intruderGot.append(buf, static_cast<std::size_t>(n));
-            intruderClosed = n == 0;
+            // Closed at once: an end of stream, or a reset when what it sent was unread.
+            intruderClosed = n == 0 || (n < 0 && errno == ECONNRESET);
         }
         ::close(s);
     });

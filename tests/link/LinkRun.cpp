@@ -39,6 +39,19 @@ std::vector<std::string> HostThread::statuses() {
     return statuses_;
 }
 
+bool HostThread::shows(const std::string& status, std::size_t after) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        {
+            std::lock_guard<std::mutex> g(mutex_);
+            for (std::size_t i = after; i < statuses_.size(); ++i)
+                if (statuses_[i] == status) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 Snapshot snapshot(core::Context& cx, std::int32_t first, std::int32_t last) {
     Snapshot s;
     for (int type = 1; type <= 9; ++type) s[type] = linesOf(cx, type, first, last);

@@ -24,6 +24,9 @@ public:
     // Waits until the host has opened its port (true) or failed to.
     bool ready();
     std::vector<std::string> statuses();
+    // Waits until the host shows `status` again after the `after` first statuses; false
+    // when it does not within 30 seconds.
+    bool shows(const std::string& status, std::size_t after);
     datalink::HostSession session;
 
 private:

@@ -1,0 +1,147 @@
+// A caller killed in the middle of a pull (kill -9, in a process of its own) leaves only
+// whole records that are taken as real, with both weighing indexes sound, and the next
+// pull completes. Real time: the caller waits its whole seconds.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "LinkData.h"
+#include "LinkRun.h"
+#include "LinkSite.h"
+#include "link/PullSession.h"
+#include "scale/SystemPortFactory.h"
+#include "store/IndexCheck.h"
+#include "store/Schemas.h"
+#include "store/Table.h"
+
+extern char** environ;
+
+using namespace datalink;
+using namespace linktest;
+
+namespace {
+
+// The worker: its output on a pipe, read line by line.
+class Worker {
+public:
+    explicit Worker(std::vector<std::string> args) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Worker() {
+        kill();
+        if (out_ >= 0) ::close(out_);
+    }
+    // Waits for an output line that begins with `prefix`; false when none comes in time.
+    bool waitFor(const std::string& prefix, int ms) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            for (std::size_t nl; (nl = buf_.find('\n')) != std::string::npos;) {
+                std::string line = buf_.substr(0, nl);
+                buf_.erase(0, nl + 1);
+                if (line.rfind(prefix, 0) == 0) return true;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            pollfd p{out_, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
+            char b[4096];
+            ssize_t n = ::read(out_, b, sizeof b);
+            if (n <= 0) return false;
+            buf_.append(b, static_cast<std::size_t>(n));
+        }
+    }
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    bool started() const { return pid_ > 0; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buf_;
+};
+
+}  // namespace
+
+TEST(LinkKill, KilledCallerLeavesWholeRecordsAndTheNextPullCompletes) {
+    const std::int32_t march1 = day(2022, 3, 1);
+    ports::SystemClock hostClock, callerClock;
+    LinkSite host{hostClock}, caller{callerClock};
+    fillHost(host.cx, march1, 400);
+    withTable(caller.cx, 1, [&](store::Table& t) { addRow(t, weighing(march1, 5000)); });
+    const Snapshot hostData = snapshot(host.cx, march1, march1);
+    const Snapshot before = snapshot(caller.cx, march1, march1);
+
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    termios t{};
+    ::tcgetattr(master, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(master, TCSANOW, &t);
+    {
+        MasterPortFactory hostPorts(master);
+        HostThread hosting(host.cx, hostPorts);
+        ASSERT_TRUE(hosting.ready());
+
+        Worker worker({TS_BINARY_DIR "/tests/link/link_pull_worker", caller.dir.file("TRUCK.INI"), device, "ADMIN",
+                       "SECRET", "01/03/2022", "01/03/2022", "111111111"});
+        ASSERT_TRUE(worker.started());
+        ASSERT_TRUE(worker.waitFor("wait READING  FILE  1-150", 30000));
+        worker.kill();
+        // The host sees the line gone and waits for the next call.
+        ASSERT_TRUE(hosting.shows("WAITING FOR CLIENT !", hosting.statuses().size()));
+
+        // Every weighing there is either the caller's own or a whole copy of the host's.
+        std::size_t received = 0;
+        for (const auto& [key, line] : linesOf(caller.cx, 1, 0, 0x7fffffff, true)) {
+            auto h = hostData.at(1).find(key);
+            if (h != hostData.at(1).end()) {
+                EXPECT_EQ(line, h->second);
+                ++received;
+            } else {
+                EXPECT_EQ(line, before.at(1).at(key));
+            }
+        }
+        EXPECT_GE(received, 150u);
+        EXPECT_LT(received, hostData.at(1).size());
+        withTable(caller.cx, 1, [&](store::Table& w) {
+            for (int order = 1; order <= w.orderCount(); ++order) {
+                store::IndexCheckResult r = store::checkIndex(w, order);
+                EXPECT_TRUE(r.ok) << (r.problems.empty() ? "" : r.problems.front());
+                EXPECT_EQ(r.entries, w.recCount());
+            }
+        });
+
+        // The next pull brings the rest.
+        scale::SystemPortFactory callerPorts({"", device, "", ""});
+        PullSession pull(caller.cx, callerPorts);
+        EXPECT_TRUE(pull.FILEPULL({"ADMIN", "SECRET", march1, march1, "111111111", ""}));
+        EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+        expectPulled(hostData, before, snapshot(caller.cx, march1, march1));
+    }
+    ::close(master);
+}

@@ -1,0 +1,45 @@
+// A caller in a process of its own, for the tests that kill one in the middle of a pull:
+// link_pull_worker TRUCK.INI DEVICE USER PASSWORD FIRST LAST SELECTION
+// pulls over DEVICE (as the site's COM port of the modem) with no telephone number, and
+// prints "wait <text>" for each wait-window text and "message <text>" at the end. Exit
+// code 0 when the pull completed.
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "core/Context.h"
+#include "core/Launcher.h"
+#include "link/PullSession.h"
+#include "ports/Clock.h"
+#include "ports/Sound.h"
+#include "ports/Ui.h"
+#include "scale/MemoryPort.h"
+#include "scale/SystemPortFactory.h"
+#include "shell/Startup.h"
+#include "xbase/Dates.h"
+
+int main(int argc, char** argv) {
+    if (argc != 8) {
+        std::fprintf(stderr, "usage: link_pull_worker TRUCK.INI DEVICE USER PASSWORD FIRST LAST SELECTION\n");
+        return 2;
+    }
+    ports::RecordingUi ui;
+    ports::SystemClock clock;
+    ports::RecordingSound sound;
+    scale::MemoryPortFactory none;
+    core::RecordingLauncher launcher;
+    core::Context cx(core::Ports{ui, clock, sound, none, launcher});
+    shell::readConfiguration(cx, argv[1], nullptr);
+    std::array<std::string, 4> devices;
+    devices.at(static_cast<std::size_t>(std::stoi(cx.variableText("TMPORT")) - 1)) = argv[2];
+    scale::SystemPortFactory ports(devices);
+    datalink::PullSession pull(cx, ports);
+    pull.onWait = [](const std::string& t) {
+        std::printf("wait %s\n", t.c_str());
+        std::fflush(stdout);
+    };
+    const bool ok = pull.FILEPULL({argv[3], argv[4], xbase::ctod(argv[5], "dd/mm/yyyy", 1900),
+                                   xbase::ctod(argv[6], "dd/mm/yyyy", 1900), argv[7], ""});
+    std::printf("message %s\n", pull.message().c_str());
+    return ok ? 0 : 1;
+}
