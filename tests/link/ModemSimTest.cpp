@@ -93,15 +93,16 @@ TEST(ModemSim, LinePaceDamageAndCut) {
     s.bytesPerSecond = 960;
     Pair p(s);
     p.connect();
-    std::vector<std::pair<std::string, double>> delivered;
-    p.m.onDeliver = [&](int from, std::string_view bytes, double at) {
-        if (from == 0) delivered.emplace_back(std::string(bytes), at);
+    std::vector<std::pair<char, double>> delivered;
+    p.m.onDeliver = [&](int from, char byte, double at) {
+        if (from == 0) delivered.emplace_back(byte, at);
     };
     // 96 bytes take a tenth of a second; nothing arrives before its time.
     p.run(0, std::string(96, 'x'), 1);
     EXPECT_EQ(p.out(1, 1.0505).size(), 48u);
     EXPECT_EQ(p.out(1, 1.2).size(), 48u);
-    ASSERT_FALSE(delivered.empty());
+    ASSERT_EQ(delivered.size(), 96u);
+    EXPECT_NEAR(delivered.front().second, 1 + 1 / 960.0, 1e-9);
     EXPECT_NEAR(delivered.back().second, 1.1, 1e-9);
 
     EXPECT_EQ(p.m.command("corrupt A 99", 0), "ok corrupt A 99");  // counted from the call's start

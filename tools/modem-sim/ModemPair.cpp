@@ -225,16 +225,12 @@ void ModemPair::relay(int from, char c, double now) {
 
 void ModemPair::deliver(double now) {
     for (int i = 0; i < 2; ++i) {
-        std::string bytes;
-        double last = now;
         while (!queue_[i].empty() && queue_[i].front().at <= now) {
-            bytes += queue_[i].front().byte;
-            last = queue_[i].front().at;
+            const Pending& b = queue_[i].front();
+            sides_[1 - i].out += b.byte;
+            if (onDeliver) onDeliver(i, b.byte, b.at);
             queue_[i].pop_front();
         }
-        if (bytes.empty()) continue;
-        sides_[1 - i].out += bytes;
-        if (onDeliver) onDeliver(i, bytes, last);
     }
 }
 

@@ -49,9 +49,9 @@ public:
     // What happened since the last call ("B RING", "CONNECT", "A HANGUP", ...).
     std::vector<std::string> takeEvents();
 
-    // Each delivery of data at the far end: the side it came from, the bytes, and the
-    // time their last byte arrived.
-    std::function<void(int from, std::string_view bytes, double at)> onDeliver;
+    // Each byte of data as it arrives at the far end: the side it came from and the time
+    // its last bit arrived (a line of N bytes per second takes 1/N s per byte).
+    std::function<void(int from, char byte, double at)> onDeliver;
 
     static constexpr const char* kCommands =
         "Commands (one per line on standard input):\n"

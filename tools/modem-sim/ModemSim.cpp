@@ -27,8 +27,8 @@ double ModemSim::now() {
 }
 
 ModemSim::ModemSim(Settings s) : pair_(s) {
-    pair_.onDeliver = [this](int from, std::string_view bytes, double at) {
-        if (onDeliver) onDeliver(from, bytes, at);
+    pair_.onDeliver = [this](int from, char byte, double at) {
+        if (onDeliver) onDeliver(from, byte, at);
     };
 }
 

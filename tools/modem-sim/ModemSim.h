@@ -34,8 +34,8 @@ public:
 
     // Called on the loop's thread with each event ("B RING", "CONNECT", ...).
     std::function<void(const std::string&)> onEvent;
-    // Called on the loop's thread with each delivery of data (ModemPair::onDeliver).
-    std::function<void(int from, std::string_view bytes, double at)> onDeliver;
+    // Called on the loop's thread with each byte of data delivered (ModemPair::onDeliver).
+    std::function<void(int from, char byte, double at)> onDeliver;
 
     // Seconds on the simulator's clock (the times onDeliver reports).
     static double now();
