@@ -158,17 +158,23 @@ void HostSession::serve() {
 bool HostSession::callerMayPull(const Request& r) {
     store::HelperContext hc = cx_.helpers();
     const RecordLayout& users = layoutOf(8);
-    if (!store::OPEN(hc, cx_.text("CDRV1"), std::string(users.table), std::string(users.indexKey), false,
-                     std::string(users.title), std::string(users.indexFile), kHostAlias))
-        return false;
-    store::Table& t = cx_.areas().current();
     bool ok = false;
-    // A user marked deleted no longer exists for a caller.
-    if (t.seekKey(r.user) && !t.deleted()) {
-        const int pass = t.fieldIndex("PASS_W");
-        const int rights = t.fieldIndex("TRUSTEE");
-        ok = pass >= 0 && rights >= 0 && shell::ENCRYPT(r.password) == t.raw(pass) &&
-             shell::hasRight(t.raw(rights), shell::kRightModemHosting);
+    try {
+        if (!store::OPEN(hc, cx_.text("CDRV1"), std::string(users.table), std::string(users.indexKey), false,
+                         std::string(users.title), std::string(users.indexFile), kHostAlias))
+            return false;
+        store::Table& t = cx_.areas().current();
+        // A user marked deleted no longer exists for a caller.
+        if (t.seekKey(r.user) && !t.deleted()) {
+            const int pass = t.fieldIndex("PASS_W");
+            const int rights = t.fieldIndex("TRUSTEE");
+            ok = pass >= 0 && rights >= 0 && shell::ENCRYPT(r.password) == t.raw(pass) &&
+                 shell::hasRight(t.raw(rights), shell::kRightModemHosting);
+        }
+    } catch (const std::exception& e) {
+        // A user table that cannot be read is one that is not available.
+        ok = false;
+        if (onError) onError(e);
     }
     cx_.areas().closeAll();
     return ok;

@@ -102,7 +102,7 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
     send(buildRequestLine(req));
 
     RecordMerger merger(cx_);
-    std::string lastRecord;
+    std::string lastRecord, outcome;
     int retries = 0;
     while (retries < kMaxRetries) {
         const std::string text = GETDATA(kRecordRead, true);
@@ -146,16 +146,18 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
         wait("DISCONNECT : " + number);
         std::string_view body(text);
         body.remove_suffix(std::min<std::size_t>(2, body.size()));
-        show(std::string(kReceive) + std::string(xbase::trimBlanks(body)));
+        outcome = std::string(kReceive) + std::string(xbase::trimBlanks(body));
         break;
     }
-    if (retries >= kMaxRetries) show(kPullingIncompleted);
+    if (retries >= kMaxRetries) outcome = kPullingIncompleted;
+    // What was merged is on disk before the operator is told how the pull ended.
     try {
         merger.finish();
     } catch (const std::exception& e) {
         if (onError) onError(e);
-        if (message_ == kPullCompleted) show(kPullingIncompleted);
+        outcome = kPullingIncompleted;
     }
+    show(outcome);
 }
 
 void PullSession::hangUp() {
