@@ -2,17 +2,11 @@
 // whole records that are taken as real, with both weighing indexes sound, and the next
 // pull completes. Real time: the caller waits its whole seconds.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-
+#include "ChildProcess.h"
 #include "LinkData.h"
 #include "LinkRun.h"
 #include "LinkSite.h"
@@ -22,67 +16,8 @@
 #include "store/Schemas.h"
 #include "store/Table.h"
 
-extern char** environ;
-
 using namespace datalink;
 using namespace linktest;
-
-namespace {
-
-// The worker: its output on a pipe, read line by line.
-class Worker {
-public:
-    explicit Worker(std::vector<std::string> args) {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0) return;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&fa);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Worker() {
-        kill();
-        if (out_ >= 0) ::close(out_);
-    }
-    // Waits for an output line that begins with `prefix`; false when none comes in time.
-    bool waitFor(const std::string& prefix, int ms) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            for (std::size_t nl; (nl = buf_.find('\n')) != std::string::npos;) {
-                std::string line = buf_.substr(0, nl);
-                buf_.erase(0, nl + 1);
-                if (line.rfind(prefix, 0) == 0) return true;
-            }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            pollfd p{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) return false;
-            char b[4096];
-            ssize_t n = ::read(out_, b, sizeof b);
-            if (n <= 0) return false;
-            buf_.append(b, static_cast<std::size_t>(n));
-        }
-    }
-    void kill() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    bool started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buf_;
-};
-
-}  // namespace
 
 TEST(LinkKill, KilledCallerLeavesWholeRecordsAndTheNextPullCompletes) {
     const std::int32_t march1 = day(2022, 3, 1);
@@ -107,10 +42,10 @@ TEST(LinkKill, KilledCallerLeavesWholeRecordsAndTheNextPullCompletes) {
         HostThread hosting(host.cx, hostPorts);
         ASSERT_TRUE(hosting.ready());
 
-        Worker worker({TS_BINARY_DIR "/tests/link/link_pull_worker", caller.dir.file("TRUCK.INI"), device, "ADMIN",
+        ChildProcess worker({TS_BINARY_DIR "/tests/link/link_pull_worker", caller.dir.file("TRUCK.INI"), device, "ADMIN",
                        "SECRET", "01/03/2022", "01/03/2022", "111111111"});
         ASSERT_TRUE(worker.started());
-        ASSERT_TRUE(worker.waitFor("wait READING  FILE  1-150", 30000));
+        ASSERT_FALSE(worker.waitFor("wait READING  FILE  1-150", 30000).empty());
         worker.kill();
         // The host sees the line gone and waits for the next call.
         ASSERT_TRUE(hosting.shows("WAITING FOR CLIENT !", hosting.statuses().size()));
