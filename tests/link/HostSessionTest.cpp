@@ -27,13 +27,10 @@ std::string withoutRight(int pos) {
     return r;
 }
 
-struct HostFixture : ::testing::Test {
-    testsupport::SiteContext site{true};
-    scale::MemoryLine& line = site.serial.line("COM2");
-    ScriptedCaller caller{line, site.clock};
-    HostSession host{site.cx, site.serial};
-    std::vector<std::string> statuses;
-    const std::int32_t march1 = day(2022, 3, 1);
+struct HostFixture : ScriptedLink<ScriptedCaller, HostSession> {
+    ScriptedCaller& caller = peer;
+    HostSession& host = session;
+    std::vector<std::string>& statuses = texts;
 
     void SetUp() override {
         withTable(site.cx, 8, [&](store::Table& t) {

@@ -2,11 +2,12 @@
 // whole records that are taken as real, with both weighing indexes sound, and the next
 // pull completes. Real time: the caller waits its whole seconds.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include "ChildProcess.h"
+#include "../scale/Process.h"  // a program run with pipes (the scale tests' helper)
 #include "LinkData.h"
 #include "LinkRun.h"
 #include "LinkSite.h"
@@ -42,11 +43,12 @@ TEST(LinkKill, KilledCallerLeavesWholeRecordsAndTheNextPullCompletes) {
         HostThread hosting(host.cx, hostPorts);
         ASSERT_TRUE(hosting.ready());
 
-        ChildProcess worker({TS_BINARY_DIR "/tests/link/link_pull_worker", caller.dir.file("TRUCK.INI"), device, "ADMIN",
-                       "SECRET", "01/03/2022", "01/03/2022", "111111111"});
-        ASSERT_TRUE(worker.started());
+        Process worker({TS_BINARY_DIR "/tests/link/link_pull_worker", caller.dir.file("TRUCK.INI"), device, "ADMIN",
+                        "SECRET", "01/03/2022", "01/03/2022", "111111111"});
+        const std::string pid = worker.waitFor("pid ", 10000);
+        ASSERT_FALSE(pid.empty());
         ASSERT_FALSE(worker.waitFor("wait READING  FILE  1-150", 30000).empty());
-        worker.kill();
+        ::kill(std::stoi(pid.substr(4)), SIGKILL);
         // The host sees the line gone and waits for the next call.
         ASSERT_TRUE(hosting.shows("WAITING FOR CLIENT !", hosting.statuses().size()));
 

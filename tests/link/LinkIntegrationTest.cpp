@@ -103,6 +103,15 @@ struct Modems {
 
 std::array<std::string, 4> onCom2(const std::string& device) { return {"", device, "", ""}; }
 
+// The host hosting on side A of the two modems; the caller's ports lead to side B.
+struct ModemLink {
+    explicit ModemLink(core::Context& host)
+        : hostPorts(onCom2(modems.sim.path(0))), callerPorts(onCom2(modems.sim.path(1))), hosting(host, hostPorts) {}
+    Modems modems{Modems::fast()};
+    scale::SystemPortFactory hostPorts, callerPorts;
+    HostThread hosting;
+};
+
 struct LinkTest : ::testing::Test {
     FastClock hostClock, callerClock;
     LinkSite host{hostClock}, caller{callerClock};
@@ -155,20 +164,17 @@ TEST_F(LinkTest, ModemPullWithADamagedLine) {
     fillHost(host.cx, kMarch1, 60);
     const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
     const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
-    Modems modems(Modems::fast());
-    ASSERT_TRUE(modems.opened) << modems.sim.error();
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready()) << link.modems.sim.error();
     std::vector<std::string> events;
     std::mutex m;
-    modems.sim.onEvent = [&](const std::string& e) {
+    link.modems.sim.onEvent = [&](const std::string& e) {
         std::lock_guard<std::mutex> g(m);
         events.push_back(e);
     };
-    EXPECT_EQ(modems.sim.command("corrupt A 1000"), "ok corrupt A 1000");  // inside the 4th line
-    scale::SystemPortFactory hostPorts(onCom2(modems.sim.path(0))), callerPorts(onCom2(modems.sim.path(1)));
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
+    EXPECT_EQ(link.modems.sim.command("corrupt A 1000"), "ok corrupt A 1000");  // inside the 4th line
 
-    PullSession pull(caller.cx, callerPorts);
+    PullSession pull(caller.cx, link.callerPorts);
     pull.onWait = [&](const std::string& s) { waits.push_back(s); };
     EXPECT_TRUE(pull.FILEPULL(everything("5551234")));
     EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
@@ -185,14 +191,11 @@ TEST_F(LinkTest, CutLineLeavesWholeRecordsAndTheHostGoesOn) {
     fillHost(host.cx, kMarch1, 60);
     const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
     const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
-    Modems modems(Modems::fast());
-    ASSERT_TRUE(modems.opened);
-    modems.sim.command("cut A 5000");  // in the 19th weighing
-    scale::SystemPortFactory hostPorts(onCom2(modems.sim.path(0))), callerPorts(onCom2(modems.sim.path(1)));
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready());
+    link.modems.sim.command("cut A 5000");  // in the 19th weighing
 
-    PullSession pull(caller.cx, callerPorts);
+    PullSession pull(caller.cx, link.callerPorts);
     EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
     EXPECT_EQ(pull.message(), "PULLING INCOMPLETED !");
     // 18 whole lines came before the cut (fewer if a line had to be sent twice).
@@ -204,28 +207,25 @@ TEST_F(LinkTest, CutLineLeavesWholeRecordsAndTheHostGoesOn) {
 
     EXPECT_TRUE(pull.FILEPULL(everything("5551234")));
     expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
-    EXPECT_EQ(hosting.session.callsAnswered(), 2);
-    EXPECT_EQ(hosting.session.callsCompleted(), 1);
+    EXPECT_EQ(link.hosting.session.callsAnswered(), 2);
+    EXPECT_EQ(link.hosting.session.callsCompleted(), 1);
 }
 
 // The host's modem rings, the host answers, and the line reports no carrier: nothing is
 // sent, and the caller never connects.
 TEST_F(LinkTest, RingThenNoCarrier) {
     fillHost(host.cx, kMarch1, 5);
-    Modems modems(Modems::fast());
-    ASSERT_TRUE(modems.opened);
-    modems.sim.command("answer nocarrier");
-    scale::SystemPortFactory hostPorts(onCom2(modems.sim.path(0))), callerPorts(onCom2(modems.sim.path(1)));
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
-    PullSession pull(caller.cx, callerPorts);
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready());
+    link.modems.sim.command("answer nocarrier");
+    PullSession pull(caller.cx, link.callerPorts);
     EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
     EXPECT_EQ(pull.message(), "");
     EXPECT_TRUE(caller.ui.shown.empty());
-    const auto statuses = hosting.statuses();
+    const auto statuses = link.hosting.statuses();
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
     EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "CONNECTION..."), statuses.end());
-    EXPECT_EQ(hosting.session.callsAnswered(), 0);
+    EXPECT_EQ(link.hosting.session.callsAnswered(), 0);
     EXPECT_EQ(recordCount(caller.cx, 3), 0);
 }
 

@@ -29,6 +29,14 @@ std::string lineOf(int type, const Row& row) {
     return line;
 }
 
+// Merges the lines into the site in one call; true when every one was kept.
+bool keepAll(core::Context& cx, const std::vector<std::string>& lines) {
+    RecordMerger merger(cx);
+    bool all = true;
+    for (const std::string& line : lines) all = merger.KEEPDATA(line) == RecordMerger::Result::Kept && all;
+    return all;
+}
+
 Row with(Row row, const std::string& field, Value v) {
     for (auto& [name, value] : row)
         if (name == field) value = std::move(v);
@@ -71,10 +79,7 @@ TEST(Merge, EveryTypeRoundTripsUnchanged) {
             t.goTo(t.recCount());
             lines.push_back(buildRecordLine(layoutOf(c.type), t));
         });
-    {
-        RecordMerger merger(caller.cx);
-        for (const std::string& line : lines) EXPECT_EQ(merger.KEEPDATA(line), RecordMerger::Result::Kept) << line;
-    }
+    EXPECT_TRUE(keepAll(caller.cx, lines));
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].what);
         const RecordLayout& l = layoutOf(cases[i].type);
@@ -95,10 +100,7 @@ TEST(Merge, SameKeyOverwrittenAndRecalledOthersLeftAlone) {
     });
     const auto before = linesOf(caller.cx, 1);
     const std::string received = lineOf(1, weighing(d, 5));
-    {
-        RecordMerger merger(caller.cx);
-        ASSERT_EQ(merger.KEEPDATA(received), RecordMerger::Result::Kept);
-    }
+    ASSERT_TRUE(keepAll(caller.cx, {received}));
     auto after = linesOf(caller.cx, 1, 0, 0x7fffffff, true);
     EXPECT_EQ(recordCount(caller.cx, 1), 2);
     EXPECT_EQ(after[mergeKey(layoutOf(1), received)], received);
@@ -112,11 +114,7 @@ TEST(Merge, AuditRecordsOfTheSameMomentEndAsOneTheLaterWinning) {
     const std::int32_t d = day(2022, 3, 1);
     const std::string first = lineOf(2, auditRow(d, "10:00:00", "0000000001", "PRICE"));
     const std::string second = lineOf(2, auditRow(d, "10:00:00", "0000000002", "DELETE"));
-    {
-        RecordMerger merger(caller.cx);
-        EXPECT_EQ(merger.KEEPDATA(first), RecordMerger::Result::Kept);
-        EXPECT_EQ(merger.KEEPDATA(second), RecordMerger::Result::Kept);
-    }
+    EXPECT_TRUE(keepAll(caller.cx, {first, second}));
     auto lines = linesOf(caller.cx, 2);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines.begin()->second, second);
@@ -128,10 +126,7 @@ TEST(Merge, ReceivedUserReplacesNameRightsAndPassword) {
     Row host = with(codeRow(8, "ADMIN", 2), "PASS_W", Value::text("\x10\x20\x30\x40\x50\x60"));
     host = with(host, "TRUSTEE", Value::text(std::string(14, '\x02')));
     const std::string line = lineOf(8, host);
-    {
-        RecordMerger merger(caller.cx);
-        ASSERT_EQ(merger.KEEPDATA(line), RecordMerger::Result::Kept);
-    }
+    ASSERT_TRUE(keepAll(caller.cx, {line}));
     auto lines = linesOf(caller.cx, 8);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines.begin()->second, line);

@@ -6,12 +6,10 @@
 #include <chrono>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "../scale/Process.h"  // a program run with pipes (the scale tests' helper)
 #include "TempDir.h"
 #include "scale/CommApi.h"
 #include "scale/SystemPortFactory.h"
-
-using linktest::ChildProcess;
 
 namespace {
 
@@ -33,8 +31,8 @@ std::string readUntil(scale::SerialPort& port, const std::string& until, int ms 
 
 TEST(ModemSimTool, CallsAsToldAndDataAcross) {
     testsupport::TempDir dir("ts-modem-sim");
-    ChildProcess sim({TS_BINARY_DIR "/tools/modem-sim/modem-sim", "--answer", "busy", "--no-echo", "--ring-ms", "200",
-                      "--link-a", dir.file("modemA"), "--events"});
+    Process sim({TS_BINARY_DIR "/tools/modem-sim/modem-sim", "--answer", "busy", "--no-echo", "--ring-ms", "200",
+                 "--link-a", dir.file("modemA"), "--events"});
     ASSERT_TRUE(sim.started());
     const std::string a = sim.waitFor("A ", 5000), b = sim.waitFor("B ", 5000);
     ASSERT_FALSE(a.empty());

@@ -15,13 +15,10 @@ using namespace linktest;
 
 namespace {
 
-struct PullFixture : ::testing::Test {
-    testsupport::SiteContext site{true};
-    scale::MemoryLine& line = site.serial.line("COM2");
-    ScriptedHost host{line, site.clock};
-    PullSession pull{site.cx, site.serial};
-    std::vector<std::string> waits;
-    const std::int32_t march1 = day(2022, 3, 1);
+struct PullFixture : ScriptedLink<ScriptedHost, PullSession> {
+    ScriptedHost& host = peer;
+    PullSession& pull = session;
+    std::vector<std::string>& waits = texts;
     PullRequest request{"admin", "secret", march1, march1, "111111111", ""};
 
     void SetUp() override {

@@ -1,8 +1,10 @@
 // A caller in a process of its own, for the tests that kill one in the middle of a pull:
 // link_pull_worker TRUCK.INI DEVICE USER PASSWORD FIRST LAST SELECTION
-// pulls over DEVICE (as the site's COM port of the modem) with no telephone number, and
-// prints "wait <text>" for each wait-window text and "message <text>" at the end. Exit
-// code 0 when the pull completed.
+// pulls over DEVICE (as the site's COM port of the modem) with no telephone number. It
+// prints "pid <its process id>" first, then "wait <text>" for each wait-window text and
+// "message <text>" at the end. Exit code 0 when the pull completed.
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: link_pull_worker TRUCK.INI DEVICE USER PASSWORD FIRST LAST SELECTION\n");
         return 2;
     }
+    std::printf("pid %d\n", static_cast<int>(::getpid()));
+    std::fflush(stdout);
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;

@@ -2,11 +2,15 @@
 // The other end of a memory line, played by a script on the same hand-set clock: a
 // caller for the host's tests, a host for the caller's. Each answers what the session
 // writes (onWrite) and acts when time has passed (onRead, before each read).
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "LinkData.h"
+#include "TestContext.h"
 #include "link/RecordLine.h"
 #include "ports/Clock.h"
 #include "scale/MemoryPort.h"
@@ -116,6 +120,18 @@ private:
     int attempt = 0;
     bool sending = false;
     std::chrono::steady_clock::time_point lastSend{};
+};
+
+// A site whose modem port (COM2) is a memory line with a scripted peer at its other end,
+// and a session of the site on that port; `texts` is for what the session shows.
+template <class Peer, class Session>
+struct ScriptedLink : ::testing::Test {
+    testsupport::SiteContext site{true};
+    scale::MemoryLine& line = site.serial.line("COM2");
+    Peer peer{line, site.clock};
+    Session session{site.cx, site.serial};
+    std::vector<std::string> texts;
+    const std::int32_t march1 = day(2022, 3, 1);
 };
 
 }  // namespace linktest
