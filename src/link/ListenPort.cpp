@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+
 namespace datalink {
 
 namespace {
@@ -17,6 +19,19 @@ namespace {
 constexpr std::size_t kMaxRead = 1023;
 // While the end of a call waits to be read, how often to look whether it has been.
 constexpr int kReportPollMs = 20;
+// A connection that answers nothing is given up after about 25 s of silence from its
+// side (keepalive probes), or 30 s with data unacknowledged.
+constexpr int kKeepIdleS = 10, kKeepIntervalS = 5, kKeepCount = 3, kUserTimeoutMs = 30000;
+
+void watchConnection(int fd) {
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepIdleS, sizeof kKeepIdleS);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepIntervalS, sizeof kKeepIntervalS);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepCount, sizeof kKeepCount);
+    ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &kUserTimeoutMs, sizeof kUserTimeoutMs);
+}
 
 int bindAndListen(const scale::TcpAddress& a, int& localPort) {
     addrinfo hints{};
@@ -61,7 +76,7 @@ std::optional<scale::TcpAddress> parseListenAddress(std::string_view text) {
     return a;
 }
 
-std::unique_ptr<ListenPort> ListenPort::open(std::string_view address) {
+std::unique_ptr<ListenPort> ListenPort::open(std::string_view address, int idleDropMs) {
     auto a = parseListenAddress(address);
     if (!a) return nullptr;
     int localPort = 0;
@@ -72,7 +87,7 @@ std::unique_ptr<ListenPort> ListenPort::open(std::string_view address) {
         ::close(listener);
         return nullptr;
     }
-    std::unique_ptr<ListenPort> port(new ListenPort(listener, wake, localPort));
+    std::unique_ptr<ListenPort> port(new ListenPort(listener, wake, localPort, idleDropMs));
     try {
         port->thread_ = std::thread([p = port.get()] { p->loop(); });
     } catch (...) {
@@ -81,8 +96,8 @@ std::unique_ptr<ListenPort> ListenPort::open(std::string_view address) {
     return port;
 }
 
-ListenPort::ListenPort(int listener, int wake, int localPort)
-    : listener_(listener), wake_(wake), localPort_(localPort) {}
+ListenPort::ListenPort(int listener, int wake, int localPort, int idleDropMs)
+    : listener_(listener), wake_(wake), localPort_(localPort), idleDropMs_(idleDropMs) {}
 
 ListenPort::~ListenPort() {
     if (thread_.joinable()) {
@@ -112,6 +127,12 @@ void ListenPort::dropCaller() {
 void ListenPort::loop() {
     pthread_setname_np(pthread_self(), "ts-listen");
     unsigned char buf[kMaxRead];
+    auto lastHeard = std::chrono::steady_clock::now();
+    auto callerGone = [this] {
+        dropCaller();
+        unreported_ = true;
+        errors_.fetch_or(scale::kCeIoe, std::memory_order_relaxed);
+    };
     for (;;) {
         int caller;
         {
@@ -121,8 +142,17 @@ void ListenPort::loop() {
         // No new caller while one is connected (refused at once) or while the end of
         // the last call has not been read.
         const bool waitReport = caller < 0 && unreported_.load();
+        int timeout = waitReport ? kReportPollMs : -1;
+        if (caller >= 0) {
+            auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lastHeard);
+            if (quiet.count() >= idleDropMs_) {
+                callerGone();  // silent too long: gone, whatever the connection says
+                continue;
+            }
+            timeout = static_cast<int>(idleDropMs_ - quiet.count());
+        }
         pollfd p[3] = {{wake_, POLLIN, 0}, {waitReport ? -1 : listener_, POLLIN, 0}, {caller, POLLIN, 0}};
-        int r = ::poll(p, caller >= 0 ? 3 : 2, waitReport ? kReportPollMs : -1);
+        int r = ::poll(p, caller >= 0 ? 3 : 2, timeout);
         if (r < 0) {
             if (errno == EINTR) continue;
             return;
@@ -133,12 +163,10 @@ void ListenPort::loop() {
         if (caller >= 0 && p[2].revents) {
             ssize_t n = ::recv(caller, buf, sizeof buf, 0);
             if (n > 0) {
+                lastHeard = std::chrono::steady_clock::now();
                 ring_.push(buf, static_cast<std::size_t>(n));
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                // The caller hung up or the connection broke.
-                dropCaller();
-                unreported_ = true;
-                errors_.fetch_or(scale::kCeIoe, std::memory_order_relaxed);
+                callerGone();  // it hung up, or the connection broke
             }
         }
         if ((p[1].revents & POLLIN) && !unreported_.load()) {
@@ -149,9 +177,9 @@ void ListenPort::loop() {
                     ::close(c);  // one caller at a time: the line is busy
                     refused_.fetch_add(1);
                 } else {
-                    int one = 1;
-                    ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+                    watchConnection(c);
                     caller_ = c;
+                    lastHeard = std::chrono::steady_clock::now();
                     accepted_.fetch_add(1);
                 }
             }

@@ -6,7 +6,10 @@
 // connection breaks) the port reports the line gone (kCeIoe) once, and takes the next
 // caller only when that report has been read: the next caller waits in the listen queue,
 // its bytes kept, until the host has seen the end of the call before, so the two calls'
-// bytes never mix. The host keeps hosting. Bytes written while nobody is connected are
+// bytes never mix. The host keeps hosting. A caller whose connection died without a word
+// (a cable cut between the sites) is found by TCP keepalive, and one that has sent
+// nothing for two minutes (a call always has traffic within 50 seconds) is dropped, so a
+// dead caller cannot keep the line busy. Bytes written while nobody is connected are
 // dropped, as a modem line without a carrier drops them.
 #include <atomic>
 #include <memory>
@@ -30,8 +33,9 @@ std::optional<scale::TcpAddress> parseListenAddress(std::string_view text);
 
 class ListenPort final : public scale::SerialPort {
 public:
+    static constexpr int kIdleDropMs = 120000;
     // Binds and listens; nullptr when the address does not read or cannot be bound.
-    static std::unique_ptr<ListenPort> open(std::string_view address);
+    static std::unique_ptr<ListenPort> open(std::string_view address, int idleDropMs = kIdleDropMs);
     ~ListenPort() override;
 
     bool applyState(const scale::CommDcb& dcb) override;  // nothing to set on a socket
@@ -48,13 +52,14 @@ public:
     int refused() const { return refused_.load(); }
 
 private:
-    ListenPort(int listener, int wake, int localPort);
+    ListenPort(int listener, int wake, int localPort, int idleDropMs);
     void loop();
     void dropCaller();
 
     int listener_ = -1;
     int wake_ = -1;  // eventfd: written once to stop the thread
     int localPort_ = 0;
+    int idleDropMs_;
     mutable std::mutex mutex_;  // guards caller_ between the thread and write()
     int caller_ = -1;
     scale::RxRing ring_;

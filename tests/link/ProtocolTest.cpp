@@ -2,7 +2,10 @@
 // the two line readers, and the ports of the link.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <thread>
 
 #include "LinkData.h"
 #include "TestContext.h"
@@ -13,6 +16,7 @@
 #include "link/RecordLine.h"
 #include "link/RequestLine.h"
 #include "scale/MemoryPort.h"
+#include "scale/TcpPort.h"
 #include "store/Table.h"
 #include "xbase/Text.h"
 
@@ -196,4 +200,33 @@ TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
     auto memory = ports.open("COM1", 1024, 1024);  // the station's own port
     EXPECT_TRUE(memory);
     EXPECT_EQ(station.line("COM1").opens, 1);
+}
+
+TEST(LinkPorts, ListeningPortDropsACallerThatFallsSilent) {
+    auto lp = ListenPort::open("tcp-listen://127.0.0.1:0", 300);
+    ASSERT_TRUE(lp);
+    auto caller = scale::TcpPort::open("tcp://127.0.0.1:" + std::to_string(lp->localPort()));
+    ASSERT_TRUE(caller);
+    auto within = [](const std::function<bool()>& done) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        for (;;) {
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    ASSERT_TRUE(within([&] { return lp->connected(); }));
+    caller->write("RING\r\n");
+    std::string got;
+    char buf[64];
+    ASSERT_TRUE(within([&] {
+        if (std::size_t n = lp->read(buf, sizeof buf)) got.append(buf, n);
+        return got == "RING\r\n";
+    }));
+    EXPECT_EQ(lp->write("ATA\r"), 4u);
+    // Then nothing more from the caller: the port gives it up and says the line is gone.
+    EXPECT_TRUE(within([&] { return !lp->connected(); }));
+    EXPECT_EQ(lp->takeErrors(nullptr) & scale::kCeIoe, scale::kCeIoe);
+    EXPECT_TRUE(within([&] { return (caller->takeErrors(nullptr) & scale::kCeIoe) != 0; }));
+    EXPECT_EQ(lp->accepted(), 1);
 }
