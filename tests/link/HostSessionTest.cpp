@@ -107,6 +107,7 @@ TEST_F(HostFixture, SendsTheSelectedSetsOfTheRangeAndWritesNothing) {
     EXPECT_EQ(weighings.size(), 2u);
     EXPECT_EQ(host.recordsSent(), 4);
     EXPECT_EQ(host.callsCompleted(), 1);
+    ASSERT_GE(statuses.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(statuses.begin(), statuses.begin() + 4),
               (std::vector<std::string>{"WAITING FOR CLIENT...", "COMMUNICATION...", "CONNECTION...",
                                         "TRANSFER ADMIN: 1-1"}));

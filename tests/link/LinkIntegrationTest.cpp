@@ -150,11 +150,14 @@ TEST_F(LinkTest, FullPullOverACable) {
     auto companies = linesOf(caller.cx, 3);
     EXPECT_NE(companies[xbase::padTo("CDEL", 10)].find("COMPANY CDEL 5"), std::string::npos);
     // The two audit records of one moment are one, the later.
-    EXPECT_NE(linesOf(caller.cx, 2, kMarch1, kMarch1).rbegin()->second.find("RECALL"), std::string::npos);
+    const auto audit = linesOf(caller.cx, 2, kMarch1, kMarch1);
+    ASSERT_FALSE(audit.empty());
+    EXPECT_NE(audit.rbegin()->second.find("RECALL"), std::string::npos);
 
     int total = 0;
     for (const auto& [type, lines] : hostData) total += static_cast<int>(lines.size());
     EXPECT_EQ(pull.recordsMerged(), total + 1);  // the audit record of the same moment twice
+    ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), "READING  FILE  1-1");
     EXPECT_EQ(hosting.session.callsCompleted(), 1);
 }
@@ -179,6 +182,7 @@ TEST_F(LinkTest, ModemPullWithADamagedLine) {
     EXPECT_TRUE(pull.FILEPULL(everything("5551234")));
     EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
     expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
+    ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), "DIAL No.5551234");
     std::lock_guard<std::mutex> g(m);
     EXPECT_NE(std::find(events.begin(), events.end(), "CORRUPT A 1000"), events.end());

@@ -36,6 +36,11 @@ struct PullFixture : ScriptedLink<ScriptedHost, PullSession> {
         return line.written.substr(line.written.find(host.request) + host.request.size());
     }
     int merged() { return recordCount(site.cx, 3) + recordCount(site.cx, 4) + recordCount(site.cx, 9); }
+    // The one record line of a table of the site ("" when it holds none or several).
+    std::string onlyLine(int type) {
+        auto lines = linesOf(site.cx, type);
+        return lines.size() == 1 ? lines.begin()->second : std::string();
+    }
 };
 
 }  // namespace
@@ -52,8 +57,8 @@ TEST_F(PullFixture, CableRingsPullsAndMergesEverything) {
     EXPECT_EQ(afterRequest(), "OK\r\nOK\r\nOK\r\n+++ATH\rATZ\r");
     EXPECT_EQ(waits, (std::vector<std::string>{"READING  FILE  3-1", "READING  FILE  4-2", "READING  FILE  9-3",
                                                "DISCONNECT : "}));
-    EXPECT_EQ(linesOf(site.cx, 3).begin()->second, host.lines[0]);
-    EXPECT_EQ(linesOf(site.cx, 9).begin()->second, host.lines[2]);
+    EXPECT_EQ(onlyLine(3), host.lines[0]);
+    EXPECT_EQ(onlyLine(9), host.lines[2]);
     EXPECT_EQ(pull.recordsMerged(), 3);
 }
 
@@ -61,6 +66,7 @@ TEST_F(PullFixture, ModemDialsWithHayesCommands) {
     request.telephone = " 5551234  ";
     EXPECT_TRUE(pull.FILEPULL(request));
     EXPECT_EQ(beforeRequest(), "ATZ\rATH\rATDT5551234\r");
+    ASSERT_GE(waits.size(), 4u);
     EXPECT_EQ(waits.front(), "DIAL No.5551234");
     EXPECT_EQ(waits[1], "CONNECTING : 5551234");
     EXPECT_EQ(waits[2], "READING 5551234 FILE  3-1");
@@ -96,7 +102,7 @@ TEST_F(PullFixture, DamagedLineIsAskedForAgainAndThePullCompletes) {
     EXPECT_EQ(host.sends, 4);
     EXPECT_EQ(host.oks, 3);
     EXPECT_EQ(merged(), 3);
-    EXPECT_EQ(linesOf(site.cx, 4).begin()->second, host.lines[1]);
+    EXPECT_EQ(onlyLine(4), host.lines[1]);
 }
 
 TEST_F(PullFixture, ThreeBadLinesInARowEndThePullKeepingWhatCame) {
