@@ -67,7 +67,9 @@ struct PageFont {
 
 class PdfStreamPrinting::Canvas final : public ports::Canvas {
 public:
-    Canvas(const QString& file, const QString& title) : writer_(file) {
+    // The file is ours, so that a failed write (a full disk) is seen.
+    Canvas(const QString& file, const QString& title) : file_(file), writer_(&file_) {
+        opened_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
         writer_.setResolution(ui::kPageDpi);
         writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_.setTitle(title);
@@ -170,13 +172,18 @@ public:
 
     // Ends the last page and the file. False when it could not be written.
     bool finish() {
+        if (!opened_) return false;
         page();
         inner_.reset();
-        return painter_.end();
+        const bool drawn = painter_.end();
+        const bool flushed = file_.flush() && file_.error() == QFileDevice::NoError;
+        file_.close();
+        return drawn && flushed && file_.error() == QFileDevice::NoError;
     }
     void drop() {
         inner_.reset();
         if (painter_.isActive()) painter_.end();
+        file_.close();
     }
 
 private:
@@ -210,6 +217,8 @@ private:
         painter_.setPen(pen);
     }
 
+    QFile file_;
+    bool opened_ = false;
     QPdfWriter writer_;
     QPainter painter_;
     std::unique_ptr<ui::PainterCanvas> inner_;

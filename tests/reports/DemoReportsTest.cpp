@@ -180,6 +180,14 @@ TEST_F(DemoReportsTest, AStoppedJobLeavesNoFile) {
     printing.abandon();
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+
+    // A file that cannot be written is a failed job, not a PDF.
+    reports::PdfStreamPrinting nowhere(QString::fromStdString(kept("no/such/folder/out.pdf")));
+    c = nowhere.begin(ports::PrintRequest{"TRUCK Report", "", true});
+    ASSERT_NE(c, nullptr);
+    c->text(100, 100, "DRAWN", ports::Align::Left);
+    EXPECT_FALSE(nowhere.end());
+    EXPECT_FALSE(nowhere.error().isEmpty());
 }
 
 }  // namespace
