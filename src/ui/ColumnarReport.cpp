@@ -238,11 +238,24 @@ struct ColumnarReport::State {
         return std::string(t.substr(0, lo));
     }
 
-    // A number too wide for its column shows as asterisks, never cut.
-    std::string fitRight(const ports::Font& f, std::string_view t, int room) {
-        if (width(f, t) <= room) return std::string(t);
-        int star = std::max(1, width(f, "*"));
-        return std::string(static_cast<size_t>(std::max(1, room / star)), '*');
+    // A number too wide for its column is set narrower, down to 60% of its width; beyond
+    // that it shows as asterisks. It is never cut.
+    void drawRight(const ports::Font& f, const LineBox& b, int x, const std::string& t, int room) {
+        const int w = width(f, t);
+        if (w <= room) {
+            text(f, b, x, t, ports::Align::Right);
+            return;
+        }
+        const int natural = std::max(1, width(f, kAverageText) / static_cast<int>(kAverageText.size()));
+        ports::Font narrow = f;
+        narrow.width = natural * room / w;
+        while (narrow.width * 10 >= natural * 6 && width(narrow, t) > room) --narrow.width;
+        if (narrow.width * 10 >= natural * 6) {
+            text(narrow, b, x, t, ports::Align::Right);
+            return;
+        }
+        const int star = std::max(1, width(f, "*"));
+        text(f, b, x, std::string(static_cast<size_t>(std::max(1, room / star)), '*'), ports::Align::Right);
     }
 
     std::string cellText(size_t i, const xbase::Value& v) const {
@@ -256,7 +269,7 @@ struct ColumnarReport::State {
     }
 
     void drawCell(size_t i, const ports::Font& f, const LineBox& b, const std::string& t) {
-        if (alignRight[i]) text(f, b, colX[i] + colW[i], fitRight(f, t, colW[i]), ports::Align::Right);
+        if (alignRight[i]) drawRight(f, b, colX[i] + colW[i], t, colW[i]);
         else text(f, b, colX[i], fit(f, t, colW[i]), ports::Align::Left);
     }
 

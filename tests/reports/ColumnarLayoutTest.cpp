@@ -287,16 +287,24 @@ TEST_F(ColumnarLayoutTest, WideColumnsTurnThePaperThenMakeTheFontsSmaller) {
     EXPECT_LE(right, 2339 - 40) << "the table ends inside the right margin";
 }
 
-TEST_F(ColumnarLayoutTest, TextsAreCutToTheirColumnAndNumbersThatDoNotFitShowAsterisks) {
-    columns[2].picture = "999,999,999";
+TEST_F(ColumnarLayoutTest, TextsAreCutToTheirColumnAndNumbersSetNarrowerOrShownAsAsterisks) {
+    columns[2].picture = "999,999,999,999";
     rows.rows.push_back({"A", {Value::text("0000000001"), Value::text("A NAME FAR TOO LONG FOR IT"), Value::integer(5)}});
     // Thai: the cut never parts a consonant from the vowel above it (0xD4).
     rows.rows.push_back({"A", {Value::text("0000000002"), Value::text("ABCDEFGHIJK\xA1\xD4X"), Value::integer(1234567)}});
+    rows.rows.push_back({"A", {Value::text("0000000003"), Value::text(""), Value::integer(123456789012)}});
     ASSERT_TRUE(print());
     EXPECT_NE(find(0, "A NAME FAR T"), nullptr);
     EXPECT_NE(find(0, "ABCDEFGHIJK\xA1\xD4"), nullptr) << "the consonant goes with its vowel";
-    EXPECT_NE(find(0, "********"), nullptr) << "1,234,567 does not fit a width of 8";
-    EXPECT_EQ(find(0, "1,234,567"), nullptr);
+    // Nine characters in a width of eight: set narrower, right-aligned, every digit kept.
+    const CanvasOp* narrow = find(0, "1,234,567");
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(narrow->font.width, 8);
+    EXPECT_EQ(narrow->x, 440);
+    EXPECT_LE(9 * narrow->font.width, 80);
+    // Fifteen would need half the width: asterisks.
+    EXPECT_NE(find(0, "********"), nullptr);
+    EXPECT_EQ(find(0, "123,456,789,012"), nullptr);
 }
 
 TEST_F(ColumnarLayoutTest, AnEmptyReportIsOnePageWithZeroTotals) {
