@@ -2,12 +2,14 @@
 // table of the benchmark notes, to a PDF file, as `truckscale --report` runs it:
 //
 //   reports_bench [--records N] [--dir D] [--runs R] [--from dd/mm/yyyy] [--to dd/mm/yyyy]
+//                 [--names latin|thai]
 //
 // The table (N records, 1,000,000 by default) is made once by `tsdb bench --steps
 // append,index` in D (default /tmp/reports-bench-N, kept between runs) with code tables
 // for its codes; the default dates select about 100,000 completed transactions. Each run
-// prints "report<TAB>seconds<TAB>rows<TAB>pages", then the median of the runs. Peak
-// memory: run it under /usr/bin/time -v.
+// prints "report<TAB>seconds<TAB>rows", then the median of the runs. With --names thai
+// the companies and products have Thai names (texts that are shaped, not set as glyph
+// runs). Peak memory: run it under /usr/bin/time -v.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -30,6 +32,7 @@
 #include "shell/Startup.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
+#include "xbase/Cp874.h"
 #include "xbase/Text.h"
 
 namespace {
@@ -62,7 +65,7 @@ std::string number(const char* prefix, int i, int width) {
 }
 
 // The generated weighing table, code tables for its codes, the format, TRUCK.INI.
-void makeSite(const std::string& dir, const std::string& records) {
+void makeSite(const std::string& dir, const std::string& records, bool thai) {
     std::filesystem::create_directories(dir + "/WORK");
     const std::string d = dir + "/";
     if (!std::filesystem::exists(d + "wdata2.ntx")) {
@@ -75,10 +78,12 @@ void makeSite(const std::string& dir, const std::string& records) {
     ini.writeString("Path", "Work", d + "WORK/");
     ini.writeString("Main", "Name", "BENCH WEIGHBRIDGE CO., LTD.");
     std::vector<std::pair<std::string, std::string>> rows;
-    for (int i = 1; i <= 300; ++i) rows.emplace_back(number("C", i, 4), "COMPANY NUMBER " + std::to_string(i));
+    const std::string company = thai ? xbase::utf8ToCp874("บริษัท ทรายทอง ที่ ") : "COMPANY NUMBER ";
+    const std::string product = thai ? xbase::utf8ToCp874("มันสำปะหลัง ") : "PRODUCT ";
+    for (int i = 1; i <= 300; ++i) rows.emplace_back(number("C", i, 4), company + std::to_string(i));
     addCodes(d, "Company", rows);
     rows.clear();
-    for (int i = 1; i <= 50; ++i) rows.emplace_back(number("P", i, 3), "PRODUCT " + std::to_string(i));
+    for (int i = 1; i <= 50; ++i) rows.emplace_back(number("P", i, 3), product + std::to_string(i));
     addCodes(d, "Product", rows);
     addCodes(d, "Cartype", {{"10W", "10 WHEELS"}, {"12W", "12 WHEELS"}, {"18W", "18 WHEELS"},
                             {"22W", "22 WHEELS"}, {"6W", "6 WHEELS"}, {"TRAILER", "TRAILER"}});
@@ -102,8 +107,9 @@ int main(int argc, char** argv) {
     const std::string records = arg(argc, argv, "--records", "1000000");
     const std::string dir = arg(argc, argv, "--dir", "/tmp/reports-bench-" + records);
     const int runs = std::max(1, std::atoi(arg(argc, argv, "--runs", "3").c_str()));
+    const bool thai = arg(argc, argv, "--names", "latin") == "thai";
     try {
-        makeSite(dir, records);
+        makeSite(dir, records, thai);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "reports_bench: %s\n", e.what());
         return 1;
