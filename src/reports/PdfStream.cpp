@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
+#include <QTextLayout>
 #include <array>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/PageOutput.h"
@@ -54,6 +57,34 @@ struct PageFont {
         return w;
     }
 
+    // Another text (Thai), shaped once and kept: reports repeat their names on every
+    // page. The glyph runs stand with the baseline `ascent` below their origin.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double width = 0;
+        double ascent = 0;
+    };
+    const Shaped& shaped(std::string_view t) {
+        auto it = shapes.find(std::string(t));
+        if (it != shapes.end()) return it->second;
+        if (shapes.size() >= 4096) shapes.clear();
+        QTextLayout layout(ui::qtext(t), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        Shaped s;
+        if (line.isValid()) {
+            s.width = line.horizontalAdvance();
+            s.ascent = line.ascent();
+        }
+        s.runs = layout.glyphRuns();
+        return shapes.emplace(std::string(t), std::move(s)).first->second;
+    }
+    double measure(std::string_view t) { return plain(t) ? width(t) : shaped(t).width; }
+
     ports::Font key;
     QFont font;
     QFontMetricsF metrics;
@@ -61,6 +92,7 @@ struct PageFont {
     bool fast = false;
     std::array<quint32, 128> glyph{};
     std::array<qreal, 128> advance{};
+    std::unordered_map<std::string, Shaped> shapes;
 };
 
 }  // namespace
@@ -92,9 +124,7 @@ public:
     }
     void setTextColor(ports::Color c) override { color_ = c; }
     int textWidth(std::string_view text) override {
-        const PageFont& f = current();
-        double w = f.plain(text) ? f.width(text) : f.metrics.horizontalAdvance(ui::qtext(text));
-        return static_cast<int>(std::lround(w));
+        return static_cast<int>(std::lround(current().measure(text)));
     }
     ports::TextMetrics textMetrics() override {
         const PageFont& f = current();
@@ -103,11 +133,11 @@ public:
 
     void text(int x, int y, std::string_view text, ports::Align align) override {
         if (text.empty()) return;
-        const PageFont& f = current();
+        PageFont& f = current();
         page();
         setPen(QPen(QColor(color_.r, color_.g, color_.b)));
         const bool plain = f.plain(text);
-        const double w = plain ? f.width(text) : f.metrics.horizontalAdvance(ui::qtext(text));
+        const double w = f.measure(text);
         const double left = x - (align == ports::Align::Left ? 0 : align == ports::Align::Right ? w : w / 2);
         const double baseline = y + f.metrics.ascent();
         if (plain) {
@@ -126,8 +156,8 @@ public:
             run.setPositions(positions_);
             painter_.drawGlyphRun(QPointF(left, baseline), run);
         } else if (f.key.escapement == 0) {
-            painter_.setFont(f.font);
-            painter_.drawText(QPointF(left, baseline), ui::qtext(text));
+            const PageFont::Shaped& sh = f.shaped(text);
+            for (const QGlyphRun& run : sh.runs) painter_.drawGlyphRun(QPointF(left, baseline - sh.ascent), run);
         } else {
             inner_->setFont(f.key);
             inner_->setTextColor(color_);
@@ -187,7 +217,7 @@ public:
     }
 
 private:
-    const PageFont& current() {
+    PageFont& current() {
         if (!font_) setFont(ports::Font{});
         return *font_;
     }

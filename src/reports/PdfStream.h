@@ -4,7 +4,8 @@
 // the memory of one (the print jobs of src/ui record every page first, which the preview
 // needs). The page is laid out at the printers' resolution (ui::kPageDpi) with the page
 // fonts (ui::printFont); texts of plain ASCII go out as glyph runs measured from the
-// font's own advances, other texts (Thai) are shaped by Qt. The file is written beside its
+// font's own advances, other texts (Thai) are shaped by Qt once and kept as glyph runs (a
+// report repeats its names page after page). The file is written beside its
 // name and put in place when the job ends, so a stopped job leaves no half-written PDF
 // under that name.
 #include <QString>
