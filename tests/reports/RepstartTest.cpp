@@ -85,6 +85,11 @@ TEST_F(RepstartTest, SummaryPrintsOneLinePerGroup) {
               (std::vector<std::string>{"C01 FIRST COMPANY", "1", "18,500", "C02 SECOND COMPANY", "2", "38,500",
                                         "GRAND TOTAL  3 RECORDS", "3", "57,000", "PAGE 1"}))
         << "no rows, no group headings: the label and the totals on one line per group";
+    // A summary never starts a new page for a group.
+    reports::Selection s = selection("SCOMP");
+    s.cEject = "Y";
+    ASSERT_EQ(run(s), ReportOutcome::Printed);
+    EXPECT_EQ(printing.last()->pages.size(), 1u);
 }
 
 TEST_F(RepstartTest, TotalledColumnOneCarriesItsPictureInFootersAndGrandTotal) {
@@ -108,7 +113,11 @@ TEST_F(RepstartTest, TotalledColumnOneCarriesItsPictureInFootersAndGrandTotal) {
 TEST_F(RepstartTest, EjectStartsEveryGroupAfterTheFirstOnANewPage) {
     threeTransactions();
     addTransaction({{"COMPANY", Value::text("C03")}});
-    format("BYCOMP", kByCompany);
+    // The title lines are evaluated once, as the format is read, over the selection.
+    std::vector<std::string> lines = kByCompany;
+    lines.push_back("HEAD1 'FROM '+TRIM(cComBeg)+' RUN '+LTRIM(STR(nHeads := nHeads + 1))");
+    format("BYCOMP", lines);
+    cx.rt().set("nHeads", Value::integer(0));
     reports::Selection s = selection("BYCOMP");
     s.cEject = "Y";
     ASSERT_EQ(run(s), ReportOutcome::Printed);
@@ -116,8 +125,10 @@ TEST_F(RepstartTest, EjectStartsEveryGroupAfterTheFirstOnANewPage) {
     for (size_t p = 0; p < 3; ++p) {
         std::vector<std::string> t = texts(p);
         EXPECT_EQ(t.front(), "TEST WEIGHBRIDGE CO., LTD.") << "page " << p + 1 << " starts with the titles";
+        EXPECT_EQ(t[2], "FROM C01 RUN 1");
         EXPECT_EQ(t.back(), "PAGE " + std::to_string(p + 1));
     }
+    EXPECT_EQ(cx.rt().get("nHeads").num(), 1);
     EXPECT_TRUE(has(texts(0), "COMPANY C01 FIRST COMPANY"));
     EXPECT_TRUE(has(texts(1), "COMPANY C02 SECOND COMPANY"));
     EXPECT_TRUE(has(texts(2), "COMPANY C03 THIRD COMPANY"));
