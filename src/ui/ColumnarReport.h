@@ -3,7 +3,11 @@
 // left page-header lines, with column headings between rules, grid lines, groups with a
 // heading and a footer (record count and the totals of the totalled columns), the running
 // totals at the foot of every page and the grand total on the last, and "PAGE n" at the
-// bottom. A summary report prints one line per group instead of the rows.
+// bottom. A summary report prints one line per group instead of the rows. A group's last
+// row stays on the page of its footer; a group going on over a page break repeats its
+// heading with " (CONTINUED)". Columns wider than the upright paper turn it; wider than
+// the turned paper, every font is made smaller until they fit. A number too wide for its
+// column is set narrower (down to 60%), then shown as asterisks, never cut.
 //
 // The report knows nothing of what it prints: the rows come from a ReportRows, values
 // are the expression language's values (texts in code page 874), and the pages go to any
@@ -33,7 +37,7 @@ enum class ColumnKind {
 
 struct ReportColumn {
     std::string heading;
-    int width = 10;  // in characters (digits of the body font)
+    int width = 10;  // in characters of the body font (the average of its digits and capitals)
     ColumnKind kind = ColumnKind::Plain;
     std::string picture;  // Picture and Totalled columns
 };
@@ -46,7 +50,8 @@ struct ReportFonts {
 
 // The paper (tenths of a millimetre, given upright) and the margins (inches from the
 // edges of the canvas). Automatic turns the paper sideways when the columns are wider
-// than the upright page.
+// than the upright page. The paper is set on every page (Canvas::setPaperSize): the
+// canvas does not tell its own.
 struct ReportPage {
     int paperWidth = 2100;
     int paperLength = 2970;
