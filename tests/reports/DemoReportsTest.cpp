@@ -1,5 +1,5 @@
 // The demo site's report formats on the demo data, each to a real PDF kept in the build
-// folder (tests/reports/demo-<CODE>.pdf, to look at) with its CSV copy, read back: the
+// folder (build/tests/reports/demo-<CODE>.pdf, to look at) with its CSV copy, read back: the
 // words where the layout puts them (pdftotext -bbox), every page numbered, the totals of
 // the PDF, of the CSV read by Python's csv module and of the data all the same.
 #include <gtest/gtest.h>
@@ -34,14 +34,15 @@ protected:
 
     static std::string kept(const std::string& name) { return std::string(TS_BINARY_DIR) + "/tests/reports/" + name; }
 
-    // Runs the report to demo-<code>.pdf and .csv; the exit code.
-    int print(const std::string& code, const std::string& from, const std::string& to) {
+    // Runs the report to <name>.pdf and .csv (the tests run at once in several processes:
+    // each writes files of its own); the exit code.
+    int print(const std::string& code, const std::string& from, const std::string& to, const std::string& name) {
         reports::ReportCommand c;
         c.report = code;
         c.from = from;
         c.to = to;
-        c.pdf = kept("demo-" + code + ".pdf");
-        c.csv = kept("demo-" + code + ".csv");
+        c.pdf = kept(name + ".pdf");
+        c.csv = kept(name + ".csv");
         std::filesystem::remove(c.pdf);
         reports::PdfStreamPrinting printing(QString::fromStdString(c.pdf));
         int rc = reports::runReportCommand(demo.cx, printing, c);
@@ -90,7 +91,7 @@ TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
                                          std::tuple{"SCOMPANY", "01/01/2024", "31/03/2024"},
                                          std::tuple{"MONTHLY", "01/02/2024", "29/02/2024"}}) {
         SCOPED_TRACE(code);
-        ASSERT_EQ(print(code, from, to), 0) << demo.ui.lastText();
+        ASSERT_EQ(print(code, from, to, std::string("demo-") + code), 0) << demo.ui.lastText();
         const std::string pdf = kept(std::string("demo-") + code + ".pdf");
         std::vector<PdfWord> words = tickettest::pdfWords(pdf);
         ASSERT_FALSE(words.empty());
@@ -121,8 +122,8 @@ TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
 
 // The daily report over a month: where its words stand on the pages.
 TEST_F(DemoReportsTest, TheDailyReportsWordsStandWhereTheLayoutPutsThem) {
-    ASSERT_EQ(print("WDAILY", "01/03/2024", "29/03/2024"), 0) << demo.ui.lastText();
-    const std::string pdf = kept("demo-WDAILY.pdf");
+    ASSERT_EQ(print("WDAILY", "01/03/2024", "29/03/2024", "demo-WDAILY-month"), 0) << demo.ui.lastText();
+    const std::string pdf = kept("demo-WDAILY-month.pdf");
     const auto [pageW, pageH] = tickettest::pdfPageSize(pdf);
     EXPECT_NEAR(pageW, 842, 1) << "A4 turned: eleven columns do not fit upright";
     EXPECT_NEAR(pageH, 595, 1);
