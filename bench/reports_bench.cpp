@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "core/Context.h"
-#include "core/Launcher.h"
+#include "core/Rights.h"
+#include "core/Startup.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Profile.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "reports/PdfStream.h"
 #include "reports/ReportCommand.h"
-#include "scale/MemoryPort.h"
-#include "shell/Rights.h"
-#include "shell/Startup.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
+#include "ui/PdfStream.h"
 #include "xbase/Cp874.h"
 #include "xbase/Text.h"
 
@@ -54,7 +54,7 @@ void addCodes(const std::string& dir, const char* table, const std::vector<std::
         t->append();
         t->put("CODE", Value::text(code));
         t->put("NAME", Value::text(name));
-        if (std::string(table) == "Userlist") t->put("TRUSTEE", Value::text(shell::allRights()));
+        if (std::string(table) == "Userlist") t->put("TRUSTEE", Value::text(core::allRights()));
     }
     t->close();
 }
@@ -69,7 +69,8 @@ void makeSite(const std::string& dir, const std::string& records, bool thai) {
     std::filesystem::create_directories(dir + "/WORK");
     const std::string d = dir + "/";
     if (!std::filesystem::exists(d + "wdata2.ntx")) {
-        std::string cmd = std::string(TS_TSDB) + " bench --records " + records + " --dir '" + dir + "' --steps append,index";
+        std::string cmd =
+            std::string(TS_TSDB) + " bench --records " + records + " --dir '" + dir + "' --steps append,index";
         if (std::system(cmd.c_str()) != 0) throw std::runtime_error("tsdb bench failed");
     }
     ports::Profile ini(d + "TRUCK.INI");
@@ -85,8 +86,13 @@ void makeSite(const std::string& dir, const std::string& records, bool thai) {
     rows.clear();
     for (int i = 1; i <= 50; ++i) rows.emplace_back(number("P", i, 3), product + std::to_string(i));
     addCodes(d, "Product", rows);
-    addCodes(d, "Cartype", {{"10W", "10 WHEELS"}, {"12W", "12 WHEELS"}, {"18W", "18 WHEELS"},
-                            {"22W", "22 WHEELS"}, {"6W", "6 WHEELS"}, {"TRAILER", "TRAILER"}});
+    addCodes(d, "Cartype",
+             {{"10W", "10 WHEELS"},
+              {"12W", "12 WHEELS"},
+              {"18W", "18 WHEELS"},
+              {"22W", "22 WHEELS"},
+              {"6W", "6 WHEELS"},
+              {"TRAILER", "TRAILER"}});
     rows.clear();
     for (int i = 1; i <= 20; ++i) rows.emplace_back(number("S", i, 3), "GROUP " + std::to_string(i));
     addCodes(d, "Subcon", rows);
@@ -118,10 +124,10 @@ int main(int argc, char** argv) {
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
-    shell::readConfiguration(cx, dir + "/TRUCK.INI", nullptr);
+    core::readConfiguration(cx, dir + "/TRUCK.INI", nullptr);
 
     reports::ReportCommand command;
     command.report = "WDAILY";
@@ -139,7 +145,7 @@ int main(int argc, char** argv) {
             if (p.phase == reports::ReportProgress::Phase::Printing) rows = p.total;
             return true;
         };
-        reports::PdfStreamPrinting printing(QString::fromStdString(command.pdf));
+        ui::PdfStreamPrinting printing(QString::fromStdString(command.pdf));
         const auto t0 = std::chrono::steady_clock::now();
         const int rc = reports::runReportCommand(cx, printing, command, options);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -40,7 +40,8 @@ void applyFormatLine(ColumnarFormat& f, std::string_view line) {
     } else if (keyword == "HEAD2") {
         f.head2 = arg;
     } else if (keyword.compare(0, 3, "CSZ") == 0) {
-        if (int n = columnNumber(keyword)) f.columns[static_cast<size_t>(n - 1)].width = static_cast<int>(xbase::textToNumber(arg));
+        if (int n = columnNumber(keyword))
+            f.columns[static_cast<size_t>(n - 1)].width = static_cast<int>(xbase::textToNumber(arg));
     } else if (keyword.compare(0, 2, "CT") == 0) {
         if (int n = columnNumber(keyword)) f.columns[static_cast<size_t>(n - 1)].heading = arg;
     } else if (keyword.compare(0, 2, "CD") == 0) {

@@ -1,7 +1,7 @@
 #include "reports/ReportCommand.h"
 
+#include "core/Rights.h"
 #include "reports/Messages.h"
-#include "shell/Rights.h"
 #include "xbase/Cp874.h"
 #include "xbase/Text.h"
 
@@ -96,7 +96,7 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
         cx.ui.message(kReportTitle, kUserNotFound, ports::MsgKind::Info);
         return 1;
     }
-    if (!shell::hasRight(cx.text("CTRUSTEE"), shell::kRightReports)) {
+    if (!core::hasRight(cx.text("CTRUSTEE"), core::kRightReports)) {
         cx.ui.message(kReportTitle, kNoAuthority, ports::MsgKind::Info);
         return 1;
     }

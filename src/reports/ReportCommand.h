@@ -20,10 +20,10 @@
 namespace reports {
 
 struct ReportCommand {
-    std::string ini;     // the configuration file argument ("" for the default)
-    std::string report;  // the report code
-    std::string pdf;     // where the printer output goes (the caller's Printing writes it)
-    std::string csv;     // a CSV copy ("" for none)
+    std::string ini;       // the configuration file argument ("" for the default)
+    std::string report;    // the report code
+    std::string pdf;       // where the printer output goes (the caller's Printing writes it)
+    std::string csv;       // a CSV copy ("" for none)
     std::string from, to;  // dd/mm/yyyy ("" keeps today)
     std::string user;      // "" for the site's first user
     std::vector<std::pair<std::string, std::string>> values;  // --set NAME=VALUE, in order

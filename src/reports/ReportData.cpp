@@ -63,9 +63,7 @@ struct Copy {
 
 }  // namespace
 
-bool openReportData(core::Context& cx) {
-    return openWorkTable(cx, store::workTableSchema('D', user(cx)), 10);
-}
+bool openReportData(core::Context& cx) { return openWorkTable(cx, store::workTableSchema('D', user(cx)), 10); }
 
 FillResult fillReportData(core::Context& cx, const Selection& selection,
                           const std::function<bool(std::uint64_t, std::uint64_t)>& progress) {
@@ -76,17 +74,18 @@ FillResult fillReportData(core::Context& cx, const Selection& selection,
 
     // The fields copied as they are stored (both tables lay them out alike).
     std::vector<Copy> copies;
-    for (const char* name : {"TRUCK", "CARTYPE", "COMPANY", "PRODUCT", "SUBCON", "REMARK1", "REMARK2", "REMARK3",
-                             "FACTOR", "VATCASE", "PRICE", "RATE", "VAT_R", "TICKET1", "DAYIN", "TMIN", "W1",
-                             "TICKET2", "DAYOUT", "TMOUT", "W2", "ADJ_W1", "ADJ_W2", "ADJ_M", "STAFF"})
+    for (const char* name :
+         {"TRUCK",   "CARTYPE", "COMPANY", "PRODUCT", "SUBCON",  "REMARK1", "REMARK2", "REMARK3", "FACTOR",
+          "VATCASE", "PRICE",   "RATE",    "VAT_R",   "TICKET1", "DAYIN",   "TMIN",    "W1",      "TICKET2",
+          "DAYOUT",  "TMOUT",   "W2",      "ADJ_W1",  "ADJ_W2",  "ADJ_M",   "STAFF"})
         copies.push_back({w.fieldIndex(name), d.fieldIndex(name)});
     const int carname = d.fieldIndex("CARNAME"), comname = d.fieldIndex("COMNAME"), proname = d.fieldIndex("PRONAME"),
               subname = d.fieldIndex("SUBNAME"), stfname = d.fieldIndex("STFNAME");
     const int net = d.fieldIndex("NET"), qty = d.fieldIndex("QTY"), unit = d.fieldIndex("UNIT"),
               amount = d.fieldIndex("AMOUNT"), total = d.fieldIndex("TOTAL"), amvat = d.fieldIndex("AMVAT"),
               gtotal = d.fieldIndex("GTOTAL");
-    const int wCartype = w.fieldIndex("CARTYPE"), wCompany = w.fieldIndex("COMPANY"), wProduct = w.fieldIndex("PRODUCT"),
-              wSubcon = w.fieldIndex("SUBCON"), wStaff = w.fieldIndex("STAFF");
+    const int wCartype = w.fieldIndex("CARTYPE"), wCompany = w.fieldIndex("COMPANY"),
+              wProduct = w.fieldIndex("PRODUCT"), wSubcon = w.fieldIndex("SUBCON"), wStaff = w.fieldIndex("STAFF");
     Names types(cx, "Cartype"), companies(cx, "Company"), products(cx, "Product"), groups(cx, "Subcon"),
         users(cx, "Userlist");
 
@@ -133,8 +132,11 @@ void indexReportData(core::Context& cx, const std::string& indexKey) {
     const std::string file = cx.text("CDRV4") + store::workTableSchema('D', user(cx)).name;
     d.createIndex(file, indexKey, areas.keyCompiler);
     d.clearRelations();
-    const char* related[][2] = {
-        {"Cartype", "CARTYPE"}, {"Company", "COMPANY"}, {"Product", "PRODUCT"}, {"Subcon", "SUBCON"}, {"Userlist", "STAFF"}};
+    const char* related[][2] = {{"Cartype", "CARTYPE"},
+                                {"Company", "COMPANY"},
+                                {"Product", "PRODUCT"},
+                                {"Subcon", "SUBCON"},
+                                {"Userlist", "STAFF"}};
     for (const auto& [alias, key] : related)
         if (areas.areaOf(alias)) areas.setRelation(alias, key);
     d.goTop();

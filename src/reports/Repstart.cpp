@@ -55,9 +55,7 @@ std::string valueText(core::Context& cx, const Value& v) {
 std::string keyOf(const Value& v) {
     std::string k(1, v.typeLetter());
     switch (v.type()) {
-        case xbase::Type::Char:
-            k += v.str();
-            break;
+        case xbase::Type::Char: k += v.str(); break;
         case xbase::Type::Number: {
             char buf[40];
             std::snprintf(buf, sizeof buf, "%.17g", v.num());
@@ -65,11 +63,8 @@ std::string keyOf(const Value& v) {
             break;
         }
         case xbase::Type::Date:
-        case xbase::Type::Logical:
-            k += std::to_string(v.isDate() ? v.jdn() : (v.logical() ? 1 : 0));
-            break;
-        case xbase::Type::Nil:
-            break;
+        case xbase::Type::Logical: k += std::to_string(v.isDate() ? v.jdn() : (v.logical() ? 1 : 0)); break;
+        case xbase::Type::Nil: break;
     }
     return k;
 }
@@ -81,8 +76,10 @@ public:
 
     bool next() override {
         run_.cx.areas().select(run_.dataArea);
-        if (first_) t_.goTop();
-        else t_.skip();
+        if (first_)
+            t_.goTop();
+        else
+            t_.skip();
         first_ = false;
         return !t_.eof();
     }
@@ -92,7 +89,8 @@ public:
     }
     void cells(std::vector<Value>& out) override {
         out.resize(run_.contents.size());
-        for (size_t i = 0; i < run_.contents.size(); ++i) out[i] = run_.contents[i] ? run_.eval(*run_.contents[i]) : Value();
+        for (size_t i = 0; i < run_.contents.size(); ++i)
+            out[i] = run_.contents[i] ? run_.eval(*run_.contents[i]) : Value();
     }
 
 private:
@@ -181,17 +179,22 @@ bool openReportTables(core::Context& cx) {
     store::HelperContext hc = cx.helpers();
     const std::string d1 = cx.text("CDRV1"), d2 = cx.text("CDRV2");
     const std::string fifth = xbase::upperAscii(trimmed(cx.text("CTABLE"))) + " TABLE";
-    const std::pair<const char*, std::string> tables[] = {
-        {"Company", "COMPANY TABLE"}, {"Product", "PRODUCT TABLE"}, {"Cartype", "TYPE TABLE"},
-        {"TruckDT", "TRUCK TABLE"},   {"Subcon", fifth},            {"Replist", "REPORT TABLE"},
-        {"Userlist", "USER TABLE"}};
+    const std::pair<const char*, std::string> tables[] = {{"Company", "COMPANY TABLE"},
+                                                          {"Product", "PRODUCT TABLE"},
+                                                          {"Cartype", "TYPE TABLE"},
+                                                          {"TruckDT", "TRUCK TABLE"},
+                                                          {"Subcon", fifth},
+                                                          {"Replist", "REPORT TABLE"},
+                                                          {"Userlist", "USER TABLE"}};
     for (const auto& [name, title] : tables)
         if (!store::OPEN(hc, d1, name, "code", false, title, name)) return false;
     if (!store::OPEN(hc, d2, "WData", "stat+truck", false, "WEIGHT DATA", "WData")) return false;
     store::Table& w = areas.current();
     const std::string wdata2 = d2 + "wdata2";
-    if (ports::pathExists(wdata2 + ".ntx")) w.addIndex(ports::resolvePath(wdata2 + ".ntx"), areas.keyCompiler);
-    else w.createIndex(ports::resolvePath(wdata2 + ".ntx"), kWdata2Key, areas.keyCompiler);
+    if (ports::pathExists(wdata2 + ".ntx"))
+        w.addIndex(ports::resolvePath(wdata2 + ".ntx"), areas.keyCompiler);
+    else
+        w.createIndex(ports::resolvePath(wdata2 + ".ntx"), kWdata2Key, areas.keyCompiler);
     w.setOrder(1);
     return true;
 }
@@ -209,17 +212,11 @@ void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t 
 ReportOutcome startReport(core::Context& cx, ports::Printing& printing, const Selection& selection,
                           const ReportOptions& options) {
     switch (reportKind(selection.cRepNam)) {
-        case ReportKind::None:
-            return ReportOutcome::Blank;
-        case ReportKind::Refused:
-            tell(cx, kIncorrectCode);
-            return ReportOutcome::IncorrectCode;
-        case ReportKind::PageLayout:
-            tell(cx, kLayoutUnavailable);
-            return ReportOutcome::LayoutUnavailable;
+        case ReportKind::None: return ReportOutcome::Blank;
+        case ReportKind::Refused: tell(cx, kIncorrectCode); return ReportOutcome::IncorrectCode;
+        case ReportKind::PageLayout: tell(cx, kLayoutUnavailable); return ReportOutcome::LayoutUnavailable;
         case ReportKind::Summary:
-        case ReportKind::Detail:
-            break;
+        case ReportKind::Detail: break;
     }
     return REPSTART(cx, printing, selection, options);
 }
@@ -238,21 +235,18 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
 
     // 1. The format file, through R_<user>; the title lines evaluated once.
     switch (loadFormat(cx, selection.cRepNam)) {
-        case FormatLoad::NotFound:
-            tell(cx, kFormatNotFound);
-            return ReportOutcome::FormatNotFound;
-        case FormatLoad::Busy:
-            tell(cx, kFileBusy);
-            return ReportOutcome::FileBusy;
-        case FormatLoad::Loaded:
-            break;
+        case FormatLoad::NotFound: tell(cx, kFormatNotFound); return ReportOutcome::FormatNotFound;
+        case FormatLoad::Busy: tell(cx, kFileBusy); return ReportOutcome::FileBusy;
+        case FormatLoad::Loaded: break;
     }
     const ColumnarFormat format = parseColumnarFormat(formatLines(areas.current()));
     ColumnarRun run(cx);
     run.summary = kind == ReportKind::Summary;
     run.eject = selection.cEject == "Y";
-    const std::string head1 = format.head1 ? valueText(cx, xbase::evaluate(rt, *format.head1)) : head1Default(selection);
-    const std::string head2 = format.head2 ? valueText(cx, xbase::evaluate(rt, *format.head2)) : head2Default(selection);
+    const std::string head1 =
+        format.head1 ? valueText(cx, xbase::evaluate(rt, *format.head1)) : head1Default(selection);
+    const std::string head2 =
+        format.head2 ? valueText(cx, xbase::evaluate(rt, *format.head2)) : head2Default(selection);
     if (std::string missing = missingLine(format, run.summary); !missing.empty()) {
         tell(cx, kNoLinePrefix + missing + kNoLineSuffix);
         return ReportOutcome::FormatIncomplete;
@@ -269,7 +263,9 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         ui::ReportColumn col;
         col.heading = *c.heading;
         col.width = c.width;
-        col.kind = c.kind == '3' ? ui::ColumnKind::Totalled : c.kind == '2' ? ui::ColumnKind::Picture : ui::ColumnKind::Plain;
+        col.kind = c.kind == '3'   ? ui::ColumnKind::Totalled
+                   : c.kind == '2' ? ui::ColumnKind::Picture
+                                   : ui::ColumnKind::Plain;
         col.picture = c.picture;
         columns.push_back(col);
         run.contents.emplace_back();

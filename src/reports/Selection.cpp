@@ -22,11 +22,15 @@ std::string endCode(core::Context& cx, const char* alias, bool last) {
     if (!t) return std::string(kCodeWidth, ' ');
     const std::uint32_t rec = t->recno();
     const bool wasEof = t->eof();
-    if (last) t->goBottom();
-    else t->goTop();
+    if (last)
+        t->goBottom();
+    else
+        t->goTop();
     std::string code = t->eof() ? std::string() : t->get("CODE").textOrEmpty();
-    if (wasEof) t->goTo(t->recCount() + 1);
-    else t->goTo(rec);
+    if (wasEof)
+        t->goTo(t->recCount() + 1);
+    else
+        t->goTo(rec);
     return xbase::padTo(code, kCodeWidth);
 }
 
@@ -40,15 +44,15 @@ struct Field {
 };
 
 const Field kFields[] = {
-    {"cEject", Kind::Eject, &Selection::cEject},   {"cNumBeg", Kind::Number, &Selection::cNumBeg},
-    {"cNumEnd", Kind::Number, &Selection::cNumEnd}, {"cTicBeg", Kind::Number, &Selection::cTicBeg},
-    {"cTicEnd", Kind::Number, &Selection::cTicEnd}, {"dDayBeg", Kind::Date, nullptr, &Selection::dDayBeg},
+    {"cEject", Kind::Eject, &Selection::cEject},           {"cNumBeg", Kind::Number, &Selection::cNumBeg},
+    {"cNumEnd", Kind::Number, &Selection::cNumEnd},        {"cTicBeg", Kind::Number, &Selection::cTicBeg},
+    {"cTicEnd", Kind::Number, &Selection::cTicEnd},        {"dDayBeg", Kind::Date, nullptr, &Selection::dDayBeg},
     {"dDayEnd", Kind::Date, nullptr, &Selection::dDayEnd}, {"cTimBeg", Kind::Time, &Selection::cTimBeg},
-    {"cTimEnd", Kind::Time, &Selection::cTimEnd},   {"cTypBeg", Kind::Code, &Selection::cTypBeg},
-    {"cTypEnd", Kind::Code, &Selection::cTypEnd},   {"cComBeg", Kind::Code, &Selection::cComBeg},
-    {"cComEnd", Kind::Code, &Selection::cComEnd},   {"cProBeg", Kind::Code, &Selection::cProBeg},
-    {"cProEnd", Kind::Code, &Selection::cProEnd},   {"cTabBeg", Kind::Code, &Selection::cTabBeg},
-    {"cTabEnd", Kind::Code, &Selection::cTabEnd},   {"cTruBeg", Kind::Truck, &Selection::cTruBeg},
+    {"cTimEnd", Kind::Time, &Selection::cTimEnd},          {"cTypBeg", Kind::Code, &Selection::cTypBeg},
+    {"cTypEnd", Kind::Code, &Selection::cTypEnd},          {"cComBeg", Kind::Code, &Selection::cComBeg},
+    {"cComEnd", Kind::Code, &Selection::cComEnd},          {"cProBeg", Kind::Code, &Selection::cProBeg},
+    {"cProEnd", Kind::Code, &Selection::cProEnd},          {"cTabBeg", Kind::Code, &Selection::cTabBeg},
+    {"cTabEnd", Kind::Code, &Selection::cTabEnd},          {"cTruBeg", Kind::Truck, &Selection::cTruBeg},
     {"cTruEnd", Kind::Truck, &Selection::cTruEnd},
 };
 
@@ -129,8 +133,10 @@ std::string setSelectionValue(Selection& s, std::string_view name, std::string_v
 void publishSelection(xbase::Runtime& rt, const Selection& s) {
     rt.set("cRepNam", Value::text(s.cRepNam));
     for (const Field& f : kFields) {
-        if (f.text) rt.set(f.name, Value::text(s.*(f.text)));
-        else rt.set(f.name, Value::date(s.*(f.date)));
+        if (f.text)
+            rt.set(f.name, Value::text(s.*(f.text)));
+        else
+            rt.set(f.name, Value::date(s.*(f.date)));
     }
 }
 

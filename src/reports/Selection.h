@@ -18,16 +18,16 @@ namespace reports {
 // The values as the dialog's fields hold them: texts blank-padded to their field widths
 // (code page 874), dates as day numbers. Ranges are inclusive and compared as text.
 struct Selection {
-    std::string cRepNam = std::string(8, ' ');  // report code
-    std::string cEject = "N";                   // "Y": a new page at every group
-    std::string cNumBeg = "0000000000", cNumEnd = "9999999999";  // TICKET1
-    std::string cTicBeg = "0000000000", cTicEnd = "9999999999";  // TICKET2
-    std::int32_t dDayBeg = 0, dDayEnd = 0;                       // DAYOUT
-    std::string cTimBeg = "00:00:00", cTimEnd = "24:00:00";      // TMOUT
-    std::string cTypBeg, cTypEnd;  // CARTYPE
-    std::string cComBeg, cComEnd;  // COMPANY
-    std::string cProBeg, cProEnd;  // PRODUCT
-    std::string cTabBeg, cTabEnd;  // SUBCON
+    std::string cRepNam = std::string(8, ' ');                                      // report code
+    std::string cEject = "N";                                                       // "Y": a new page at every group
+    std::string cNumBeg = "0000000000", cNumEnd = "9999999999";                     // TICKET1
+    std::string cTicBeg = "0000000000", cTicEnd = "9999999999";                     // TICKET2
+    std::int32_t dDayBeg = 0, dDayEnd = 0;                                          // DAYOUT
+    std::string cTimBeg = "00:00:00", cTimEnd = "24:00:00";                         // TMOUT
+    std::string cTypBeg, cTypEnd;                                                   // CARTYPE
+    std::string cComBeg, cComEnd;                                                   // COMPANY
+    std::string cProBeg, cProEnd;                                                   // PRODUCT
+    std::string cTabBeg, cTabEnd;                                                   // SUBCON
     std::string cTruBeg = std::string(20, ' '), cTruEnd = std::string(20, '\xF9');  // TRUCK
 };
 

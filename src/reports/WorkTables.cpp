@@ -66,7 +66,8 @@ std::string formatFile(core::Context& cx, std::string_view reportCode) {
 FormatLoad loadFormat(core::Context& cx, std::string_view reportCode) {
     const std::string file = formatFile(cx, reportCode);
     std::error_code ec;
-    if (xbase::trimBlanks(reportCode).empty() || !std::filesystem::is_regular_file(file, ec)) return FormatLoad::NotFound;
+    if (xbase::trimBlanks(reportCode).empty() || !std::filesystem::is_regular_file(file, ec))
+        return FormatLoad::NotFound;
     auto lines = ticket::readScriptLines(file);
     if (!lines) return FormatLoad::NotFound;
     if (!openWorkTable(cx, store::workTableSchema('R', userOf(cx)), 5)) return FormatLoad::Busy;

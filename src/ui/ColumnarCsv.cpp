@@ -39,8 +39,7 @@ std::string plainNumber(long double v, int decimals) {
 
 std::string valueCell(const xbase::Value& v) {
     switch (v.type()) {
-        case xbase::Type::Char:
-            return textCell(v.str());
+        case xbase::Type::Char: return textCell(v.str());
         case xbase::Type::Number: {
             std::string s(xbase::formatNumberFixed(v, v.decimals()));
             size_t b = s.find_first_not_of(' ');
@@ -50,10 +49,8 @@ std::string valueCell(const xbase::Value& v) {
             if (v.isEmptyDate()) return {};
             return xbase::dtoc(v.jdn(), "yyyy-mm-dd");
         }
-        case xbase::Type::Logical:
-            return v.logical() ? "T" : "F";
-        case xbase::Type::Nil:
-            break;
+        case xbase::Type::Logical: return v.logical() ? "T" : "F";
+        case xbase::Type::Nil: break;
     }
     return {};
 }
@@ -71,8 +68,7 @@ std::string csvField(std::string_view utf8) {
     return q;
 }
 
-ColumnarCsv::ColumnarCsv(std::ostream& out, const std::vector<ReportColumn>& columns)
-    : out_(out), columns_(columns) {}
+ColumnarCsv::ColumnarCsv(std::ostream& out, const std::vector<ReportColumn>& columns) : out_(out), columns_(columns) {}
 
 void ColumnarCsv::endRow() {
     row_ += "\r\n";

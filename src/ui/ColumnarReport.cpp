@@ -72,19 +72,19 @@ struct ColumnarReport::State {
     std::vector<bool> alignRight;
     int tableLeft = 0, tableRight = 0;
     LineBox head, group, body;
-    int footerPitch = 0;   // a line with a label and totals
-    int pad = 0;           // room between a rule and a text line
+    int footerPitch = 0;  // a line with a label and totals
+    int pad = 0;          // room between a rule and a text line
     int firstTotalled = -1;
-    int labelRoom = 0;     // width before the first totalled column
-    int bodyLimit = 0;     // lines of the body end at or above this
+    int labelRoom = 0;  // width before the first totalled column
+    int bodyLimit = 0;  // lines of the body end at or above this
     int footerY = 0;
 
     // --- progress ---
     int page = 0;
     int y = 0;
     int tableTop = 0;
-    bool bodyUsed = false;   // something stands below the headings of this page
-    std::vector<int> grid;   // per column boundary: where its line began, -1 while broken
+    bool bodyUsed = false;  // something stands below the headings of this page
+    std::vector<int> grid;  // per column boundary: where its line began, -1 while broken
     std::vector<long double> groupTot, grandTot;
     std::vector<int> groupDec, grandDec;
     std::uint64_t groupCount = 0, count = 0;
@@ -231,8 +231,10 @@ struct ColumnarReport::State {
         size_t lo = 0, hi = t.size();
         while (lo < hi) {
             size_t mid = (lo + hi + 1) / 2;
-            if (width(f, t.substr(0, mid)) <= room) lo = mid;
-            else hi = mid - 1;
+            if (width(f, t.substr(0, mid)) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
         }
         while (lo > 0 && lo < t.size() && isThaiMark(static_cast<unsigned char>(t[lo]))) --lo;
         return std::string(t.substr(0, lo));
@@ -269,8 +271,10 @@ struct ColumnarReport::State {
     }
 
     void drawCell(size_t i, const ports::Font& f, const LineBox& b, const std::string& t) {
-        if (alignRight[i]) drawRight(f, b, colX[i] + colW[i], t, colW[i]);
-        else text(f, b, colX[i], fit(f, t, colW[i]), ports::Align::Left);
+        if (alignRight[i])
+            drawRight(f, b, colX[i] + colW[i], t, colW[i]);
+        else
+            text(f, b, colX[i], fit(f, t, colW[i]), ports::Align::Left);
     }
 
     std::string totalText(size_t i, long double total) const {
@@ -374,8 +378,8 @@ struct ColumnarReport::State {
     }
 
     void groupHeading(const std::string& t) {
-        text(L.fonts.group, group, colX.empty() ? tableLeft : colX[0], fit(L.fonts.group, t, tableRight - tableLeft - gap),
-             ports::Align::Left);
+        text(L.fonts.group, group, colX.empty() ? tableLeft : colX[0],
+             fit(L.fonts.group, t, tableRight - tableLeft - gap), ports::Align::Left);
         band(group.pitch, columns());
     }
 
@@ -424,7 +428,8 @@ struct ColumnarReport::State {
                 totalsLine(lbl, groupTot, false);
             } else {
                 ensureRoom(footerPitch);
-                text(L.fonts.group, group, colX[0], fit(L.fonts.group, trimmedRight(lbl), labelRoom), ports::Align::Left);
+                text(L.fonts.group, group, colX[0], fit(L.fonts.group, trimmedRight(lbl), labelRoom),
+                     ports::Align::Left);
                 totalsLine("", groupTot, false);
             }
         } else {

@@ -66,8 +66,8 @@ struct ReportLayout {
     ReportFonts fonts;
     ports::Pen rule;
     ReportPage page;
-    int columnSeparation = 4;  // blanks between two columns
-    bool summary = false;      // one line per group instead of the rows
+    int columnSeparation = 4;              // blanks between two columns
+    bool summary = false;                  // one line per group instead of the rows
     std::string groupFooter = "Subtotal";  // detail form: the words before the count
     std::string recordsLabel = " RECORDS";
     std::string grandTotalLabel = "GRAND TOTAL";
@@ -103,7 +103,7 @@ public:
 struct ReportLine {
     enum class Kind { Detail, Group, Total };
     Kind kind = Kind::Detail;
-    std::string_view label;  // Group and Total: the footer text, or the group's label
+    std::string_view label;                            // Group and Total: the footer text, or the group's label
     const std::vector<xbase::Value>* cells = nullptr;  // Detail
     // Group and Total: per column, the sum (0 in columns not totalled) and the most
     // decimals among the values summed.

@@ -62,8 +62,8 @@ TEST(ColumnarFormatTest, FooterAndHeadingCountOnlyAfterTheLastGroupLine) {
 }
 
 TEST(ColumnarFormatTest, TheFirstMissingLineIsNamed) {
-    const std::vector<std::string> complete = {"INDEX A", "GROUP A", "CT 01 X", "CD101 A", "CT 02 Y", "CD402 B",
-                                               "CD303 C", "CT 03 Z"};
+    const std::vector<std::string> complete = {"INDEX A", "GROUP A", "CT 01 X", "CD101 A",
+                                               "CT 02 Y", "CD402 B", "CD303 C", "CT 03 Z"};
     struct Case {
         std::vector<std::string> lines;
         bool summary;

@@ -74,7 +74,9 @@ protected:
     bool print() {
         ui::ColumnarReport report(canvas, columns, layout, settings);
         report.onLine = [this](const ui::ReportLine& l) {
-            std::string s = l.kind == ui::ReportLine::Kind::Detail ? "detail" : l.kind == ui::ReportLine::Kind::Group ? "group" : "total";
+            std::string s = l.kind == ui::ReportLine::Kind::Detail  ? "detail"
+                            : l.kind == ui::ReportLine::Kind::Group ? "group"
+                                                                    : "total";
             if (l.cells) s += " " + (*l.cells)[0].str();
             if (!l.label.empty()) s += " " + std::string(l.label);
             if (l.totals) s += " " + std::to_string(static_cast<long long>((*l.totals)[2]));
@@ -289,9 +291,11 @@ TEST_F(ColumnarLayoutTest, WideColumnsTurnThePaperThenMakeTheFontsSmaller) {
 
 TEST_F(ColumnarLayoutTest, TextsAreCutToTheirColumnAndNumbersSetNarrowerOrShownAsAsterisks) {
     columns[2].picture = "999,999,999,999";
-    rows.rows.push_back({"A", {Value::text("0000000001"), Value::text("A NAME FAR TOO LONG FOR IT"), Value::integer(5)}});
+    rows.rows.push_back(
+        {"A", {Value::text("0000000001"), Value::text("A NAME FAR TOO LONG FOR IT"), Value::integer(5)}});
     // Thai: the cut never parts a consonant from the vowel above it (0xD4).
-    rows.rows.push_back({"A", {Value::text("0000000002"), Value::text("ABCDEFGHIJK\xA1\xD4X"), Value::integer(1234567)}});
+    rows.rows.push_back(
+        {"A", {Value::text("0000000002"), Value::text("ABCDEFGHIJK\xA1\xD4X"), Value::integer(1234567)}});
     rows.rows.push_back({"A", {Value::text("0000000003"), Value::text(""), Value::integer(123456789012)}});
     ASSERT_TRUE(print());
     EXPECT_NE(find(0, "A NAME FAR T"), nullptr);

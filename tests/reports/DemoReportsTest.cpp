@@ -11,13 +11,13 @@
 
 #include "DemoSite.h"
 #include "PdfCheck.h"
-#include "reports/PdfStream.h"
 #include "reports/ReportCommand.h"
+#include "ui/PdfStream.h"
 
 namespace reportstest {
 namespace {
 
-using tickettest::PdfWord;
+using testsupport::PdfWord;
 
 class DemoReportsTest : public ::testing::Test {
 protected:
@@ -44,7 +44,7 @@ protected:
         c.pdf = kept(name + ".pdf");
         c.csv = kept(name + ".csv");
         std::filesystem::remove(c.pdf);
-        reports::PdfStreamPrinting printing(QString::fromStdString(c.pdf));
+        ui::PdfStreamPrinting printing(QString::fromStdString(c.pdf));
         int rc = reports::runReportCommand(demo.cx, printing, c);
         EXPECT_FALSE(std::filesystem::exists(c.pdf + ".part"));
         return rc;
@@ -66,7 +66,7 @@ protected:
                                     "for k, s in sorted(sums.items()):\n"
                                     "    print(k, *('%.4f' % x for x in s))\n");
         std::map<std::string, std::vector<double>> out;
-        std::istringstream in(tickettest::runCommand("/usr/bin/python3 '" + script + "' '" + csv + "'"));
+        std::istringstream in(testsupport::runCommand("/usr/bin/python3 '" + script + "' '" + csv + "'").output);
         std::string kind;
         while (in >> kind) {
             std::string rest;
@@ -87,13 +87,13 @@ protected:
 };
 
 TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
-    for (const auto& [code, from, to] : {std::tuple{"WDAILY", "01/03/2024", "02/03/2024"},
-                                         std::tuple{"SCOMPANY", "01/01/2024", "31/03/2024"},
-                                         std::tuple{"MONTHLY", "01/02/2024", "29/02/2024"}}) {
+    for (const auto& [code, from, to] :
+         {std::tuple{"WDAILY", "01/03/2024", "02/03/2024"}, std::tuple{"SCOMPANY", "01/01/2024", "31/03/2024"},
+          std::tuple{"MONTHLY", "01/02/2024", "29/02/2024"}}) {
         SCOPED_TRACE(code);
         ASSERT_EQ(print(code, from, to, std::string("demo-") + code), 0) << demo.ui.lastText();
         const std::string pdf = kept(std::string("demo-") + code + ".pdf");
-        std::vector<PdfWord> words = tickettest::pdfWords(pdf);
+        std::vector<PdfWord> words = testsupport::pdfWords(pdf);
         ASSERT_FALSE(words.empty());
         // The CSV's total row is the sum of its group rows, and of its detail rows.
         auto sums = csvSums(kept(std::string("demo-") + code + ".csv"));
@@ -109,13 +109,14 @@ TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
         auto grand = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "GRAND"; });
         ASSERT_NE(grand, words.end());
         std::vector<double> printed;
-        for (const PdfWord& w : tickettest::wordsAt(words, grand->yMin)) {
+        for (const PdfWord& w : testsupport::wordsAt(words, grand->yMin)) {
             if (std::isdigit(static_cast<unsigned char>(w.text[0]))) printed.push_back(number(w.text));
         }
         ASSERT_GE(printed.size(), 2u) << "the record count and at least one total";
         printed.erase(printed.begin());  // the record count
         for (double p : printed)
-            EXPECT_TRUE(std::any_of(sums["total"].begin(), sums["total"].end(), [&](double t) { return std::abs(t - p) < 0.006; }))
+            EXPECT_TRUE(std::any_of(sums["total"].begin(), sums["total"].end(),
+                                    [&](double t) { return std::abs(t - p) < 0.006; }))
                 << p << " printed but not in the CSV's total row";
     }
 }
@@ -124,22 +125,24 @@ TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
 TEST_F(DemoReportsTest, TheDailyReportsWordsStandWhereTheLayoutPutsThem) {
     ASSERT_EQ(print("WDAILY", "01/03/2024", "29/03/2024", "demo-WDAILY-month"), 0) << demo.ui.lastText();
     const std::string pdf = kept("demo-WDAILY-month.pdf");
-    const auto [pageW, pageH] = tickettest::pdfPageSize(pdf);
+    const auto [pageW, pageH] = testsupport::pdfPageSize(pdf);
     EXPECT_NEAR(pageW, 842, 1) << "A4 turned: eleven columns do not fit upright";
     EXPECT_NEAR(pageH, 595, 1);
-    const int pages = std::stoi(tickettest::runCommand("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"));
+    const int pages = std::stoi(testsupport::runCommand("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'").output);
     ASSERT_GE(pages, 5);
     for (int p = 1; p <= pages; ++p) {
         SCOPED_TRACE("page " + std::to_string(p));
         const std::string one = kept("demo-page.pdf");
-        tickettest::runCommand("pdfseparate -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + pdf + "' '" + one + "'");
-        std::vector<PdfWord> w = tickettest::pdfWords(one);
+        testsupport::runCommand("pdfseparate -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + pdf +
+                                "' '" + one + "'");
+        std::vector<PdfWord> w = testsupport::pdfWords(one);
         ASSERT_FALSE(w.empty());
         // The owner line centred between the margins (0.2 inch each side).
-        std::vector<PdfWord> owner = tickettest::wordsAt(w, w[0].yMin);
+        std::vector<PdfWord> owner = testsupport::wordsAt(w, w[0].yMin);
         EXPECT_NEAR((owner.front().xMin + owner.back().xMax) / 2, pageW / 2, 1.5);
         // The page number at the foot, on the left margin (14.4 pt).
-        auto num = std::find_if(w.begin(), w.end(), [&](const PdfWord& x) { return x.text == std::to_string(p) && x.xMin < 60; });
+        auto num = std::find_if(w.begin(), w.end(),
+                                [&](const PdfWord& x) { return x.text == std::to_string(p) && x.xMin < 60; });
         ASSERT_NE(num, w.end());
         EXPECT_GT(num->yMin, pageH - 72 - 30) << "just above the one-inch bottom margin";
         // The NET column: every number ends where its heading ends.
@@ -164,15 +167,16 @@ TEST_F(DemoReportsTest, TheDailyReportsWordsStandWhereTheLayoutPutsThem) {
     }
     std::filesystem::remove(kept("demo-page.pdf"));
     // Thai names come out as Thai.
-    std::vector<PdfWord> all = tickettest::pdfWords(pdf);
-    const std::string thai = tickettest::normaliseThai("ทรายทอง");
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const PdfWord& x) { return tickettest::normaliseThai(x.text) == thai; }));
+    std::vector<PdfWord> all = testsupport::pdfWords(pdf);
+    const std::string thai = testsupport::normaliseThai("ทรายทอง");
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                            [&](const PdfWord& x) { return testsupport::normaliseThai(x.text) == thai; }));
 }
 
 TEST_F(DemoReportsTest, AStoppedJobLeavesNoFile) {
     const std::string pdf = kept("demo-stopped.pdf");
     std::filesystem::remove(pdf);
-    reports::PdfStreamPrinting printing(QString::fromStdString(pdf));
+    ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
     ports::Canvas* c = printing.begin(ports::PrintRequest{"TRUCK Report", "", true});
     ASSERT_NE(c, nullptr);
     c->text(100, 100, "DRAWN", ports::Align::Left);
@@ -183,7 +187,7 @@ TEST_F(DemoReportsTest, AStoppedJobLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
 
     // A file that cannot be written is a failed job, not a PDF.
-    reports::PdfStreamPrinting nowhere(QString::fromStdString(kept("no/such/folder/out.pdf")));
+    ui::PdfStreamPrinting nowhere(QString::fromStdString(kept("no/such/folder/out.pdf")));
     c = nowhere.begin(ports::PrintRequest{"TRUCK Report", "", true});
     ASSERT_NE(c, nullptr);
     c->text(100, 100, "DRAWN", ports::Align::Left);

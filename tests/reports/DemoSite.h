@@ -1,5 +1,5 @@
 #pragma once
-// The demo site as the program makes it (shell::createSite with the shipped site/ files),
+// The demo site as the program makes it (core::createSite with the shipped site/ files),
 // with the report codes of site/replist.tsv and three months of weighings (January to
 // March 2024, a few in process on the last day) over its sample codes: what the demo
 // report formats are checked and looked at on.
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "TestContext.h"
-#include "shell/NewSite.h"
-#include "shell/Rights.h"
-#include "shell/Startup.h"
+#include "core/NewSite.h"
+#include "core/Rights.h"
+#include "core/Startup.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "xbase/Cp874.h"
@@ -25,19 +25,19 @@ public:
     std::string folder;  // with a trailing slash
 
     DemoSite() {
-        shell::NewSiteOptions o;
+        core::NewSiteOptions o;
         o.dir = dir.path() + "/site";
         o.demo = true;
         o.siteSource = std::string(TS_SOURCE_DIR) + "/site";
-        shell::NewSiteResult r = shell::createSite(o, nullptr);
+        core::NewSiteResult r = core::createSite(o, nullptr);
         folder = r.dir + "/";
-        shell::readConfiguration(cx, r.iniPath, nullptr);
+        core::readConfiguration(cx, r.iniPath, nullptr);
         addReportCodes();
         addWeighings();
         clock.t.jdn = xbase::dateFromYmd(2024, 3, 29);
         clock.t.secondsOfDay = 17 * 3600 + 30 * 60;
         cx.setText("CUSER", "ADMIN");
-        cx.setText("CTRUSTEE", shell::allRights());
+        cx.setText("CTRUSTEE", core::allRights());
     }
 
 private:
@@ -103,14 +103,18 @@ private:
                 const std::string type = tr.type;
                 const Product& p = products[type == "PICKUP" ? 2 : rnd(3)];
                 const char factor = type == "PICKUP" ? '1' : type == "TRIP" ? '4' : '2';
-                const double price = factor == '1' ? p.perKg : factor == '4' ? (p.perTrip > 0 ? p.perTrip : 3000) : p.perTon;
+                const double price = factor == '1'   ? p.perKg
+                                     : factor == '4' ? (p.perTrip > 0 ? p.perTrip : 3000)
+                                                     : p.perTon;
                 const int load = type == "PICKUP" ? 600 + rnd(900) : 6000 + rnd(14000);
                 const bool inProcess = d == xbase::dateFromYmd(2024, 3, 29) && i >= n - 2;
                 const int out = t + 600 + rnd(2400);
                 char num[16];
                 std::snprintf(num, sizeof num, "%010d", ++ticket);
                 w->append();
-                auto text = [&](const char* f, const std::string& v) { w->put(f, xbase::Value::text(xbase::utf8ToCp874(v))); };
+                auto text = [&](const char* f, const std::string& v) {
+                    w->put(f, xbase::Value::text(xbase::utf8ToCp874(v)));
+                };
                 text("STAT", inProcess ? "1" : "2");
                 text("TRUCK", tr.code);
                 text("CARTYPE", type);

@@ -29,8 +29,9 @@ TEST(ReportCommandArgs, AreReadOrRefusedWithTheReason) {
         {{"--report", "X", "--pdf", "o.pdf", "--colour"}, "unexpected argument --colour"},
         {{"a.ini", "b.ini", "--report", "X", "--pdf", "o.pdf"}, "unexpected argument b.ini"},
     };
-    for (const Case& c : cases) EXPECT_EQ(reports::parseReportCommand(c.args, *std::make_unique<ReportCommand>()), c.error)
-        << ::testing::PrintToString(c.args);
+    for (const Case& c : cases)
+        EXPECT_EQ(reports::parseReportCommand(c.args, *std::make_unique<ReportCommand>()), c.error)
+            << ::testing::PrintToString(c.args);
     ReportCommand c;
     ASSERT_EQ(reports::parseReportCommand(cases[0].args, c), "");
     EXPECT_EQ(c.ini, "site/TRUCK.INI");
@@ -44,8 +45,9 @@ TEST(ReportCommandArgs, AreReadOrRefusedWithTheReason) {
 class ReportCommandTest : public ReportFixture {
 protected:
     ReportCommandTest() {
-        add("Userlist", {{"CODE", Value::text("CLERK")}, {"NAME", Value::text("SHIFT CLERK")},
-                         {"TRUSTEE", Value::text(std::string(1, shell::kGranted))}});  // weighing only
+        add("Userlist", {{"CODE", Value::text("CLERK")},
+                         {"NAME", Value::text("SHIFT CLERK")},
+                         {"TRUSTEE", Value::text(std::string(1, core::kGranted))}});  // weighing only
         format("WEIGHED", {"INDEX COMPANY+TICKET2", "GROUP COMPANY", "CT 01 TICKET", "CD101 TICKET2", "CT 02 NET",
                            "CD302 NET", "CP 02 999,999"});
         addTransaction({{"COMPANY", Value::text("C01")}, {"DAYOUT", Value::date(day(2024, 3, 4))}});
@@ -102,7 +104,10 @@ TEST_F(ReportCommandTest, RefusalsGiveTheSystemsMessageAndExitCode) {
         {[](ReportCommand& c) { c.user = "NOBODY"; }, 1, "INCORRECT USER AND PASSWORD !"},
         {[](ReportCommand& c) { c.report = "CODLIST"; }, 1, "INCORRECT REPORT CODE"},
         {[](ReportCommand& c) { c.report = "NOSUCH"; }, 1, "REPORT FORMAT NOT FOUND !"},
-        {[](ReportCommand& c) { c.values = {{"cEject", "maybe"}}; }, 2, "cEject MUST BE Y OR N"},
+        {[](ReportCommand& c) {
+             c.values = {{"cEject", "maybe"}};
+         },
+         2, "cEject MUST BE Y OR N"},
         {[](ReportCommand& c) { c.to = "32/03/2024"; }, 2, "dDayEnd MUST BE A DATE dd/mm/yyyy"},
         {[](ReportCommand& c) { c.report = "TOOLONGCODE"; }, 2, "REPORT CODE IS LONGER THAN 8 CHARACTERS"},
     };

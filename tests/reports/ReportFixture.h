@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "TestContext.h"
+#include "core/Rights.h"
 #include "ports/RecordingCanvas.h"
 #include "reports/Repstart.h"
 #include "reports/Selection.h"
-#include "shell/Rights.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "xbase/Dates.h"
@@ -36,8 +36,9 @@ protected:
     ReportFixture() {
         site.clock.t.jdn = day(2024, 3, 5);
         site.clock.t.secondsOfDay = 10 * 3600 + 11 * 60 + 12;
-        add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("ADMINISTRATOR")},
-                         {"TRUSTEE", Value::text(shell::allRights())}});
+        add("Userlist", {{"CODE", Value::text("ADMIN")},
+                         {"NAME", Value::text("ADMINISTRATOR")},
+                         {"TRUSTEE", Value::text(core::allRights())}});
         add("Cartype", {{"CODE", Value::text("T01")}, {"NAME", Value::text("TEN WHEEL")}});
         add("Cartype", {{"CODE", Value::text("T02")}, {"NAME", Value::text("TRAILER")}});
         add("Company", {{"CODE", Value::text("C01")}, {"NAME", Value::text("FIRST COMPANY")}});
@@ -49,7 +50,7 @@ protected:
         add("Subcon", {{"CODE", Value::text("S02")}, {"NAME", Value::text("GROUP TWO")}});
         add("Replist", {{"CODE", Value::text("BYCOMP")}, {"NAME", Value::text("WEIGHING BY COMPANY")}});
         cx.setText("CUSER", "ADMIN");
-        cx.setText("CTRUSTEE", shell::allRights());
+        cx.setText("CTRUSTEE", core::allRights());
         cx.setText("CHLINE", "TEST WEIGHBRIDGE CO., LTD.");
     }
 
@@ -69,17 +70,26 @@ protected:
         char number[16];
         std::snprintf(number, sizeof number, "%010d", ++tickets);
         const std::string t(number);
-        std::vector<std::pair<const char*, Value>> all = {
-            {"STAT", Value::text("2")},          {"TRUCK", Value::text("70-1234")},
-            {"CARTYPE", Value::text("T01")},     {"COMPANY", Value::text("C01")},
-            {"PRODUCT", Value::text("P01")},     {"SUBCON", Value::text("S01")},
-            {"FACTOR", Value::text("2")},        {"VATCASE", Value::text("Y")},
-            {"PRICE", Value::number(250, 7, 4)}, {"RATE", Value::number(1000, 6, 3)},
-            {"VAT_R", Value::number(7, 7, 2)},   {"TICKET1", Value::text(t)},
-            {"DAYIN", Value::date(day(2024, 3, 5))}, {"TMIN", Value::text("08:00:00")},
-            {"W1", Value::integer(31000, 6)},    {"TICKET2", Value::text(t)},
-            {"DAYOUT", Value::date(day(2024, 3, 5))}, {"TMOUT", Value::text("09:00:00")},
-            {"W2", Value::integer(12500, 6)},    {"STAFF", Value::text("ADMIN")}};
+        std::vector<std::pair<const char*, Value>> all = {{"STAT", Value::text("2")},
+                                                          {"TRUCK", Value::text("70-1234")},
+                                                          {"CARTYPE", Value::text("T01")},
+                                                          {"COMPANY", Value::text("C01")},
+                                                          {"PRODUCT", Value::text("P01")},
+                                                          {"SUBCON", Value::text("S01")},
+                                                          {"FACTOR", Value::text("2")},
+                                                          {"VATCASE", Value::text("Y")},
+                                                          {"PRICE", Value::number(250, 7, 4)},
+                                                          {"RATE", Value::number(1000, 6, 3)},
+                                                          {"VAT_R", Value::number(7, 7, 2)},
+                                                          {"TICKET1", Value::text(t)},
+                                                          {"DAYIN", Value::date(day(2024, 3, 5))},
+                                                          {"TMIN", Value::text("08:00:00")},
+                                                          {"W1", Value::integer(31000, 6)},
+                                                          {"TICKET2", Value::text(t)},
+                                                          {"DAYOUT", Value::date(day(2024, 3, 5))},
+                                                          {"TMOUT", Value::text("09:00:00")},
+                                                          {"W2", Value::integer(12500, 6)},
+                                                          {"STAFF", Value::text("ADMIN")}};
         for (const auto& f : fields) all.push_back(f);
         const store::TableSchema* s = store::findSchema("WData");
         auto w = store::Table::open(site.folder() + s->name, store::OpenMode{false, false});

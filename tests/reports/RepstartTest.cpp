@@ -17,25 +17,17 @@ using reports::ReportOutcome;
 
 // Tickets of two companies, grouped by company; the net weight totalled.
 const std::vector<std::string> kByCompany = {
-    "INDEX COMPANY+TICKET2",
-    "GROUP COMPANY",
-    "GHEAD 'COMPANY '+TRIM(COMPANY)+' '+TRIM(COMNAME)",
-    "CT 01 TICKET No.",
-    "CD101 TICKET2",
-    "CT 02 TRUCK",
-    "CD102 TRUCK",
-    "CT 03 NET",
-    "CD303 NET",
-    "CP 03 999,999",
-    "CT 04 PRICE",
-    "CD204 PRICE",
+    "INDEX COMPANY+TICKET2", "GROUP COMPANY", "GHEAD 'COMPANY '+TRIM(COMPANY)+' '+TRIM(COMNAME)",
+    "CT 01 TICKET No.",      "CD101 TICKET2", "CT 02 TRUCK",
+    "CD102 TRUCK",           "CT 03 NET",     "CD303 NET",
+    "CP 03 999,999",         "CT 04 PRICE",   "CD204 PRICE",
     "CP 04 9,999.99",
 };
 
 class RepstartTest : public ReportFixture {
 protected:
     void threeTransactions() {
-        addTransaction({{"COMPANY", Value::text("C02")}, {"W2", Value::integer(11000, 6)}});  // net 20,000
+        addTransaction({{"COMPANY", Value::text("C02")}, {"W2", Value::integer(11000, 6)}});   // net 20,000
         addTransaction({{"COMPANY", Value::text("C01")}});                                     // 18,500
         addTransaction({{"COMPANY", Value::text("C02")}, {"TRUCK", Value::text("81-5678")}});  // 18,500
     }
@@ -48,34 +40,55 @@ TEST_F(RepstartTest, DetailReportPrintsGroupsInIndexOrderWithTotals) {
     threeTransactions();
     format("BYCOMP", kByCompany);
     ASSERT_EQ(run(selection("BYCOMP")), ReportOutcome::Printed) << ::testing::PrintToString(messages());
-    EXPECT_EQ(data({"TICKET2", "COMPANY", "COMNAME", "NET"}),
-              (std::vector<std::string>{"0000000002|C01|FIRST COMPANY|  18500.00",
-                                        "0000000001|C02|SECOND COMPANY|  20000.00",
-                                        "0000000003|C02|SECOND COMPANY|  18500.00"}));
+    EXPECT_EQ(
+        data({"TICKET2", "COMPANY", "COMNAME", "NET"}),
+        (std::vector<std::string>{"0000000002|C01|FIRST COMPANY|  18500.00", "0000000001|C02|SECOND COMPANY|  20000.00",
+                                  "0000000003|C02|SECOND COMPANY|  18500.00"}));
     ASSERT_EQ(printing.jobs.size(), 1u);
     EXPECT_EQ(printing.jobs[0].request.jobName, "TRUCK Report");
     EXPECT_TRUE(printing.jobs[0].request.preview);
     EXPECT_EQ(printing.jobs[0].state, ports::RecordingPrinting::Job::State::Ended);
     std::vector<std::string> t = texts();
     // Titles, page header, headings, then the groups in INDEX order.
-    std::vector<std::string> expected = {
-        "TEST WEIGHBRIDGE CO., LTD.", "WEIGHING BY COMPANY", "01/01/2024,00:00:00 - 31/12/2024,24:00:00",
-        "COMPANY C01 - C03  PRODUCT P01 - P02", "DATE 05/03/2024", "TIME 10:11:12",
-        "TICKET No.", "TRUCK", "NET", "PRICE",
-        "COMPANY C01 FIRST COMPANY", "0000000002", "70-1234", "18,500", "250.00",
-        "Subtotal  1 RECORDS", "18,500",
-        "COMPANY C02 SECOND COMPANY", "0000000001", "70-1234", "20,000", "250.00",
-        "0000000003", "81-5678", "18,500", "250.00",
-        "Subtotal  2 RECORDS", "38,500",
-        "GRAND TOTAL  3 RECORDS", "57,000", "PAGE 1"};
+    std::vector<std::string> expected = {"TEST WEIGHBRIDGE CO., LTD.",
+                                         "WEIGHING BY COMPANY",
+                                         "01/01/2024,00:00:00 - 31/12/2024,24:00:00",
+                                         "COMPANY C01 - C03  PRODUCT P01 - P02",
+                                         "DATE 05/03/2024",
+                                         "TIME 10:11:12",
+                                         "TICKET No.",
+                                         "TRUCK",
+                                         "NET",
+                                         "PRICE",
+                                         "COMPANY C01 FIRST COMPANY",
+                                         "0000000002",
+                                         "70-1234",
+                                         "18,500",
+                                         "250.00",
+                                         "Subtotal  1 RECORDS",
+                                         "18,500",
+                                         "COMPANY C02 SECOND COMPANY",
+                                         "0000000001",
+                                         "70-1234",
+                                         "20,000",
+                                         "250.00",
+                                         "0000000003",
+                                         "81-5678",
+                                         "18,500",
+                                         "250.00",
+                                         "Subtotal  2 RECORDS",
+                                         "38,500",
+                                         "GRAND TOTAL  3 RECORDS",
+                                         "57,000",
+                                         "PAGE 1"};
     EXPECT_EQ(t, expected);
 }
 
 TEST_F(RepstartTest, SummaryPrintsOneLinePerGroup) {
     threeTransactions();
-    format("SCOMP", {"INDEX COMPANY", "GROUP COMPANY", "GFOOT TRIM(COMPANY)+' '+TRIM(COMNAME)", "CT 01 COMPANY",
-                     "CD101 COMPANY", "CSZ01 20", "CT 02 TRIPS", "CD302 1", "CP 02 999", "CT 03 NET", "CD303 NET",
-                     "CP 03 999,999"});
+    format("SCOMP",
+           {"INDEX COMPANY", "GROUP COMPANY", "GFOOT TRIM(COMPANY)+' '+TRIM(COMNAME)", "CT 01 COMPANY", "CD101 COMPANY",
+            "CSZ01 20", "CT 02 TRIPS", "CD302 1", "CP 02 999", "CT 03 NET", "CD303 NET", "CP 03 999,999"});
     add("Replist", {{"CODE", Value::text("SCOMP")}, {"NAME", Value::text("BY COMPANY")}});
     ASSERT_EQ(run(selection("SCOMP")), ReportOutcome::Printed) << ::testing::PrintToString(messages());
     std::vector<std::string> t = texts();
@@ -152,22 +165,39 @@ TEST_F(RepstartTest, RefusalsTellTheOperatorAndPrintNothing) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"CODLIST", {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY"}, ReportOutcome::IncorrectCode,
+        {"CODLIST",
+         {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY"},
+         ReportOutcome::IncorrectCode,
          "INCORRECT REPORT CODE"},
         {"NOFILE", {}, ReportOutcome::FormatNotFound, "REPORT FORMAT NOT FOUND !"},
-        {"NOINDEX", {"GROUP COMPANY", "CT 01 A", "CD101 COMPANY"}, ReportOutcome::FormatIncomplete,
+        {"NOINDEX",
+         {"GROUP COMPANY", "CT 01 A", "CD101 COMPANY"},
+         ReportOutcome::FormatIncomplete,
          "NO INDEX LINE IN REPORT FORMAT !"},
-        {"NOGROUP", {"INDEX COMPANY", "CT 01 A", "CD101 COMPANY"}, ReportOutcome::FormatIncomplete,
+        {"NOGROUP",
+         {"INDEX COMPANY", "CT 01 A", "CD101 COMPANY"},
+         ReportOutcome::FormatIncomplete,
          "NO GROUP LINE IN REPORT FORMAT !"},
-        {"BLANKIX", {"INDEX   ", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY"}, ReportOutcome::FormatIncomplete,
+        {"BLANKIX",
+         {"INDEX   ", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY"},
+         ReportOutcome::FormatIncomplete,
          "NO INDEX LINE IN REPORT FORMAT !"},
-        {"NOCOLS", {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A"}, ReportOutcome::FormatIncomplete,
+        {"NOCOLS",
+         {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A"},
+         ReportOutcome::FormatIncomplete,
          "NO CD LINE IN REPORT FORMAT !"},
-        {"NOCT", {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY", "CD303 NET"},
-         ReportOutcome::FormatIncomplete, "NO CT02 LINE IN REPORT FORMAT !"},
-        {"SNOFOOT", {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY"}, ReportOutcome::FormatIncomplete,
+        {"NOCT",
+         {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY", "CD303 NET"},
+         ReportOutcome::FormatIncomplete,
+         "NO CT02 LINE IN REPORT FORMAT !"},
+        {"SNOFOOT",
+         {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY"},
+         ReportOutcome::FormatIncomplete,
          "NO GFOOT LINE IN REPORT FORMAT !"},
-        {"DAILY", {"I,INDEX DTOS(DAYOUT)"}, ReportOutcome::LayoutUnavailable, "PAGE-LAYOUT REPORTS ARE NOT AVAILABLE !"},
+        {"DAILY",
+         {"I,INDEX DTOS(DAYOUT)"},
+         ReportOutcome::LayoutUnavailable,
+         "PAGE-LAYOUT REPORTS ARE NOT AVAILABLE !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

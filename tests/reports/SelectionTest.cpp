@@ -83,8 +83,10 @@ TEST_F(SelectionTest, ValuesSetByNameAreCheckedAsTheirFieldsCheckThem) {
         EXPECT_EQ(why, "");
         reports::publishSelection(cx.rt(), s);
         const Value& v = cx.rt().get(c.name);
-        if (v.isDate()) EXPECT_EQ(v.jdn(), day(2023, 12, 31));
-        else EXPECT_EQ(v.str(), c.want);
+        if (v.isDate())
+            EXPECT_EQ(v.jdn(), day(2023, 12, 31));
+        else
+            EXPECT_EQ(v.str(), c.want);
     }
     reports::releaseSelection(cx.rt());
     EXPECT_TRUE(cx.rt().get("cEject").isNil());
@@ -95,9 +97,9 @@ TEST_F(SelectionTest, TextsCompareByTheSystemsRule) {
         const char *a, *b;
         int want;
     };
-    const Case cases[] = {{"ABC", "ABC", 0},  {"ABCD", "ABC", 0}, {"ABC", "ABCD", -1}, {"ABC", "", 0},
-                          {"", "ABC", -1},    {"ABC ", "ABC", 0}, {"ABC", "ABC ", -1}, {"ABD", "ABC", 1},
-                          {"\xF9", "9", 1},   {"A", "\xA1", -1}};
+    const Case cases[] = {{"ABC", "ABC", 0}, {"ABCD", "ABC", 0}, {"ABC", "ABCD", -1}, {"ABC", "", 0},
+                          {"", "ABC", -1},   {"ABC ", "ABC", 0}, {"ABC", "ABC ", -1}, {"ABD", "ABC", 1},
+                          {"\xF9", "9", 1},  {"A", "\xA1", -1}};
     for (const Case& c : cases) EXPECT_EQ(reports::compareText(c.a, c.b), c.want) << c.a << " vs " << c.b;
 }
 
@@ -132,18 +134,20 @@ TEST_F(SelectionTest, EndTime2400TakesTheWholeEndDateAndRangesRunAcrossMonthsAnd
 }
 
 TEST_F(SelectionTest, OnlyCompletedLiveTransactionsWithinEveryRangeAreTaken) {
-    addTransaction({});                                                     // 1 taken
-    addTransaction({{"STAT", Value::text("1")}, {"TICKET2", Value::text("")}, {"DAYOUT", Value::date(0)},
-                    {"TMOUT", Value::text("")}});                           // 2 in process
-    addTransaction({{"TRUCK", Value::text("")}});                           // 3 no truck: taken
-    addTransaction({{"TRUCK", Value::text(std::string(20, '\xF9'))}});      // 4 the last truck: taken
-    addTransaction({{"TRUCK", Value::text("\xA1\xA2-1234")}});             // 5 Thai letters: taken
-    addTransaction({{"COMPANY", Value::text("C09")}});                      // 6 beyond the last company
-    addTransaction({{"SUBCON", Value::text("")}});                          // 7 no group: before S01
-    addTransaction({{"TICKET2", Value::text("0000000100")}});               // 8 ticket out of range
+    addTransaction({});  // 1 taken
+    addTransaction({{"STAT", Value::text("1")},
+                    {"TICKET2", Value::text("")},
+                    {"DAYOUT", Value::date(0)},
+                    {"TMOUT", Value::text("")}});                                        // 2 in process
+    addTransaction({{"TRUCK", Value::text("")}});                                        // 3 no truck: taken
+    addTransaction({{"TRUCK", Value::text(std::string(20, '\xF9'))}});                   // 4 the last truck: taken
+    addTransaction({{"TRUCK", Value::text("\xA1\xA2-1234")}});                           // 5 Thai letters: taken
+    addTransaction({{"COMPANY", Value::text("C09")}});                                   // 6 beyond the last company
+    addTransaction({{"SUBCON", Value::text("")}});                                       // 7 no group: before S01
+    addTransaction({{"TICKET2", Value::text("0000000100")}});                            // 8 ticket out of range
     addTransaction({{"CARTYPE", Value::text("T02")}, {"PRODUCT", Value::text("P02")}});  // 9 taken
-    addTransaction({{"STAT", Value::text("3")}});                           // 10 another status
-    addTransaction({});                                                     // 11 deleted below
+    addTransaction({{"STAT", Value::text("3")}});                                        // 10 another status
+    addTransaction({});                                                                  // 11 deleted below
     {
         auto w = store::Table::open(site.folder() + "WData", store::OpenMode{false, false});
         w->goTo(11);
