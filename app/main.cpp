@@ -1,4 +1,4 @@
 // The truckscale program.
-#include "shell/Program.h"
+#include "app/Program.h"
 
-int main(int argc, char** argv) { return shell::runProgram(argc, argv); }
+int main(int argc, char** argv) { return app::run(argc, argv); }

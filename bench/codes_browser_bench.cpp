@@ -12,13 +12,14 @@
 #include <random>
 #include <string>
 
+#include "TestContext.h"
 #include "codes/BrowserSession.h"
-#include "codes/ScriptedPicker.h"
+#include "codes/ScriptedCodeScreens.h"
 #include "core/Context.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
 #include "store/Schemas.h"
 #include "store/TableHelpers.h"
 
@@ -65,15 +66,9 @@ Site& site(int n) {
     return *s;
 }
 
-// A process context over quiet ports, as the browser's tests use.
-struct Process {
-    ports::RecordingUi ui;
-    ports::SystemClock clock;
-    ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
-    core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
-    codes::ScriptedPicker picker;
+// The recording station, as the browser's tests use it.
+struct Process : testsupport::TestContext {
+    codes::ScriptedCodeScreens picker;
     explicit Process(const Site& s) {
         cx.setText("CDRV1", s.dir);
         cx.setText("CTRUSTEE", std::string(14, '\x02'));

@@ -21,16 +21,16 @@
 
 #include "ModemSim.h"
 #include "core/Context.h"
+#include "core/NewSite.h"
+#include "core/Startup.h"
 #include "link/HostSession.h"
 #include "link/PullSession.h"
 #include "link/RecordLayout.h"
+#include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
-#include "scale/SystemPortFactory.h"
-#include "shell/NewSite.h"
-#include "shell/Startup.h"
 #include "store/Table.h"
 #include "xbase/Dates.h"
 
@@ -44,18 +44,18 @@ struct Site {
         std::string tmpl = (std::filesystem::temp_directory_path() / "ts-link-bench-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
         dir = tmpl;
-        auto made = shell::createSite({dir + "/site", false, ""}, nullptr);
+        auto made = core::createSite({dir + "/site", false, ""}, nullptr);
         user = made.user;
         password = made.password;
-        shell::readConfiguration(cx, made.iniPath, nullptr);
+        core::readConfiguration(cx, made.iniPath, nullptr);
     }
     ~Site() { std::filesystem::remove_all(dir); }
     std::string dir, user, password;
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory noPorts;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory noPorts;
+    ports::RecordingLauncher launcher;
     core::Context cx;
 };
 
@@ -83,11 +83,16 @@ void fillHost(Site& s, std::int32_t day, int weighings) {
         char ticket[24], tmin[24];
         std::snprintf(ticket, sizeof ticket, "%010d", i + 1);
         std::snprintf(tmin, sizeof tmin, "%02d:%02d:%02d", 6 + i / 60 % 16, i % 60, (i * 7) % 60);
-        return {{"STAT", text("2")},       {"TRUCK", text("70-" + std::to_string(1000 + i))},
-                {"COMPANY", text("C001")}, {"PRICE", Value::number(2.5, 12, 4)},
-                {"TICKET1", text(ticket)}, {"DAYIN", Value::date(day)},
-                {"TMIN", text(tmin)},      {"W1", Value::number(30000 + i, 6, 0)},
-                {"TICKET2", text(ticket)}, {"DAYOUT", Value::date(day)},
+        return {{"STAT", text("2")},
+                {"TRUCK", text("70-" + std::to_string(1000 + i))},
+                {"COMPANY", text("C001")},
+                {"PRICE", Value::number(2.5, 12, 4)},
+                {"TICKET1", text(ticket)},
+                {"DAYIN", Value::date(day)},
+                {"TMIN", text(tmin)},
+                {"W1", Value::number(30000 + i, 6, 0)},
+                {"TICKET2", text(ticket)},
+                {"DAYOUT", Value::date(day)},
                 {"W2", Value::number(12000, 6, 0)}};
     });
     fill(s, 2, weighings / 5, [&](int i) -> std::vector<std::pair<const char*, Value>> {
@@ -128,7 +133,7 @@ Figures onePull(int weighings) {
     };
     std::atomic<bool> stopSim{false}, stopHost{false};
     std::thread simThread([&] { sim.run(stopSim); });
-    scale::SystemPortFactory hostPorts({"", sim.path(0), "", ""}), callerPorts({"", sim.path(1), "", ""});
+    platform::SystemPortFactory hostPorts({"", sim.path(0), "", ""}), callerPorts({"", sim.path(1), "", ""});
     datalink::HostSession hosting(host.cx, hostPorts);
     std::thread hostThread([&] { hosting.FSERVER(stopHost); });
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/DevicePort.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "scale/CommApi.h"
-#include "scale/DevicePort.h"
 #include "scale/Frame.h"
-#include "scale/MemoryPort.h"
 #include "scale/ReadingSession.h"
 
 namespace {
@@ -39,12 +39,12 @@ void BM_ReadingCycle(benchmark::State& state) {
     stream.resize(bytes);
     ScaleSettings settings;
     settings.operatorAccepts = true;
-    MemoryPortFactory ports;
+    ports::MemoryPortFactory serial;
     ports::ManualClock clock;
     ports::RecordingSound sound;
-    ReadingSession s(settings, {ports, clock, sound});
+    ReadingSession s(settings, {serial, clock, sound});
     s.open();
-    MemoryLine& line = ports.line("COM1");
+    ports::MemoryLine& line = serial.line("COM1");
     for (auto _ : state) {
         state.PauseTiming();
         line.send(stream);
@@ -58,7 +58,10 @@ BENCHMARK(BM_ReadingCycle)->Arg(33)->Arg(346)->Arg(2048);
 
 void BM_DecodeFrame(benchmark::State& state) {
     FrameFormat f;
-    const std::string fr = std::string("\x02\x20\x22\x20" "012340", 10);
+    const std::string fr = std::string(
+        "\x02\x20\x22\x20"
+        "012340",
+        10);
     for (auto _ : state) benchmark::DoNotOptimize(decodeFrame(fr, f, 0));
 }
 BENCHMARK(BM_DecodeFrame);
@@ -95,7 +98,7 @@ void BM_ReaderThreadAt115200(benchmark::State& state) {
     const std::string path = ::ptsname(master);
     double percent = 0;
     for (auto _ : state) {
-        auto port = DevicePort::open(path);
+        auto port = platform::DevicePort::open(path);
         if (!port) {
             state.SkipWithError("cannot open the port");
             break;
@@ -104,7 +107,7 @@ void BM_ReaderThreadAt115200(benchmark::State& state) {
         while (stream.size() < 40000) stream += frame(12340);
         std::atomic<bool> stop{false};
         std::atomic<long long> sent{0};
-        const long long cpu0 = threadCpuNs(FdPort::kThreadName);
+        const long long cpu0 = threadCpuNs(platform::FdPort::kThreadName);
         const auto t0 = std::chrono::steady_clock::now();
         std::thread writer([&] {
             size_t at = 0;
@@ -131,7 +134,7 @@ void BM_ReaderThreadAt115200(benchmark::State& state) {
         }
         stop = true;
         writer.join();
-        const long long cpu1 = threadCpuNs(FdPort::kThreadName);
+        const long long cpu1 = threadCpuNs(platform::FdPort::kThreadName);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         port.reset();
         percent = (cpu1 - cpu0) / 1e9 / wall * 100.0;

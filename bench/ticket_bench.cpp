@@ -10,11 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "TestContext.h"
 #include "core/Context.h"
+#include "core/NewSite.h"
+#include "core/Startup.h"
+#include "ports/MemoryPort.h"
 #include "ports/RecordingCanvas.h"
-#include "scale/MemoryPort.h"
-#include "shell/NewSite.h"
-#include "shell/Startup.h"
 #include "store/Table.h"
 #include "store/TableHelpers.h"
 #include "ticket/Metafile.h"
@@ -30,42 +31,49 @@ using xbase::Value;
 
 struct Site {
     std::string dir;
-    ports::RecordingUi ui;
-    ports::SystemClock clock;
-    ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
-    std::unique_ptr<core::Context> cx;
+    std::unique_ptr<testsupport::TestContext> station;
+    core::Context* cx = nullptr;
 
     Site() {
         char tmpl[] = "/tmp/ts-ticket-bench-XXXXXX";
         dir = ::mkdtemp(tmpl);
-        shell::NewSiteOptions o;
+        core::NewSiteOptions o;
         o.dir = dir + "/site";
         o.demo = true;
         o.siteSource = std::string(TS_SOURCE_DIR) + "/site";
-        shell::createSite(o, nullptr);
+        core::createSite(o, nullptr);
         store::OpenMode m;
         auto w = store::Table::open(o.dir + "/WData", m);
         w->addIndex(o.dir + "/wdata.ntx");
         w->append();
         for (auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
-                 {"STAT", Value::text("2")}, {"TRUCK", Value::text("81-5678")}, {"CARTYPE", Value::text("10W")},
-                 {"COMPANY", Value::text("C002")}, {"PRODUCT", Value::text("SAND")}, {"FACTOR", Value::text("2")},
-                 {"VATCASE", Value::text("Y")}, {"PRICE", Value::number(350, 7, 4)}, {"RATE", Value::number(1000, 6, 3)},
-                 {"VAT_R", Value::number(7, 7, 2)}, {"TICKET1", Value::text("0000000001")},
-                 {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMIN", Value::text("08:15:20")},
-                 {"W1", Value::integer(31040, 6)}, {"TICKET2", Value::text("0000000001")},
-                 {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMOUT", Value::text("09:02:47")},
-                 {"W2", Value::integer(12380, 6)}, {"STAFF", Value::text("ADMIN")}})
+                 {"STAT", Value::text("2")},
+                 {"TRUCK", Value::text("81-5678")},
+                 {"CARTYPE", Value::text("10W")},
+                 {"COMPANY", Value::text("C002")},
+                 {"PRODUCT", Value::text("SAND")},
+                 {"FACTOR", Value::text("2")},
+                 {"VATCASE", Value::text("Y")},
+                 {"PRICE", Value::number(350, 7, 4)},
+                 {"RATE", Value::number(1000, 6, 3)},
+                 {"VAT_R", Value::number(7, 7, 2)},
+                 {"TICKET1", Value::text("0000000001")},
+                 {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+                 {"TMIN", Value::text("08:15:20")},
+                 {"W1", Value::integer(31040, 6)},
+                 {"TICKET2", Value::text("0000000001")},
+                 {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+                 {"TMOUT", Value::text("09:02:47")},
+                 {"W2", Value::integer(12380, 6)},
+                 {"STAFF", Value::text("ADMIN")}})
             w->put(name, v);
         w->commit();
         w->close();
-        cx = std::make_unique<core::Context>(core::Ports{ui, clock, sound, serial, launcher});
-        shell::readConfiguration(*cx, o.dir + "/TRUCK.INI", nullptr);
+        station = std::make_unique<testsupport::TestContext>(o.dir + "/TRUCK.INI");
+        cx = &station->cx;
     }
     ~Site() {
-        cx.reset();
+        station.reset();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -110,7 +118,8 @@ void BM_ProprnRecording(benchmark::State& state) {
     ticket::showTransaction(cx);
     for (auto _ : state) {
         warm.jobs.clear();
-        if (ticket::PROPRN(cx, warm, 1, noCount) != ticket::TicketOutcome::Printed) state.SkipWithError("not printed");
+        if (ticket::PROPRN(cx, warm, weighing::TicketFormat::First, noCount) != ticket::TicketOutcome::Printed)
+            state.SkipWithError("not printed");
         benchmark::DoNotOptimize(warm.jobs);
     }
     state.counters["ops"] = static_cast<double>(warm.last()->pages[0].ops.size());

@@ -10,10 +10,11 @@
 #include <random>
 #include <string>
 
+#include "TestContext.h"
 #include "core/Context.h"
+#include "core/Startup.h"
+#include "ports/MemoryPort.h"
 #include "ports/Profile.h"
-#include "scale/MemoryPort.h"
-#include "shell/Startup.h"
 #include "store/FieldCodec.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
@@ -72,7 +73,8 @@ struct Site {
             t->putText(20, time);
             t->putInteger(21, 8000 + rng() % 4000);
         }
-        t->createIndexes({{f + "wdata", "stat+truck"}, {f + "wdata2", "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1"}});
+        t->createIndexes(
+            {{f + "wdata", "stat+truck"}, {f + "wdata2", "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1"}});
         t->close();
         store::Table::open(f + "consec", store::OpenMode{false, false})->close();
     }
@@ -89,17 +91,8 @@ Site& site() {
 }
 
 // A workstation with recording ports on the bench site.
-struct Station {
-    ports::RecordingUi ui;
-    ports::ManualClock clock;
-    ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
-    core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
-    Station() {
-        shell::readConfiguration(cx, site().dir + "/TRUCK.INI", nullptr);
-        cx.setText("CSOUND", "N");
-    }
+struct Station : testsupport::TestContext {
+    Station() : TestContext(site().dir + "/TRUCK.INI") { cx.setText("CSOUND", "N"); }
 };
 
 void BM_OpenScreen(benchmark::State& state) {

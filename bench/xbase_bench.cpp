@@ -39,9 +39,7 @@ std::vector<Rec> makeRecords(int n) {
         bool in = rnd(100) < 5;
         std::int64_t w1 = rnd(55001) + 5000;
         std::int64_t w2 = rnd(55001) + 5000;
-        recs.push_back(
-            Rec{w1, in ? 0 : w2,
-                day0 + static_cast<std::int32_t>(static_cast<std::int64_t>(i) * 1096 / n)});
+        recs.push_back(Rec{w1, in ? 0 : w2, day0 + static_cast<std::int32_t>(static_cast<std::int64_t>(i) * 1096 / n)});
     }
     return recs;
 }
@@ -62,28 +60,18 @@ public:
         cur_ = &recs_[at_];
     }
 
-    bool readField(std::string_view alias, std::string_view name, FieldCache& c,
-                   Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, FieldCache& c, Value& out) override {
         if (c.generation != 1) {
             if (!alias.empty()) return false;
-            int f = equalsNoCase(name, "W1")      ? 0
-                    : equalsNoCase(name, "W2")    ? 1
-                    : equalsNoCase(name, "DAYIN") ? 2
-                                                  : -1;
+            int f = equalsNoCase(name, "W1") ? 0 : equalsNoCase(name, "W2") ? 1 : equalsNoCase(name, "DAYIN") ? 2 : -1;
             if (f < 0) return false;
             c.generation = 1;
             c.field = f;
         }
         switch (c.field) {
-            case 0:
-                out = Value::integer(cur_->w1, 6);
-                break;
-            case 1:
-                out = Value::integer(cur_->w2, 6);
-                break;
-            default:
-                out = Value::date(cur_->dayin);
-                break;
+            case 0: out = Value::integer(cur_->w1, 6); break;
+            case 1: out = Value::integer(cur_->w2, 6); break;
+            default: out = Value::date(cur_->dayin); break;
         }
         return true;
     }
@@ -117,12 +105,10 @@ void BM_EvalTicketLine(benchmark::State& state) {
         benchmark::DoNotOptimize(v);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-    state.counters["chars_per_eval"] =
-        static_cast<double>(chars) / static_cast<double>(state.iterations());
+    state.counters["chars_per_eval"] = static_cast<double>(chars) / static_cast<double>(state.iterations());
     // Seconds the eval step's 1,010,000 evaluations take at this rate.
-    state.counters["s_per_1010000"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) / 1010000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_per_1010000"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1010000.0,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EvalTicketLine);
 

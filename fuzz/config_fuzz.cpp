@@ -8,9 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "TestContext.h"
 #include "core/Context.h"
-#include "scale/MemoryPort.h"
-#include "shell/Startup.h"
+#include "core/Startup.h"
+#include "ports/MemoryPort.h"
+#include "weighing/Conditions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static std::string dir = [] {
@@ -25,16 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(ini, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    ports::RecordingUi ui;
-    ports::ManualClock clock;
-    ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
-    core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
+    testsupport::TestContext station;
+    core::Context& cx = station.cx;
     int resets = 0;
-    shell::readConfiguration(cx, ini, [&resets](int) { ++resets; });
+    core::readConfiguration(cx, ini, [&resets](int) { ++resets; });
     try {
-        shell::VARDEFINE(cx);
+        weighing::Formulas formulas(cx.rt());
+        weighing::Conditions(cx, formulas).VARDEFINE();
     } catch (const xbase::Error&) {
         // A formula that does not compile or evaluate is reported by the error handler.
     }

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint32_t end = 1;
         for (const store::FieldDef& f : h.fields) end = f.offset + f.len;
         if (end != h.recordLen) __builtin_trap();
-    } catch (const xbase::Error&) {
-    }
+    } catch (const xbase::Error&) {}
     return 0;
 }

@@ -34,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!t->eof() && !t->fields().empty()) t->put(0, t->get(0));
         if (t->append() && !t->fields().empty()) t->put(0, t->get(0));
         t->close();
-    } catch (const xbase::Error&) {
-    }
+    } catch (const xbase::Error&) {}
     return 0;
 }

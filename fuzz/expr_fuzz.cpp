@@ -17,8 +17,7 @@ namespace {
 
 class Table : public xbase::FieldProvider {
 public:
-    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache&,
-                   xbase::Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache&, xbase::Value& out) override {
         if (!alias.empty() && !xbase::equalsNoCase(alias, "WDATA") && alias != "1") return false;
         if (xbase::equalsNoCase(name, "W1"))
             out = xbase::Value::integer(31000, 6);

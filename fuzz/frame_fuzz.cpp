@@ -7,10 +7,10 @@
 #include <string>
 
 #include "ports/Clock.h"
+#include "ports/CommDcb.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
-#include "scale/CommDcb.h"
 #include "scale/Frame.h"
-#include "scale/MemoryPort.h"
 #include "scale/PortSetting.h"
 #include "scale/ReadingSession.h"
 
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The setting string's line parameters through the mode syntax.
     scale::PortSetting ps = scale::PortSetting::parse(setting);
-    if (auto dcb = scale::parseModeDefinition("COM1:" + ps.lineParams)) scale::isApplicable(*dcb);
-    scale::parseModeDefinition(setting);
+    if (auto dcb = ports::parseModeDefinition("COM1:" + ps.lineParams)) ports::isApplicable(*dcb);
+    ports::parseModeDefinition(setting);
 
     // Frames cut from the line, decoded with the layout, fields read on their own.
     scale::FrameFormat fmt = scale::FrameFormat::from(ps, minus, statusPos, signBit);
@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.statusPos = statusPos;
     settings.signBit = signBit;
     settings.operatorAccepts = (data[1] & 4) != 0;
-    scale::MemoryPortFactory ports;
+    ports::MemoryPortFactory ports;
     ports::ManualClock clock;
     ports::RecordingSound sound;
     std::size_t pos = 0;
-    ports.line("COM1").onRead = [&](scale::MemoryLine& l) {
+    ports.line("COM1").onRead = [&](ports::MemoryLine& l) {
         std::size_t n = std::min<std::size_t>(1 + pos % 17, line.size() - pos);
         l.send(std::string_view(line).substr(pos, n));
         pos += n;

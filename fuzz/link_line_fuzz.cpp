@@ -13,16 +13,16 @@
 #include <string>
 
 #include "core/Context.h"
-#include "core/Launcher.h"
 #include "link/LineReader.h"
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "link/RecordMerger.h"
 #include "link/RequestLine.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
 #include "store/Schemas.h"
 
 namespace {
@@ -46,8 +46,8 @@ struct Scratch {
     ports::RecordingUi ui;
     ports::ManualClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory ports;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory ports;
+    ports::RecordingLauncher launcher;
     core::Context cx;
 };
 
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string in(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t piece = 1 + data[0] % 97;
 
-    scale::MemoryLine& line = s.ports.line("COM2");
+    ports::MemoryLine& line = s.ports.line("COM2");
     auto port = s.ports.open("COM2", 1024, 1024);
     datalink::CallerLineReader caller(s.clock);
     datalink::HostLineReader host(s.clock);

@@ -52,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         t->append();
         t->put(0, xbase::Value::text("1"));
         t->close();
-    } catch (const xbase::Error&) {
-    }
+    } catch (const xbase::Error&) {}
     return 0;
 }

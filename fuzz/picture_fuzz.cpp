@@ -2,13 +2,13 @@
 // from the operator: any picture, field layout and typed text must give a verdict, never
 // a crash; an accepted text never exceeds the field's places, and its value always fits
 // the field it is written to.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
-#include "ui/EditPicture.h"
+#include "ui/PictureRules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 4) return 0;
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string picture(reinterpret_cast<const char*>(data) + 4, split);
     const std::string typed(reinterpret_cast<const char*>(data) + 4 + split, size - 4 - split);
 
-    ui::EditPicture p(picture, type, width, dec);
+    ui::PictureRules p(picture, type, width, dec);
     auto r = p.accept(typed);
     if (r && static_cast<int>(r->size()) > p.maxChars()) std::abort();
     xbase::Value v = p.value(r ? *r : typed);

@@ -7,13 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "TestContext.h"
 #include "core/Context.h"
-#include "core/Launcher.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/RecordingCanvas.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
 #include "ticket/ScriptFile.h"
 #include "ticket/ScriptLine.h"
 #include "ticket/ScriptPlayer.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-struct Env {
-    ports::RecordingUi ui;
-    ports::ManualClock clock;
-    ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
-    core::Context cx{core::Ports{ui, clock, sound, serial, launcher}};
+struct Env : testsupport::TestContext {
     Env() {
         cx.setText("CHLINE", "DEMO WEIGHBRIDGE");
         cx.setText("CFONT4", "EucrosiaUPC");
@@ -52,8 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         try {
             player.play(line);
-        } catch (const xbase::Error&) {
-        }
+        } catch (const xbase::Error&) {}
     }
     return 0;
 }

@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need; only what is missing.
-# Run as root (or with sudo) on Debian 12.
+# Installs the Debian packages the build, the program and the tests need; only what is
+# missing. Run as root (or with sudo) on Debian 12.
+#   scripts/install-deps.sh             what building, running and the tests need
+#   scripts/install-deps.sh --desktop   also what a person-like check of the screens needs
+#                                       (a virtual display, xdotool, screenshots)
 set -euo pipefail
 
 PACKAGES=(
-  # build
-  g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  # Qt 6 widgets, printing, Qt Test
+  # the build: compiler, CMake and Ninja, GoogleTest/GoogleMock, Google Benchmark
+  g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+  # the format check of the sources
+  clang-format
+  # Qt 6 widgets, printing and Qt Test; its tools (moc) for the build
   qt6-base-dev qt6-base-dev-tools
-  # Thai fonts for screen and paper; sound
+  # Thai fonts for screen and paper; ALSA for sound playback
   fonts-thai-tlwg libasound2-dev
-  # test tools: PDF checks, pty pairs, independent DBF readers, virtual display
-  poppler-utils socat python3 python3-dbfread python3-dbf xvfb xauth xdotool imagemagick
-  # a private print server for the named-printer tests
+  # PDF read-backs of tickets and reports (pdftotext, pdfinfo, pdftoppm, pdffonts)
+  poppler-utils
+  # independent DBF readers and writers for the interoperability tests (Debian's python)
+  python3 python3-dbfread python3-dbf
+  # a private print server for the named-printer tests (skipped when absent)
   cups-daemon cups-client
 )
+if [ "${1:-}" = "--desktop" ]; then
+  PACKAGES+=(xvfb xauth xdotool imagemagick)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

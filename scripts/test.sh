@@ -8,6 +8,8 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
+scripts/format.sh --check
+scripts/include-graph.py > /dev/null
 scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 

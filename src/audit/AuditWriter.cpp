@@ -4,33 +4,26 @@
 #include <cstdio>
 
 #include "store/TableHelpers.h"
+#include "xbase/Dates.h"
 
 namespace audit {
 
 using xbase::Value;
 
-std::string clockTime(double secondsOfDay) {
-    long s = static_cast<long>(std::floor(secondsOfDay));
-    if (s < 0) s = 0;
-    s %= 86400;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
-    return buf;
-}
-
-bool AUDITADD(core::Context& cx, std::string_view ticket, std::string_view oldValue,
-              std::string_view newValue, std::string_view description) {
+bool AUDITADD(core::Context& cx, std::string_view ticket, std::string_view oldValue, std::string_view newValue,
+              std::string_view description) {
     TS_PROCEDURE(cx.procedures(), "AUDITADD");
     // The non-exact comparison: old "equals" new when it begins with it.
     if (oldValue.substr(0, newValue.size()) == newValue) return false;
     store::WorkAreas& areas = cx.areas();
+    store::SelectionGuard keep(areas);
     if (!areas.select("audit")) return false;
     store::HelperContext h = cx.helpers();
     if (!store::ADD_REC(h, 0) || !store::REC_LOCK(h, 0)) return false;
     store::Table& t = areas.current();
     ports::LocalTime now = cx.clock.now();
     t.put("DATE", Value::date(now.jdn));
-    t.put("TIME", Value::text(clockTime(now.secondsOfDay)));
+    t.put("TIME", Value::text(xbase::clockTime(now.secondsOfDay)));
     t.put("TICKET", Value::text(ticket));
     t.put("STAFF", Value::text(cx.text("CUSER")));
     t.put("DESCRIP", Value::text(description));

@@ -1,14 +1,14 @@
 #include "codes/BrowserSession.h"
 
 #include "codes/EditorSession.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
-#include "xbase/Transform.h"
 #include "xbase/Text.h"
+#include "xbase/Transform.h"
 
 namespace codes {
 
-BrowserSession::BrowserSession(core::Context& cx, Picker& picker, int mode, int table, int area,
+BrowserSession::BrowserSession(core::Context& cx, CodeScreens& picker, int mode, int table, int area,
                                std::string_view startFilter)
     : cGet1(xbase::padTo(upperCode(startFilter), kFieldWidth)),
       cGet2(kFieldWidth, ' '),
@@ -20,13 +20,12 @@ BrowserSession::BrowserSession(core::Context& cx, Picker& picker, int mode, int 
 
 bool BrowserSession::canEdit() const {
     const std::string rights = cx_.text("CTRUSTEE");
-    return shell::hasRight(rights, shell::kRightCodeTables) &&
-           (info_.number != kUserTable || shell::hasRight(rights, shell::kRightUsers));
+    return core::hasRight(rights, core::kRightCodeTables) &&
+           (info_.number != kUserTable || core::hasRight(rights, core::kRightUsers));
 }
 
 std::string BrowserSession::recordCount() const {
-    std::string n = xbase::transform(xbase::Value::integer(table().recCount()), "999,999,999,999",
-                                     cx_.rt().settings);
+    std::string n = xbase::transform(xbase::Value::integer(table().recCount()), "999,999,999,999", cx_.rt().settings);
     return "Rec.=" + std::string(xbase::trimBlanks(n));
 }
 
@@ -168,7 +167,7 @@ void BrowserSession::CEDIT(bool append) {
 
 void BrowserSession::BROWADJ() { codes::BROWADJ(cx_, list_); }
 
-void BROWADJ(core::Context& cx, ui::RecordWindow& list) {
+void BROWADJ(core::Context& cx, ui::RecordList& list) {
     TS_PROCEDURE(cx.procedures(), "BROWADJ");
     store::Table& t = list.table();
     if (!t.eof()) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "codes/CodeScreens.h"
 #include "codes/CodeTables.h"
-#include "codes/Picker.h"
 #include "core/Context.h"
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 
 namespace codes {
 
@@ -22,17 +22,17 @@ public:
 
     // Over the table open in work area `area`; `startFilter` is the CODE filter the list
     // opens with (padded to 20 characters).
-    BrowserSession(core::Context& cx, Picker& picker, int mode, int table, int area,
+    BrowserSession(core::Context& cx, CodeScreens& picker, int mode, int table, int area,
                    std::string_view startFilter = {});
 
     int mode() const { return mode_; }
     int tableNumber() const { return info_.number; }
     const CodeTable& info() const { return info_; }
     const std::string& title() const { return info_.title; }
-    ui::RecordWindow& list() { return list_; }
+    ui::RecordList& list() { return list_; }
     store::Table& table() const { return list_.table(); }
     core::Context& context() { return cx_; }
-    Picker& picker() { return picker_; }
+    CodeScreens& picker() { return picker_; }
 
     // The shared values of the screen: the CODE filter (upper case) and the SEARCH text,
     // each 20 characters, and the accept flag.
@@ -94,10 +94,10 @@ public:
 
 private:
     core::Context& cx_;
-    Picker& picker_;
+    CodeScreens& picker_;
     int mode_;
     CodeTable info_;
-    ui::RecordWindow list_;
+    ui::RecordList list_;
     bool enterBound_ = true;
     bool closing_ = false;
 };
@@ -105,6 +105,6 @@ private:
 // BROWADJ on any list: after an append, the new row (the table's current record) goes on
 // the line as low in the window as the rows above it allow: the first row of the table
 // on the first line, any later row at most on the last line.
-void BROWADJ(core::Context& cx, ui::RecordWindow& list);
+void BROWADJ(core::Context& cx, ui::RecordList& list);
 
 }  // namespace codes

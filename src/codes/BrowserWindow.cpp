@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 #include "ui/Text.h"
 #include "xbase/Text.h"
@@ -15,7 +15,7 @@ namespace codes {
 template <typename F>
 void BrowserWindow::run(F action) {
     // A field left for this control settles its check first (the CODE filter).
-    ui::PictureEdit::runPendingChecks();
+    ui::PictureLineEdit::runPendingChecks();
     action();
     showState();
 }
@@ -29,12 +29,12 @@ BrowserWindow::BrowserWindow(BrowserSession& session, QWidget* parent) : QDialog
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
     top->addWidget(new QLabel("CODE", this));
-    code_ = new ui::PictureEdit(ui::EditPicture("@!", 'C', BrowserSession::kFieldWidth, 0), this);
+    code_ = new ui::PictureLineEdit(ui::PictureRules("@!", 'C', BrowserSession::kFieldWidth, 0), this);
     code_->setObjectName("code");
     top->addWidget(code_);
     top->addSpacing(12);
     top->addWidget(new QLabel("SEARCH", this));
-    search_ = new ui::PictureEdit(ui::EditPicture("", 'C', BrowserSession::kFieldWidth, 0), this);
+    search_ = new ui::PictureLineEdit(ui::PictureRules("", 'C', BrowserSession::kFieldWidth, 0), this);
     search_->setObjectName("search");
     top->addWidget(search_);
     auto* seek = new QPushButton("SEEK", this);
@@ -70,7 +70,8 @@ BrowserWindow::BrowserWindow(BrowserSession& session, QWidget* parent) : QDialog
     // on Enter, which then goes on to the list.
     code_->valid = [this] {
         std::string typed = ui::cp874(code_->text());
-        if (xbase::trimTrailing(codes::upperCode(typed)) != xbase::trimTrailing(session_.cGet1)) session_.codeFieldLeft(typed);
+        if (xbase::trimTrailing(codes::upperCode(typed)) != xbase::trimTrailing(session_.cGet1))
+            session_.codeFieldLeft(typed);
         showState();
         return true;
     };

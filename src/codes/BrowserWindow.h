@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 
 namespace ui {
-class PictureEdit;
+class PictureLineEdit;
 class RecordListView;
 }  // namespace ui
 
@@ -25,8 +25,8 @@ class BrowserWindow : public QDialog {
 public:
     explicit BrowserWindow(BrowserSession& session, QWidget* parent = nullptr);
 
-    ui::PictureEdit* codeField() const { return code_; }
-    ui::PictureEdit* searchField() const { return search_; }
+    ui::PictureLineEdit* codeField() const { return code_; }
+    ui::PictureLineEdit* searchField() const { return search_; }
     ui::RecordListView* list() const { return list_; }
     QLabel* countLabel() const { return count_; }
     // A button by its caption ("OK", "ADD", ..., "SEEK").
@@ -41,8 +41,8 @@ private:
     void showState();
 
     BrowserSession& session_;
-    ui::PictureEdit* code_;
-    ui::PictureEdit* search_;
+    ui::PictureLineEdit* code_;
+    ui::PictureLineEdit* search_;
     ui::RecordListView* list_;
     QLabel* count_;
     QList<QPushButton*> buttons_;

@@ -1,12 +1,13 @@
 #pragma once
-// The CODE TABLE menu's seven items: each runs POPCODE in maintenance mode on its table
-// once the main window has tested right 4.
-#include "codes/QtPicker.h"
-#include "shell/MainSession.h"
+// The CODE TABLE menu's items: each runs POPCODE in maintenance mode on its table, once
+// the main window has tested right 4. The user table's editor offers the password and
+// rights dialogs it is given.
+#include "codes/QtCodeScreens.h"
+#include "core/Context.h"
 
 namespace codes {
 
-void installCodeTables(shell::MainSession& session, QWidget* parent, QtPicker::Dialog password,
-                       QtPicker::Dialog rights);
+void runCodeTable(core::Context& cx, QWidget* parent, int table, QtCodeScreens::Dialog password,
+                  QtCodeScreens::Dialog rights);
 
 }  // namespace codes

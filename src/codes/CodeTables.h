@@ -5,13 +5,23 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 
 namespace codes {
 
-inline constexpr int kFirstTable = 1;
-inline constexpr int kLastTable = 7;
-inline constexpr int kUserTable = 7;
+// The seven code tables by the system's numbers (the pick lists, the CODE TABLE menu,
+// the code-table reports).
+enum TableNo : int {
+    kCompanyTable = 1,
+    kProductTable = 2,
+    kCartypeTable = 3,
+    kTruckTable = 4,
+    kFifthTable = 5,  // named by the site (CTABLE)
+    kReportTable = 6,
+    kUserTable = 7,
+};
+inline constexpr int kFirstTable = kCompanyTable;
+inline constexpr int kLastTable = kUserTable;
 
 // Titles of the browser's message boxes.
 inline constexpr std::string_view kBrowserTitle = "  CODE TABLE SECTION";

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/Text.h"
 
 namespace codes {
@@ -24,8 +24,8 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
     for (int i = 0; i < static_cast<int>(form.size()); ++i) {
         const FormField& f = form[static_cast<std::size_t>(i)];
         if (!f.label.empty()) grid->addWidget(new QLabel(ui::qtext(f.label), this), i, 0);
-        auto* edit = new ui::PictureEdit(
-            ui::EditPicture(f.picture, session.type(i), session.width(i), session.decimals(i)), this);
+        auto* edit = new ui::PictureLineEdit(
+            ui::PictureRules(f.picture, session.type(i), session.width(i), session.decimals(i)), this);
         edit->setObjectName(QString::fromStdString(f.field));
         edit->setValue(session.values[static_cast<std::size_t>(i)]);
         if (f.readOnly) {
@@ -45,7 +45,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
             cell->addStretch(1);
             grid->addLayout(cell, i, 1);
         }
-        connect(edit, &ui::PictureEdit::valueEdited, this,
+        connect(edit, &ui::PictureLineEdit::valueEdited, this,
                 [this, i, edit] { session_.values[static_cast<std::size_t>(i)] = edit->value(); });
         if (f.rule != FieldRule::None) {
             edit->valid = [this, i, edit] {
@@ -64,7 +64,9 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
     layout->addLayout(row);
     row->addStretch(1);
     QStringList captions{"SAVE"};
-    if (session.userButtons()) captions << "PASSWORD" << "TRUSTEE";
+    if (session.userButtons())
+        captions << "PASSWORD"
+                 << "TRUSTEE";
     captions << "CANCEL";
     for (const QString& c : captions) {
         auto* b = new QPushButton(c, this);
@@ -74,7 +76,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
         row->addWidget(b);
         buttons_ << b;
         // SAVE checks for itself; CANCEL and the user dialogs check nothing.
-        for (ui::PictureEdit* e : fields_) e->skipCheckFor(b);
+        for (ui::PictureLineEdit* e : fields_) e->skipCheckFor(b);
     }
     row->addStretch(1);
 
@@ -83,12 +85,11 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
         session_.CANCEL();
         QDialog::reject();
     });
-    if (QPushButton* p = button("PASSWORD"))
-        connect(p, &QPushButton::clicked, this, [this] { session_.PASSWORD(); });
+    if (QPushButton* p = button("PASSWORD")) connect(p, &QPushButton::clicked, this, [this] { session_.PASSWORD(); });
     if (QPushButton* t = button("TRUSTEE")) connect(t, &QPushButton::clicked, this, [this] { session_.TRUSTEE(); });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (ui::PictureEdit* e : fields_)
+        for (ui::PictureLineEdit* e : fields_)
             if (now == e) last_ = e;
     });
 }
@@ -96,7 +97,7 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
 void EditorDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The operator starts in the first field that can be edited (the code).
-    for (ui::PictureEdit* e : fields_) {
+    for (ui::PictureLineEdit* e : fields_) {
         if (!e->isReadOnly()) {
             e->setFocus(Qt::OtherFocusReason);
             last_ = e;
@@ -113,7 +114,7 @@ QPushButton* EditorDialog::button(const QString& caption) const {
 
 void EditorDialog::save() {
     // SAVE cannot be reached through a field whose check fails.
-    if (!ui::PictureEdit::runPendingChecks()) return;
+    if (!ui::PictureLineEdit::runPendingChecks()) return;
     if (last_ && !last_->check()) return;
     for (int i = 0; i < fields_.size(); ++i) session_.values[static_cast<std::size_t>(i)] = fields_[i]->value();
     session_.SAVE();

@@ -11,7 +11,7 @@
 class QPushButton;
 
 namespace ui {
-class PictureEdit;
+class PictureLineEdit;
 }
 
 namespace codes {
@@ -21,7 +21,7 @@ class EditorDialog : public QDialog {
 public:
     explicit EditorDialog(EditorSession& session, QWidget* parent = nullptr);
 
-    ui::PictureEdit* field(int i) const { return fields_.at(i); }
+    ui::PictureLineEdit* field(int i) const { return fields_.at(i); }
     QPushButton* button(const QString& caption) const;
 
     void reject() override;
@@ -33,9 +33,9 @@ private:
     void save();
 
     EditorSession& session_;
-    QList<ui::PictureEdit*> fields_;
+    QList<ui::PictureLineEdit*> fields_;
     QList<QPushButton*> buttons_;
-    ui::PictureEdit* last_ = nullptr;  // the field the operator was in last
+    ui::PictureLineEdit* last_ = nullptr;  // the field the operator was in last
 };
 
 }  // namespace codes

@@ -5,7 +5,7 @@
 
 #include "codes/BrowserSession.h"
 #include "codes/CodeTables.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 #include "xbase/Error.h"
 #include "xbase/Text.h"
@@ -28,7 +28,7 @@ bool sameValue(const xbase::Value& a, const xbase::Value& b) {
 
 }  // namespace
 
-EditorSession::EditorSession(core::Context& cx, Picker& picker, int table, ui::RecordWindow& list, bool append)
+EditorSession::EditorSession(core::Context& cx, CodeScreens& picker, int table, ui::RecordList& list, bool append)
     : cx_(cx), picker_(picker), table_(table), list_(list), append_(append), fields_(formFields(table, cx)) {
     store::Table& t = this->table();
     for (const FormField& f : fields_) {
@@ -45,13 +45,9 @@ EditorSession::EditorSession(core::Context& cx, Picker& picker, int table, ui::R
 
 store::Table& EditorSession::table() const { return list_.table(); }
 
-char EditorSession::type(int i) const {
-    return table().fields()[static_cast<std::size_t>(fieldIndex(i))].type;
-}
+char EditorSession::type(int i) const { return table().fields()[static_cast<std::size_t>(fieldIndex(i))].type; }
 int EditorSession::width(int i) const { return table().fields()[static_cast<std::size_t>(fieldIndex(i))].len; }
-int EditorSession::decimals(int i) const {
-    return table().fields()[static_cast<std::size_t>(fieldIndex(i))].dec;
-}
+int EditorSession::decimals(int i) const { return table().fields()[static_cast<std::size_t>(fieldIndex(i))].dec; }
 
 std::string EditorSession::title() const { return append_ ? "  APPEND NEW DATA" : "  UPDATE DATA"; }
 
@@ -109,7 +105,7 @@ bool EditorSession::leave(int i) {
 }
 
 bool EditorSession::userButtons() const {
-    return table_ == kUserTable && !append_ && shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightUsers);
+    return table_ == kUserTable && !append_ && core::hasRight(cx_.text("CTRUSTEE"), core::kRightUsers);
 }
 
 void EditorSession::PASSWORD() {
@@ -182,7 +178,7 @@ void EditorSession::finish() {
 
 namespace {
 
-void runEditor(int number, core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void runEditor(int number, core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     EditorSession s(cx, picker, number, list, append);
     if (!s.begin()) return;
     picker.editor(s);
@@ -191,40 +187,39 @@ void runEditor(int number, core::Context& cx, Picker& picker, ui::RecordWindow& 
 
 }  // namespace
 
-void CEDIT01(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT01(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT01");
     runEditor(1, cx, picker, list, append);
 }
-void CEDIT02(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT02(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT02");
     runEditor(2, cx, picker, list, append);
 }
-void CEDIT03(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT03(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT03");
     runEditor(3, cx, picker, list, append);
 }
-void CEDIT04(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT04(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT04");
     runEditor(4, cx, picker, list, append);
 }
-void CEDIT05(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT05(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT05");
     runEditor(5, cx, picker, list, append);
 }
-void CEDIT06(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT06(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT06");
     runEditor(6, cx, picker, list, append);
 }
-void CEDIT07(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
+void CEDIT07(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
     TS_PROCEDURE(cx.procedures(), "CEDIT07");
     runEditor(7, cx, picker, list, append);
 }
 
-void editorOf(int number, core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append) {
-    using Editor = void (*)(core::Context&, Picker&, ui::RecordWindow&, bool);
+void editorOf(int number, core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append) {
+    using Editor = void (*)(core::Context&, CodeScreens&, ui::RecordList&, bool);
     static constexpr Editor editors[] = {CEDIT01, CEDIT02, CEDIT03, CEDIT04, CEDIT05, CEDIT06, CEDIT07};
-    if (number < kFirstTable || number > kLastTable)
-        throw std::out_of_range("code table " + std::to_string(number));
+    if (number < kFirstTable || number > kLastTable) throw std::out_of_range("code table " + std::to_string(number));
     editors[number - 1](cx, picker, list, append);
 }
 

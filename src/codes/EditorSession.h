@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "codes/CodeScreens.h"
 #include "codes/FormFields.h"
-#include "codes/Picker.h"
 #include "core/Context.h"
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 #include "xbase/Value.h"
 
 namespace codes {
@@ -21,7 +21,7 @@ inline constexpr std::string_view kWarningTitle = "  WARNNING !";
 class EditorSession {
 public:
     // Over the table of the list's work area.
-    EditorSession(core::Context& cx, Picker& picker, int table, ui::RecordWindow& list, bool append);
+    EditorSession(core::Context& cx, CodeScreens& picker, int table, ui::RecordList& list, bool append);
 
     // Steps 1 to 3: remembers the record, positions (append: on the blank record past the
     // last one) and copies the fields into the form. False, after "OUT OF DATA !", when
@@ -64,9 +64,9 @@ private:
     void backToRecord();
 
     core::Context& cx_;
-    Picker& picker_;
+    CodeScreens& picker_;
     int table_;
-    ui::RecordWindow& list_;
+    ui::RecordList& list_;
     bool append_;
     std::vector<FormField> fields_;
     std::vector<int> tableField_;
@@ -79,14 +79,14 @@ private:
 
 // The seven editors: each runs the common procedure with its table's fields, showing the
 // form through the picker.
-void CEDIT01(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append = false);
-void CEDIT02(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append = false);
-void CEDIT03(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append = false);
-void CEDIT04(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append = false);
-void CEDIT05(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append = false);
-void CEDIT06(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append = false);
-void CEDIT07(core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append = false);
+void CEDIT01(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append = false);
+void CEDIT02(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append = false);
+void CEDIT03(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append = false);
+void CEDIT04(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append = false);
+void CEDIT05(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append = false);
+void CEDIT06(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append = false);
+void CEDIT07(core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append = false);
 // The editor of table `number` (1..7).
-void editorOf(int number, core::Context& cx, Picker& picker, ui::RecordWindow& list, bool append);
+void editorOf(int number, core::Context& cx, CodeScreens& picker, ui::RecordList& list, bool append);
 
 }  // namespace codes

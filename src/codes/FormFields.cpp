@@ -45,8 +45,7 @@ std::vector<FormField> formFields(int number, const core::Context& cx) {
                     {"TYPE", "NAME", "", FieldRule::Name},
                     {"NUMBER", "QIN", "9999999999"},
                     {"TICKET No.", "QOUT", "9999999999"},
-                    {"PRICING", "FACTOR", "9", FieldRule::Pricing,
-                     "(0=FREE,1=Kg.,2=TON,3=" + unit + ",4=TRIP)"},
+                    {"PRICING", "FACTOR", "9", FieldRule::Pricing, "(0=FREE,1=Kg.,2=TON,3=" + unit + ",4=TRIP)"},
                     remark};
         case 4: {
             FormField weight{"WEIGHT", "WEIGHT", "999999"};

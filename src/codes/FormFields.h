@@ -21,14 +21,17 @@ enum class FieldRule {
 struct FormField {
     FormField(std::string label, std::string field, std::string picture = {}, FieldRule rule = FieldRule::None,
               std::string hint = {})
-        : label(std::move(label)), field(std::move(field)), picture(std::move(picture)), rule(rule),
+        : label(std::move(label)),
+          field(std::move(field)),
+          picture(std::move(picture)),
+          rule(rule),
           hint(std::move(hint)) {}
 
     std::string label;  // shown as it is; "" puts the field on the line under the previous one
     std::string field;  // the table's field
     std::string picture;
     FieldRule rule = FieldRule::None;
-    std::string hint;   // shown beside the field
+    std::string hint;  // shown beside the field
     bool readOnly = false;
 };
 

@@ -27,7 +27,7 @@ void reselect(core::Context& cx, std::string_view returnAlias, int previous) {
 
 }  // namespace
 
-PickResult POPCODE(core::Context& cx, Picker& picker, int mode, int table, std::string_view entryText,
+PickResult POPCODE(core::Context& cx, CodeScreens& picker, int mode, int table, std::string_view entryText,
                    std::string_view variable, std::string_view returnAlias) {
     TS_PROCEDURE(cx.procedures(), "POPCODE");
     const CodeTable info = codeTable(table, cx.variableText("CTABLE"));

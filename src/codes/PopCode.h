@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "codes/Picker.h"
+#include "codes/CodeScreens.h"
 #include "core/Context.h"
 
 namespace codes {
@@ -36,7 +36,7 @@ struct PickResult {
 // `variable`, when not empty, is a working variable that receives `value` as text.
 // `returnAlias` is selected again on return in mode 2 (when empty, the work area that
 // was selected before the call).
-PickResult POPCODE(core::Context& cx, Picker& picker, int mode, int table, std::string_view entryText = {},
+PickResult POPCODE(core::Context& cx, CodeScreens& picker, int mode, int table, std::string_view entryText = {},
                    std::string_view variable = {}, std::string_view returnAlias = {});
 
 }  // namespace codes

@@ -1,6 +1,6 @@
 #include "core/Context.h"
 
-#include "scale/SoundPlayer.h"
+#include "core/SoundPlayer.h"
 #include "xbase/ResultText.h"
 #include "xbase/Text.h"
 
@@ -35,9 +35,9 @@ std::string Context::variableText(std::string_view variable) const {
 }
 
 bool Context::TSOUND(int number, int mode, std::string_view prefix) {
-    scale::SoundSettings settings =
-        scale::SoundSettings::fromVariables([this](std::string_view name) { return variableText(name); });
-    return scale::SoundPlayer(settings, sound).TSOUND(number, mode, prefix);
+    core::SoundSettings settings =
+        core::SoundSettings::fromVariables([this](std::string_view name) { return variableText(name); });
+    return core::SoundPlayer(settings, sound).TSOUND(number, mode, prefix);
 }
 
 }  // namespace core

@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/Launcher.h"
 #include "core/ProcedureStack.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/SerialPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/SerialPort.h"
-#include "store/ExpressionKey.h"
+#include "store/RuntimeKeyCompiler.h"
 #include "store/TableHelpers.h"
 #include "store/WorkAreas.h"
 #include "xbase/Runtime.h"
@@ -25,8 +25,8 @@ struct Ports {
     ports::Ui& ui;
     ports::Clock& clock;
     ports::Sound& sound;
-    scale::PortFactory& serial;
-    Launcher& launcher;
+    ports::PortFactory& serial;
+    ports::Launcher& launcher;
 };
 
 class Context {
@@ -47,8 +47,8 @@ public:
     ports::Ui& ui;
     ports::Clock& clock;
     ports::Sound& sound;
-    scale::PortFactory& serial;  // "COM1".."COM4" and the devices they lead to
-    Launcher& launcher;
+    ports::PortFactory& serial;  // "COM1".."COM4" and the devices they lead to
+    ports::Launcher& launcher;
 
     // Set by the error handler when an open met a sharing violation or an append lock
     // failed; the retrying table helpers read and clear it.
@@ -71,7 +71,7 @@ public:
 
 private:
     xbase::Runtime rt_;
-    store::ExpressionKeyCompiler keys_{rt_};
+    store::RuntimeKeyCompiler keys_{rt_};
     store::WorkAreas areas_;  // closed before the runtime goes
     ProcedureStack procs_;
 };

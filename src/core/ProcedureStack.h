@@ -79,6 +79,6 @@ constexpr const char* baseName(const char* path) {
 // At the entry of a named procedure: TS_PROCEDURE(cx.procedures(), "PROCESS");
 #define TS_PROCEDURE_CAT2(a, b) a##b
 #define TS_PROCEDURE_CAT(a, b) TS_PROCEDURE_CAT2(a, b)
-#define TS_PROCEDURE(stack, name)                                   \
+#define TS_PROCEDURE(stack, name)                                    \
     ::core::ProcedureGuard TS_PROCEDURE_CAT(tsProcGuard_, __LINE__)( \
         (stack), ::core::ProcedureFrame{(name), ::core::baseName(__FILE__), __LINE__})

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "core/Rights.h"
+#include "core/Scramble.h"
 #include "link/LinkTexts.h"
 #include "link/ModemPort.h"
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
-#include "shell/Rights.h"
-#include "shell/Scramble.h"
 #include "store/TableHelpers.h"
 #include "xbase/Dates.h"
 #include "xbase/Text.h"
@@ -16,11 +16,11 @@ namespace datalink {
 
 namespace {
 
-constexpr double kRingRead = 1;        // a tick's look for "RING"
-constexpr double kConnectWait = 60;    // after "ATA", for "CONNECT"
-constexpr double kLineRead = 50;       // each read while connecting, and the request
-constexpr double kAckRead = 5;         // each wait for "OK"
-constexpr int kAttempts = 5;           // sends of one record line
+constexpr double kRingRead = 1;      // a tick's look for "RING"
+constexpr double kConnectWait = 60;  // after "ATA", for "CONNECT"
+constexpr double kLineRead = 50;     // each read while connecting, and the request
+constexpr double kAckRead = 5;       // each wait for "OK"
+constexpr int kAttempts = 5;         // sends of one record line
 constexpr const char* kHostAlias = "REMOTE";
 
 double secondsSince(ports::Clock& clock, std::chrono::steady_clock::time_point t) {
@@ -29,8 +29,7 @@ double secondsSince(ports::Clock& clock, std::chrono::steady_clock::time_point t
 
 }  // namespace
 
-HostSession::HostSession(core::Context& cx, scale::PortFactory& ports)
-    : cx_(cx), ports_(ports), reader_(cx.clock) {
+HostSession::HostSession(core::Context& cx, ports::PortFactory& ports) : cx_(cx), ports_(ports), reader_(cx.clock) {
     // A caller that hangs up or a connection that breaks ends the call at once instead of
     // after the time-outs.
     reader_.gone = [this] {
@@ -73,9 +72,7 @@ void HostSession::CREATETM() {
     timerFrom_ = cx_.clock.monotonic();
 }
 
-bool HostSession::timerDue() {
-    return timerOn_ && secondsSince(cx_.clock, timerFrom_) * 1000 >= kTimerMs;
-}
+bool HostSession::timerDue() { return timerOn_ && secondsSince(cx_.clock, timerFrom_) * 1000 >= kTimerMs; }
 
 void HostSession::stop() {
     timerOn_ = false;
@@ -168,8 +165,8 @@ bool HostSession::callerMayPull(const Request& r) {
         if (t.seekKey(r.user) && !t.deleted()) {
             const int pass = t.fieldIndex("PASS_W");
             const int rights = t.fieldIndex("TRUSTEE");
-            ok = pass >= 0 && rights >= 0 && shell::ENCRYPT(r.password) == t.raw(pass) &&
-                 shell::hasRight(t.raw(rights), shell::kRightModemHosting);
+            ok = pass >= 0 && rights >= 0 && core::ENCRYPT(r.password) == t.raw(pass) &&
+                 core::hasRight(t.raw(rights), core::kRightModemHosting);
         }
     } catch (const std::exception& e) {
         // A user table that cannot be read is one that is not available.
@@ -183,9 +180,8 @@ bool HostSession::callerMayPull(const Request& r) {
 bool HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
     store::HelperContext hc = cx_.helpers();
     // A table that cannot be opened is skipped; the opening has told the operator.
-    if (!store::OPEN(hc, cx_.text(std::string(layout.folder)), std::string(layout.table),
-                     std::string(layout.indexKey), false, std::string(layout.title),
-                     std::string(layout.indexFile), kHostAlias))
+    if (!store::OPEN(hc, cx_.text(std::string(layout.folder)), std::string(layout.table), std::string(layout.indexKey),
+                     false, std::string(layout.title), std::string(layout.indexFile), kHostAlias))
         return true;
     store::Table& t = cx_.areas().current();
     int dateField = -1;

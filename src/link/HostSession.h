@@ -31,7 +31,7 @@ class HostSession {
 public:
     static constexpr int kTimerMs = 2000;  // the tick interval (CREATETM)
 
-    HostSession(core::Context& cx, scale::PortFactory& ports);
+    HostSession(core::Context& cx, ports::PortFactory& ports);
     ~HostSession();
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
@@ -86,7 +86,7 @@ private:
     bool sendDataSet(const RecordLayout& layout, const Request& r);
 
     core::Context& cx_;
-    scale::PortFactory& ports_;
+    ports::PortFactory& ports_;
     scale::PortHandle port_;
     HostLineReader reader_;
     std::string status_;

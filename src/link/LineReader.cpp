@@ -29,7 +29,7 @@ std::size_t lineEnd(std::string_view text, std::string_view terminator, std::siz
 
 HostLineReader::HostLineReader(ports::Clock& clock) : clock_(clock), emptySince_(clock.monotonic()) {}
 
-std::string HostLineReader::GETCLIENT(scale::SerialPort* port, double timeout, std::string_view terminator) {
+std::string HostLineReader::GETCLIENT(ports::SerialPort* port, double timeout, std::string_view terminator) {
     const auto start = clock_.monotonic();
     auto goneCheck = start;
     std::string chunk(kChunk, '\0');
@@ -62,15 +62,14 @@ std::string HostLineReader::GETCLIENT(scale::SerialPort* port, double timeout, s
     return {};
 }
 
-void HostLineReader::discard(scale::SerialPort* port) {
+void HostLineReader::discard(ports::SerialPort* port) {
     std::string chunk(kChunk, '\0');
-    while (scale::READCOMM(port, chunk) > 0) {
-    }
+    while (scale::READCOMM(port, chunk) > 0) {}
     buf_.clear();
     emptySince_ = clock_.monotonic();
 }
 
-std::string CallerLineReader::GETDATA(scale::SerialPort* port, double timeout, bool check,
+std::string CallerLineReader::GETDATA(ports::SerialPort* port, double timeout, bool check,
                                       std::string_view terminator) {
     const auto start = clock_.monotonic();
     std::string text;
@@ -98,7 +97,7 @@ std::string CallerLineReader::GETDATA(scale::SerialPort* port, double timeout, b
     return text;
 }
 
-bool CallerLineReader::moreWithin(scale::SerialPort* port, double timeout) {
+bool CallerLineReader::moreWithin(ports::SerialPort* port, double timeout) {
     const auto start = clock_.monotonic();
     std::string chunk(kChunk, '\0');
     while (pending_.empty()) {

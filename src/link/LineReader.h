@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "ports/Clock.h"
-#include "scale/SerialPort.h"
+#include "ports/SerialPort.h"
 
 namespace datalink {
 
@@ -32,9 +32,9 @@ public:
     // GETCLIENT: at most `timeout` seconds for the kept bytes to end with `terminator`;
     // then everything kept is the result (several lines at once when they came so) and
     // nothing is kept. "" on time-out, keeping the partial line.
-    std::string GETCLIENT(scale::SerialPort* port, double timeout = 5, std::string_view terminator = "\r\n");
+    std::string GETCLIENT(ports::SerialPort* port, double timeout = 5, std::string_view terminator = "\r\n");
     // Drops everything received and not yet read.
-    void discard(scale::SerialPort* port);
+    void discard(ports::SerialPort* port);
 
     // Asked every 50 ms while nothing arrives; when it answers true the line is gone and
     // the read ends at once with nothing.
@@ -53,11 +53,11 @@ public:
     // GETDATA: the text received up to and including `terminator`, or what came before
     // the time-out (possibly ""). With `check`, a text that does not begin with "<<" must
     // hold its checksum, else the result is "<< CHECK ERROR >>" CR LF.
-    std::string GETDATA(scale::SerialPort* port, double timeout = 5, bool check = false,
+    std::string GETDATA(ports::SerialPort* port, double timeout = 5, bool check = false,
                         std::string_view terminator = "\r\n");
     // True as soon as bytes wait to be read (kept for the next GETDATA); false when none
     // come within `timeout` seconds.
-    bool moreWithin(scale::SerialPort* port, double timeout);
+    bool moreWithin(ports::SerialPort* port, double timeout);
     // Forgets what was kept (a new call on a new port).
     void reset() { pending_.clear(); }
 

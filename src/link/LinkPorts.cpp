@@ -1,6 +1,6 @@
 #include "link/LinkPorts.h"
 
-#include "link/ListenPort.h"
+#include "platform/ListenPort.h"
 #include "xbase/Text.h"
 
 namespace datalink {
@@ -11,9 +11,9 @@ std::string LinkPorts::deviceOf(std::string_view name) const {
     return std::string(name);
 }
 
-std::unique_ptr<scale::SerialPort> LinkPorts::open(std::string_view name, int rxQueue, int txQueue) {
+std::unique_ptr<ports::SerialPort> LinkPorts::open(std::string_view name, int rxQueue, int txQueue) {
     const std::string device = deviceOf(name);
-    if (device.rfind(kListenScheme, 0) == 0) return ListenPort::open(device);
+    if (device.rfind(platform::kListenScheme, 0) == 0) return platform::ListenPort::open(device);
     return station_.open(name, rxQueue, txQueue);
 }
 

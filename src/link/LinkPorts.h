@@ -5,23 +5,23 @@
 // serial device, "tcp://host:port" for a caller) comes from the workstation's factory.
 #include <string>
 
+#include "ports/SerialPort.h"
 #include "scale/ScaleSettings.h"
-#include "scale/SerialPort.h"
 
 namespace datalink {
 
-class LinkPorts final : public scale::PortFactory {
+class LinkPorts final : public ports::PortFactory {
 public:
     // `variables` gives the working variables (CPORTDEV1..CPORTDEV4) as they stand.
-    LinkPorts(scale::PortFactory& station, scale::VariableLookup variables)
+    LinkPorts(ports::PortFactory& station, scale::VariableLookup variables)
         : station_(station), variables_(std::move(variables)) {}
-    std::unique_ptr<scale::SerialPort> open(std::string_view name, int rxQueue, int txQueue) override;
+    std::unique_ptr<ports::SerialPort> open(std::string_view name, int rxQueue, int txQueue) override;
 
     // The device a port name leads to ("COM2" -> CPORTDEV2; any other name is itself).
     std::string deviceOf(std::string_view name) const;
 
 private:
-    scale::PortFactory& station_;
+    ports::PortFactory& station_;
     scale::VariableLookup variables_;
 };
 

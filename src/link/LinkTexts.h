@@ -5,9 +5,9 @@
 namespace datalink {
 
 // Titles.
-inline constexpr std::string_view kHostingTitle = "  MODEM HOSTING";        // messages of the host
+inline constexpr std::string_view kHostingTitle = "  MODEM HOSTING";  // messages of the host
 inline constexpr std::string_view kHostDialogTitle = "  MODEM DATA HOSTING";
-inline constexpr std::string_view kRemoteTitle = "  MODEM DATA REMOTE";     // caller's dialog and messages
+inline constexpr std::string_view kRemoteTitle = "  MODEM DATA REMOTE";  // caller's dialog and messages
 
 // Host status texts.
 inline constexpr std::string_view kWaitingFirst = "WAITING FOR CLIENT...";

@@ -8,11 +8,11 @@ std::string modemPortName(core::Context& cx) {
     return "COM" + std::string(xbase::trimBlanks(cx.variableText("TMPORT")));
 }
 
-scale::PortHandle openModemPort(scale::PortFactory& ports, const std::string& name) {
+scale::PortHandle openModemPort(ports::PortFactory& ports, const std::string& name) {
     scale::PortHandle port = scale::OPENCOMM(ports, name, 1024, 1024);
     if (!port) return nullptr;
     scale::GETCOMMERROR(port.get());
-    scale::CommDcb dcb;
+    ports::CommDcb dcb;
     if (!scale::BUILDCOMMDCB(name + ":9600,N,8,1", dcb) || !scale::SETCOMMSTATE(port.get(), dcb)) {
         scale::CLOSECOMM(port);
         return nullptr;
@@ -21,9 +21,7 @@ scale::PortHandle openModemPort(scale::PortFactory& ports, const std::string& na
     return port;
 }
 
-std::string openErrorText(std::string_view portName) {
-    return "COM:" + std::string(portName) + " OPEN ERROR !";
-}
+std::string openErrorText(std::string_view portName) { return "COM:" + std::string(portName) + " OPEN ERROR !"; }
 
 bool containsAny(std::string_view text, std::initializer_list<std::string_view> words) {
     const std::string upper = xbase::upperAscii(text);
@@ -32,6 +30,6 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
     return false;
 }
 
-bool lineGone(scale::SerialPort* port) { return (scale::GETCOMMERROR(port) & scale::kCeIoe) != 0; }
+bool lineGone(ports::SerialPort* port) { return (scale::GETCOMMERROR(port) & ports::kCeIoe) != 0; }
 
 }  // namespace datalink

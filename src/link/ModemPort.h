@@ -14,7 +14,7 @@ namespace datalink {
 std::string modemPortName(core::Context& cx);
 
 // Opens and configures the port; nullptr when it cannot be opened or configured.
-scale::PortHandle openModemPort(scale::PortFactory& ports, const std::string& name);
+scale::PortHandle openModemPort(ports::PortFactory& ports, const std::string& name);
 
 // "COM:" + the port name + " OPEN ERROR !".
 std::string openErrorText(std::string_view portName);
@@ -24,6 +24,6 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
 
 // The port reports that the line behind it is gone (a closed connection, a device that
 // went away). Reading it clears the port's other error flags too.
-bool lineGone(scale::SerialPort* port);
+bool lineGone(ports::SerialPort* port);
 
 }  // namespace datalink

@@ -30,8 +30,7 @@ double secondsSince(ports::Clock& clock, std::chrono::steady_clock::time_point t
 
 }  // namespace
 
-PullSession::PullSession(core::Context& cx, scale::PortFactory& ports)
-    : cx_(cx), ports_(ports), reader_(cx.clock) {}
+PullSession::PullSession(core::Context& cx, ports::PortFactory& ports) : cx_(cx), ports_(ports), reader_(cx.clock) {}
 
 PullSession::~PullSession() { scale::CLOSECOMM(port_); }
 

@@ -28,17 +28,17 @@ namespace datalink {
 class RecordMerger;
 
 struct PullRequest {
-    std::string user;         // the user code at the host, as typed
-    std::string password;     // as typed
-    std::int32_t first = 0;   // first and last date (day numbers)
+    std::string user;        // the user code at the host, as typed
+    std::string password;    // as typed
+    std::int32_t first = 0;  // first and last date (day numbers)
     std::int32_t last = 0;
-    std::string selection;    // nine characters, "1" for a wanted data set
-    std::string telephone;    // empty (or blanks): a direct cable
+    std::string selection;  // nine characters, "1" for a wanted data set
+    std::string telephone;  // empty (or blanks): a direct cable
 };
 
 class PullSession {
 public:
-    PullSession(core::Context& cx, scale::PortFactory& ports);
+    PullSession(core::Context& cx, ports::PortFactory& ports);
     ~PullSession();
     PullSession(const PullSession&) = delete;
     PullSession& operator=(const PullSession&) = delete;
@@ -71,7 +71,7 @@ private:
     void show(std::string_view text);
 
     core::Context& cx_;
-    scale::PortFactory& ports_;
+    ports::PortFactory& ports_;
     scale::PortHandle port_;
     CallerLineReader reader_;
     std::string message_;
@@ -80,12 +80,12 @@ private:
 
 // The dialog (FCLIENT) without its widgets.
 struct PullEntry {
-    std::string user;                 // "USER", 6 characters
-    std::string password;             // "PASSWORD", 6 characters
-    std::int32_t start = 0;           // "START"
-    std::int32_t stop = 0;            // "STOP"
-    std::string telephone;            // "TEL.No.", 15 characters
-    std::array<bool, 9> boxes{};      // the nine data sets
+    std::string user;             // "USER", 6 characters
+    std::string password;         // "PASSWORD", 6 characters
+    std::int32_t start = 0;       // "START"
+    std::int32_t stop = 0;        // "STOP"
+    std::string telephone;        // "TEL.No.", 15 characters
+    std::array<bool, 9> boxes{};  // the nine data sets
 
     // As the dialog opens: both dates today, every box ticked.
     static PullEntry fresh(core::Context& cx);

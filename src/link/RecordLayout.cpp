@@ -10,9 +10,9 @@ constexpr ColumnKind C = ColumnKind::Text;
 constexpr ColumnKind N = ColumnKind::Number;
 constexpr ColumnKind D = ColumnKind::Date;
 
-RecordLayout make(int type, std::string_view table, std::string_view folder,
-                  std::string_view indexFile, std::string_view indexKey, std::string_view title,
-                  std::string_view appendField, std::vector<Column> columns) {
+RecordLayout make(int type, std::string_view table, std::string_view folder, std::string_view indexFile,
+                  std::string_view indexKey, std::string_view title, std::string_view appendField,
+                  std::vector<Column> columns) {
     int at = kTypeWidth + 1;
     for (Column& c : columns) {
         c.start = at;
@@ -27,15 +27,15 @@ RecordLayout code(int type, std::string_view table, std::string_view title, std:
 
 std::vector<RecordLayout> makeLayouts() {
     std::vector<RecordLayout> all;
-    all.push_back(make(1, "wdata", "CDRV2", "wdata2", "dtos(dayin)+tmin+ticket1", "WDATA", "STAT",
-                       {{"STAT", 1, C},     {"TRUCK", 20, C},    {"CARTYPE", 10, C},   {"COMPANY", 10, C},
-                        {"PRODUCT", 10, C}, {"SUBCON", 10, C},   {"REMARK1", 20, C},   {"REMARK2", 20, C},
-                        {"REMARK3", 20, C}, {"FACTOR", 1, C},    {"VATCASE", 1, C},    {"PRICE", 10, N, 4},
-                        {"RATE", 10, N, 3}, {"VAT_R", 10, N, 2}, {"TICKET1", 10, C},   {"DAYIN", 10, D},
-                        {"TMIN", 8, C},     {"W1", 6, N, 0},     {"TICKET2", 10, C},   {"DAYOUT", 10, D},
-                        {"TMOUT", 8, C},    {"W2", 6, N, 0},     {"ADJ_W1", 10, N, 4}, {"ADJ_W2", 10, N, 4},
-                        {"ADJ_M", 10, N, 4}, {"STAFF", 6, C},    {"PROCESS", 1, C},    {"PRINT1", 2, N, 0},
-                        {"PRINT2", 2, N, 0}, {"SCALEIN", 1, N, 0}, {"SCALEOUT", 1, N, 0}}));
+    all.push_back(make(
+        1, "wdata", "CDRV2", "wdata2", "dtos(dayin)+tmin+ticket1", "WDATA", "STAT",
+        {{"STAT", 1, C},       {"TRUCK", 20, C},    {"CARTYPE", 10, C},   {"COMPANY", 10, C},   {"PRODUCT", 10, C},
+         {"SUBCON", 10, C},    {"REMARK1", 20, C},  {"REMARK2", 20, C},   {"REMARK3", 20, C},   {"FACTOR", 1, C},
+         {"VATCASE", 1, C},    {"PRICE", 10, N, 4}, {"RATE", 10, N, 3},   {"VAT_R", 10, N, 2},  {"TICKET1", 10, C},
+         {"DAYIN", 10, D},     {"TMIN", 8, C},      {"W1", 6, N, 0},      {"TICKET2", 10, C},   {"DAYOUT", 10, D},
+         {"TMOUT", 8, C},      {"W2", 6, N, 0},     {"ADJ_W1", 10, N, 4}, {"ADJ_W2", 10, N, 4}, {"ADJ_M", 10, N, 4},
+         {"STAFF", 6, C},      {"PROCESS", 1, C},   {"PRINT1", 2, N, 0},  {"PRINT2", 2, N, 0},  {"SCALEIN", 1, N, 0},
+         {"SCALEOUT", 1, N, 0}}));
     all.push_back(make(2, "Audit", "CDRV2", "Audit", "dtos(date)+time", "AUDIT", "DATE",
                        {{"DATE", 10, D},
                         {"TIME", 8, C},
@@ -76,8 +76,8 @@ std::vector<RecordLayout> makeLayouts() {
                         {"WEIGHT", 10, N, 0},
                         {"LDATE", 10, D},
                         {"REMARKS", 60, C}}));
-    all.push_back(code(7, "SubCon", "SUBCON",
-                       {{"CODE", 10, C}, {"NAME", 60, C}, {"DESCRIP", 60, C}, {"REMARKS", 60, C}}));
+    all.push_back(
+        code(7, "SubCon", "SUBCON", {{"CODE", 10, C}, {"NAME", 60, C}, {"DESCRIP", 60, C}, {"REMARKS", 60, C}}));
     all.push_back(code(8, "UserList", "USERLIST",
                        {{"CODE", 6, C}, {"NAME", 60, C}, {"TRUSTEE", 80, C}, {"PASS_W", 6, C}, {"REMARKS", 60, C}}));
     all.push_back(code(9, "RepList", "REPLIST", {{"CODE", 8, C}, {"NAME", 60, C}}));

@@ -16,8 +16,8 @@ struct Column {
     std::string_view field;  // the table's field name
     int width = 0;           // characters on the line
     ColumnKind kind = ColumnKind::Text;
-    int decimals = 0;        // numbers only
-    int start = 0;           // first column on the line, 1-based (filled from the widths)
+    int decimals = 0;  // numbers only
+    int start = 0;     // first column on the line, 1-based (filled from the widths)
 };
 
 // Columns 1-2 of every record line hold the type, right-aligned.
@@ -27,13 +27,13 @@ inline constexpr int kChecksumWidth = 6;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 struct RecordLayout {
-    int type = 0;                 // 1..9, also the position in the selection
-    std::string_view table;       // table file name (folder below)
-    std::string_view folder;      // working variable naming the folder: CDRV1 or CDRV2
-    std::string_view indexFile;   // index the host sends in and the caller merges by
-    std::string_view indexKey;    // its key expression
-    std::string_view title;       // name the table-opening messages show
-    std::string_view appendField; // the field a new record gets first (its key field)
+    int type = 0;                  // 1..9, also the position in the selection
+    std::string_view table;        // table file name (folder below)
+    std::string_view folder;       // working variable naming the folder: CDRV1 or CDRV2
+    std::string_view indexFile;    // index the host sends in and the caller merges by
+    std::string_view indexKey;     // its key expression
+    std::string_view title;        // name the table-opening messages show
+    std::string_view appendField;  // the field a new record gets first (its key field)
     std::vector<Column> columns;
 
     // First column of the checksum (1-based), e.g. 267 for weighings.

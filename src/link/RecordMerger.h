@@ -40,8 +40,8 @@ private:
     bool openTarget(int type);
 
     core::Context& cx_;
-    int type_ = 0;        // the previous line's type; 0 ("00") at the start of a call
-    bool open_ = false;   // its table is open
+    int type_ = 0;       // the previous line's type; 0 ("00") at the start of a call
+    bool open_ = false;  // its table is open
 };
 
 }  // namespace datalink

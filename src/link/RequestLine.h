@@ -15,7 +15,7 @@ struct Request {
     std::string password;    // 6 characters
     std::int32_t first = 0;  // day numbers; 0 for a date that does not read
     std::int32_t last = 0;
-    std::string selection;   // 9 characters
+    std::string selection;  // 9 characters
 
     // Position 1..9 of the selection holds "1".
     bool wants(int position) const;

@@ -27,9 +27,7 @@ LocalTime SystemClock::now() {
     return lt;
 }
 
-std::chrono::steady_clock::time_point SystemClock::monotonic() {
-    return std::chrono::steady_clock::now();
-}
+std::chrono::steady_clock::time_point SystemClock::monotonic() { return std::chrono::steady_clock::now(); }
 
 void SystemClock::sleepMs(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -121,8 +121,10 @@ bool saveLines(const std::string& path, const std::vector<Line>& lines) {
     for (const auto& l : lines) all += l.text + l.eol;
     bool ok = ::write(fd, all.data(), all.size()) == static_cast<ssize_t>(all.size());
     struct stat st;
-    if (ok && ::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    else if (ok) ::fchmod(fd, 0644);
+    if (ok && ::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else if (ok)
+        ::fchmod(fd, 0644);
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
     if (!ok) ::unlink(name.data());
@@ -147,8 +149,7 @@ std::optional<std::string> Profile::read(std::string_view section, std::string_v
     return std::string(v);
 }
 
-std::string Profile::readString(std::string_view section, std::string_view key,
-                                std::string_view def) const {
+std::string Profile::readString(std::string_view section, std::string_view key, std::string_view def) const {
     auto v = read(section, key);
     return v ? *v : std::string(def);
 }
@@ -186,8 +187,7 @@ bool Profile::writeString(std::string_view section, std::string_view key, std::s
 std::string Profile::pathFromArgument(std::string_view arg) {
     std::string p(arg);
     size_t slash = p.find_last_of("/\\");
-    std::string_view name = slash == std::string::npos ? std::string_view(p)
-                                                       : std::string_view(p).substr(slash + 1);
+    std::string_view name = slash == std::string::npos ? std::string_view(p) : std::string_view(p).substr(slash + 1);
     if (name.find('.') == std::string_view::npos) p += ".ini";
     return p;
 }

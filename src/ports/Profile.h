@@ -22,8 +22,7 @@ public:
     // The value of section/key, or nullopt when the file, the section or the key is absent.
     std::optional<std::string> read(std::string_view section, std::string_view key) const;
     // The value, or `def` when absent.
-    std::string readString(std::string_view section, std::string_view key,
-                           std::string_view def) const;
+    std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
     // Sets section/key to value, creating the file, the section or the key when needed.
     // Returns false when the file cannot be written (its folder read-only, ...).
     bool writeString(std::string_view section, std::string_view key, std::string_view value);

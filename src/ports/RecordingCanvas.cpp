@@ -24,8 +24,9 @@ std::string xy(int x, int y) { return std::to_string(x) + "," + std::to_string(y
 std::string penText(const Pen& p) {
     if (p.style == PenStyle::None) return "pen none";
     std::string s = "pen " + std::to_string(p.width);
-    if (!(p.color == Color{})) s += " rgb(" + std::to_string(p.color.r) + "," + std::to_string(p.color.g) + "," +
-                                     std::to_string(p.color.b) + ")";
+    if (!(p.color == Color{}))
+        s += " rgb(" + std::to_string(p.color.r) + "," + std::to_string(p.color.g) + "," + std::to_string(p.color.b) +
+             ")";
     if (p.style != PenStyle::Solid) s += " styled";
     return s;
 }

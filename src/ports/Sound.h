@@ -27,4 +27,11 @@ public:
     }
 };
 
+// Plays nothing: for command-line actions and automated runs.
+class SilentSound final : public Sound {
+public:
+    void playFile(const std::string&, bool) override {}
+    void tone(int, int) override {}
+};
+
 }  // namespace ports

@@ -6,37 +6,35 @@ namespace scale {
 
 std::string comName(int port) { return "COM" + std::to_string(port); }
 
-PortHandle OPENCOMM(PortFactory& factory, std::string_view name, int rxQueue, int txQueue) {
+PortHandle OPENCOMM(ports::PortFactory& factory, std::string_view name, int rxQueue, int txQueue) {
     return factory.open(name, rxQueue, txQueue);
 }
 
-bool BUILDCOMMDCB(std::string_view definition, CommDcb& dcb) {
-    auto parsed = parseModeDefinition(definition);
+bool BUILDCOMMDCB(std::string_view definition, ports::CommDcb& dcb) {
+    auto parsed = ports::parseModeDefinition(definition);
     if (!parsed) return false;
     dcb = *parsed;
     return true;
 }
 
-bool SETCOMMSTATE(SerialPort* port, const CommDcb& dcb) {
-    return port && isApplicable(dcb) && port->applyState(dcb);
+bool SETCOMMSTATE(ports::SerialPort* port, const ports::CommDcb& dcb) {
+    return port && ports::isApplicable(dcb) && port->applyState(dcb);
 }
 
-std::uint32_t GETCOMMERROR(SerialPort* port, CommStatus* status) {
+std::uint32_t GETCOMMERROR(ports::SerialPort* port, ports::CommStatus* status) {
     if (!port) {
         if (status) *status = {};
-        return kCeIoe;
+        return ports::kCeIoe;
     }
     return port->takeErrors(status);
 }
 
-std::size_t READCOMM(SerialPort* port, std::string& buffer) {
+std::size_t READCOMM(ports::SerialPort* port, std::string& buffer) {
     if (!port || buffer.empty()) return 0;
     return port->read(buffer.data(), buffer.size());
 }
 
-std::size_t WRITECOMM(SerialPort* port, std::string_view text) {
-    return port ? port->write(text) : 0;
-}
+std::size_t WRITECOMM(ports::SerialPort* port, std::string_view text) { return port ? port->write(text) : 0; }
 
 bool CLOSECOMM(PortHandle& port) {
     port.reset();
@@ -47,13 +45,12 @@ void DELAY(ports::Clock& clock, double seconds) {
     const auto start = clock.monotonic();
     const auto span = std::chrono::duration<double>(seconds);
     while (clock.monotonic() - start < span) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            span - (clock.monotonic() - start));
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(span - (clock.monotonic() - start));
         clock.sleepMs(static_cast<int>(std::max<long long>(1, left.count())));
     }
 }
 
-bool COPEN(PortFactory& factory, const ScaleSettings& settings, int port, ReadingSlot& slot) {
+bool COPEN(ports::PortFactory& factory, const ScaleSettings& settings, int port, ReadingSlot& slot) {
     slot.LOPEN = false;
     if (port < 1 || port > 4) return false;
     const PortSetting ps = PortSetting::parse(settings.portSettings[port - 1]);
@@ -62,7 +59,7 @@ bool COPEN(PortFactory& factory, const ScaleSettings& settings, int port, Readin
     slot.NCHR_W = ps.weightLen;
     slot.NCOMM = OPENCOMM(factory, comName(port), 1024, 1024);
     GETCOMMERROR(slot.NCOMM.get());
-    CommDcb dcb;
+    ports::CommDcb dcb;
     bool ok = slot.NCOMM && BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb);
     GETCOMMERROR(slot.NCOMM.get());
     ok = ok && SETCOMMSTATE(slot.NCOMM.get(), dcb);
@@ -75,7 +72,7 @@ bool COPEN(PortFactory& factory, const ScaleSettings& settings, int port, Readin
     return true;
 }
 
-void SCOMM(PortFactory& factory, const ScaleSettings& settings, ports::Clock& clock, int port,
+void SCOMM(ports::PortFactory& factory, const ScaleSettings& settings, ports::Clock& clock, int port,
            std::string_view text) {
     if (port < 1 || port > 4) return;
     const PortSetting ps = PortSetting::parse(settings.portSettings[port - 1]);
@@ -84,10 +81,9 @@ void SCOMM(PortFactory& factory, const ScaleSettings& settings, ports::Clock& cl
     while (!written && clock.monotonic() - start < std::chrono::seconds(5)) {
         PortHandle p = OPENCOMM(factory, comName(port), 1024, 1024);
         if (p && GETCOMMERROR(p.get()) == 0) {
-            CommDcb dcb;
+            ports::CommDcb dcb;
             bool ok = BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb);
-            if (ok && GETCOMMERROR(p.get()) == 0 && SETCOMMSTATE(p.get(), dcb) &&
-                GETCOMMERROR(p.get()) == 0) {
+            if (ok && GETCOMMERROR(p.get()) == 0 && SETCOMMSTATE(p.get(), dcb) && GETCOMMERROR(p.get()) == 0) {
                 WRITECOMM(p.get(), std::string(text) + "\r\n");
                 written = true;
                 DELAY(clock, 0.5);

@@ -9,31 +9,30 @@
 #include <string_view>
 
 #include "ports/Clock.h"
-#include "scale/CommDcb.h"
+#include "ports/CommDcb.h"
+#include "ports/SerialPort.h"
 #include "scale/Frame.h"
 #include "scale/ScaleSettings.h"
-#include "scale/SerialPort.h"
 
 namespace scale {
 
-using PortHandle = std::unique_ptr<SerialPort>;
+using PortHandle = std::unique_ptr<ports::SerialPort>;
 
 // Opens a port by name ("COM1".."COM4"); nullptr when it cannot be opened.
-PortHandle OPENCOMM(PortFactory& factory, std::string_view name, int rxQueue = 1024,
-                    int txQueue = 128);
+PortHandle OPENCOMM(ports::PortFactory& factory, std::string_view name, int rxQueue = 1024, int txQueue = 128);
 // Builds the control block from a definition such as "COM1:9600,E,7,1"; false (and the
 // block left as it was) when the text is not valid.
-bool BUILDCOMMDCB(std::string_view definition, CommDcb& dcb);
+bool BUILDCOMMDCB(std::string_view definition, ports::CommDcb& dcb);
 // Applies a control block; true on success.
-bool SETCOMMSTATE(SerialPort* port, const CommDcb& dcb);
+bool SETCOMMSTATE(ports::SerialPort* port, const ports::CommDcb& dcb);
 // Reads and clears the port's error flags (0 = none); fills `status` when given. A port
 // that is not open reports an I/O error.
-std::uint32_t GETCOMMERROR(SerialPort* port, CommStatus* status = nullptr);
+std::uint32_t GETCOMMERROR(ports::SerialPort* port, ports::CommStatus* status = nullptr);
 // Moves up to buffer.size() received bytes to the start of `buffer`; returns their count,
 // 0 when nothing waits (the buffer is then unchanged). Never waits.
-std::size_t READCOMM(SerialPort* port, std::string& buffer);
+std::size_t READCOMM(ports::SerialPort* port, std::string& buffer);
 // Writes all of `text` and waits until it has been sent; the number of bytes written.
-std::size_t WRITECOMM(SerialPort* port, std::string_view text);
+std::size_t WRITECOMM(ports::SerialPort* port, std::string_view text);
 // Stops the reader thread and closes the port; true.
 bool CLOSECOMM(PortHandle& port);
 
@@ -52,13 +51,13 @@ struct ReadingSlot {
 // Opens port 1..4 into a slot with the line parameters and frame layout of that port's
 // setting string; true once the port is open and configured. On failure the port is
 // closed again and LOPEN stays false.
-bool COPEN(PortFactory& factory, const ScaleSettings& settings, int port, ReadingSlot& slot);
+bool COPEN(ports::PortFactory& factory, const ScaleSettings& settings, int port, ReadingSlot& slot);
 
 // Sends text + CR LF to port 1..4: tries for at most 5 seconds until one write has taken
 // place, opening, configuring and closing the port on every try, and waits half a second
 // after the write. Reports nothing. A port outside 1..4 (two scales added, none read) has
 // no setting string: nothing is sent.
-void SCOMM(PortFactory& factory, const ScaleSettings& settings, ports::Clock& clock, int port,
+void SCOMM(ports::PortFactory& factory, const ScaleSettings& settings, ports::Clock& clock, int port,
            std::string_view text);
 
 // "COM" + the port number.

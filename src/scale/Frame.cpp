@@ -5,12 +5,9 @@
 
 namespace scale {
 
-int FrameFormat::length() const {
-    return std::max(1, std::max(0, headerLen) + std::max(0, weightLen));
-}
+int FrameFormat::length() const { return std::max(1, std::max(0, headerLen) + std::max(0, weightLen)); }
 
-FrameFormat FrameFormat::from(const PortSetting& port, std::string_view minus, int statusPos,
-                              int signBit) {
+FrameFormat FrameFormat::from(const PortSetting& port, std::string_view minus, int statusPos, int signBit) {
     FrameFormat f;
     f.startChar = port.startChar;
     f.headerLen = port.headerLen;
@@ -48,15 +45,12 @@ std::optional<std::int64_t> fieldNumber(std::string_view field) {
     bool negative = false;
     if (i < kept.size() && (kept[i] == '+' || kept[i] == '-')) negative = kept[i++] == '-';
     std::int64_t v = 0;
-    for (; i < kept.size() && kept[i] >= '0' && kept[i] <= '9'; ++i)
-        v = std::min(kMaxWeight, v * 10 + (kept[i] - '0'));
+    for (; i < kept.size() && kept[i] >= '0' && kept[i] <= '9'; ++i) v = std::min(kMaxWeight, v * 10 + (kept[i] - '0'));
     return negative ? -v : v;
 }
 }  // namespace
 
-std::int64_t RDVAL(std::string_view field, std::int64_t previous) {
-    return fieldNumber(field).value_or(previous);
-}
+std::int64_t RDVAL(std::string_view field, std::int64_t previous) { return fieldNumber(field).value_or(previous); }
 
 std::int64_t decodeFrame(std::string_view frame, const FrameFormat& fmt, std::int64_t previous) {
     const size_t wl = static_cast<size_t>(std::max(0, fmt.weightLen));

@@ -17,19 +17,18 @@ inline constexpr std::int64_t kMaxWeight = 999'999'999'999'999;
 
 // How the frames of one scale look and how their sign is found.
 struct FrameFormat {
-    int startChar = 2;    // code of the start character (taken modulo 256)
-    int headerLen = 5;    // characters before the weight field, the start included
-    int weightLen = 5;    // characters of the weight field, at the end of the frame
-    int statusPos = 3;    // position of the status character, the start character is 1
+    int startChar = 2;        // code of the start character (taken modulo 256)
+    int headerLen = 5;        // characters before the weight field, the start included
+    int weightLen = 5;        // characters of the weight field, at the end of the frame
+    int statusPos = 3;        // position of the status character, the start character is 1
     std::string minus = "0";  // "2": "<" at position 5; "3": bit signBit of the status; else bit 7
-    int signBit = 7;      // position in the bit text of the status character when minus is "3"
+    int signBit = 7;          // position in the bit text of the status character when minus is "3"
 
     // Total length of a frame; at least 1 (a frame is never shorter than its start).
     int length() const;
     unsigned char start() const { return static_cast<unsigned char>(startChar & 0xFF); }
 
-    static FrameFormat from(const PortSetting& port, std::string_view minus, int statusPos,
-                            int signBit);
+    static FrameFormat from(const PortSetting& port, std::string_view minus, int statusPos, int signBit);
 };
 
 // The bit text of n: 8 characters "0"/"1", the value 128 first; 255 and more give eight

@@ -26,9 +26,8 @@ void OutputController::OUTPORTIO(int pattern) {
     std::string buf(1024, '\0');
     while (!replied && timeLeft()) {
         PortHandle p = OPENCOMM(ports_, comName(port), 1024, 1024);
-        CommDcb dcb;
-        bool ok = p && BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb) &&
-                  SETCOMMSTATE(p.get(), dcb);
+        ports::CommDcb dcb;
+        bool ok = p && BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb) && SETCOMMSTATE(p.get(), dcb);
         if (ok) {
             WRITECOMM(p.get(), cmd);
             std::string reply;
@@ -56,6 +55,15 @@ void OutputController::send(OutputEvent event, int direction) {
     int index = static_cast<int>(event) + direction;  // 1..6
     if (index < 1 || index > 6) return;
     OUTPORTIO(outputs_.patterns[index - 1]);
+}
+
+core::ResetOutputs outputReset(core::Context& cx) {
+    return [&cx](int pattern) {
+        auto lookup = [&cx](std::string_view name) { return cx.variableText(name); };
+        scale::OutputSettings outputs = scale::OutputSettings::fromVariables(lookup);
+        scale::ScaleSettings scales = scale::ScaleSettings::fromVariables(lookup);
+        scale::OutputController(outputs, scales, cx.serial, cx.clock).OUTPORTIO(pattern);
+    };
 }
 
 }  // namespace scale

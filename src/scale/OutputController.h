@@ -4,9 +4,11 @@
 // weighing, chosen by the direction in which the truck crosses the bridge.
 #include <string>
 
+#include "core/Context.h"
+#include "core/Startup.h"
 #include "ports/Clock.h"
+#include "ports/SerialPort.h"
 #include "scale/ScaleSettings.h"
-#include "scale/SerialPort.h"
 
 namespace scale {
 
@@ -16,8 +18,8 @@ enum class OutputEvent { EntryStarted = 1, Reading = 2, WeightTaken = 3 };
 
 class OutputController {
 public:
-    OutputController(const OutputSettings& outputs, const ScaleSettings& scales,
-                     PortFactory& ports, ports::Clock& clock)
+    OutputController(const OutputSettings& outputs, const ScaleSettings& scales, ports::PortFactory& ports,
+                     ports::Clock& clock)
         : outputs_(outputs), scales_(scales), ports_(ports), clock_(clock) {}
 
     // Patterns go out only when the controller's port number is above 0 and below 255.
@@ -41,8 +43,11 @@ public:
 private:
     const OutputSettings& outputs_;
     const ScaleSettings& scales_;
-    PortFactory& ports_;
+    ports::PortFactory& ports_;
     ports::Clock& clock_;
 };
+
+// The output reset of start-up: OUTPORTIO of the output controller on the context's ports.
+core::ResetOutputs outputReset(core::Context& cx);
 
 }  // namespace scale

@@ -4,8 +4,7 @@
 
 namespace scale {
 
-ReadingOutcome readWeight(const ScaleSettings& settings, ReadingServices services,
-                          ports::Ui& ui, QWidget* parent) {
+ReadingOutcome readWeight(const ScaleSettings& settings, ReadingServices services, ports::Ui& ui, QWidget* parent) {
     ReadingSession session(settings, services);
     session.open();
     {

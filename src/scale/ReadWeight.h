@@ -8,7 +8,6 @@ class QWidget;
 
 namespace scale {
 
-ReadingOutcome readWeight(const ScaleSettings& settings, ReadingServices services,
-                          ports::Ui& ui, QWidget* parent);
+ReadingOutcome readWeight(const ScaleSettings& settings, ReadingServices services, ports::Ui& ui, QWidget* parent);
 
 }  // namespace scale

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
-#include "scale/SoundPlayer.h"
 #include "scale/WeightText.h"
 
 namespace scale {
@@ -31,9 +31,7 @@ void ReadingSession::open(std::optional<char> scaleOverride) {
 
     const std::string& def = settings_.defaultScale;
     char first = scaleOverride ? *scaleOverride : (def.empty() ? ' ' : def[0]);
-    NCPORT_ = std::string_view("+1234").find(first) != std::string_view::npos && first != '\0'
-                  ? first
-                  : ' ';
+    NCPORT_ = std::string_view("+1234").find(first) != std::string_view::npos && first != '\0' ? first : ' ';
     if (NCPORT_ == '+' && def.size() >= 3 && def[1] == def[2]) NCPORT_ = ' ';
     if (NCPORT_ != ' ') DISPLAYW();
 }
@@ -57,18 +55,17 @@ void ReadingSession::DISPLAYW() {
         CNOFSCALE_ = 9;
         int a = def.size() > 1 ? def[1] - '0' : 1;
         int b = def.size() > 2 ? def[2] - '0' : 2;
-        ok = COPEN(services_.ports, settings_, a, slots_[0]) &&
-             COPEN(services_.ports, settings_, b, slots_[1]);
-        formats_[0] = FrameFormat{slots_[0].NCHR_C, slots_[0].NCHR_S, slots_[0].NCHR_W,
-                                  settings_.statusPos, settings_.minus, settings_.signBit};
-        formats_[1] = FrameFormat{slots_[1].NCHR_C, slots_[1].NCHR_S, slots_[1].NCHR_W,
-                                  settings_.statusPos, settings_.minus, settings_.signBit};
+        ok = COPEN(services_.ports, settings_, a, slots_[0]) && COPEN(services_.ports, settings_, b, slots_[1]);
+        formats_[0] = FrameFormat{slots_[0].NCHR_C,    slots_[0].NCHR_S, slots_[0].NCHR_W,
+                                  settings_.statusPos, settings_.minus,  settings_.signBit};
+        formats_[1] = FrameFormat{slots_[1].NCHR_C,    slots_[1].NCHR_S, slots_[1].NCHR_W,
+                                  settings_.statusPos, settings_.minus,  settings_.signBit};
     } else {
         int port = NCPORT_ - '0';
         CNOFSCALE_ = port;
         ok = COPEN(services_.ports, settings_, port, slots_[0]);
-        formats_[0] = FrameFormat{slots_[0].NCHR_C, slots_[0].NCHR_S, slots_[0].NCHR_W,
-                                  settings_.statusPos, settings_.minus, settings_.signBit};
+        formats_[0] = FrameFormat{slots_[0].NCHR_C,    slots_[0].NCHR_S, slots_[0].NCHR_W,
+                                  settings_.statusPos, settings_.minus,  settings_.signBit};
     }
     timerRunning_ = ok;
     portFailed_ = !ok;
@@ -158,8 +155,7 @@ ReadingOutcome ReadingSession::close(ports::Ui& ui) {
         out.accepted = Reading{NWEI_, CNOFSCALE_};
     } else {
         const bool cancelled = out.state == ReadingState::WaitingForZero;
-        ui.message("  Receive weighing signal",
-                   cancelled ? "Receiving cancel !" : "Out of weighing signal !",
+        ui.message("  Receive weighing signal", cancelled ? "Receiving cancel !" : "Out of weighing signal !",
                    cancelled ? ports::MsgKind::Info : ports::MsgKind::Stop);
     }
     return out;

@@ -20,7 +20,11 @@
 namespace scale {
 
 class OutputController;
+}  // namespace scale
+namespace core {
 class SoundPlayer;
+}  // namespace core
+namespace scale {
 
 // The reading state, which also chooses the colours of the weight.
 enum class ReadingState : int {
@@ -43,10 +47,10 @@ struct ReadingOutcome {
 
 // What a reading needs from the process.
 struct ReadingServices {
-    PortFactory& ports;
+    ports::PortFactory& ports;
     ports::Clock& clock;
     ports::Sound& sound;                  // the ACCEPT beep
-    SoundPlayer* sounds = nullptr;        // sound 12 when the reading opens
+    core::SoundPlayer* sounds = nullptr;  // sound 12 when the reading opens
     OutputController* outputs = nullptr;  // "Out#2"/"Out#5" when the reading opens
     int direction = 0;                    // CIODIR, 0 or 3
 };

@@ -1,5 +1,7 @@
 #include "scale/ScaleSettings.h"
 
+#include "core/Startup.h"
+
 #include <climits>
 #include <cmath>
 
@@ -9,8 +11,7 @@ namespace scale {
 
 namespace {
 
-constexpr std::string_view kDefaultDevices[4] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2",
-                                                 "/dev/ttyS3"};
+constexpr std::string_view kDefaultDevices[4] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
 
 int toInt(double v) {
     if (std::isnan(v)) return 0;
@@ -19,9 +20,7 @@ int toInt(double v) {
     return static_cast<int>(std::trunc(v));
 }
 
-int number(const VariableLookup& lookup, std::string_view name) {
-    return toInt(textToNumber(lookup(name)));
-}
+int number(const VariableLookup& lookup, std::string_view name) { return toInt(textToNumber(lookup(name))); }
 
 }  // namespace
 
@@ -32,21 +31,6 @@ ScaleSettings::ScaleSettings() {
     }
 }
 
-std::string normaliseDefaultScale(std::string_view code) {
-    std::string c(code);
-    auto at = [&](size_t i) { return i < c.size() ? c[i] : '\0'; };
-    if (std::string_view("+01234").find(at(0)) == std::string_view::npos || at(0) == '\0') {
-        std::string rest = c.size() > 1 ? c.substr(1, 2) : std::string();
-        c = "0" + rest;
-    }
-    auto isPort = [](char ch) { return ch >= '1' && ch <= '4'; };
-    if (c.size() < 2) c.resize(2, ' ');
-    if (!isPort(c[1])) c[1] = '1';
-    if (c.size() < 3) c.resize(3, ' ');
-    if (!isPort(c[2])) c[2] = '2';
-    return c;
-}
-
 ScaleSettings ScaleSettings::fromVariables(const VariableLookup& lookup) {
     ScaleSettings s;
     for (int i = 0; i < 4; ++i) {
@@ -54,7 +38,7 @@ ScaleSettings ScaleSettings::fromVariables(const VariableLookup& lookup) {
         std::string dev = lookup("CPORTDEV" + std::to_string(i + 1));
         s.devices[i] = dev.empty() ? std::string(kDefaultDevices[i]) : dev;
     }
-    s.defaultScale = normaliseDefaultScale(lookup("CCPORT"));
+    s.defaultScale = core::normaliseDefaultScale(lookup("CCPORT"));
     // A weight must repeat at least twice to count as stable.
     s.stable = std::max(2, static_cast<int>(std::ceil(std::min(textToNumber(lookup("CSTABLE")), 1e9))));
     s.zeroFirst = textEquals(lookup("CZEROW"), "1");
@@ -74,13 +58,6 @@ OutputSettings OutputSettings::fromVariables(const VariableLookup& lookup) {
     for (int i = 0; i < 6; ++i) o.patterns[i] = number(lookup, "CIOADD" + std::to_string(i + 1));
     o.idlePattern = number(lookup, "CIOADDI");
     return o;
-}
-
-SoundSettings SoundSettings::fromVariables(const VariableLookup& lookup) {
-    SoundSettings s;
-    s.enabled = textEquals(lookup("CSOUND"), "Y");
-    s.tableFolder = lookup("CDRV1");
-    return s;
 }
 
 }  // namespace scale

@@ -33,25 +33,12 @@ struct ScaleSettings {
 
 // Settings of the output controller.
 struct OutputSettings {
-    int ioPort = 0;                        // CIOADDR: the controller's port, 0 for none
+    int ioPort = 0;                                 // CIOADDR: the controller's port, 0 for none
     std::array<int, 6> patterns{1, 1, 1, 1, 1, 1};  // CIOADD1..CIOADD6 ("Out#1".."Out#6")
-    int idlePattern = 0;                   // CIOADDI ("Reset")
+    int idlePattern = 0;                            // CIOADDI ("Reset")
 
     static OutputSettings fromVariables(const VariableLookup& lookup);
 };
-
-// Settings of the sounds.
-struct SoundSettings {
-    bool enabled = true;        // CSOUND "Y"
-    std::string tableFolder = ".\\";  // CDRV1: the folder that holds sounds\ .
-
-    static SoundSettings fromVariables(const VariableLookup& lookup);
-};
-
-// "Default" normalised: a first character outside "+01234" makes the code "0" followed
-// by its second and third characters; a second character outside "1234" becomes "1"; a
-// third outside "1234" becomes "2". "5x3" gives "013", "+55" gives "+12".
-std::string normaliseDefaultScale(std::string_view code);
 
 // The system's non-exact text comparison: `text` begins with `prefix`.
 inline bool textEquals(std::string_view text, std::string_view prefix) {

@@ -40,8 +40,7 @@ WeightReadingDialog::WeightReadingDialog(ReadingSession& session, QWidget* paren
     scaleField_->setMaxLength(1);
     scaleField_->setFixedWidth(40);
     // Upper case is forced; MULTISCL decides what is accepted.
-    connect(scaleField_, &QLineEdit::textEdited, this,
-            [this](const QString& t) { scaleField_->setText(t.toUpper()); });
+    connect(scaleField_, &QLineEdit::textEdited, this, [this](const QString& t) { scaleField_->setText(t.toUpper()); });
     connect(scaleField_, &QLineEdit::returnPressed, this, &WeightReadingDialog::scaleEntered);
 
     accept_ = new QPushButton(QStringLiteral("ACCEPT"), this);

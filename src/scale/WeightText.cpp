@@ -4,8 +4,7 @@ namespace scale {
 
 std::string weightText(std::int64_t weight) {
     const bool negative = weight < 0;
-    const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(weight)
-                                       : static_cast<std::uint64_t>(weight);
+    const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(weight) : static_cast<std::uint64_t>(weight);
     // Six digit places and a comma; a minus sign needs a free column left of the digits.
     std::string body;
     if (mag > 999'999 || (negative && mag > 99'999)) {

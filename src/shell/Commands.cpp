@@ -1,57 +1,44 @@
 #include "shell/Commands.h"
 
-#include "shell/Rights.h"
+#include "core/Rights.h"
 
 namespace shell {
 
 int rightOf(Command c) {
     switch (c) {
-        case Command::Weighing: return kRightWeighing;
+        case Command::Weighing: return core::kRightWeighing;
         case Command::WeighingReport:
         case Command::InProcessReport:
-        case Command::CodeReport: return kRightReports;
-        case Command::AuditTrail: return kRightAudit;
+        case Command::CodeReport: return core::kRightReports;
+        case Command::AuditTrail: return core::kRightAudit;
         case Command::CompanyTable:
         case Command::ProductTable:
         case Command::TypeTable:
         case Command::TruckTable:
         case Command::FifthTable:
         case Command::ReportTable:
-        case Command::UserTable: return kRightCodeTables;
-        case Command::FileIndex: return kRightIndex;
+        case Command::UserTable: return core::kRightCodeTables;
+        case Command::FileIndex: return core::kRightIndex;
         case Command::WeighingBackup:
         case Command::TableBackup:
         case Command::FileDelete:
         case Command::WeighingRestore:
-        case Command::TableRestore: return kRightFileManagement;
-        case Command::ModemHosting: return kRightModemHosting;
-        case Command::ModemRemote: return kRightModemRemote;
-        case Command::Variable: return kRightVariables;
+        case Command::TableRestore: return core::kRightFileManagement;
+        case Command::ModemHosting: return core::kRightModemHosting;
+        case Command::ModemRemote: return core::kRightModemRemote;
+        case Command::Variable: return core::kRightVariables;
         case Command::ReportFont1:
         case Command::ReportFont2:
         case Command::ReportFont3:
         case Command::TicketFont1:
         case Command::TicketFont2:
-        case Command::TicketFont3: return kRightFonts;
+        case Command::TicketFont3: return core::kRightFonts;
         case Command::Printer:
         case Command::TextEditor:
         case Command::Calculator:
         case Command::Exit: return 0;
     }
     return 0;
-}
-
-int codeTableOf(Command c) {
-    switch (c) {
-        case Command::CompanyTable: return 1;
-        case Command::ProductTable: return 2;
-        case Command::TypeTable: return 3;
-        case Command::TruckTable: return 4;
-        case Command::FifthTable: return 5;
-        case Command::ReportTable: return 6;
-        case Command::UserTable: return 7;
-        default: return 0;
-    }
 }
 
 int fontSlotOf(Command c) {

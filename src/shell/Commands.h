@@ -42,9 +42,6 @@ enum class Command {
 // The right position a command tests, 0 when it needs none.
 int rightOf(Command c);
 
-// The code table number (1..7) a code-table command opens in the browser, else 0.
-int codeTableOf(Command c);
-
 // The font slot (1..6) a font command opens, else 0.
 int fontSlotOf(Command c);
 

@@ -35,7 +35,7 @@ ErrorDialogView::ErrorDialogView(const QString& title, const std::string& messag
     listLabel->setBuddy(list);
 
     auto* buttons = new QHBoxLayout;
-    auto add = [&](const char* text, ErrorChoice c) {
+    auto add = [&](const char* text, core::ErrorChoice c) {
         auto* b = new QPushButton(text, this);
         connect(b, &QPushButton::clicked, this, [this, c] {
             choice_ = c;
@@ -44,9 +44,9 @@ ErrorDialogView::ErrorDialogView(const QString& title, const std::string& messag
         buttons->addWidget(b);
         return b;
     };
-    add("&Quit", ErrorChoice::Quit)->setObjectName("quit");
-    if (canRetry) add("&Retry", ErrorChoice::Retry)->setObjectName("retry");
-    if (canDefault) add("&Default", ErrorChoice::Default)->setObjectName("default");
+    add("&Quit", core::ErrorChoice::Quit)->setObjectName("quit");
+    if (canRetry) add("&Retry", core::ErrorChoice::Retry)->setObjectName("retry");
+    if (canDefault) add("&Default", core::ErrorChoice::Default)->setObjectName("default");
     buttons->addStretch();
     auto* see = new QPushButton("See Error.log file", this);
     see->setObjectName("seelog");
@@ -62,8 +62,8 @@ ErrorDialogView::ErrorDialogView(const QString& title, const std::string& messag
     v->addLayout(buttons);
 }
 
-ErrorChoice QtErrorDialog::ask(const std::string& message, const std::vector<std::string>& stackLines,
-                               bool canRetry, bool canDefault, const std::function<void()>& openLog) {
+core::ErrorChoice QtErrorDialog::ask(const std::string& message, const std::vector<std::string>& stackLines,
+                                     bool canRetry, bool canDefault, const std::function<void()>& openLog) {
     ErrorDialogView d(ui::qtext(title_), message, stackLines, canRetry, canDefault, openLog,
                       QApplication::activeWindow());
     d.exec();  // closing the dialog is Quit

@@ -4,7 +4,7 @@
 // editor and leaves the dialog open.
 #include <QDialog>
 
-#include "shell/ErrorHandler.h"
+#include "core/ErrorHandler.h"
 
 namespace shell {
 
@@ -13,18 +13,18 @@ class ErrorDialogView : public QDialog {
 public:
     ErrorDialogView(const QString& title, const std::string& message, const std::vector<std::string>& stackLines,
                     bool canRetry, bool canDefault, std::function<void()> openLog, QWidget* parent = nullptr);
-    ErrorChoice choice() const { return choice_; }
+    core::ErrorChoice choice() const { return choice_; }
 
 private:
-    ErrorChoice choice_ = ErrorChoice::Quit;
+    core::ErrorChoice choice_ = core::ErrorChoice::Quit;
 };
 
 // The dialog on the screen.
-class QtErrorDialog final : public ErrorDialog {
+class QtErrorDialog final : public core::ErrorDialog {
 public:
     explicit QtErrorDialog(std::string title) : title_(std::move(title)) {}
-    ErrorChoice ask(const std::string& message, const std::vector<std::string>& stackLines, bool canRetry,
-                    bool canDefault, const std::function<void()>& openLog) override;
+    core::ErrorChoice ask(const std::string& message, const std::vector<std::string>& stackLines, bool canRetry,
+                          bool canDefault, const std::function<void()>& openLog) override;
 
 private:
     std::string title_;

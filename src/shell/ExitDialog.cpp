@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/Pictures.h"
+#include "ui/BitmapFiles.h"
 
 namespace shell {
 
@@ -14,7 +14,7 @@ ExitDialog::ExitDialog(core::Context& cx, ExitConfirmation& confirmation, QWidge
     setModal(true);
     auto* picture = new QLabel(this);
     picture->setGeometry(10, 10, 125, 60);
-    QPixmap goodbye = ui::loadPicture(cx.text("CDRV1"), "bitmaps\\goodbye.bmp");
+    QPixmap goodbye = ui::loadBitmap(cx.text("CDRV1"), "bitmaps\\goodbye.bmp");
     if (!goodbye.isNull()) picture->setPixmap(goodbye.scaled(125, 60));
     auto* text = new QLabel("QUIT FROM THIS APPLICATION", this);
     text->setGeometry(10, 95, 250, 30);

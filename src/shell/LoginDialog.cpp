@@ -3,21 +3,21 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/Pictures.h"
+#include "ui/BitmapFiles.h"
 #include "ui/Text.h"
 #include "ui/UpperCaseEdit.h"
 
 namespace shell {
 
-LoginDialog::LoginDialog(core::Context& cx, LoginSession& session, QWidget* parent)
+LoginDialog::LoginDialog(core::Context& cx, core::LoginSession& session, QWidget* parent)
     : QDialog(parent), session_(session) {
-    setWindowTitle(ui::qtext(kLoginTitle));
+    setWindowTitle(ui::qtext(core::kLoginTitle));
     setFixedSize(370, 330);
     setModal(true);
 
     auto* picture = new QLabel(this);
     picture->setGeometry(10, 10, 175, 100);
-    QPixmap welcome = ui::loadPicture(cx.text("CDRV1"), "Bitmaps\\welcome.bmp");
+    QPixmap welcome = ui::loadBitmap(cx.text("CDRV1"), "Bitmaps\\welcome.bmp");
     if (!welcome.isNull()) picture->setPixmap(welcome.scaled(175, 100));
 
     auto* company = new QLabel(ui::qtext(cx.text("CHLINE")), this);
@@ -67,7 +67,7 @@ void LoginDialog::onOk() {
 }
 
 bool PASSENTRY(core::Context& cx, QWidget* parent) {
-    LoginSession session(cx);
+    core::LoginSession session(cx);
     LoginDialog d(cx, session, parent);
     d.exec();
     return session.finish();

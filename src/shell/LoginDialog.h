@@ -3,7 +3,7 @@
 // characters in upper case (the password hidden), OK and CANCEL (also Escape).
 #include <QDialog>
 
-#include "shell/Login.h"
+#include "core/Login.h"
 
 namespace ui {
 class UpperCaseEdit;
@@ -14,7 +14,7 @@ namespace shell {
 class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    LoginDialog(core::Context& cx, LoginSession& session, QWidget* parent = nullptr);
+    LoginDialog(core::Context& cx, core::LoginSession& session, QWidget* parent = nullptr);
     ui::UpperCaseEdit* userField() const { return user_; }
     ui::UpperCaseEdit* passwordField() const { return password_; }
 
@@ -24,7 +24,7 @@ protected:
 private:
     void onOk();
 
-    LoginSession& session_;
+    core::LoginSession& session_;
     ui::UpperCaseEdit* user_;
     ui::UpperCaseEdit* password_;
     bool shownOnce_ = false;

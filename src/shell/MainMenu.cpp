@@ -31,6 +31,8 @@ MenuItem subMenu(std::string caption, std::string message, std::vector<MenuItem>
 
 }  // namespace
 
+// The captions and message-bar texts are the system's own, spelling included
+// ("CONFIGULATION", "LING").
 std::vector<MenuItem> BUILDMENU(std::string_view ctable) {
     const std::string fifth = xbase::upperAscii(ctable);
     using C = Command;
@@ -122,13 +124,9 @@ std::optional<Command> MAPSEL(int row, int column) {
     return std::nullopt;
 }
 
-std::string mainWindowTitle(std::string_view chline) {
-    return "  TRUCK SCALE SOFTWARE : " + std::string(chline);
-}
+std::string mainWindowTitle(std::string_view chline) { return "  TRUCK SCALE SOFTWARE : " + std::string(chline); }
 
-std::string mainTitleBox(std::string_view chline) {
-    return "TRUCK SCALE SOFTWARE : " + std::string(chline);
-}
+std::string mainTitleBox(std::string_view chline) { return "TRUCK SCALE SOFTWARE : " + std::string(chline); }
 
 std::string_view messageBarBanner() { return "TRUCK SCALE SOFTWARE - WEIGHBRIDGE TICKETING"; }
 

@@ -1,13 +1,11 @@
 #include "shell/MainSession.h"
 
+#include "core/Rights.h"
 #include "shell/MainMenu.h"
-#include "shell/Rights.h"
 
 namespace shell {
 
-bool MainSession::allowed(int pos) const {
-    return pos == 0 || hasRight(cx_.text("CTRUSTEE"), pos);
-}
+bool MainSession::allowed(int pos) const { return pos == 0 || core::hasRight(cx_.text("CTRUSTEE"), pos); }
 
 MainSession::Outcome MainSession::run(Command c) {
     if (!allowed(rightOf(c))) {

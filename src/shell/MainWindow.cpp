@@ -7,9 +7,9 @@
 #include <QStatusBar>
 
 #include "shell/ExitDialog.h"
+#include "ui/BitmapFiles.h"
 #include "ui/ButtonBar.h"
 #include "ui/Colours.h"
-#include "ui/Pictures.h"
 #include "ui/Text.h"
 
 namespace shell {
@@ -23,7 +23,7 @@ MainWindow::MainWindow(core::Context& cx, MainSession& session, QWidget* parent)
     : QMainWindow(parent), cx_(cx), session_(session) {
     const std::string cdrv1 = cx.text("CDRV1");
     setWindowTitle(ui::qtext(mainWindowTitle(cx.text("CHLINE"))));
-    QPixmap icon = ui::loadPicture(cdrv1, "bitmaps\\Process.bmp");
+    QPixmap icon = ui::loadBitmap(cdrv1, "bitmaps\\Process.bmp");
     if (!icon.isNull()) setWindowIcon(QIcon(icon));
 
     for (const MenuItem& top : BUILDMENU(cx.text("CTABLE"))) {
@@ -43,8 +43,8 @@ MainWindow::MainWindow(core::Context& cx, MainSession& session, QWidget* parent)
     bar_->setObjectName("buttonbar");
     for (const ToolButton& b : shell::buttonBar()) {
         Command c = b.command;
-        auto* btn = bar_->addPictureButton(ui::loadPicture(cdrv1, b.picture), ui::qtext(b.tooltip),
-                                           ui::qtext(b.message), b.newGroup, [this, c] { runCommand(c); });
+        auto* btn = bar_->addPictureButton(ui::loadBitmap(cdrv1, b.picture), ui::qtext(b.tooltip), ui::qtext(b.message),
+                                           b.newGroup, [this, c] { runCommand(c); });
         btn->setObjectName(QString::fromUtf8(b.tooltip.data(), static_cast<int>(b.tooltip.size())));
     }
     addToolBar(Qt::TopToolBarArea, bar_);
@@ -58,12 +58,12 @@ MainWindow::MainWindow(core::Context& cx, MainSession& session, QWidget* parent)
     titleBox_->setAlignment(Qt::AlignCenter);
     titleBox_->setFixedSize(kMainPictureWidth, 24);
     // White (16777215) on dark red (150).
-    titleBox_->setStyleSheet(QString("background: %1; color: %2;")
-                                 .arg(ui::colourOf(150).name(), ui::colourOf(16777215).name()));
+    titleBox_->setStyleSheet(
+        QString("background: %1; color: %2;").arg(ui::colourOf(150).name(), ui::colourOf(16777215).name()));
     picture_ = new MainPicture(client_);
     picture_->setFixedSize(kMainPictureWidth, kMainPictureHeight);
     picture_->setCursor(Qt::PointingHandCursor);
-    QPixmap main = ui::loadPicture(cdrv1, "BitMaps\\MAIN.BMP");
+    QPixmap main = ui::loadBitmap(cdrv1, "BitMaps\\MAIN.BMP");
     if (!main.isNull()) picture_->setPixmap(main.scaled(kMainPictureWidth, kMainPictureHeight));
     connect(picture_, &MainPicture::clickedAt, this, [this](int row, int column) {
         if (session_.click(row, column) == MainSession::Outcome::Close) close();
@@ -116,8 +116,10 @@ void MainWindow::showEvent(QShowEvent* e) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (FINISH(cx_, this)) e->accept();
-    else e->ignore();
+    if (FINISH(cx_, this))
+        e->accept();
+    else
+        e->ignore();
 }
 
 }  // namespace shell

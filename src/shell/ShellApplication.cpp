@@ -23,7 +23,7 @@ bool ShellApplication::notify(QObject* receiver, QEvent* event) {
             if (!handler) throw;
             err = asError(e);
         }
-        if (handler->handle(err).kind != ErrorHandler::Result::Retry) return false;
+        if (handler->handle(err).kind != core::ErrorHandler::Result::Retry) return false;
     }
 }
 

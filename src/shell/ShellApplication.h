@@ -4,7 +4,7 @@
 // the process: Retry delivers the event again, Default drops it, Quit ends the process.
 #include <QApplication>
 
-#include "shell/ErrorHandler.h"
+#include "core/ErrorHandler.h"
 
 namespace shell {
 
@@ -13,7 +13,7 @@ public:
     ShellApplication(int& argc, char** argv) : QApplication(argc, argv) {}
     bool notify(QObject* receiver, QEvent* event) override;
 
-    ErrorHandler* handler = nullptr;
+    core::ErrorHandler* handler = nullptr;
 };
 
 // An exception that is not an xBase error, as an error object the handler can report.

@@ -48,7 +48,8 @@ void truck(QPainter& p, const QRectF& r, bool right, QColor body = kTruck) {
     p.setBrush(QColor(30, 30, 30));
     const double rad = h * 0.14;
     const double y = r.top() + h * 0.78;
-    for (double x : {0.16, 0.34, right ? 0.84 : 0.66, right ? 0.66 : 0.84}) p.drawEllipse(QPointF(r.left() + w * x, y), rad, rad);
+    for (double x : {0.16, 0.34, right ? 0.84 : 0.66, right ? 0.66 : 0.84})
+        p.drawEllipse(QPointF(r.left() + w * x, y), rad, rad);
 }
 
 void printer(QPainter& p, const QRectF& r) {
@@ -121,8 +122,9 @@ void door(QPainter& p, const QRectF& r, bool open) {
         p.setBrush(QColor(250, 230, 150));
         p.drawRect(QRectF(r.left() + w * 0.2, r.top() + h * 0.05, w * 0.55, h * 0.9));
         p.setBrush(QColor(160, 100, 55));
-        QPolygonF leaf({QPointF(r.left() + w * 0.2, r.top() + h * 0.05), QPointF(r.left() + w * 0.5, r.top() + h * 0.15),
-                        QPointF(r.left() + w * 0.5, r.bottom() - h * 0.02), QPointF(r.left() + w * 0.2, r.top() + h * 0.95)});
+        QPolygonF leaf(
+            {QPointF(r.left() + w * 0.2, r.top() + h * 0.05), QPointF(r.left() + w * 0.5, r.top() + h * 0.15),
+             QPointF(r.left() + w * 0.5, r.bottom() - h * 0.02), QPointF(r.left() + w * 0.2, r.top() + h * 0.95)});
         p.drawPolygon(leaf);
     }
     p.setBrush(QColor(240, 200, 60));
@@ -139,7 +141,8 @@ void calculator(QPainter& p, const QRectF& r) {
     p.setBrush(QColor(230, 230, 230));
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col)
-            p.drawRect(QRectF(r.left() + w * (0.25 + col * 0.18), r.top() + h * (0.42 + row * 0.17), w * 0.13, h * 0.12));
+            p.drawRect(
+                QRectF(r.left() + w * (0.25 + col * 0.18), r.top() + h * (0.42 + row * 0.17), w * 0.13, h * 0.12));
 }
 
 void folder(QPainter& p, const QRectF& r) {
@@ -248,7 +251,8 @@ void button(QImage& img, const std::string& f) {
     } else if (f == "Modem.bmp") {
         modem(p, r, false);
     } else if (f == "Prjadd.bmp") {
-        for (int i = 2; i >= 0; --i) page(p, QRectF(r.left() + i * 3, r.top() + i * 3, r.width() * 0.62, r.height() * 0.75));
+        for (int i = 2; i >= 0; --i)
+            page(p, QRectF(r.left() + i * 3, r.top() + i * 3, r.width() * 0.62, r.height() * 0.75));
         p.setPen(QPen(QColor(40, 130, 60), r.width() / 9));
         QPointF c(r.right() - r.width() * 0.2, r.bottom() - r.height() * 0.2);
         p.drawLine(c - QPointF(r.width() * 0.16, 0), c + QPointF(r.width() * 0.16, 0));
@@ -267,8 +271,10 @@ void button(QImage& img, const std::string& f) {
                        QPointF(r.left() + r.width() * 0.6, r.top() + r.height() * (0.25 + i * 0.13)));
         p.setPen(QPen(kInk, 1));
         p.setBrush(QColor(240, 190, 40));
-        QPolygonF pencil({QPointF(r.right() - 2, r.top() + r.height() * 0.25), QPointF(r.right() + 1, r.top() + r.height() * 0.32),
-                          QPointF(r.left() + r.width() * 0.62, r.bottom() - 2), QPointF(r.left() + r.width() * 0.58, r.bottom() - 6)});
+        QPolygonF pencil({QPointF(r.right() - 2, r.top() + r.height() * 0.25),
+                          QPointF(r.right() + 1, r.top() + r.height() * 0.32),
+                          QPointF(r.left() + r.width() * 0.62, r.bottom() - 2),
+                          QPointF(r.left() + r.width() * 0.58, r.bottom() - 6)});
         p.drawPolygon(pencil);
     } else if (f == "door.bmp") {
         door(p, r, true);
@@ -374,12 +380,12 @@ void goodbye(QImage& img) {
 
 const std::vector<SitePicture>& sitePictures() {
     static const std::vector<SitePicture> all = {
-        {"Process.bmp", 32, 32}, {"Report2.bmp", 32, 32}, {"Comms.bmp", 32, 32},   {"Modem.bmp", 32, 32},
-        {"Prjadd.bmp", 32, 32},  {"Folder.bmp", 32, 32},  {"Calc.bmp", 32, 32},    {"report.bmp", 32, 32},
-        {"newfile.bmp", 32, 32}, {"door.bmp", 32, 32},    {"MAIN.BMP", 600, 400},  {"welcome.bmp", 175, 100},
-        {"goodbye.bmp", 125, 60}, {"truckr.bmp", 48, 32}, {"truckl.bmp", 48, 32},  {"prev.bmp", 32, 32},
-        {"next.bmp", 32, 32},    {"top.bmp", 32, 32},     {"bottom.bmp", 32, 32},  {"Method1.bmp", 32, 32},
-        {"Method2.bmp", 32, 32}, {"config.bmp", 32, 32},  {"del.bmp", 32, 32},     {"inspsma.bmp", 32, 32},
+        {"Process.bmp", 32, 32},  {"Report2.bmp", 32, 32}, {"Comms.bmp", 32, 32},  {"Modem.bmp", 32, 32},
+        {"Prjadd.bmp", 32, 32},   {"Folder.bmp", 32, 32},  {"Calc.bmp", 32, 32},   {"report.bmp", 32, 32},
+        {"newfile.bmp", 32, 32},  {"door.bmp", 32, 32},    {"MAIN.BMP", 600, 400}, {"welcome.bmp", 175, 100},
+        {"goodbye.bmp", 125, 60}, {"truckr.bmp", 48, 32},  {"truckl.bmp", 48, 32}, {"prev.bmp", 32, 32},
+        {"next.bmp", 32, 32},     {"top.bmp", 32, 32},     {"bottom.bmp", 32, 32}, {"Method1.bmp", 32, 32},
+        {"Method2.bmp", 32, 32},  {"config.bmp", 32, 32},  {"del.bmp", 32, 32},    {"inspsma.bmp", 32, 32},
     };
     return all;
 }
@@ -393,10 +399,14 @@ QImage drawSitePicture(const std::string& file) {
         }
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(212, 208, 200));  // the button face
-    if (file == "MAIN.BMP") mainPicture(img);
-    else if (file == "welcome.bmp") welcome(img);
-    else if (file == "goodbye.bmp") goodbye(img);
-    else button(img, file);
+    if (file == "MAIN.BMP")
+        mainPicture(img);
+    else if (file == "welcome.bmp")
+        welcome(img);
+    else if (file == "goodbye.bmp")
+        goodbye(img);
+    else
+        button(img, file);
     return img;
 }
 

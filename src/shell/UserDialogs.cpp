@@ -10,7 +10,7 @@
 
 namespace shell {
 
-PasswordDialog::PasswordDialog(PasswordChange& session, QWidget* parent) : QDialog(parent), session_(session) {
+PasswordDialog::PasswordDialog(core::PasswordChange& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(ui::qtext(session.title()));
     setFixedSize(280, 170);
     setModal(true);
@@ -37,7 +37,7 @@ void PasswordDialog::onFocusChanged(QWidget* old, QWidget* now) {
     // A field holding only blanks keeps the focus, except for CANCEL.
     if (!isVisible() || now == cancel_ || now == nullptr || now->window() != this) return;
     for (auto* f : fields_) {
-        if (old == f && !PasswordChange::canLeave(ui::cp874(f->text()))) {
+        if (old == f && !core::PasswordChange::canLeave(ui::cp874(f->text()))) {
             QTimer::singleShot(0, f, [f] { f->setFocus(); });
             return;
         }
@@ -46,26 +46,25 @@ void PasswordDialog::onFocusChanged(QWidget* old, QWidget* now) {
 
 void PasswordDialog::onOk() {
     for (auto* f : fields_) {
-        if (!PasswordChange::canLeave(ui::cp874(f->text()))) {
+        if (!core::PasswordChange::canLeave(ui::cp874(f->text()))) {
             f->setFocus();
             return;
         }
     }
-    auto r = session_.ok(ui::cp874(fields_[0]->text()), ui::cp874(fields_[1]->text()),
-                         ui::cp874(fields_[2]->text()));
-    if (r == PasswordChange::Result::Changed) accept();
+    auto r = session_.ok(ui::cp874(fields_[0]->text()), ui::cp874(fields_[1]->text()), ui::cp874(fields_[2]->text()));
+    if (r == core::PasswordChange::Result::Changed) accept();
 }
 
-RightsDialog::RightsDialog(RightsEdit& session, QWidget* parent) : QDialog(parent), session_(session) {
+RightsDialog::RightsDialog(core::RightsEdit& session, QWidget* parent) : QDialog(parent), session_(session) {
     setWindowTitle(ui::qtext(session.title()));
     setFixedSize(320, 230);
     setModal(true);
     // Two columns of seven in 320 pixels: the captions get a slightly smaller font.
     QFont small = font();
     small.setPixelSize(11);
-    for (int pos = 1; pos <= kRightCount; ++pos) {
+    for (int pos = 1; pos <= core::kRightCount; ++pos) {
         int col = pos <= 7 ? 0 : 1, row = (pos - 1) % 7;
-        auto* b = new QCheckBox(ui::qtext(rightCaption(pos)), this);
+        auto* b = new QCheckBox(ui::qtext(core::rightCaption(pos)), this);
         b->setFont(small);
         b->setGeometry(6 + col * 157, 8 + row * 25, 156, 22);
         b->setChecked(session.boxes[pos - 1]);
@@ -80,20 +79,20 @@ RightsDialog::RightsDialog(RightsEdit& session, QWidget* parent) : QDialog(paren
 void RightsDialog::done(int result) {
     if (!stored_) {
         stored_ = true;
-        for (int i = 0; i < kRightCount; ++i) session_.boxes[i] = boxes_[i]->isChecked();
+        for (int i = 0; i < core::kRightCount; ++i) session_.boxes[i] = boxes_[i]->isChecked();
         session_.close();
     }
     QDialog::done(result);
 }
 
 void PASSUSER(core::Context& cx, QWidget* parent) {
-    PasswordChange session(cx);
+    core::PasswordChange session(cx);
     PasswordDialog d(session, parent);
     d.exec();
 }
 
 void TRUSUSER(core::Context& cx, QWidget* parent) {
-    RightsEdit session(cx);
+    core::RightsEdit session(cx);
     RightsDialog d(session, parent);
     d.exec();
 }

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "shell/UserAccess.h"
+#include "core/UserAccess.h"
 
 namespace ui {
 class UpperCaseEdit;
@@ -16,14 +16,14 @@ namespace shell {
 class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
-    PasswordDialog(PasswordChange& session, QWidget* parent = nullptr);
+    PasswordDialog(core::PasswordChange& session, QWidget* parent = nullptr);
     std::array<ui::UpperCaseEdit*, 3> fields() const { return fields_; }
 
 private:
     void onOk();
     void onFocusChanged(QWidget* old, QWidget* now);
 
-    PasswordChange& session_;
+    core::PasswordChange& session_;
     std::array<ui::UpperCaseEdit*, 3> fields_{};
     QWidget* cancel_ = nullptr;
 };
@@ -31,14 +31,14 @@ private:
 class RightsDialog : public QDialog {
     Q_OBJECT
 public:
-    RightsDialog(RightsEdit& session, QWidget* parent = nullptr);
+    RightsDialog(core::RightsEdit& session, QWidget* parent = nullptr);
     // However the dialog ends, the boxes are stored.
     void done(int result) override;
     QCheckBox* box(int pos) const { return boxes_[pos - 1]; }
 
 private:
-    RightsEdit& session_;
-    std::array<QCheckBox*, kRightCount> boxes_{};
+    core::RightsEdit& session_;
+    std::array<QCheckBox*, core::kRightCount> boxes_{};
     bool stored_ = false;
 };
 

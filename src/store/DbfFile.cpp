@@ -1,8 +1,8 @@
 #include "store/DbfFile.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "store/StoreError.h"
 
@@ -69,8 +69,7 @@ int DbfFile::fieldIndex(std::string_view name) const {
     while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
     for (std::size_t i = 0; i < header_.fields.size(); ++i) {
         const std::string& n = header_.fields[i].name;
-        if (n.size() == name.size() && ::strncasecmp(n.data(), name.data(), n.size()) == 0)
-            return static_cast<int>(i);
+        if (n.size() == name.size() && ::strncasecmp(n.data(), name.data(), n.size()) == 0) return static_cast<int>(i);
     }
     return -1;
 }
@@ -91,8 +90,7 @@ bool DbfFile::readRecord(std::uint32_t recno, char* buf) {
     if (recno == 0) return false;
     if (recno > count_ && (!shared() || recno > recCount())) return false;
     if (pendingCount_ && recno >= pendingFirst_) {
-        std::memcpy(buf, pending_.data() + std::size_t(recno - pendingFirst_) * header_.recordLen,
-                    header_.recordLen);
+        std::memcpy(buf, pending_.data() + std::size_t(recno - pendingFirst_) * header_.recordLen, header_.recordLen);
         return true;
     }
     return cache_->read(recno, buf);
@@ -106,8 +104,7 @@ const char* DbfFile::peekRecord(std::uint32_t recno) {
 
 void DbfFile::writeRecord(std::uint32_t recno, const char* buf) {
     if (pendingCount_ && recno >= pendingFirst_ && recno < pendingFirst_ + pendingCount_) {
-        std::memcpy(pending_.data() + std::size_t(recno - pendingFirst_) * header_.recordLen, buf,
-                    header_.recordLen);
+        std::memcpy(pending_.data() + std::size_t(recno - pendingFirst_) * header_.recordLen, buf, header_.recordLen);
         return;
     }
     std::uint64_t off = header_.headerLen + std::uint64_t(recno - 1) * header_.recordLen;
@@ -119,8 +116,8 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* o
     flushPending();
     if (first == 0 || first > count_) return 0;
     if (n > count_ - first + 1) n = count_ - first + 1;
-    std::size_t got = file_->readAt(header_.headerLen + std::uint64_t(first - 1) * header_.recordLen,
-                                    out, std::size_t(n) * header_.recordLen);
+    std::size_t got = file_->readAt(header_.headerLen + std::uint64_t(first - 1) * header_.recordLen, out,
+                                    std::size_t(n) * header_.recordLen);
     return static_cast<std::uint32_t>(got / header_.recordLen);
 }
 
@@ -161,8 +158,7 @@ std::uint32_t DbfFile::appendBlank(bool releaseLocks) {
     }
     try {
         if (blank_.size() != header_.recordLen) blank_.assign(header_.recordLen, ' ');
-        file_->writeAt(header_.headerLen + std::uint64_t(n) * header_.recordLen, blank_.data(),
-                       blank_.size());
+        file_->writeAt(header_.headerLen + std::uint64_t(n) * header_.recordLen, blank_.data(), blank_.size());
         count_ = recno;
         writeHeader(false, recno);
     } catch (...) {
@@ -197,8 +193,7 @@ bool DbfFile::lockFile() {
     for (std::uint32_t r : locked_)
         if (shared()) file_->unlock(kLockBase + r, 1);
     locked_.clear();
-    if (shared() && !file_->lock(kFileLockOffset, kFileLockLength, LockKind::Write, false))
-        return false;
+    if (shared() && !file_->lock(kFileLockOffset, kFileLockLength, LockKind::Write, false)) return false;
     fileLocked_ = true;
     cache_->clear();
     return true;
@@ -224,14 +219,12 @@ bool DbfFile::isRecordLocked(std::uint32_t recno) const {
     return std::find(locked_.begin(), locked_.end(), recno) != locked_.end();
 }
 
-bool DbfFile::mayWrite(std::uint32_t recno) const {
-    return !shared() || fileLocked_ || isRecordLocked(recno);
-}
+bool DbfFile::mayWrite(std::uint32_t recno) const { return !shared() || fileLocked_ || isRecordLocked(recno); }
 
 void DbfFile::flushPending() {
     if (!pendingCount_) return;
-    file_->writeAt(header_.headerLen + std::uint64_t(pendingFirst_ - 1) * header_.recordLen,
-                   pending_.data(), pending_.size());
+    file_->writeAt(header_.headerLen + std::uint64_t(pendingFirst_ - 1) * header_.recordLen, pending_.data(),
+                   pending_.size());
     pending_.clear();
     pendingCount_ = 0;
 }
@@ -281,8 +274,8 @@ void DbfFile::pack(const std::function<void(std::uint32_t, const char*)>& kept) 
     const std::size_t chunkRecs = std::max<std::size_t>(1, (1u << 20) / rl);
     std::vector<char> in(chunkRecs * rl), out;
     out.reserve(chunkRecs * rl);
-    std::uint32_t outNext = 1;       // number of the next kept record
-    std::uint32_t outFirst = 1;      // number of the first record in `out`
+    std::uint32_t outNext = 1;   // number of the next kept record
+    std::uint32_t outFirst = 1;  // number of the first record in `out`
     auto flushOut = [&] {
         if (out.empty()) return;
         file_->writeAt(header_.headerLen + std::uint64_t(outFirst - 1) * rl, out.data(), out.size());
@@ -290,8 +283,7 @@ void DbfFile::pack(const std::function<void(std::uint32_t, const char*)>& kept) 
     };
     for (std::uint32_t first = 1; first <= total;) {
         std::size_t n = std::min<std::size_t>(chunkRecs, total - first + 1);
-        std::size_t got = file_->readAt(header_.headerLen + std::uint64_t(first - 1) * rl, in.data(),
-                                        n * rl);
+        std::size_t got = file_->readAt(header_.headerLen + std::uint64_t(first - 1) * rl, in.data(), n * rl);
         n = got / rl;
         if (n == 0) break;
         for (std::size_t i = 0; i < n; ++i) {

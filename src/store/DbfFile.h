@@ -25,9 +25,9 @@
 namespace store {
 
 // Lock offsets of the Clipper scheme.
-constexpr std::uint64_t kLockBase = 1000000000ULL;          // header / append lock
-constexpr std::uint64_t kFileLockOffset = kLockBase + 1;    // FLOCK start
-constexpr std::uint64_t kFileLockLength = 1000000000ULL;    // FLOCK length
+constexpr std::uint64_t kLockBase = 1000000000ULL;        // header / append lock
+constexpr std::uint64_t kFileLockOffset = kLockBase + 1;  // FLOCK start
+constexpr std::uint64_t kFileLockLength = 1000000000ULL;  // FLOCK length
 
 class DbfFile {
 public:

@@ -26,11 +26,16 @@ void wr32(std::uint8_t* p, std::uint32_t v) {
 
 bool knownVersion(std::uint8_t v) {
     switch (v) {
-        case 0x03: case 0x07: case 0x83: case 0x87: case 0xE5: case 0xF5:
-        case 0x30: case 0x31: case 0x32:
-            return true;
-        default:
-            return false;
+        case 0x03:
+        case 0x07:
+        case 0x83:
+        case 0x87:
+        case 0xE5:
+        case 0xF5:
+        case 0x30:
+        case 0x31:
+        case 0x32: return true;
+        default: return false;
     }
 }
 
@@ -44,9 +49,7 @@ bool validName(const std::string& n) {
 
 }  // namespace
 
-std::uint16_t announcedHeaderLen(const std::uint8_t* data, std::size_t size) {
-    return size < 32 ? 0 : rd16(data + 8);
-}
+std::uint16_t announcedHeaderLen(const std::uint8_t* data, std::size_t size) { return size < 32 ? 0 : rd16(data + 8); }
 
 DbfHeader parseDbfHeader(const std::uint8_t* data, std::size_t size, const std::string& filename) {
     if (size < 32) throw corruption(filename, "file shorter than a table header");
@@ -90,8 +93,8 @@ DbfHeader parseDbfHeader(const std::uint8_t* data, std::size_t size, const std::
                 break;
             case 'D':
                 if (f.len == 3 || f.len == 4)
-                    throw tableError(xbase::EG_CORRUPTION, EDBF_UNSUPPORTED,
-                                     "Binary date field not supported", filename);
+                    throw tableError(xbase::EG_CORRUPTION, EDBF_UNSUPPORTED, "Binary date field not supported",
+                                     filename);
                 f.len = 8;
                 f.dec = 0;
                 break;
@@ -152,14 +155,9 @@ std::vector<FieldDef> layoutFields(const std::vector<FieldDecl>& decls, const st
                 f.len = static_cast<std::uint16_t>(s.len);
                 f.dec = static_cast<std::uint8_t>(s.dec);
                 break;
-            case 'D':
-                f.len = 8;
-                break;
-            case 'L':
-                f.len = 1;
-                break;
-            default:
-                throw bad("unsupported type for " + f.name);
+            case 'D': f.len = 8; break;
+            case 'L': f.len = 1; break;
+            default: throw bad("unsupported type for " + f.name);
         }
         f.offset = offset;
         offset += f.len;
@@ -169,8 +167,7 @@ std::vector<FieldDef> layoutFields(const std::vector<FieldDecl>& decls, const st
     return out;
 }
 
-std::vector<std::uint8_t> buildDbfHeader(const std::vector<FieldDef>& fields, int year, int month,
-                                         int day) {
+std::vector<std::uint8_t> buildDbfHeader(const std::vector<FieldDef>& fields, int year, int month, int day) {
     std::size_t headerLen = 32 + 32 * fields.size() + 2;
     std::vector<std::uint8_t> h(headerLen, 0);
     std::uint32_t recordLen = 1;
@@ -197,8 +194,8 @@ std::vector<std::uint8_t> buildDbfHeader(const std::vector<FieldDef>& fields, in
     return h;
 }
 
-void updateHeader32(std::array<std::uint8_t, 32>& raw, std::uint8_t version, int year, int month,
-                    int day, std::uint32_t count, std::uint16_t headerLen, std::uint16_t recordLen) {
+void updateHeader32(std::array<std::uint8_t, 32>& raw, std::uint8_t version, int year, int month, int day,
+                    std::uint32_t count, std::uint16_t headerLen, std::uint16_t recordLen) {
     // Versions 0x07/0x87 are written back as 0x03/0x83.
     if (version == 0x07) version = 0x03;
     if (version == 0x87) version = 0x83;

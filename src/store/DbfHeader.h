@@ -50,13 +50,12 @@ std::uint16_t announcedHeaderLen(const std::uint8_t* data, std::size_t size);
 std::vector<FieldDef> layoutFields(const std::vector<FieldDecl>& decls, const std::string& filename);
 
 // The whole header of a new table: 32 bytes, the descriptors, 0x0D and 0x00.
-std::vector<std::uint8_t> buildDbfHeader(const std::vector<FieldDef>& fields, int year, int month,
-                                         int day);
+std::vector<std::uint8_t> buildDbfHeader(const std::vector<FieldDef>& fields, int year, int month, int day);
 
 // Rewrites the 32-byte table header in `raw`: version, date, count, lengths; byte 28
 // keeps only its production-index bit.
-void updateHeader32(std::array<std::uint8_t, 32>& raw, std::uint8_t version, int year, int month,
-                    int day, std::uint32_t count, std::uint16_t headerLen, std::uint16_t recordLen);
+void updateHeader32(std::array<std::uint8_t, 32>& raw, std::uint8_t version, int year, int month, int day,
+                    std::uint32_t count, std::uint16_t headerLen, std::uint16_t recordLen);
 
 // Today's date as the header stores it (local time).
 void todayYmd(int& y, int& m, int& d);

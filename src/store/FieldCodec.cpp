@@ -14,9 +14,8 @@ std::int32_t parseDtosUncached(const char* p);
 
 namespace {
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 double pow10(int n) {
     if (n >= 0 && n <= 22) return kPow10[n];
@@ -287,12 +286,9 @@ xbase::Value decodeField(const FieldDef& f, const char* p) {
             if (n.isInt) return xbase::Value::integer(n.i, f.len);
             return xbase::Value::number(n.d, f.len, 0);
         }
-        case 'D':
-            return xbase::Value::date(parseDtos(p));
-        case 'L':
-            return xbase::Value::logical(logicalTrue(p[0]));
-        default:
-            return xbase::Value::text(std::string(p, f.len));
+        case 'D': return xbase::Value::date(parseDtos(p));
+        case 'L': return xbase::Value::logical(logicalTrue(p[0]));
+        default: return xbase::Value::text(std::string(p, f.len));
     }
 }
 

@@ -114,7 +114,9 @@ IndexCheckResult checkIndex(Table& table, int order) {
             std::uint32_t recno = first + i;
             key.build(RecordView{&table.dbf(), block.data() + std::size_t(i) * rl, recno}, k.data());
             if (seen[recno] == 0) {
-                if (!h.unique) problem("record " + std::to_string(recno) + " (key '" + printable(k.data(), ks) + "') is missing from the index");
+                if (!h.unique)
+                    problem("record " + std::to_string(recno) + " (key '" + printable(k.data(), ks) +
+                            "') is missing from the index");
             } else if (seen[recno] != hashKey(k.data(), ks)) {
                 problem("record " + std::to_string(recno) + " is indexed under a key other than '" +
                         printable(k.data(), ks) + "'");

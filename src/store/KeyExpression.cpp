@@ -1,8 +1,8 @@
 #include "store/KeyExpression.h"
 
+#include <strings.h>
 #include <cctype>
 #include <cstring>
-#include <strings.h>
 
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
@@ -19,8 +19,8 @@ struct Slice {
     std::uint32_t offset;  // of the field in the record
     int fieldLen;
     int fieldDec;
-    int width;             // bytes written
-    int dec;               // STR decimals
+    int width;  // bytes written
+    int dec;    // STR decimals
 };
 
 bool validDateBytes(const char* p) {
@@ -37,8 +37,7 @@ bool validDateBytes(const char* p) {
 
 class SliceKey final : public KeyExpression {
 public:
-    SliceKey(std::string text, char type, int len, int dec, std::vector<Slice> slices)
-        : slices_(std::move(slices)) {
+    SliceKey(std::string text, char type, int len, int dec, std::vector<Slice> slices) : slices_(std::move(slices)) {
         text_ = std::move(text);
         type_ = type;
         length_ = len;
@@ -49,9 +48,7 @@ public:
         for (const Slice& s : slices_) {
             const char* f = r.record + s.offset;
             switch (s.op) {
-                case Op::Copy:
-                    std::memcpy(out, f, static_cast<std::size_t>(s.width));
-                    break;
+                case Op::Copy: std::memcpy(out, f, static_cast<std::size_t>(s.width)); break;
                 case Op::Upper:
                     for (int i = 0; i < s.width; ++i) {
                         auto c = static_cast<unsigned char>(f[i]);
@@ -78,9 +75,7 @@ public:
                     numberKey(n.asDouble(), n.isInt, n.i, s.width, s.dec, out);
                     break;
                 }
-                case Op::LogKey:
-                    out[0] = logicalTrue(f[0]) ? 'T' : 'F';
-                    break;
+                case Op::LogKey: out[0] = logicalTrue(f[0]) ? 'T' : 'F'; break;
             }
             out += s.width;
         }
@@ -150,8 +145,7 @@ const FieldDef* fieldRef(Scanner& sc, const std::vector<FieldDef>& fields, std::
     if (a.empty()) return nullptr;
     std::size_t save = sc.i;
     if (sc.eatArrow()) {
-        if (alias.empty() || a.size() != alias.size() ||
-            ::strncasecmp(a.data(), alias.data(), a.size()) != 0) {
+        if (alias.empty() || a.size() != alias.size() || ::strncasecmp(a.data(), alias.data(), a.size()) != 0) {
             // FIELD-> names the selected table; any other alias is another table.
             if (a != "FIELD" && a != "_FIELD") return nullptr;
         }
@@ -165,8 +159,7 @@ const FieldDef* fieldRef(Scanner& sc, const std::vector<FieldDef>& fields, std::
 
 }  // namespace
 
-std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text,
-                                                const std::vector<FieldDef>& fields,
+std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std::vector<FieldDef>& fields,
                                                 std::string_view alias) {
     Scanner sc{text};
     std::vector<Slice> slices;
@@ -221,9 +214,7 @@ std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text,
             sl.fieldDec = f->dec;
             sl.width = f->len;
             switch (f->type) {
-                case 'C':
-                    sl.op = Op::Copy;
-                    break;
+                case 'C': sl.op = Op::Copy; break;
                 case 'N':
                 case 'F':
                     sl.op = Op::NumKey;
@@ -241,8 +232,7 @@ std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text,
                     sl.width = 1;
                     singleType = 'L';
                     break;
-                default:
-                    return nullptr;
+                default: return nullptr;
             }
         }
         slices.push_back(sl);
@@ -255,9 +245,10 @@ std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text,
     char type = 'C';
     int dec = 0;
     if (single) {
-        type = slices[0].op == Op::NumKey ? 'N' : slices[0].op == Op::DateKey ? 'D'
-                                                   : slices[0].op == Op::LogKey  ? 'L'
-                                                                                 : 'C';
+        type = slices[0].op == Op::NumKey    ? 'N'
+               : slices[0].op == Op::DateKey ? 'D'
+               : slices[0].op == Op::LogKey  ? 'L'
+                                             : 'C';
         dec = type == 'N' ? singleDec : 0;
         (void)singleType;
     } else {
@@ -268,8 +259,8 @@ std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text,
     return std::make_unique<SliceKey>(std::string(text), type, total, dec, std::move(slices));
 }
 
-std::unique_ptr<KeyExpression> compileKey(std::string_view text, const DbfFile& table,
-                                          std::string_view alias, KeyCompiler* general) {
+std::unique_ptr<KeyExpression> compileKey(std::string_view text, const DbfFile& table, std::string_view alias,
+                                          KeyCompiler* general) {
     if (auto k = compileSimpleKey(text, table.fields(), alias)) return k;
     if (general) {
         if (auto k = general->compile(text, table, alias)) return k;
@@ -309,8 +300,7 @@ std::string valueToKey(const xbase::Value& v, int keySize, int keyDec, bool pref
             return k;
         case xbase::Type::Number:
             k.resize(keySize);
-            numberKey(v.num(), v.isInteger(), v.intValue(), keySize, keyDec,
-                      reinterpret_cast<std::uint8_t*>(k.data()));
+            numberKey(v.num(), v.isInteger(), v.intValue(), keySize, keyDec, reinterpret_cast<std::uint8_t*>(k.data()));
             return k;
         case xbase::Type::Date:
             k.resize(8);
@@ -321,8 +311,7 @@ std::string valueToKey(const xbase::Value& v, int keySize, int keyDec, bool pref
             k = v.logical() ? "T" : "F";
             if (!prefix) k.resize(keySize, ' ');
             return k;
-        default:
-            return prefix ? std::string() : std::string(keySize, ' ');
+        default: return prefix ? std::string() : std::string(keySize, ' ');
     }
 }
 

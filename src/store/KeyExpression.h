@@ -57,14 +57,13 @@ public:
 };
 
 // The simple forms only; nullptr when `text` is not one of them.
-std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text,
-                                                const std::vector<FieldDef>& fields,
+std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std::vector<FieldDef>& fields,
                                                 std::string_view alias);
 
 // The simple forms, else `general` when given. Throws a clear error naming the expression
 // when neither can compile it.
-std::unique_ptr<KeyExpression> compileKey(std::string_view text, const DbfFile& table,
-                                          std::string_view alias, KeyCompiler* general);
+std::unique_ptr<KeyExpression> compileKey(std::string_view text, const DbfFile& table, std::string_view alias,
+                                          KeyCompiler* general);
 
 // Key bytes of a value, as the index stores them: C as its bytes (padded with blanks or
 // cut to keySize), N as its number text with the sign folded so that bytes sort like the

@@ -156,8 +156,8 @@ void KeySorter::drain(const std::function<void(const std::uint8_t*, std::uint32_
             std::memcpy(bytes + 8 * i, &v, 8);
         }
         const std::uint8_t* r = bytes + keySize_;
-        std::uint32_t recno = (std::uint32_t(r[0]) << 24) | (std::uint32_t(r[1]) << 16) |
-                              (std::uint32_t(r[2]) << 8) | r[3];
+        std::uint32_t recno =
+            (std::uint32_t(r[0]) << 24) | (std::uint32_t(r[1]) << 16) | (std::uint32_t(r[2]) << 8) | r[3];
         if (descend_)
             for (int i = 0; i < keySize_; ++i) bytes[i] = static_cast<std::uint8_t>(~bytes[i]);
         out(bytes, recno);

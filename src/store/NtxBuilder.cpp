@@ -104,8 +104,7 @@ void NtxBuilder::finish() {
         std::uint64_t n = sorter_->size();
         std::vector<std::uint8_t> prev;
         auto firstOfKey = [&](const std::uint8_t* key) {
-            if (!prev.empty() && std::memcmp(prev.data(), key, static_cast<std::size_t>(ks)) == 0)
-                return false;
+            if (!prev.empty() && std::memcmp(prev.data(), key, static_cast<std::size_t>(ks)) == 0) return false;
             prev.assign(key, key + ks);
             return true;
         };
@@ -139,8 +138,7 @@ void NtxBuilder::finish() {
                 std::uint32_t off = sink.put(pg);
                 L.init(pg);
                 ++pageNo[lv];
-                if (lv + 1 >= levels.size())
-                    throw corruption(index_.path(), "index build plan overflow");
+                if (lv + 1 >= levels.size()) throw corruption(index_.path(), "index build plan overflow");
                 push(lv + 1, key, recno, off);
             };
 

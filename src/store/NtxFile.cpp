@@ -25,8 +25,7 @@ private:
 class NtxFile::WriteGuard {
 public:
     explicit WriteGuard(NtxFile& f) : f_(f) {
-        if (f_.file_->readOnly())
-            throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", f_.path());
+        if (f_.file_->readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", f_.path());
         std::uint64_t hold = f_.shared() ? f_.file_->lockIndexWrite() : 0;
         f_.writing_ = true;
         f_.changed_ = false;
@@ -98,8 +97,7 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, OpenMode mode) {
     return f;
 }
 
-std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeader& header,
-                                         bool shared) {
+std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeader& header, bool shared) {
     std::unique_ptr<NtxFile> f(new NtxFile);
     f->file_ = OsFile::create(path, EDBF_CREATE_INDEX, shared);
     f->cache_.setLimit(shared ? 12288 : 16384);
@@ -189,13 +187,12 @@ void NtxFile::endRead() {
 
 void NtxFile::checkHeader() {
     std::uint8_t h[12];
-    if (file_->readAt(0, h, sizeof h) < sizeof h)
-        throw corruption(path(), "index file shorter than its header");
+    if (file_->readAt(0, h, sizeof h) < sizeof h) throw corruption(path(), "index file shorter than its header");
     std::uint16_t type = ntxRd16(h), version = ntxRd16(h + 2);
     std::uint32_t root = ntxRd32(h + 4), next = ntxRd32(h + 8);
     std::uint64_t changes = file_->indexChanges();
-    if (type == header_.type && version == header_.version && root == header_.root &&
-        next == header_.nextFree && changes == seenChanges_)
+    if (type == header_.type && version == header_.version && root == header_.root && next == header_.nextFree &&
+        changes == seenChanges_)
         return;
     // Another process, or another index of this one, changed the index: nothing cached
     // can be trusted.
@@ -223,8 +220,7 @@ NtxFile::Page& NtxFile::load(std::uint32_t off, bool check) {
     if (off < kNtxPage || off % kNtxPage) throw corruption(path(), "bad page pointer");
     if (off + std::uint64_t(kNtxPage) > fileSize_) {
         fileSize_ = file_->size();
-        if (off + std::uint64_t(kNtxPage) > fileSize_)
-            throw corruption(path(), "page beyond the end of the file");
+        if (off + std::uint64_t(kNtxPage) > fileSize_) throw corruption(path(), "page beyond the end of the file");
     }
     // Callers hold only the page they loaded last, so an older one may make room.
     Page* p = cache_.insert(off, !writing_);
@@ -444,8 +440,7 @@ bool NtxFile::locate(Cursor& c, const std::uint8_t* key, std::uint32_t recno) {
     ReadGuard g(*this);
     if (!lowerBound(c, key, header_.keySize, false)) return false;
     for (;;) {
-        if (compare(reinterpret_cast<const std::uint8_t*>(c.key.data()), key, header_.keySize) != 0)
-            break;
+        if (compare(reinterpret_cast<const std::uint8_t*>(c.key.data()), key, header_.keySize) != 0) break;
         if (c.recno == recno) return true;
         if (!nextRaw(c)) break;
     }
@@ -496,8 +491,7 @@ bool NtxFile::update(const std::uint8_t* oldKey, const std::uint8_t* newKey, std
         if (header_.unique) {
             Cursor c;
             add = !(lowerBound(c, newKey, header_.keySize, false) &&
-                    compare(reinterpret_cast<const std::uint8_t*>(c.key.data()), newKey,
-                            header_.keySize) == 0);
+                    compare(reinterpret_cast<const std::uint8_t*>(c.key.data()), newKey, header_.keySize) == 0);
         }
         if (add) insertEntry(newKey, recno);
     }

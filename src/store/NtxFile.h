@@ -45,8 +45,7 @@ public:
     // Opens an index. Throws EG_OPEN (subcode 1003) or EG_CORRUPTION.
     static std::unique_ptr<NtxFile> open(const std::string& path, OpenMode mode);
     // Creates an empty index (header and one empty root page), replacing any file.
-    static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeader& header,
-                                           bool shared);
+    static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeader& header, bool shared);
 
     ~NtxFile();
     NtxFile(const NtxFile&) = delete;
@@ -134,9 +133,9 @@ private:
     std::uint64_t fileSize_ = 0;
     std::uint64_t gen_ = 1;
     PageCache cache_{4096};
-    std::vector<Page*> dirty_;  // pages changed in the current update
+    std::vector<Page*> dirty_;           // pages changed in the current update
     std::uint64_t checkedHold_ = ~0ULL;  // the lock hold under which the header was read
-    std::uint64_t seenChanges_ = 0;  // this process's changes to the file known to this index
+    std::uint64_t seenChanges_ = 0;      // this process's changes to the file known to this index
     int readDepth_ = 0;
     bool writing_ = false;
     bool changed_ = false;

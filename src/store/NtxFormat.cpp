@@ -13,8 +13,7 @@ int ntxMaxKeys(int keySize) {
     return m;
 }
 
-NtxHeader makeNtxHeader(const std::string& keyExpr, int keySize, int keyDec, bool unique,
-                        bool descend) {
+NtxHeader makeNtxHeader(const std::string& keyExpr, int keySize, int keyDec, bool unique, bool descend) {
     NtxHeader h;
     h.type = NTX_DEFAULT;
     h.version = 0;
@@ -43,14 +42,12 @@ NtxHeader parseNtxHeader(const std::uint8_t* d, const std::string& filename) {
     h.maxItem = ntxRd16(d + 18);
     h.halfPage = ntxRd16(d + 20);
     if (h.type & ~0x87FFu) throw corruption(filename, "unknown index type flags");
-    if ((h.type & NTX_DEFAULT) != NTX_DEFAULT && h.type != 0x0003)
-        throw corruption(filename, "not an NTX index");
+    if ((h.type & NTX_DEFAULT) != NTX_DEFAULT && h.type != 0x0003) throw corruption(filename, "not an NTX index");
     if (h.type & NTX_COMPOUND)
-        throw tableError(xbase::EG_CORRUPTION, EDBF_UNSUPPORTED,
-                         "Compound index files are not supported", filename);
+        throw tableError(xbase::EG_CORRUPTION, EDBF_UNSUPPORTED, "Compound index files are not supported", filename);
     if (h.type & (NTX_EXTLOCK | NTX_LARGEFILE))
-        throw tableError(xbase::EG_CORRUPTION, EDBF_UNSUPPORTED,
-                         "Index uses a lock scheme this system does not use", filename);
+        throw tableError(xbase::EG_CORRUPTION, EDBF_UNSUPPORTED, "Index uses a lock scheme this system does not use",
+                         filename);
     if (d[22] < 0x20) throw corruption(filename, "empty key expression");
     if (h.keySize < 1 || h.keySize > kNtxMaxKey) throw corruption(filename, "bad key size");
     if (h.itemSize != h.keySize + 8) throw corruption(filename, "item size does not match the key");
@@ -100,12 +97,10 @@ void writeNtxHeader(const NtxHeader& h, std::uint8_t* out) {
 void NtxPageLayout::init(std::uint8_t* p) const {
     std::memset(p, 0, kNtxPage);
     int base = 2 * (maxKeys + 2);
-    for (int i = 0; i <= maxKeys; ++i)
-        ntxWr16(p + 2 + 2 * i, static_cast<std::uint16_t>(base + i * itemSize));
+    for (int i = 0; i <= maxKeys; ++i) ntxWr16(p + 2 + 2 * i, static_cast<std::uint16_t>(base + i * itemSize));
 }
 
-void NtxPageLayout::insertAt(std::uint8_t* p, int i, const std::uint8_t* k, std::uint32_t rec,
-                             std::uint32_t ch) const {
+void NtxPageLayout::insertAt(std::uint8_t* p, int i, const std::uint8_t* k, std::uint32_t rec, std::uint32_t ch) const {
     int n = count(p);
     std::uint16_t free = slot(p, n + 1);
     std::memmove(p + 2 + 2 * (i + 1), p + 2 + 2 * i, static_cast<std::size_t>(2 * (n + 1 - i)));
@@ -127,8 +122,7 @@ void NtxPageLayout::fill(std::uint8_t* p, const std::uint8_t* items, int n, std:
         std::memcpy(p + at, items + static_cast<std::size_t>(j) * stride, len);
     }
     ntxWr16(p + 2 + 2 * n, static_cast<std::uint16_t>(base));
-    for (int j = n + 1; j <= maxKeys; ++j)
-        ntxWr16(p + 2 + 2 * j, static_cast<std::uint16_t>(base + j * itemSize));
+    for (int j = n + 1; j <= maxKeys; ++j) ntxWr16(p + 2 + 2 * j, static_cast<std::uint16_t>(base + j * itemSize));
     ntxWr16(p, static_cast<std::uint16_t>(n));
 }
 

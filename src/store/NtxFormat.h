@@ -51,8 +51,7 @@ struct NtxHeader {
 int ntxMaxKeys(int keySize);
 
 // A fresh header for a key of this size.
-NtxHeader makeNtxHeader(const std::string& keyExpr, int keySize, int keyDec, bool unique,
-                        bool descend);
+NtxHeader makeNtxHeader(const std::string& keyExpr, int keySize, int keyDec, bool unique, bool descend);
 
 // Reads and checks the 1024-byte header. Throws EG_CORRUPTION naming `filename`.
 NtxHeader parseNtxHeader(const std::uint8_t* d, const std::string& filename);
@@ -61,9 +60,7 @@ void writeNtxHeader(const NtxHeader& h, std::uint8_t* out);
 // The first 12 bytes only (type, version, root, next free page), as ordinary updates write.
 void writeNtxHeader12(const NtxHeader& h, std::uint8_t* out);
 
-inline std::uint16_t ntxRd16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t ntxRd16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t ntxRd32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -105,12 +102,10 @@ struct NtxPageLayout {
     void init(std::uint8_t* p) const;
     // Inserts key/recno at position i with `child` as the subtree before it; the page
     // must hold fewer than maxKeys keys.
-    void insertAt(std::uint8_t* p, int i, const std::uint8_t* key, std::uint32_t recno,
-                  std::uint32_t child) const;
+    void insertAt(std::uint8_t* p, int i, const std::uint8_t* key, std::uint32_t recno, std::uint32_t child) const;
     // Adds a key after the last one of a page that has only ever been appended to (its
     // offsets still in slot order), so key i sits in slot i as a fresh build writes it.
-    void appendKey(std::uint8_t* p, const std::uint8_t* key, std::uint32_t recno,
-                   std::uint32_t child) const {
+    void appendKey(std::uint8_t* p, const std::uint8_t* key, std::uint32_t recno, std::uint32_t child) const {
         int n = count(p);
         std::uint8_t* it = p + slot(p, n);
         ntxWr32(it, child);

@@ -34,26 +34,21 @@ Registry& registry() {
 int dosCode(int err) {
     switch (err) {
         case ENOENT:
-        case ENOTDIR:
-            return 2;
+        case ENOTDIR: return 2;
         case EACCES:
         case EPERM:
         case EROFS:
-        case EISDIR:
-            return 5;
+        case EISDIR: return 5;
         case EAGAIN:
-        case EDEADLK:
-            return 33;
-        case ENOSPC:
-            return 39;
-        default:
-            return 31;  // general failure
+        case EDEADLK: return 33;
+        case ENOSPC: return 39;
+        default: return 31;  // general failure
     }
 }
 
 // The share-mode byte: read lock for shared or read-only opens, write lock for exclusive.
 bool lockShareByte(int fd, bool exclusive) {
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = exclusive ? F_WRLCK : F_RDLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = kShareByte;
@@ -64,9 +59,7 @@ bool lockShareByte(int fd, bool exclusive) {
 }  // namespace
 
 std::shared_ptr<OsFile> OsFile::open(const std::string& path, OpenMode mode, int subCode) {
-    auto fail = [&](int os) {
-        return tableError(xbase::EG_OPEN, subCode, "Open error", path, os);
-    };
+    auto fail = [&](int os) { return tableError(xbase::EG_OPEN, subCode, "Open error", path, os); };
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) throw fail(dosCode(errno));
     if (!S_ISREG(st.st_mode)) throw fail(5);
@@ -79,8 +72,7 @@ std::shared_ptr<OsFile> OsFile::open(const std::string& path, OpenMode mode, int
         if (auto existing = it->second.lock()) {
             // Already open in this process: allowed only when both opens are shared, and a
             // read-write open cannot use a read-only descriptor.
-            if (!existing->shared_ || !mode.shared || (existing->readOnly_ && !mode.readOnly))
-                throw fail(32);
+            if (!existing->shared_ || !mode.shared || (existing->readOnly_ && !mode.readOnly)) throw fail(32);
             return existing;
         }
         reg.files.erase(it);
@@ -105,11 +97,8 @@ std::shared_ptr<OsFile> OsFile::open(const std::string& path, OpenMode mode, int
     return f;
 }
 
-std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, bool shared,
-                                       bool truncate) {
-    auto fail = [&](int os) {
-        return tableError(xbase::EG_CREATE, subCode, "Create error", path, os);
-    };
+std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, bool shared, bool truncate) {
+    auto fail = [&](int os) { return tableError(xbase::EG_CREATE, subCode, "Create error", path, os); };
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.mu);
     struct stat st;
@@ -181,8 +170,7 @@ std::size_t OsFile::readAt(std::uint64_t off, void* buf, std::size_t n) const {
 }
 
 void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
-    if (readOnly_)
-        throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
+    if (readOnly_) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     while (done < n) {
@@ -219,7 +207,7 @@ void OsFile::sync() {
 bool OsFile::osLock(std::uint64_t off, std::uint64_t len, short type, bool wait) {
     // Read-only descriptors cannot take write locks; they take read locks instead.
     if (readOnly_ && type == F_WRLCK) type = F_RDLCK;
-    struct flock fl{};
+    struct flock fl {};
     fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(off);
@@ -338,7 +326,7 @@ std::uint64_t OsFile::lockIndexWrite() {
     }
     if (lease_) {
         // Upgrade in place: the index cannot change between the read and the write lock.
-        struct flock fl{};
+        struct flock fl {};
         fl.l_type = F_WRLCK;
         fl.l_whence = SEEK_SET;
         fl.l_start = static_cast<off_t>(kIndexLockOffset);

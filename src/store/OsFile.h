@@ -122,11 +122,11 @@ private:
     int indexReaders_ = 0;
     bool indexWriter_ = false;
     std::unique_ptr<RecordCache> records_;
-    bool lease_ = false;  // the OS lock is held beyond its users
+    bool lease_ = false;       // the OS lock is held beyond its users
     bool leaseWrite_ = false;  // ... and it is the write lock
-    bool watched_ = false;  // the lease thread knows this file
+    bool watched_ = false;     // the lease thread knows this file
     std::uint64_t holdNo_ = 0;
-    std::uint64_t writeHolds_ = 0;  // OS write locks taken on the index
+    std::uint64_t writeHolds_ = 0;    // OS write locks taken on the index
     std::uint64_t raisedIn_ = ~0ULL;  // ... and the one under which the version went up
     std::atomic<std::uint64_t> indexChanges_{0};
     std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kChunkBytes = 2u << 20;
 constexpr std::size_t kChunk = kChunkBytes / 1024;
 constexpr std::size_t kFirstChunk = 64;  // small indexes need no 2 MB block
-}
+}  // namespace
 
 void PageCache::freeChunks() {
     for (Chunk& c : chunks_) ::munmap(c.data, c.bytes);

@@ -47,9 +47,7 @@ public:
     void setLimit(std::size_t limit) { limit_ = limit; }
 
 private:
-    static std::size_t hash(std::uint32_t off) {
-        return static_cast<std::size_t>((off >> 10) * 0x9E3779B1u);
-    }
+    static std::size_t hash(std::uint32_t off) { return static_cast<std::size_t>((off >> 10) * 0x9E3779B1u); }
     Page* victim();
     void unmap(Page* p);
     void map(Page* p);

@@ -38,8 +38,7 @@ const char* RecordCache::locate(std::uint32_t recno, bool& alone) {
         return nullptr;
     }
     b.data.resize(std::size_t(perBlock_) * recordLen_);
-    std::size_t got = file_.readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, b.data.data(),
-                                   b.data.size());
+    std::size_t got = file_.readAt(headerLen_ + std::uint64_t(first - 1) * recordLen_, b.data.data(), b.data.size());
     b.first = first;
     b.count = static_cast<std::uint32_t>(got / recordLen_);
     b.readAt = now;

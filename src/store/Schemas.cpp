@@ -13,18 +13,22 @@ std::vector<TableSchema> makeSchemas() {
         return TableSchema{name, "CDRV1", name, std::move(fields), {{name, "code"}}};
     };
     std::vector<TableSchema> s;
-    s.push_back(TableSchema{
-        "WData", "CDRV2", "WDATA",
-        {{"STAT", 'C', 1},     {"TRUCK", 'C', 20},   {"CARTYPE", 'C', 10}, {"COMPANY", 'C', 10},
-         {"PRODUCT", 'C', 10}, {"SUBCON", 'C', 10},  {"REMARK1", 'C', 20}, {"REMARK2", 'C', 20},
-         {"REMARK3", 'C', 20}, {"FACTOR", 'C', 1},   {"VATCASE", 'C', 1},  {"PRICE", 'N', 12, 4},
-         {"RATE", 'N', 10, 3}, {"VAT_R", 'N', 10, 2}, {"TICKET1", 'C', 10}, {"DAYIN", 'D', 8},
-         {"TMIN", 'C', 8},     {"W1", 'N', 6, 0},    {"TICKET2", 'C', 10}, {"DAYOUT", 'D', 8},
-         {"TMOUT", 'C', 8},    {"W2", 'N', 6, 0},    {"ADJ_W1", 'N', 12, 4}, {"ADJ_W2", 'N', 12, 4},
-         {"ADJ_M", 'N', 12, 4}, {"STAFF", 'C', 6},   {"PROCESS", 'C', 1},  {"PRINT1", 'N', 2, 0},
-         {"PRINT2", 'N', 2, 0}, {"SCALEIN", 'N', 1, 0}, {"SCALEOUT", 'N', 1, 0}, {"LINK", 'C', 20}},
-        {{"wdata", "stat+truck"}, {"wdata2", "dtos(dayin)+tmin+ticket1"}}});
-    s.push_back(TableSchema{"Audit", "CDRV2", "Audit",
+    s.push_back(
+        TableSchema{"WData",
+                    "CDRV2",
+                    "WDATA",
+                    {{"STAT", 'C', 1},      {"TRUCK", 'C', 20},     {"CARTYPE", 'C', 10},    {"COMPANY", 'C', 10},
+                     {"PRODUCT", 'C', 10},  {"SUBCON", 'C', 10},    {"REMARK1", 'C', 20},    {"REMARK2", 'C', 20},
+                     {"REMARK3", 'C', 20},  {"FACTOR", 'C', 1},     {"VATCASE", 'C', 1},     {"PRICE", 'N', 12, 4},
+                     {"RATE", 'N', 10, 3},  {"VAT_R", 'N', 10, 2},  {"TICKET1", 'C', 10},    {"DAYIN", 'D', 8},
+                     {"TMIN", 'C', 8},      {"W1", 'N', 6, 0},      {"TICKET2", 'C', 10},    {"DAYOUT", 'D', 8},
+                     {"TMOUT", 'C', 8},     {"W2", 'N', 6, 0},      {"ADJ_W1", 'N', 12, 4},  {"ADJ_W2", 'N', 12, 4},
+                     {"ADJ_M", 'N', 12, 4}, {"STAFF", 'C', 6},      {"PROCESS", 'C', 1},     {"PRINT1", 'N', 2, 0},
+                     {"PRINT2", 'N', 2, 0}, {"SCALEIN", 'N', 1, 0}, {"SCALEOUT", 'N', 1, 0}, {"LINK", 'C', 20}},
+                    {{"wdata", "stat+truck"}, {"wdata2", "dtos(dayin)+tmin+ticket1"}}});
+    s.push_back(TableSchema{"Audit",
+                            "CDRV2",
+                            "Audit",
                             {{"DATE", 'D', 8},
                              {"TIME", 'C', 8},
                              {"TICKET", 'C', 10},
@@ -62,11 +66,9 @@ std::vector<TableSchema> makeSchemas() {
                                  {"LDATE", 'D', 8},
                                  {"REMARKS", 'C', 60}}));
     s.push_back(code("Subcon", {{"CODE", 'C', 10}, {"NAME", 'C', 60}, {"DESCRIP", 'C', 60}, {"REMARKS", 'C', 60}}));
-    s.push_back(code("Userlist", {{"CODE", 'C', 6},
-                                  {"NAME", 'C', 60},
-                                  {"TRUSTEE", 'C', 80},
-                                  {"PASS_W", 'C', 6},
-                                  {"REMARKS", 'C', 60}}));
+    s.push_back(
+        code("Userlist",
+             {{"CODE", 'C', 6}, {"NAME", 'C', 60}, {"TRUSTEE", 'C', 80}, {"PASS_W", 'C', 6}, {"REMARKS", 'C', 60}}));
     s.push_back(code("Replist", {{"CODE", 'C', 8}, {"NAME", 'C', 60}}));
     s.push_back(TableSchema{"consec", "CDRV1", "CONSEC", {{"CODE", 'C', 10}}, {}});
     return s;
@@ -81,13 +83,11 @@ const std::vector<TableSchema>& siteSchemas() {
 
 const TableSchema* findSchema(std::string_view name) {
     for (const TableSchema& t : siteSchemas())
-        if (t.name.size() == name.size() && ::strncasecmp(t.name.data(), name.data(), name.size()) == 0)
-            return &t;
+        if (t.name.size() == name.size() && ::strncasecmp(t.name.data(), name.data(), name.size()) == 0) return &t;
     return nullptr;
 }
 
-TableSchema workTableSchema(char kind, std::string_view user, std::string_view sortKey,
-                            std::string_view alias) {
+TableSchema workTableSchema(char kind, std::string_view user, std::string_view sortKey, std::string_view alias) {
     std::string u;
     for (char c : user)
         if (c != ' ') u += c;
@@ -109,15 +109,15 @@ TableSchema workTableSchema(char kind, std::string_view user, std::string_view s
         default:
             t.name = "D_" + u;
             t.alias = "RepData";
-            t.fields = {{"TRUCK", 'C', 20},   {"CARTYPE", 'C', 10}, {"CARNAME", 'C', 40},  {"COMPANY", 'C', 10},
-                        {"COMNAME", 'C', 50}, {"PRODUCT", 'C', 10}, {"PRONAME", 'C', 50},  {"SUBCON", 'C', 10},
-                        {"SUBNAME", 'C', 50}, {"REMARK1", 'C', 20}, {"REMARK2", 'C', 20},  {"REMARK3", 'C', 20},
-                        {"FACTOR", 'C', 1},   {"VATCASE", 'C', 1},  {"PRICE", 'N', 12, 4}, {"RATE", 'N', 10, 3},
-                        {"VAT_R", 'N', 10, 2}, {"TICKET1", 'C', 10}, {"DAYIN", 'D', 8},    {"TMIN", 'C', 8},
-                        {"W1", 'N', 6, 0},    {"TICKET2", 'C', 10}, {"DAYOUT", 'D', 8},    {"TMOUT", 'C', 8},
-                        {"W2", 'N', 6, 0},    {"ADJ_W1", 'N', 12, 4}, {"ADJ_W2", 'N', 12, 4}, {"ADJ_M", 'N', 12, 4},
-                        {"NET", 'N', 10, 2},  {"QTY", 'N', 12, 4},  {"UNIT", 'N', 12, 4},  {"AMOUNT", 'N', 16, 4},
-                        {"TOTAL", 'N', 16, 4}, {"AMVAT", 'N', 16, 4}, {"GTOTAL", 'N', 16, 4}, {"STAFF", 'C', 6},
+            t.fields = {{"TRUCK", 'C', 20},    {"CARTYPE", 'C', 10},   {"CARNAME", 'C', 40},   {"COMPANY", 'C', 10},
+                        {"COMNAME", 'C', 50},  {"PRODUCT", 'C', 10},   {"PRONAME", 'C', 50},   {"SUBCON", 'C', 10},
+                        {"SUBNAME", 'C', 50},  {"REMARK1", 'C', 20},   {"REMARK2", 'C', 20},   {"REMARK3", 'C', 20},
+                        {"FACTOR", 'C', 1},    {"VATCASE", 'C', 1},    {"PRICE", 'N', 12, 4},  {"RATE", 'N', 10, 3},
+                        {"VAT_R", 'N', 10, 2}, {"TICKET1", 'C', 10},   {"DAYIN", 'D', 8},      {"TMIN", 'C', 8},
+                        {"W1", 'N', 6, 0},     {"TICKET2", 'C', 10},   {"DAYOUT", 'D', 8},     {"TMOUT", 'C', 8},
+                        {"W2", 'N', 6, 0},     {"ADJ_W1", 'N', 12, 4}, {"ADJ_W2", 'N', 12, 4}, {"ADJ_M", 'N', 12, 4},
+                        {"NET", 'N', 10, 2},   {"QTY", 'N', 12, 4},    {"UNIT", 'N', 12, 4},   {"AMOUNT", 'N', 16, 4},
+                        {"TOTAL", 'N', 16, 4}, {"AMVAT", 'N', 16, 4},  {"GTOTAL", 'N', 16, 4}, {"STAFF", 'C', 6},
                         {"STFNAME", 'C', 30}};
             if (!sortKey.empty()) t.indexes.push_back({t.name, std::string(sortKey)});
             break;

@@ -2,8 +2,7 @@
 
 namespace store {
 
-xbase::Error tableError(int genCode, int subCode, std::string description, std::string filename,
-                        int osCode) {
+xbase::Error tableError(int genCode, int subCode, std::string description, std::string filename, int osCode) {
     xbase::Error e(genCode, "DBFNTX", subCode, std::move(description));
     e.filename = std::move(filename);
     e.osCode = osCode;
@@ -15,8 +14,7 @@ xbase::Error tableError(int genCode, int subCode, std::string description, std::
 }
 
 xbase::Error corruption(const std::string& filename, const std::string& what) {
-    return tableError(xbase::EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected (" + what + ")",
-                      filename);
+    return tableError(xbase::EG_CORRUPTION, EDBF_CORRUPT, "Corruption detected (" + what + ")", filename);
 }
 
 }  // namespace store

@@ -29,8 +29,7 @@ enum SubCode : int {
 
 // An error of the table driver. `osCode` is the DOS-style code (2 not found, 5 access
 // denied, 32 sharing violation, 33 lock violation), 0 when none.
-xbase::Error tableError(int genCode, int subCode, std::string description, std::string filename,
-                        int osCode = 0);
+xbase::Error tableError(int genCode, int subCode, std::string description, std::string filename, int osCode = 0);
 
 // A damaged or truncated file: EG_CORRUPTION with a description of what is wrong.
 xbase::Error corruption(const std::string& filename, const std::string& what);

@@ -90,20 +90,18 @@ int Table::addIndex(const std::string& name, KeyCompiler* general) {
     o.ntx = NtxFile::open(path, OpenMode{shared(), dbf_->readOnly()});
     const NtxHeader& h = o.ntx->header();
     if (!h.forExpr.empty())
-        throw tableError(xbase::EG_UNSUPPORTED, EDBF_UNSUPPORTED,
-                         "Index with a FOR condition not supported", path);
+        throw tableError(xbase::EG_UNSUPPORTED, EDBF_UNSUPPORTED, "Index with a FOR condition not supported", path);
     o.key = compileKey(h.keyExpr, *dbf_, alias_, general);
     if (o.key->length() != h.keySize)
-        throw corruption(path, "key length " + std::to_string(h.keySize) + " does not match " +
-                                   h.keyExpr + " (" + std::to_string(o.key->length()) + ")");
+        throw corruption(path, "key length " + std::to_string(h.keySize) + " does not match " + h.keyExpr + " (" +
+                                   std::to_string(o.key->length()) + ")");
     orders_.push_back(std::move(o));
     if (order_ == 0) order_ = 1;
     cursor_.recno = 0;
     return static_cast<int>(orders_.size());
 }
 
-int Table::createIndex(const std::string& name, const std::string& keyExpr, KeyCompiler* general,
-                       bool unique) {
+int Table::createIndex(const std::string& name, const std::string& keyExpr, KeyCompiler* general, bool unique) {
     createIndexes({IndexRequest{name, keyExpr, unique}}, general);
     return order_;
 }
@@ -111,8 +109,7 @@ int Table::createIndex(const std::string& name, const std::string& keyExpr, KeyC
 void Table::createIndexes(const std::vector<IndexRequest>& requests, KeyCompiler* general) {
     goCold();
     if (requests.empty()) return;
-    if (dbf_->readOnly())
-        throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", dbf_->path());
+    if (dbf_->readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", dbf_->path());
     std::vector<Order> fresh;
     for (const IndexRequest& r : requests) {
         std::string path = resolveFile(r.file, ".ntx");
@@ -411,8 +408,7 @@ void Table::skip(std::int64_t n) {
 
 bool Table::seekKey(std::string_view key, bool soft, bool last) {
     goCold();
-    if (order_ == 0)
-        throw tableError(xbase::EG_NOORDER, EDBF_NOTINDEXED, "Workarea not indexed", dbf_->path());
+    if (order_ == 0) throw tableError(xbase::EG_NOORDER, EDBF_NOTINDEXED, "Workarea not indexed", dbf_->path());
     NtxFile& ix = index(order_);
     int len = static_cast<int>(std::min<std::size_t>(key.size(), static_cast<std::size_t>(ix.keySize())));
     const auto* k = reinterpret_cast<const std::uint8_t*>(key.data());
@@ -432,22 +428,19 @@ bool Table::seekKey(std::string_view key, bool soft, bool last) {
 }
 
 bool Table::seek(const xbase::Value& v, bool soft, bool last) {
-    if (order_ == 0)
-        throw tableError(xbase::EG_NOORDER, EDBF_NOTINDEXED, "Workarea not indexed", dbf_->path());
+    if (order_ == 0) throw tableError(xbase::EG_NOORDER, EDBF_NOTINDEXED, "Workarea not indexed", dbf_->path());
     const NtxHeader& h = index(order_).header();
     return seekKey(valueToKey(v, h.keySize, h.keyDec, true), soft, last);
 }
 
 void Table::seekAfter(std::string_view prefix) {
     goCold();
-    if (order_ == 0)
-        throw tableError(xbase::EG_NOORDER, EDBF_NOTINDEXED, "Workarea not indexed", dbf_->path());
+    if (order_ == 0) throw tableError(xbase::EG_NOORDER, EDBF_NOTINDEXED, "Workarea not indexed", dbf_->path());
     NtxFile& ix = index(order_);
     found_ = false;
-    bool ok = prefix.empty()
-                  ? false
-                  : ix.seekAfter(cursor_, reinterpret_cast<const std::uint8_t*>(prefix.data()),
-                                 static_cast<int>(prefix.size()));
+    bool ok = prefix.empty() ? false
+                             : ix.seekAfter(cursor_, reinterpret_cast<const std::uint8_t*>(prefix.data()),
+                                            static_cast<int>(prefix.size()));
     if (ok)
         positionAt(cursor_.recno);
     else
@@ -512,10 +505,8 @@ std::string_view Table::raw(int field) {
 
 void Table::goHot() {
     if (hot_) return;
-    if (dbf_->readOnly())
-        throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", dbf_->path());
-    if (!dbf_->mayWrite(recno_))
-        throw tableError(xbase::EG_UNLOCKED, EDBF_UNLOCKED, "Lock required", dbf_->path());
+    if (dbf_->readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", dbf_->path());
+    if (!dbf_->mayWrite(recno_)) throw tableError(xbase::EG_UNLOCKED, EDBF_UNLOCKED, "Lock required", dbf_->path());
     ensureRecord();
     if (rec_ != buf_.data()) {
         std::memcpy(buf_.data(), rec_, buf_.size());
@@ -524,8 +515,7 @@ void Table::goHot() {
     if (!appended_) {
         for (Order& o : orders_) {
             o.oldKey.resize(static_cast<std::size_t>(o.key->length()));
-            o.key->build(RecordView{dbf_.get(), buf_.data(), recno_},
-                         reinterpret_cast<std::uint8_t*>(o.oldKey.data()));
+            o.key->build(RecordView{dbf_.get(), buf_.data(), recno_}, reinterpret_cast<std::uint8_t*>(o.oldKey.data()));
         }
     }
     hot_ = true;
@@ -542,8 +532,7 @@ void Table::goCold() {
         Order& o = orders_[i];
         std::string& key = o.newKey;
         key.resize(static_cast<std::size_t>(o.key->length()));
-        o.key->build(RecordView{dbf_.get(), buf_.data(), recno_},
-                     reinterpret_cast<std::uint8_t*>(key.data()));
+        o.key->build(RecordView{dbf_.get(), buf_.data(), recno_}, reinterpret_cast<std::uint8_t*>(key.data()));
         const auto* nk = reinterpret_cast<const std::uint8_t*>(key.data());
         if (added) {
             o.ntx->update(nullptr, nk, recno_);
@@ -555,8 +544,7 @@ void Table::goCold() {
         }
         if (static_cast<int>(i) + 1 == order_) cursor_.recno = 0;
     }
-    if (!lost.empty())
-        throw corruption(lost, "key of record " + std::to_string(recno_) + " was not in the index");
+    if (!lost.empty()) throw corruption(lost, "key of record " + std::to_string(recno_) + " was not in the index");
 }
 
 void Table::put(int field, const xbase::Value& v) {
@@ -736,9 +724,9 @@ void Table::setRelation(Table* child, const std::string& keyExpr, KeyCompiler* g
 void Table::clearRelations() { relations_.clear(); }
 
 void Table::dropRelationsTo(const Table* child) {
-    relations_.erase(std::remove_if(relations_.begin(), relations_.end(),
-                                    [child](const Relation& r) { return r.child == child; }),
-                     relations_.end());
+    relations_.erase(
+        std::remove_if(relations_.begin(), relations_.end(), [child](const Relation& r) { return r.child == child; }),
+        relations_.end());
 }
 
 void Table::syncRelations() {
@@ -750,8 +738,7 @@ void Table::syncRelations() {
             continue;
         }
         std::string key(static_cast<std::size_t>(r.key->length()), ' ');
-        r.key->build(RecordView{dbf_.get(), rec_, recno_},
-                     reinterpret_cast<std::uint8_t*>(key.data()));
+        r.key->build(RecordView{dbf_.get(), rec_, recno_}, reinterpret_cast<std::uint8_t*>(key.data()));
         if (r.child->order() > 0) {
             r.child->seekKey(key);
         } else {

@@ -56,8 +56,8 @@ public:
     int addIndex(const std::string& name, KeyCompiler* general = nullptr);
     // Builds an index file on `keyExpr` from every record (replacing any file of that
     // name), adds it and makes it the current order; the table goes to the top.
-    int createIndex(const std::string& name, const std::string& keyExpr,
-                    KeyCompiler* general = nullptr, bool unique = false);
+    int createIndex(const std::string& name, const std::string& keyExpr, KeyCompiler* general = nullptr,
+                    bool unique = false);
     // Builds several index files in one pass over the records; the last becomes the
     // current order.
     struct IndexRequest {

@@ -9,8 +9,7 @@
 
 namespace store {
 
-std::uint32_t copyRecords(Table& src, const std::string& destFile,
-                          const std::function<bool(Table&)>& pick) {
+std::uint32_t copyRecords(Table& src, const std::string& destFile, const std::function<bool(Table&)>& pick) {
     std::vector<FieldDecl> decls;
     for (const FieldDef& f : src.fields()) decls.push_back({f.name, f.type, f.len, f.dec});
     std::string path = resolveFile(destFile, ".dbf");
@@ -27,8 +26,7 @@ std::uint32_t copyRecords(Table& src, const std::string& destFile,
     return n;
 }
 
-std::uint32_t appendFrom(Table& dest, const std::string& srcFile,
-                         const std::function<bool(Table&)>& pick) {
+std::uint32_t appendFrom(Table& dest, const std::string& srcFile, const std::function<bool(Table&)>& pick) {
     auto src = Table::open(srcFile, OpenMode{true, true});
     std::vector<std::pair<int, int>> map;  // source field, destination field
     for (std::size_t i = 0; i < src->fields().size(); ++i) {

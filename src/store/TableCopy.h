@@ -13,14 +13,12 @@ class Table;
 // Creates `destFile` with the fields of `src` and copies, in `src`'s current order from
 // the top, every record `pick` accepts (all when `pick` is empty), deletion marks
 // included. Returns the number copied. `src` is left at end of file.
-std::uint32_t copyRecords(Table& src, const std::string& destFile,
-                          const std::function<bool(Table&)>& pick = {});
+std::uint32_t copyRecords(Table& src, const std::string& destFile, const std::function<bool(Table&)>& pick = {});
 
 // Appends to `dest` every record of `srcFile` (opened shared, read only) that `pick`
 // accepts, copying the fields whose names both tables have. Returns the number appended;
 // stops early (returning what was done) when an append cannot get its lock.
-std::uint32_t appendFrom(Table& dest, const std::string& srcFile,
-                         const std::function<bool(Table&)>& pick = {});
+std::uint32_t appendFrom(Table& dest, const std::string& srcFile, const std::function<bool(Table&)>& pick = {});
 
 // Copies a file byte for byte and flushes the copy to disk.
 void copyFile(const std::string& from, const std::string& to);

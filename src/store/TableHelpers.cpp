@@ -27,8 +27,7 @@ bool tryUse(HelperContext& cx, const std::string& file, bool exclusive, const st
         cx.areas.use(file, OpenMode{!exclusive, false}, alias);
         return true;
     } catch (const xbase::Error& e) {
-        if (e.genCode == xbase::EG_OPEN && e.canDefault && (e.osCode == 32 || e.osCode == 5))
-            return false;
+        if (e.genCode == xbase::EG_OPEN && e.canDefault && (e.osCode == 32 || e.osCode == 5)) return false;
         throw;
     }
 }
@@ -41,8 +40,7 @@ double elapsedSinceMidnightClock(double start, double now) {
     return d;
 }
 
-bool NET_USE(HelperContext& cx, const std::string& file, bool exclusive, double wait,
-             const std::string& alias) {
+bool NET_USE(HelperContext& cx, const std::string& file, bool exclusive, double wait, const std::string& alias) {
     return retry(cx, wait, [&] { return tryUse(cx, file, exclusive, alias); });
 }
 
@@ -64,9 +62,8 @@ bool ADD_REC(HelperContext& cx, double wait) {
     return retry(cx, wait, [&] { return t.append(); });
 }
 
-bool OPEN(HelperContext& cx, const std::string& path, const std::string& name, const std::string& key,
-          bool exclusive, const std::string& title, const std::string& index,
-          const std::string& alias) {
+bool OPEN(HelperContext& cx, const std::string& path, const std::string& name, const std::string& key, bool exclusive,
+          const std::string& title, const std::string& index, const std::string& alias) {
     std::string a = alias.empty() ? name : alias;
     if (int area = cx.areas.areaOf(a)) cx.areas.close(area);
     std::string tableFile = path + name;

@@ -27,8 +27,7 @@ struct HelperContext {
 // Opens `file` (path and name, extension optional) in the selected area, exclusive or
 // shared, retrying while another workstation holds it (a sharing violation or access
 // denial). Other failures (a missing or damaged file) are raised as errors.
-bool NET_USE(HelperContext& cx, const std::string& file, bool exclusive, double wait,
-             const std::string& alias = {});
+bool NET_USE(HelperContext& cx, const std::string& file, bool exclusive, double wait, const std::string& alias = {});
 // Locks the current record (releasing the area's other locks).
 bool REC_LOCK(HelperContext& cx, double wait);
 // Locks the whole table.
@@ -39,9 +38,8 @@ bool ADD_REC(HelperContext& cx, double wait);
 // selects it, building the index when its file is missing or the table is opened
 // exclusive. Shows "FILE:<title> NOT FOUND !" or "FILE:<title> OPEN ERROR !" in a box
 // titled "  FILE OPEN ROUTINE" and returns false on failure.
-bool OPEN(HelperContext& cx, const std::string& path, const std::string& name, const std::string& key,
-          bool exclusive, const std::string& title, const std::string& index,
-          const std::string& alias = {});
+bool OPEN(HelperContext& cx, const std::string& path, const std::string& name, const std::string& key, bool exclusive,
+          const std::string& title, const std::string& index, const std::string& alias = {});
 // Positions the selected table just after the last record whose key begins with
 // `prefix` (end of file for an empty prefix). Always true.
 bool E_SEEK(HelperContext& cx, const std::string& prefix);

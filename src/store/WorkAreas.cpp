@@ -1,7 +1,7 @@
 #include "store/WorkAreas.h"
 
-#include <cctype>
 #include <strings.h>
+#include <cctype>
 
 #include "store/StoreError.h"
 
@@ -47,8 +47,7 @@ bool WorkAreas::select(std::string_view aliasOrNumber) {
 int WorkAreas::areaOf(std::string_view alias) const {
     for (int i = 1; i <= kMaxAreas; ++i) {
         const auto& t = areas_[static_cast<std::size_t>(i)];
-        if (t && t->alias().size() == alias.size() &&
-            ::strncasecmp(t->alias().data(), alias.data(), alias.size()) == 0)
+        if (t && t->alias().size() == alias.size() && ::strncasecmp(t->alias().data(), alias.data(), alias.size()) == 0)
             return i;
     }
     return 0;
@@ -64,6 +63,11 @@ Table* WorkAreas::table(int area) {
     if (area == 0) area = selected_;
     if (area < 1 || area > kMaxAreas) return nullptr;
     return areas_[static_cast<std::size_t>(area)].get();
+}
+
+Table* WorkAreas::tableOf(std::string_view alias) {
+    int area = areaOf(alias);
+    return area ? table(area) : nullptr;
 }
 
 Table& WorkAreas::current() {
@@ -136,8 +140,7 @@ void WorkAreas::setRelation(std::string_view childAlias, const std::string& keyE
     current().setRelation(table(c), keyExpr, keyCompiler);
 }
 
-bool WorkAreas::readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache,
-                          xbase::Value& out) {
+bool WorkAreas::readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache, xbase::Value& out) {
     if (cache.generation == gen_) {
         // A bare name follows the selected area; an alias names a fixed one.
         if (!alias.empty() || cache.area == selected_) {

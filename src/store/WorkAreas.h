@@ -34,6 +34,8 @@ public:
 
     // The table of an area (0: the selected one); nullptr when none is open there.
     Table* table(int area = 0);
+    // The table open under `alias` (without regard to case); nullptr when there is none.
+    Table* tableOf(std::string_view alias);
     // The selected area's table; EG_NOTABLE when none is open.
     Table& current();
 
@@ -57,8 +59,7 @@ public:
     bool hardCommit = true;
 
     // FieldProvider
-    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache,
-                   xbase::Value& out) override;
+    bool readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache, xbase::Value& out) override;
     bool selectForEval(std::string_view alias, int& previous) override;
     void restoreArea(int previous) override;
     // Raised whenever a table is opened, closed or renamed, so cached field references
@@ -71,6 +72,23 @@ private:
     std::array<std::unique_ptr<Table>, kMaxAreas + 1> areas_;
     int selected_ = 1;
     std::uint64_t gen_ = 1;
+};
+
+// The selection for one scope: a procedure that selects another area to work in restores
+// the caller's selection when it leaves, by any way out. Made with an alias or area, it
+// selects that area at once; made without, it only restores.
+class SelectionGuard {
+public:
+    explicit SelectionGuard(WorkAreas& areas) : areas_(areas), previous_(areas.selected()) {}
+    SelectionGuard(WorkAreas& areas, int area) : SelectionGuard(areas) { areas_.select(area); }
+    SelectionGuard(WorkAreas& areas, std::string_view alias) : SelectionGuard(areas) { areas_.select(alias); }
+    ~SelectionGuard() { areas_.select(previous_); }
+    SelectionGuard(const SelectionGuard&) = delete;
+    SelectionGuard& operator=(const SelectionGuard&) = delete;
+
+private:
+    WorkAreas& areas_;
+    int previous_;
 };
 
 }  // namespace store

@@ -18,7 +18,7 @@ constexpr int kMaxSide = 32767;
 struct DibInfo {
     BitmapSize size;
     size_t headerSize = 0;
-    size_t paletteBytes = 0;  // colour table and bit masks after the header
+    size_t paletteBytes = 0;      // colour table and bit masks after the header
     std::uint64_t bitsBytes = 0;  // 0 when compressed (size not known from the header)
 };
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/FontCheck.h"
 #include "ports/Profile.h"
-#include "shell/FontCheck.h"
 #include "xbase/Numbers.h"
 
 namespace ticket {
@@ -54,7 +54,7 @@ bool FONTSEL(core::Context& cx, int slot, FontDialog& dialog) {
         cx.setText("CWIDTH" + n, std::to_string(std::abs(chosen->width)));
         cx.setText("CFONT" + n, chosen->face);
     }
-    shell::CHKFONT(cx.rt());
+    core::CHKFONT(cx.rt());
     ports::Profile ini(cx.text("VARFILE"));
     bool written = true;
     for (const char* key : {"Font", "Width", "Height"}) {
@@ -64,8 +64,7 @@ bool FONTSEL(core::Context& cx, int slot, FontDialog& dialog) {
             written = ini.writeString("Font", k, cx.text(var + std::to_string(i))) && written;
         }
     }
-    if (!written)
-        cx.ui.message("  FONT ASSIGNMENT", "CANNOT WRITE " + ini.path() + " !", ports::MsgKind::Info);
+    if (!written) cx.ui.message("  FONT ASSIGNMENT", "CANNOT WRITE " + ini.path() + " !", ports::MsgKind::Info);
     return chosen.has_value();
 }
 

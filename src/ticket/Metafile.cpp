@@ -1,5 +1,7 @@
 #include "ticket/Metafile.h"
 
+#include "ticket/MetafileFormat.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -71,7 +73,7 @@ ports::PenStyle penStyle(std::uint32_t style) {
 }
 
 ports::Brush brushOf(std::uint32_t style, std::uint32_t color) {
-    if (style == 1) return ports::Brush{};  // BS_NULL
+    if (style == 1) return ports::Brush{};        // BS_NULL
     return ports::Brush::solid(colorRef(color));  // solid, and hatches drawn as their colour
 }
 
@@ -105,7 +107,7 @@ std::string fromUtf16(Bytes& b, size_t at, size_t chars) {
 bool playWmf(std::string_view data, MetafileDc& dc) {
     Bytes all(data);
     size_t at = 0;
-    if (all.u32(0) == 0x9AC6CDD7u) at = 22;  // the placeable header
+    if (all.u32(0) == wmf::kPlaceableKey) at = 22;  // the placeable header
     std::uint32_t type = all.u16(at), headerWords = all.u16(at + 2);
     if (!all.ok || (type != 1 && type != 2) || headerWords != 9) return false;
     at += 18;
@@ -131,17 +133,17 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
         at += static_cast<size_t>(words * 2);
         const size_t p = 6;  // first parameter
         switch (fn) {
-            case 0x0000: return true;  // EOF
-            case 0x0103: dc.setMapMode(r.i16(p)); break;
-            case 0x020B: dc.setWindowOrg(r.i16(p + 2), r.i16(p)); break;
-            case 0x020C: dc.setWindowExt(r.i16(p + 2), r.i16(p)); break;
-            case 0x020D: dc.setViewportOrg(r.i16(p + 2), r.i16(p)); break;
-            case 0x020E: dc.setViewportExt(r.i16(p + 2), r.i16(p)); break;
-            case 0x0214: dc.moveTo({double(r.i16(p + 2)), double(r.i16(p))}); break;
-            case 0x0213: dc.lineTo({double(r.i16(p + 2)), double(r.i16(p))}); break;
-            case 0x0325: dc.polyline(points(r, p + 2, r.u16(p))); break;
-            case 0x0324: dc.polygon(points(r, p + 2, r.u16(p))); break;
-            case 0x0538: {
+            case wmf::kEof: return true;  // EOF
+            case wmf::kSetMapMode: dc.setMapMode(r.i16(p)); break;
+            case wmf::kSetWindowOrg: dc.setWindowOrg(r.i16(p + 2), r.i16(p)); break;
+            case wmf::kSetWindowExt: dc.setWindowExt(r.i16(p + 2), r.i16(p)); break;
+            case wmf::kSetViewportOrg: dc.setViewportOrg(r.i16(p + 2), r.i16(p)); break;
+            case wmf::kSetViewportExt: dc.setViewportExt(r.i16(p + 2), r.i16(p)); break;
+            case wmf::kMoveTo: dc.moveTo({double(r.i16(p + 2)), double(r.i16(p))}); break;
+            case wmf::kLineTo: dc.lineTo({double(r.i16(p + 2)), double(r.i16(p))}); break;
+            case wmf::kPolyline: dc.polyline(points(r, p + 2, r.u16(p))); break;
+            case wmf::kPolygon: dc.polygon(points(r, p + 2, r.u16(p))); break;
+            case wmf::kPolyPolygon: {
                 size_t n = r.u16(p);
                 size_t off = p + 2 + 2 * n;
                 std::vector<std::vector<PointF>> polys;
@@ -153,17 +155,19 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.polyPolygon(polys);
                 break;
             }
-            case 0x041B:  // RECTANGLE: bottom, right, top, left
-            case 0x0418:  // ELLIPSE
-            case 0x061C: {  // ROUNDRECT: height, width first
-                size_t q = fn == 0x061C ? p + 4 : p;
+            case wmf::kRectangle:    // RECTANGLE: bottom, right, top, left
+            case wmf::kEllipse:      // ELLIPSE
+            case wmf::kRoundRect: {  // ROUNDRECT: height, width first
+                size_t q = fn == wmf::kRoundRect ? p + 4 : p;
                 PointF a{double(r.i16(q + 6)), double(r.i16(q + 4))}, b{double(r.i16(q + 2)), double(r.i16(q))};
                 if (!r.ok) break;
-                if (fn == 0x0418) dc.ellipse(a, b);
-                else dc.rectangle(a, b);
+                if (fn == wmf::kEllipse)
+                    dc.ellipse(a, b);
+                else
+                    dc.rectangle(a, b);
                 break;
             }
-            case 0x0521: {  // TEXTOUT: count, text (padded to even), y, x
+            case wmf::kTextOut: {  // TEXTOUT: count, text (padded to even), y, x
                 size_t n = r.u16(p);
                 size_t padded = (n + 1) & ~size_t(1);
                 std::string_view s = r.sub(p + 2, n);
@@ -171,7 +175,7 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.text(at2, s);
                 break;
             }
-            case 0x0A32: {  // EXTTEXTOUT: y, x, count, options, [rectangle], text
+            case wmf::kExtTextOut: {  // EXTTEXTOUT: y, x, count, options, [rectangle], text
                 PointF at2{double(r.i16(p + 2)), double(r.i16(p))};
                 size_t n = r.u16(p + 4);
                 std::uint32_t options = r.u16(p + 6);
@@ -180,7 +184,7 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.text(at2, s);
                 break;
             }
-            case 0x02FA: {  // CREATEPENINDIRECT: style, width (x, y), colour
+            case wmf::kCreatePenIndirect: {  // CREATEPENINDIRECT: style, width (x, y), colour
                 GdiObject o;
                 o.kind = GdiObject::Kind::Pen;
                 o.pen.style = penStyle(r.u16(p));
@@ -189,14 +193,14 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 createAt(o);
                 break;
             }
-            case 0x02FC: {  // CREATEBRUSHINDIRECT: style, colour, hatch
+            case wmf::kCreateBrushIndirect: {  // CREATEBRUSHINDIRECT: style, colour, hatch
                 GdiObject o;
                 o.kind = GdiObject::Kind::Brush;
                 o.brush = brushOf(r.u16(p), r.u32(p + 2));
                 createAt(o);
                 break;
             }
-            case 0x02FB: {  // CREATEFONTINDIRECT
+            case wmf::kCreateFontIndirect: {  // CREATEFONTINDIRECT
                 GdiObject o;
                 o.kind = GdiObject::Kind::Font;
                 o.font.height = r.i16(p);
@@ -212,30 +216,31 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 createAt(o);
                 break;
             }
-            case 0x00F7:  // CREATEPALETTE
-            case 0x01F9:  // CREATEPATTERNBRUSH
-            case 0x0142:  // DIBCREATEPATTERNBRUSH
-            case 0x06FF: {  // CREATEREGION: they take a slot too
+            case wmf::kCreatePalette:          // CREATEPALETTE
+            case wmf::kCreatePatternBrush:     // CREATEPATTERNBRUSH
+            case wmf::kDibCreatePatternBrush:  // DIBCREATEPATTERNBRUSH
+            case wmf::kCreateRegion: {         // CREATEREGION: they take a slot too
                 GdiObject o;
-                o.kind = fn == 0x01F9 || fn == 0x0142 ? GdiObject::Kind::Brush : GdiObject::Kind::Other;
+                o.kind = fn == wmf::kCreatePatternBrush || fn == wmf::kDibCreatePatternBrush ? GdiObject::Kind::Brush
+                                                                                             : GdiObject::Kind::Other;
                 o.brush = ports::Brush::solid({0, 0, 0});
                 createAt(o);
                 break;
             }
-            case 0x012D: dc.selectObject(static_cast<int>(r.u16(p))); break;
-            case 0x01F0: dc.deleteObject(static_cast<int>(r.u16(p))); break;
-            case 0x0209: dc.setTextColor(colorRef(r.u32(p))); break;
-            case 0x012E: dc.setTextAlign(r.u16(p)); break;
-            case 0x001E: dc.save(); break;
-            case 0x0127: dc.restore(r.i16(p)); break;
-            case 0x0F43: {  // STRETCHDIB: rop, usage, source size and place, destination, DIB
+            case wmf::kSelectObject: dc.selectObject(static_cast<int>(r.u16(p))); break;
+            case wmf::kDeleteObject: dc.deleteObject(static_cast<int>(r.u16(p))); break;
+            case wmf::kSetTextColor: dc.setTextColor(colorRef(r.u32(p))); break;
+            case wmf::kSetTextAlign: dc.setTextAlign(r.u16(p)); break;
+            case wmf::kSaveDc: dc.save(); break;
+            case wmf::kRestoreDc: dc.restore(r.i16(p)); break;
+            case wmf::kStretchDib: {  // STRETCHDIB: rop, usage, source size and place, destination, DIB
                 PointF size{double(r.i16(p + 16)), double(r.i16(p + 14))};
                 PointF at2{double(r.i16(p + 20)), double(r.i16(p + 18))};
                 std::string_view dib = r.sub(p + 22, r.size() > p + 22 ? r.size() - p - 22 : 0);
                 if (r.ok) dc.bitmap(at2, size, dib);
                 break;
             }
-            case 0x0B41: {  // DIBSTRETCHBLT: rop, source size and place, destination, DIB
+            case wmf::kDibStretchBlt: {  // DIBSTRETCHBLT: rop, source size and place, destination, DIB
                 // (without a bitmap the record is a pattern fill, and no DIB is found)
                 PointF size{double(r.i16(p + 14)), double(r.i16(p + 12))};
                 PointF at2{double(r.i16(p + 18)), double(r.i16(p + 16))};
@@ -243,7 +248,7 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.bitmap(at2, size, dib);
                 break;
             }
-            case 0x0940: {  // DIBBITBLT: rop, source place, size, destination, DIB
+            case wmf::kDibBitBlt: {  // DIBBITBLT: rop, source place, size, destination, DIB
                 PointF size{double(r.i16(p + 10)), double(r.i16(p + 8))};
                 PointF at2{double(r.i16(p + 14)), double(r.i16(p + 12))};
                 std::string_view dib = r.sub(p + 16, r.size() > p + 16 ? r.size() - p - 16 : 0);
@@ -260,7 +265,7 @@ bool playWmf(std::string_view data, MetafileDc& dc) {
 
 bool playEmf(std::string_view data, MetafileDc& dc) {
     Bytes all(data);
-    if (all.u32(0) != 1 || all.u32(40) != 0x464D4520u || !all.ok) return false;  // EMR_HEADER, " EMF"
+    if (all.u32(0) != emr::kHeader || all.u32(40) != emr::kSignature || !all.ok) return false;  // EMR_HEADER, " EMF"
 
     auto pointsL = [](Bytes& r, size_t off, size_t n) {
         std::vector<PointF> pts;
@@ -302,36 +307,38 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
         Bytes r(data.substr(at, size));
         at += size;
         switch (type) {
-            case 14: return true;  // EOF
-            case 17: dc.setMapMode(r.i32(8)); break;
-            case 9: dc.setWindowExt(r.i32(8), r.i32(12)); break;
-            case 10: dc.setWindowOrg(r.i32(8), r.i32(12)); break;
-            case 11: dc.setViewportExt(r.i32(8), r.i32(12)); break;
-            case 12: dc.setViewportOrg(r.i32(8), r.i32(12)); break;
-            case 35: {
+            case emr::kEof: return true;  // EOF
+            case emr::kSetMapMode: dc.setMapMode(r.i32(8)); break;
+            case emr::kSetWindowExtEx: dc.setWindowExt(r.i32(8), r.i32(12)); break;
+            case emr::kSetWindowOrgEx: dc.setWindowOrg(r.i32(8), r.i32(12)); break;
+            case emr::kSetViewportExtEx: dc.setViewportExt(r.i32(8), r.i32(12)); break;
+            case emr::kSetViewportOrgEx: dc.setViewportOrg(r.i32(8), r.i32(12)); break;
+            case emr::kSetWorldTransform: {
                 MetafileDc::Matrix m = matrix(r, 8);
                 if (r.ok) dc.setWorldTransform(m);
                 break;
             }
-            case 36: {
+            case emr::kModifyWorldTransform: {
                 MetafileDc::Matrix m = matrix(r, 8);
                 if (r.ok) dc.modifyWorldTransform(m, r.i32(32));
                 break;
             }
-            case 22: dc.setTextAlign(r.u32(8)); break;
-            case 24: dc.setTextColor(colorRef(r.u32(8))); break;
-            case 27: dc.moveTo({double(r.i32(8)), double(r.i32(12))}); break;
-            case 54: dc.lineTo({double(r.i32(8)), double(r.i32(12))}); break;
-            case 33: dc.save(); break;
-            case 34: dc.restore(r.i32(8)); break;
-            case 37: {
+            case emr::kSetTextAlign: dc.setTextAlign(r.u32(8)); break;
+            case emr::kSetTextColor: dc.setTextColor(colorRef(r.u32(8))); break;
+            case emr::kMoveToEx: dc.moveTo({double(r.i32(8)), double(r.i32(12))}); break;
+            case emr::kLineTo: dc.lineTo({double(r.i32(8)), double(r.i32(12))}); break;
+            case emr::kSaveDc: dc.save(); break;
+            case emr::kRestoreDc: dc.restore(r.i32(8)); break;
+            case emr::kSelectObject: {
                 std::uint32_t ih = r.u32(8);
-                if (ih & 0x80000000u) dc.selectStock(static_cast<int>(ih & 0x7FFFFFFFu));
-                else dc.selectObject(index(ih));
+                if (ih & 0x80000000u)
+                    dc.selectStock(static_cast<int>(ih & 0x7FFFFFFFu));
+                else
+                    dc.selectObject(index(ih));
                 break;
             }
-            case 40: dc.deleteObject(index(r.u32(8))); break;
-            case 38: {  // CREATEPEN: index, style, width (x, y), colour
+            case emr::kDeleteObject: dc.deleteObject(index(r.u32(8))); break;
+            case emr::kCreatePen: {  // CREATEPEN: index, style, width (x, y), colour
                 GdiObject o;
                 o.kind = GdiObject::Kind::Pen;
                 o.pen.style = penStyle(r.u32(12));
@@ -340,7 +347,7 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.createObject(index(r.u32(8)), o);
                 break;
             }
-            case 95: {  // EXTCREATEPEN: index, bitmap offsets, style, width, brush style, colour
+            case emr::kExtCreatePen: {  // EXTCREATEPEN: index, bitmap offsets, style, width, brush style, colour
                 GdiObject o;
                 o.kind = GdiObject::Kind::Pen;
                 o.pen.style = penStyle(r.u32(28));
@@ -349,22 +356,22 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.createObject(index(r.u32(8)), o);
                 break;
             }
-            case 39: {  // CREATEBRUSHINDIRECT: index, style, colour, hatch
+            case emr::kCreateBrushIndirect: {  // CREATEBRUSHINDIRECT: index, style, colour, hatch
                 GdiObject o;
                 o.kind = GdiObject::Kind::Brush;
                 o.brush = brushOf(r.u32(12), r.u32(16));
                 if (r.ok) dc.createObject(index(r.u32(8)), o);
                 break;
             }
-            case 93:    // CREATEMONOBRUSH
-            case 94: {  // CREATEDIBPATTERNBRUSHPT
+            case emr::kCreateMonoBrush:            // CREATEMONOBRUSH
+            case emr::kCreateDibPatternBrushPt: {  // CREATEDIBPATTERNBRUSHPT
                 GdiObject o;
                 o.kind = GdiObject::Kind::Brush;
                 o.brush = ports::Brush::solid({0, 0, 0});
                 dc.createObject(index(r.u32(8)), o);
                 break;
             }
-            case 82: {  // EXTCREATEFONTINDIRECTW: index, LOGFONTW
+            case emr::kExtCreateFontIndirectW: {  // EXTCREATEFONTINDIRECTW: index, LOGFONTW
                 GdiObject o;
                 o.kind = GdiObject::Kind::Font;
                 o.font.height = r.i32(12);
@@ -378,48 +385,60 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.createObject(index(r.u32(8)), o);
                 break;
             }
-            case 42:
-            case 43:
-            case 44: {  // ELLIPSE, RECTANGLE, ROUNDRECT: a box
+            case emr::kEllipse:
+            case emr::kRectangle:
+            case emr::kRoundRect: {  // ELLIPSE, RECTANGLE, ROUNDRECT: a box
                 PointF a{double(r.i32(8)), double(r.i32(12))}, b{double(r.i32(16)), double(r.i32(20))};
                 if (!r.ok) break;
-                if (type == 42) dc.ellipse(a, b);
-                else dc.rectangle(a, b);
+                if (type == emr::kEllipse)
+                    dc.ellipse(a, b);
+                else
+                    dc.rectangle(a, b);
                 break;
             }
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-            case 6: {  // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO (32-bit points)
+            case emr::kPolyBezier:
+            case emr::kPolygon:
+            case emr::kPolyline:
+            case emr::kPolyBezierTo:
+            case emr::kPolylineTo: {  // POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO (32-bit points)
                 std::vector<PointF> pts = pointsL(r, 28, r.u32(24));
                 if (!r.ok) break;
-                if (type == 2) dc.polyBezier(pts);
-                else if (type == 3) dc.polygon(pts);
-                else if (type == 4) dc.polyline(pts);
-                else if (type == 5) dc.polyBezierTo(pts);
-                else dc.polylineTo(pts);
+                if (type == emr::kPolyBezier)
+                    dc.polyBezier(pts);
+                else if (type == emr::kPolygon)
+                    dc.polygon(pts);
+                else if (type == emr::kPolyline)
+                    dc.polyline(pts);
+                else if (type == emr::kPolyBezierTo)
+                    dc.polyBezierTo(pts);
+                else
+                    dc.polylineTo(pts);
                 break;
             }
-            case 85:
-            case 86:
-            case 87:
-            case 88:
-            case 89: {  // the same with 16-bit points
+            case emr::kPolyBezier16:
+            case emr::kPolygon16:
+            case emr::kPolyline16:
+            case emr::kPolyBezierTo16:
+            case emr::kPolylineTo16: {  // the same with 16-bit points
                 std::vector<PointF> pts = pointsS(r, 28, r.u32(24));
                 if (!r.ok) break;
-                if (type == 85) dc.polyBezier(pts);
-                else if (type == 86) dc.polygon(pts);
-                else if (type == 87) dc.polyline(pts);
-                else if (type == 88) dc.polyBezierTo(pts);
-                else dc.polylineTo(pts);
+                if (type == emr::kPolyBezier16)
+                    dc.polyBezier(pts);
+                else if (type == emr::kPolygon16)
+                    dc.polygon(pts);
+                else if (type == emr::kPolyline16)
+                    dc.polyline(pts);
+                else if (type == emr::kPolyBezierTo16)
+                    dc.polyBezierTo(pts);
+                else
+                    dc.polylineTo(pts);
                 break;
             }
-            case 7:
-            case 8:
-            case 90:
-            case 91: {  // POLYPOLYLINE, POLYPOLYGON (32-bit), and 16-bit
-                bool wide = type == 7 || type == 8;
+            case emr::kPolyPolyline:
+            case emr::kPolyPolygon:
+            case emr::kPolyPolyline16:
+            case emr::kPolyPolygon16: {  // POLYPOLYLINE, POLYPOLYGON (32-bit), and 16-bit
+                bool wide = type == emr::kPolyPolyline || type == emr::kPolyPolygon;
                 size_t n = r.u32(24);
                 size_t total = r.u32(28);
                 if (!r.ok || n > MetafileDc::kMaxPoints || total > MetafileDc::kMaxPoints) break;
@@ -437,18 +456,20 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                     off += count * (wide ? 8 : 4);
                 }
                 if (!r.ok) break;
-                if (type == 8 || type == 91) dc.polyPolygon(shapes);
-                else dc.polyPolyline(shapes);
+                if (type == emr::kPolyPolygon || type == emr::kPolyPolygon16)
+                    dc.polyPolygon(shapes);
+                else
+                    dc.polyPolyline(shapes);
                 break;
             }
-            case 83:
-            case 84: {  // EXTTEXTOUTA / EXTTEXTOUTW: bounds, mode, scales, then the text's record
+            case emr::kExtTextOutA:
+            case emr::kExtTextOutW: {  // EXTTEXTOUTA / EXTTEXTOUTW: bounds, mode, scales, then the text's record
                 PointF ref{double(r.i32(36)), double(r.i32(40))};
                 size_t chars = r.u32(44);
                 size_t off = r.u32(48);
                 if (!r.ok || chars > r.size()) break;
                 std::string s;
-                if (type == 84) {
+                if (type == emr::kExtTextOutW) {
                     if (!r.has(off, chars * 2)) break;
                     s = fromUtf16(r, off, chars);
                 } else {
@@ -457,7 +478,7 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.text(ref, s);
                 break;
             }
-            case 81: {  // STRETCHDIBITS
+            case emr::kStretchDiBits: {  // STRETCHDIBITS
                 PointF dest{double(r.i32(24)), double(r.i32(28))};
                 size_t offBmi = r.u32(48), cbBmi = r.u32(52), offBits = r.u32(56), cbBits = r.u32(60);
                 PointF size{double(r.i32(72)), double(r.i32(76))};
@@ -466,13 +487,13 @@ bool playEmf(std::string_view data, MetafileDc& dc) {
                 if (r.ok) dc.bitmap(dest, size, dib);
                 break;
             }
-            case 59: dc.beginPath(); break;
-            case 60: dc.endPath(); break;
-            case 61: dc.closeFigure(); break;
-            case 62: dc.fillPath(); break;
-            case 63: dc.strokeAndFillPath(); break;
-            case 64: dc.strokePath(); break;
-            case 68: dc.abortPath(); break;
+            case emr::kBeginPath: dc.beginPath(); break;
+            case emr::kEndPath: dc.endPath(); break;
+            case emr::kCloseFigure: dc.closeFigure(); break;
+            case emr::kFillPath: dc.fillPath(); break;
+            case emr::kStrokeAndFillPath: dc.strokeAndFillPath(); break;
+            case emr::kStrokePath: dc.strokePath(); break;
+            case emr::kAbortPath: dc.abortPath(); break;
             default: break;
         }
     }

@@ -1,5 +1,7 @@
 #include "ticket/MetafileDc.h"
 
+#include "ticket/MetafileFormat.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -28,7 +30,7 @@ MetafileDc::MetafileDc(ports::Canvas& canvas) : canvas_(canvas) {
 // --- mapping ---
 
 void MetafileDc::setMapMode(int mode) {
-    if (mode >= 1 && mode <= 8) s_.mapMode = mode;
+    if (mode >= kMapText && mode <= kMapAnisotropic) s_.mapMode = mode;
 }
 
 void MetafileDc::setWindowExt(double x, double y) {
@@ -52,25 +54,25 @@ void MetafileDc::modifyWorldTransform(const Matrix& m, int mode) {
         return r;
     };
     switch (mode) {
-        case 1: w = Matrix{}; break;
-        case 2: w = mul(m, w); break;
-        case 3: w = mul(w, m); break;
-        case 4: w = m; break;
+        case kWorldIdentity: w = Matrix{}; break;
+        case kWorldLeftMultiply: w = mul(m, w); break;
+        case kWorldRightMultiply: w = mul(w, m); break;
+        case kWorldSet: w = m; break;
         default: break;
     }
 }
 
 double MetafileDc::scaleX() const {
     switch (s_.mapMode) {
-        case 2: return canvas_.dpiX() / 254.0;    // 0.1 mm
-        case 3: return canvas_.dpiX() / 2540.0;   // 0.01 mm
-        case 4: return canvas_.dpiX() / 100.0;    // 0.01 inch
-        case 5: return canvas_.dpiX() / 1000.0;   // 0.001 inch
-        case 6: return canvas_.dpiX() / 1440.0;   // twips
-        case 7:
-        case 8: {
+        case kMapLoMetric: return canvas_.dpiX() / 254.0;    // 0.1 mm
+        case kMapHiMetric: return canvas_.dpiX() / 2540.0;   // 0.01 mm
+        case kMapLoEnglish: return canvas_.dpiX() / 100.0;   // 0.01 inch
+        case kMapHiEnglish: return canvas_.dpiX() / 1000.0;  // 0.001 inch
+        case kMapTwips: return canvas_.dpiX() / 1440.0;      // twips
+        case kMapIsotropic:
+        case kMapAnisotropic: {
             double sx = s_.vExt.x / s_.wExt.x;
-            if (s_.mapMode == 7) {
+            if (s_.mapMode == kMapIsotropic) {
                 double m = std::min(std::fabs(sx), std::fabs(s_.vExt.y / s_.wExt.y));
                 return sx < 0 ? -m : m;
             }
@@ -82,16 +84,16 @@ double MetafileDc::scaleX() const {
 
 double MetafileDc::scaleY() const {
     switch (s_.mapMode) {
-        case 2:
-        case 3:
-        case 4:
-        case 5:
-        case 6:  // the fixed modes count y upwards
+        case kMapLoMetric:
+        case kMapHiMetric:
+        case kMapLoEnglish:
+        case kMapHiEnglish:
+        case kMapTwips:  // the fixed modes count y upwards
             return -scaleX() * canvas_.dpiY() / canvas_.dpiX();
-        case 7:
-        case 8: {
+        case kMapIsotropic:
+        case kMapAnisotropic: {
             double sy = s_.vExt.y / s_.wExt.y;
-            if (s_.mapMode == 7) {
+            if (s_.mapMode == kMapIsotropic) {
                 double m = std::min(std::fabs(sy), std::fabs(s_.vExt.x / s_.wExt.x));
                 return sy < 0 ? -m : m;
             }
@@ -198,15 +200,19 @@ void MetafileDc::moveTo(PointF p) {
 }
 
 void MetafileDc::lineTo(PointF p) {
-    if (s_.inPath) openFigure().points.push_back(p);
-    else canvas_.line(dev(s_.pos), dev(p), devPen());
+    if (s_.inPath)
+        openFigure().points.push_back(p);
+    else
+        canvas_.line(dev(s_.pos), dev(p), devPen());
     s_.pos = p;
 }
 
 void MetafileDc::polyline(const std::vector<PointF>& pts) {
     if (pts.size() < 2) return;
-    if (s_.inPath) path_.push_back(Figure{pts, false});
-    else canvas_.polyline(dev(pts), devPen());
+    if (s_.inPath)
+        path_.push_back(Figure{pts, false});
+    else
+        canvas_.polyline(dev(pts), devPen());
 }
 
 void MetafileDc::polylineTo(const std::vector<PointF>& pts) {
@@ -224,8 +230,10 @@ void MetafileDc::polylineTo(const std::vector<PointF>& pts) {
 
 void MetafileDc::polygon(const std::vector<PointF>& pts) {
     if (pts.size() < 2) return;
-    if (s_.inPath) path_.push_back(Figure{pts, true});
-    else canvas_.polygon(dev(pts), devPen(), s_.brush);
+    if (s_.inPath)
+        path_.push_back(Figure{pts, true});
+    else
+        canvas_.polygon(dev(pts), devPen(), s_.brush);
 }
 
 void MetafileDc::polyPolygon(const std::vector<std::vector<PointF>>& polys) {
@@ -290,8 +298,7 @@ void MetafileDc::ellipse(PointF a, PointF b) {
         return;
     }
     ports::Point p = dev(a), q = dev(b);
-    canvas_.ellipse(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), devPen(),
-                    s_.brush);
+    canvas_.ellipse(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y), devPen(), s_.brush);
 }
 
 void MetafileDc::text(PointF at, std::string_view cp874) {
@@ -315,7 +322,9 @@ void MetafileDc::text(PointF at, std::string_view cp874) {
     unsigned v = s_.textAlign & kTaBaseline;
     int top = v == kTaBaseline ? p.y - m.ascent : v == kTaBottom ? p.y - m.ascent - m.descent : p.y;
     unsigned h = s_.textAlign & kTaCenter;
-    ports::Align align = h == kTaCenter ? ports::Align::Centre : h == kTaRight ? ports::Align::Right : ports::Align::Left;
+    ports::Align align = h == kTaCenter  ? ports::Align::Centre
+                         : h == kTaRight ? ports::Align::Right
+                                         : ports::Align::Left;
     canvas_.text(p.x, top, cp874, align);
     if (updateCp && align == ports::Align::Left) {
         double sx = scaleX();

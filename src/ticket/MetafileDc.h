@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ports/Canvas.h"
+#include "ticket/MetafileFormat.h"
 
 namespace ticket {
 
@@ -31,7 +32,7 @@ struct LogFont {
 
 struct GdiObject {
     enum class Kind { Free, Pen, Brush, Font, Other } kind = Kind::Free;
-    ports::Pen pen;      // width in logical units
+    ports::Pen pen;  // width in logical units
     ports::Brush brush;
     LogFont font;
 };
@@ -113,7 +114,7 @@ private:
         bool closed = false;
     };
     struct State {
-        int mapMode = 1;
+        int mapMode = kMapText;
         PointF wOrg{0, 0}, wExt{1, 1}, vOrg{0, 0}, vExt{1, 1};
         Matrix world;
         PointF pos{0, 0};

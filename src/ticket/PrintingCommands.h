@@ -5,11 +5,12 @@
 // rest of the run.
 #include <QWidget>
 
-#include "shell/MainSession.h"
+#include "core/Context.h"
 #include "ui/PrinterChoice.h"
 
 namespace ticket {
 
-void installPrintingCommands(shell::MainSession& session, ui::PrinterChoices& choices, QWidget* parent);
+void runFontSelection(core::Context& cx, int slot, QWidget* parent);
+void runPrinterSetup(core::Context& cx, ui::PrinterChoices& choices, QWidget* parent);
 
 }  // namespace ticket

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "audit/AuditWriter.h"
+#include "core/Rights.h"
 #include "ports/Paths.h"
-#include "shell/Rights.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "store/TableHelpers.h"
@@ -16,10 +16,6 @@
 namespace ticket {
 
 namespace {
-
-std::string fieldText(store::Table& t, std::string_view name) {
-    return t.get(name).textOrEmpty();
-}
 
 int fieldNumber(store::Table& t, std::string_view name) {
     xbase::Value v = t.get(name);
@@ -77,7 +73,7 @@ void loadScript(store::Table& t, const std::vector<std::string>& lines) {
 void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
     const char* counter = inTicket ? "PRINT1" : "PRINT2";
     store::HelperContext hc = cx.helpers();
-    cx.areas().select(wdataArea);
+    store::SelectionGuard keep(cx.areas(), wdataArea);
     store::Table& w = cx.areas().current();
     if (fieldNumber(w, counter) >= 99) return;
     store::REC_LOCK(hc, 0);
@@ -92,44 +88,43 @@ void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
     w.unlock();
     if (copies <= 1) return;
 
-    std::string ticket1 = fieldText(w, "TICKET1");
-    std::string number = inTicket ? ticket1 : fieldText(w, "TICKET2");
+    std::string ticket1 = w.get("TICKET1").textOrEmpty();
+    std::string number = inTicket ? ticket1 : w.get("TICKET2").textOrEmpty();
     // The weighing screen keeps the audit table open; printed elsewhere, it is opened
     // for the record so that no re-print goes unrecorded.
     bool opened = false;
     if (!cx.areas().areaOf("audit")) {
         opened = store::OPEN(hc, cx.text("CDRV2"), "Audit", "dtos(date)+time", false, "AUDIT TRAIL", "Audit");
-        if (!opened) {
-            cx.areas().select(wdataArea);
-            return;
-        }
+        if (!opened) return;
     }
+    // The audit text is the system's own, spelling included ("2 copys").
     audit::AUDITADD(cx, ticket1, std::to_string(copies) + " copys", number,
                     inTicket ? "IN TICKET RE-PRINT" : "OUT TICKET RE-PRINT");
     int auditArea = cx.areas().areaOf("audit");
     if (store::Table* a = cx.areas().table(auditArea)) a->unlock();
     if (opened) cx.areas().close(auditArea);
-    cx.areas().select(wdataArea);
 }
 
 }  // namespace
 
-TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, const TicketOptions& options) {
+TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::TicketFormat format,
+                     const TicketOptions& options) {
     TS_PROCEDURE(cx.procedures(), "PROPRN");
     store::WorkAreas& areas = cx.areas();
     const int wdataArea = areas.selected();
+    store::SelectionGuard keep(areas);
     store::Table& w = areas.current();
-    const std::string stat = fieldText(w, "STAT");
+    const std::string stat = w.get("STAT").textOrEmpty();
     const bool inTicket = stat == "1";
 
-    // 1. A further copy needs the re-print right.
+    // A further copy needs the re-print right.
     int copies = fieldNumber(w, inTicket ? "PRINT1" : "PRINT2");
-    if (!shell::hasRight(cx.text("CTRUSTEE"), shell::kRightReprint) && copies > 0) {
+    if (!core::hasRight(cx.text("CTRUSTEE"), core::kRightReprint) && copies > 0) {
         tell(cx, kNoAuthority);
         return TicketOutcome::NoAuthority;
     }
-    // 2-4. The script, a live record, an existing script.
-    std::string script = chooseScript(cx.text("CDRV1"), stat, format, fieldText(w, "CARTYPE"));
+    // The script, a live record, an existing script.
+    std::string script = chooseScript(cx.text("CDRV1"), stat, static_cast<int>(format), w.get("CARTYPE").textOrEmpty());
     if (w.deleted()) {
         tell(cx, kDeletedRecord);
         return TicketOutcome::Deleted;
@@ -142,19 +137,15 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         return TicketOutcome::NoFormat;
     }
 
-    // 5. The script work table.
+    // The script work table.
     if (!openScriptTable(cx)) {
         tell(cx, kPrintFileBusy);
-        areas.select(wdataArea);
         return TicketOutcome::Busy;
     }
     const int scriptArea = areas.selected();
     // A scratch table, rebuilt for every ticket: nothing to flush to disk.
     areas.current().setHardCommit(false);
-    auto closeScript = [&] {
-        areas.close(scriptArea);
-        areas.select(wdataArea);
-    };
+    auto closeScript = [&] { areas.close(scriptArea); };
     store::Table* scriptTable = areas.table(scriptArea);
     try {
         loadScript(*scriptTable, *lines);
@@ -163,14 +154,14 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         throw;
     }
 
-    // 6-7. Three rising tones; the ticket fonts and pens.
+    // Three rising tones; the ticket fonts and pens.
     for (int hz : {200, 300, 400}) cx.sound.tone(hz, 167);  // 3/18 s each
     TicketStyle style = ticketStyle(cx.rt());
 
-    // 8-9. The job on "TICKET" / "TICKETX", to the printer or the preview.
+    // The job on "TICKET" / "TICKETX", to the printer or the preview.
     ports::PrintRequest request;
     request.jobName = std::string(kJobName);
-    request.printer = format == 2 ? "TICKETX" : "TICKET";
+    request.printer = format == weighing::TicketFormat::X ? "TICKETX" : "TICKET";
     request.preview = cx.text("CPRINTER").substr(0, 1) != "Y";
     ports::Canvas* canvas = printing.begin(request);
     if (!canvas) {
@@ -178,7 +169,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         return TicketOutcome::NoPrinter;
     }
 
-    // 10. Every line of the script, first to last. The lines are evaluated with the
+    // Every line of the script, first to last. The lines are evaluated with the
     // weighing table selected, so that a field named without its table is the
     // transaction's.
     try {
@@ -194,16 +185,15 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, c
         throw;
     }
 
-    // 11. The page and the job end; the work table closes.
+    // The page and the job end; the work table closes.
     bool printed = printing.end();
     closeScript();
     if (!printed) return TicketOutcome::NotPrinted;
 
-    // 12. The copy counts.
+    // The copy counts.
     if (options.countCopy) {
         if (stat == "1") countCopy(cx, wdataArea, true);
         if (stat == "2") countCopy(cx, wdataArea, false);
-        areas.select(wdataArea);
     }
     return TicketOutcome::Printed;
 }

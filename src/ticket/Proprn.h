@@ -9,6 +9,7 @@
 
 #include "core/Context.h"
 #include "ports/Printing.h"
+#include "weighing/WeighingPorts.h"
 
 namespace ticket {
 
@@ -34,12 +35,13 @@ struct TicketOptions {
     bool countCopy = true;
 };
 
-// PROPRN(screen, format): `format` 1 for the first format (left click), 2 for the "X"
-// format (right click). Called with the weighing table (alias WDATA) selected and
+// PROPRN(screen, format): the first format (left click) or the "X" format (right
+// click). Called with the weighing table (alias WDATA) selected and
 // positioned on the transaction; on return WDATA is the selected table again. The
 // figures NET .. GTOTAL are read from the working variables as the caller published
 // them. A script expression that fails raises its xbase::Error after the job has been
 // abandoned and the work table closed: nothing is printed or counted then.
-TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, int format, const TicketOptions& options = {});
+TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::TicketFormat format,
+                     const TicketOptions& options = {});
 
 }  // namespace ticket

@@ -4,6 +4,6 @@
 
 namespace ticket {
 
-void ScreenTicketPrinter::print(int variant) { PROPRN(cx_, printing_, variant == 2 ? 2 : 1); }
+void ScreenTicketPrinter::print(weighing::TicketFormat format) { PROPRN(cx_, printing_, format); }
 
 }  // namespace ticket

@@ -16,7 +16,7 @@ class ScreenTicketPrinter final : public weighing::TicketPrinter {
 public:
     ScreenTicketPrinter(core::Context& cx, const ui::PrinterChoices* choices, QWidget* parent)
         : cx_(cx), printing_(cx.ui, choices, parent) {}
-    void print(int variant) override;
+    void print(weighing::TicketFormat format) override;
 
 private:
     core::Context& cx_;

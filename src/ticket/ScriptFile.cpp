@@ -20,8 +20,7 @@ ScriptNames scriptNames(std::string_view stat, int format, std::string_view cart
     return n;
 }
 
-std::string chooseScript(const std::string& folder, std::string_view stat, int format,
-                         std::string_view cartype) {
+std::string chooseScript(const std::string& folder, std::string_view stat, int format, std::string_view cartype) {
     ScriptNames n = scriptNames(stat, format, cartype);
     if (!n.typeFile.empty() && ports::pathExists(folder + n.typeFile)) return ports::resolvePath(folder + n.typeFile);
     return ports::resolvePath(folder + n.generalFile);

@@ -24,8 +24,7 @@ ScriptNames scriptNames(std::string_view stat, int format, std::string_view cart
 
 // The script file in `folder` (with its trailing separator): the type-specific one when
 // it exists, else the general one, whether it exists or not.
-std::string chooseScript(const std::string& folder, std::string_view stat, int format,
-                         std::string_view cartype);
+std::string chooseScript(const std::string& folder, std::string_view stat, int format, std::string_view cartype);
 
 // Splits a script file's bytes into lines (CR LF, LF or CR end a line; a Ctrl-Z ends the
 // file), each cut to its first 200 characters.

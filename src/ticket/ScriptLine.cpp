@@ -30,15 +30,24 @@ ScriptLine parseScriptLine(std::string_view line) {
     char digit = word.size() >= 5 ? word[4] : ' ';
     std::string_view four = head.substr(0, std::min<size_t>(4, head.size()));
 
-    if (four == "FONT" || four == "SAYR") l.op = ScriptOp::SayR;
-    else if (four == "SAYL") l.op = ScriptOp::SayL;
-    else if (four == "SAYC") l.op = ScriptOp::SayC;
-    else if (head == "LINE1" || head == "LINE2" || head == "LINE3") l.op = ScriptOp::Line;
-    else if (head == "IMAGE") l.op = ScriptOp::Image;
-    else if (head == "WMFIM") l.op = ScriptOp::Metafile;
-    else if (head == "RAWIM") l.op = ScriptOp::Raw;
-    else if (head == "PSIZE") l.op = ScriptOp::PaperSize;
-    else return l;
+    if (four == "FONT" || four == "SAYR")
+        l.op = ScriptOp::SayR;
+    else if (four == "SAYL")
+        l.op = ScriptOp::SayL;
+    else if (four == "SAYC")
+        l.op = ScriptOp::SayC;
+    else if (head == "LINE1" || head == "LINE2" || head == "LINE3")
+        l.op = ScriptOp::Line;
+    else if (head == "IMAGE")
+        l.op = ScriptOp::Image;
+    else if (head == "WMFIM")
+        l.op = ScriptOp::Metafile;
+    else if (head == "RAWIM")
+        l.op = ScriptOp::Raw;
+    else if (head == "PSIZE")
+        l.op = ScriptOp::PaperSize;
+    else
+        return l;
 
     l.font = digit == '1' ? 1 : digit == '2' ? 2 : 3;
     if (l.op == ScriptOp::Line) l.pen = digit - '0';

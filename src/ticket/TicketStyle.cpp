@@ -10,10 +10,6 @@ namespace ticket {
 
 namespace {
 
-std::string textOf(const xbase::Runtime& rt, const std::string& name) {
-    return rt.get(name).textOrEmpty();
-}
-
 // A numeric setting held as text ("8", "-30"); a number where one is held already.
 int whole(const xbase::Runtime& rt, const std::string& name) {
     const xbase::Value& v = rt.get(name);
@@ -27,7 +23,7 @@ int whole(const xbase::Runtime& rt, const std::string& name) {
 ports::Font fontSlot(const xbase::Runtime& rt, int slot) {
     std::string n = std::to_string(slot);
     ports::Font f;
-    f.face = textOf(rt, "CFONT" + n);
+    f.face = rt.get("CFONT" + n).textOrEmpty();
     f.width = std::abs(whole(rt, "CWIDTH" + n));
     f.height = whole(rt, "CHEIGHT" + n);
     return f;

@@ -15,8 +15,8 @@ public:
     static constexpr int kButtonSize = 34;
 
     // A button with the picture (or the tooltip's text when the picture is missing).
-    QToolButton* addPictureButton(const QPixmap& picture, const QString& tooltip, const QString& message,
-                                  bool newGroup, std::function<void()> onClick);
+    QToolButton* addPictureButton(const QPixmap& picture, const QString& tooltip, const QString& message, bool newGroup,
+                                  std::function<void()> onClick);
 };
 
 }  // namespace ui

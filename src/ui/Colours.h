@@ -8,8 +8,6 @@ namespace ui {
 
 constexpr int SELCOLOR(bool deleted) { return deleted ? 255 : 0; }
 
-inline QColor colourOf(int value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
+inline QColor colourOf(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
 }  // namespace ui

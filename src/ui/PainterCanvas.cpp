@@ -132,8 +132,8 @@ void PainterCanvas::raw(std::string_view bytes) {
 
 void PainterCanvas::setPaperSize(int widthTenthsMm, int lengthTenthsMm) {
     if (!pages_ || widthTenthsMm <= 0 || lengthTenthsMm <= 0) return;
-    pages_->setPageSize(QPageSize(QSizeF(widthTenthsMm / 10.0, lengthTenthsMm / 10.0), QPageSize::Millimeter,
-                                  QString(), QPageSize::ExactMatch));
+    pages_->setPageSize(QPageSize(QSizeF(widthTenthsMm / 10.0, lengthTenthsMm / 10.0), QPageSize::Millimeter, QString(),
+                                  QPageSize::ExactMatch));
 }
 
 void PainterCanvas::newPage() {

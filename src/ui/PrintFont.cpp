@@ -17,12 +17,14 @@ struct Substitute {
     const char* by;
 };
 constexpr Substitute kSubstitutes[] = {
-    {"EucrosiaUPC", "Norasi"},   {"DilleniaUPC", "Norasi"},   {"AngsanaUPC", "Kinnari"},
-    {"Angsana New", "Kinnari"},  {"JasmineUPC", "Kinnari"},   {"KodchiangUPC", "Kinnari"},
-    {"BrowalliaUPC", "Garuda"},  {"Browallia New", "Garuda"}, {"IrisUPC", "Garuda"},
-    {"CordiaUPC", "Umpush"},     {"Cordia New", "Umpush"},    {"FreesiaUPC", "Umpush"},
-    {"LilyUPC", "Umpush"},       {"Tahoma", "Loma"},          {"MS Sans Serif", "Loma"},
-    {"Microsoft Sans Serif", "Loma"},
+    {"EucrosiaUPC", "Norasi"},  {"DilleniaUPC", "Norasi"},
+    {"AngsanaUPC", "Kinnari"},  {"Angsana New", "Kinnari"},
+    {"JasmineUPC", "Kinnari"},  {"KodchiangUPC", "Kinnari"},
+    {"BrowalliaUPC", "Garuda"}, {"Browallia New", "Garuda"},
+    {"IrisUPC", "Garuda"},      {"CordiaUPC", "Umpush"},
+    {"Cordia New", "Umpush"},   {"FreesiaUPC", "Umpush"},
+    {"LilyUPC", "Umpush"},      {"Tahoma", "Loma"},
+    {"MS Sans Serif", "Loma"},  {"Microsoft Sans Serif", "Loma"},
 };
 
 // The cell height (ascent + descent) of a face per pixel of character height.
@@ -56,14 +58,18 @@ QFont printFont(const ports::Font& wanted) {
     f.setStrikeOut(wanted.strikeOut);
 
     int px;
-    if (wanted.height < 0) px = -wanted.height;
-    else if (wanted.height > 0) px = static_cast<int>(std::lround(wanted.height / cellPerEm(f)));
-    else px = 0;
+    if (wanted.height < 0)
+        px = -wanted.height;
+    else if (wanted.height > 0)
+        px = static_cast<int>(std::lround(wanted.height / cellPerEm(f)));
+    else
+        px = 0;
     f.setPixelSize(std::max(1, px ? px : 33));  // 0: a default of 12 points at 200 dpi
 
     if (wanted.width > 0) {
         double natural = QFontMetricsF(f).averageCharWidth();
-        if (natural > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted.width / natural)), 1, 4000));
+        if (natural > 0)
+            f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * wanted.width / natural)), 1, 4000));
     }
     return f;
 }

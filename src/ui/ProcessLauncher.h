@@ -7,12 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "core/Launcher.h"
+#include "ports/Launcher.h"
 #include "ports/Ui.h"
 
 namespace ui {
 
-class ProcessLauncher final : public core::Launcher {
+class ProcessLauncher final : public ports::Launcher {
 public:
     explicit ProcessLauncher(ports::Ui& ui) : ui_(ui) {}
     bool launch(std::string_view command) override;

@@ -2,11 +2,11 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
+#include <QScreen>
 
 #include "ui/PageOutput.h"
 #include "ui/RawPrinter.h"
@@ -82,11 +82,11 @@ bool QtPrinting::end() {
         ok = drawPages(*printer_, pages, &error);
     }
     if (!ok)
-        ui_.message("  " + request_.jobName,
-                    "CANNOT PRINT ON " + cp874(printer_->printerName().isEmpty() ? printer_->outputFileName()
-                                                                                 : printer_->printerName()) +
-                        " !",
-                    ports::MsgKind::Info);
+        ui_.message(
+            "  " + request_.jobName,
+            "CANNOT PRINT ON " +
+                cp874(printer_->printerName().isEmpty() ? printer_->outputFileName() : printer_->printerName()) + " !",
+            ports::MsgKind::Info);
     return ok;
 }
 

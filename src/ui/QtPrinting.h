@@ -30,8 +30,8 @@ public:
     void abandon() override;
 
     // The parts that meet the operator and the machine, replaceable in tests.
-    std::function<QStringList()> printerNames;       // the installed printers
-    std::function<bool(QPrinter&)> choosePrinter;     // the printer dialog; false: cancelled
+    std::function<QStringList()> printerNames;     // the installed printers
+    std::function<bool(QPrinter&)> choosePrinter;  // the printer dialog; false: cancelled
     // Shows the preview of the pages; `draw` paints them on the printer it is given.
     std::function<void(QPrinter&, const std::function<void(QPrinter*)>& draw)> showPreview;
     std::function<bool(const QString& printer, std::string_view bytes, const QString& job)> sendRaw;

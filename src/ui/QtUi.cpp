@@ -22,8 +22,7 @@ void QtUi::message(std::string_view title, std::string_view text, ports::MsgKind
 }
 
 bool QtUi::yesNo(std::string_view title, std::string_view text) {
-    QMessageBox box(QMessageBox::Question, qtext(title), qtext(text), QMessageBox::Yes | QMessageBox::No,
-                    parent());
+    QMessageBox box(QMessageBox::Question, qtext(title), qtext(text), QMessageBox::Yes | QMessageBox::No, parent());
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

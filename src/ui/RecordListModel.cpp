@@ -20,8 +20,7 @@ Qt::Alignment alignmentOf(Align a) {
 
 }  // namespace
 
-RecordListModel::RecordListModel(RecordWindow& window, QObject* parent)
-    : QAbstractTableModel(parent), window_(window) {}
+RecordListModel::RecordListModel(RecordList& window, QObject* parent) : QAbstractTableModel(parent), window_(window) {}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(window_.visible().size());

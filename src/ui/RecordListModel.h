@@ -1,17 +1,17 @@
 #pragma once
-// The rows of a RecordWindow as a Qt table model: only the lines the list shows, never
+// The rows of a RecordList as a Qt table model: only the lines the list shows, never
 // the table. Text of a deleted record in red, others in black (SELCOLOR); headings and
 // alignments from the list's columns.
 #include <QAbstractTableModel>
 
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 
 namespace ui {
 
 class RecordListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit RecordListModel(RecordWindow& window, QObject* parent = nullptr);
+    explicit RecordListModel(RecordList& window, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -22,7 +22,7 @@ public:
     void reload();
 
 private:
-    RecordWindow& window_;
+    RecordList& window_;
 };
 
 }  // namespace ui

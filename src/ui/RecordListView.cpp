@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "ui/Colours.h"
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 
 namespace ui {
 
@@ -35,8 +35,11 @@ protected:
 
 }  // namespace
 
-RecordListView::RecordListView(RecordWindow& window, QWidget* parent)
-    : QWidget(parent), window_(window), model_(new RecordListModel(window, this)), table_(new QTableView(this)),
+RecordListView::RecordListView(RecordList& window, QWidget* parent)
+    : QWidget(parent),
+      window_(window),
+      model_(new RecordListModel(window, this)),
+      table_(new QTableView(this)),
       bar_(new QScrollBar(Qt::Vertical, this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +101,8 @@ void RecordListView::applyColumnWidths() {
     for (int i = 0; i < static_cast<int>(cols.size()); ++i) {
         int w = cols[static_cast<std::size_t>(i)].width;
         if (w <= 0) {
-            int chars = std::max(window_.sourceChars(i), static_cast<int>(cols[static_cast<std::size_t>(i)].heading.size()));
+            int chars =
+                std::max(window_.sourceChars(i), static_cast<int>(cols[static_cast<std::size_t>(i)].heading.size()));
             w = charWidth * std::clamp(chars, 4, 60) + 12;
         }
         table_->horizontalHeader()->resizeSection(i, w);
@@ -186,7 +190,7 @@ bool RecordListView::eventFilter(QObject* watched, QEvent* event) {
             auto* m = static_cast<QMouseEvent*>(event);
             if (m->button() != Qt::LeftButton) return true;
             // A field left for the list settles its check before the click picks a row.
-            PictureEdit::runPendingChecks();
+            PictureLineEdit::runPendingChecks();
             table_->setFocus(Qt::MouseFocusReason);
             int row = table_->rowAt(static_cast<int>(m->position().y()));
             if (row < 0) return true;

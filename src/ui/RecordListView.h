@@ -1,5 +1,5 @@
 #pragma once
-// The record list on the screen: a RecordWindow's rows in a table with a light grey
+// The record list on the screen: a RecordList's rows in a table with a light grey
 // background, headings white on red, the highlighted row green, deleted records in red
 // text, grid lines, column widths in pixels; a scroll bar at the current record's
 // estimated place. As many rows are read as fit, whatever the table's size.
@@ -10,8 +10,8 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include "ui/RecordList.h"
 #include "ui/RecordListModel.h"
-#include "ui/RecordWindow.h"
 
 class QScrollBar;
 class QTableView;
@@ -25,10 +25,10 @@ inline constexpr int kListHighlight = 0x00FF00;   // green (stored as red in the
 class RecordListView : public QWidget {
     Q_OBJECT
 public:
-    explicit RecordListView(RecordWindow& window, QWidget* parent = nullptr);
+    explicit RecordListView(RecordList& window, QWidget* parent = nullptr);
     ~RecordListView() override;
 
-    RecordWindow& window() { return window_; }
+    RecordList& window() { return window_; }
     QTableView* table() const { return table_; }
     QScrollBar* scrollBar() const { return bar_; }
     RecordListModel* model() const { return model_; }
@@ -54,7 +54,7 @@ private:
     void onScrollAction(int action);
     void applyColumnWidths();
 
-    RecordWindow& window_;
+    RecordList& window_;
     RecordListModel* model_;
     QTableView* table_;
     QScrollBar* bar_;

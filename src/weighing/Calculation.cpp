@@ -71,8 +71,7 @@ Figures deriveFigures(xbase::Runtime& rt, const CalcInput& in) {
     } else {
         f.gtotal = xbase::opAdd(rt, Value(f.amount), num(in.adjM));
         Value divisor = xbase::opAdd(rt, Value(hundred), Value(vat));
-        f.amvat = round(rt, xbase::opDiv(rt, xbase::opMul(rt, f.gtotal, vat), divisor),
-                        in.amVatDec);
+        f.amvat = round(rt, xbase::opDiv(rt, xbase::opMul(rt, f.gtotal, vat), divisor), in.amVatDec);
         f.total = xbase::opSub(rt, Value(f.gtotal), Value(f.amvat));
     }
     return f;

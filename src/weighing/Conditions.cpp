@@ -12,9 +12,7 @@ using xbase::Value;
 
 namespace {
 
-std::string trimmed(const Value& v) {
-    return v.isText() ? std::string(xbase::trimBlanks(v.str())) : std::string();
-}
+std::string trimmed(const Value& v) { return v.isText() ? std::string(xbase::trimBlanks(v.str())) : std::string(); }
 
 store::Table* tableOf(core::Context& cx, std::string_view alias) {
     int area = cx.areas().areaOf(alias);
@@ -80,7 +78,7 @@ bool Conditions::SETFAC() {
 
 bool Conditions::CALFUNC() {
     Value f = fieldOf(cx_, "Cartype", "FACTOR");
-    cx_.rt().set("CSAY03", Value::text(padded(f.isText() ? f.str() : std::string(), 1)));
+    cx_.rt().set("CSAY03", Value::text(xbase::padTo(f.isText() ? f.str() : std::string(), 1)));
     return true;
 }
 
@@ -138,7 +136,7 @@ bool Conditions::PCOND(int level) {
         std::string formula = "CCOND" + std::to_string(r);
         if (formulas_.has(formula) && (level < r || !containsDigit(valid, static_cast<char>('0' + r)))) {
             Value v = formulas_.evalAs(formula, 'C');
-            rt.set(r == 1 ? "CSAY08" : r == 2 ? "CSAY09" : "CSAY10", Value::text(padded(v.str(), 20)));
+            rt.set(r == 1 ? "CSAY08" : r == 2 ? "CSAY09" : "CSAY10", Value::text(xbase::padTo(v.str(), 20)));
             PSETVAR();
         }
     }

@@ -1,11 +1,12 @@
 // Editing (PROEDIT; its save is PROGETU with step 3), deleting and recalling (PRODEL), and
 // the search list's find-next (PROCSEEK, PROCSEEKS).
 #include "audit/AuditWriter.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 #include "weighing/Digits.h"
 #include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
+#include "weighing/WeighingTables.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
@@ -23,24 +24,24 @@ constexpr const char* kInformation = "Information";
 
 void WeighingSession::PROEDIT() {
     TS_PROCEDURE(cx_.procedures(), "PROEDIT");
-    if (!shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightDataEditing)) {
+    if (!core::hasRight(cx_.text("CTRUSTEE"), core::kRightDataEditing)) {
         cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
         return;
     }
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     if (w.eof()) return;  // the empty record at end of file holds no weighing to edit
     if (w.deleted()) {
         cx_.ui.message(kUpdateTitle, "DELETED RECORD !", ports::MsgKind::Info);
         return;
     }
-    setStep(3);
+    setStep(Step::Edit);
     setNpos(w.recno());
     enableBrowseButtons(false);
     setButton(Button::Calc, true);
 
     const bool service = cx_.text("CCLOCK") == "6038";
-    const bool trustee = shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightUsers);
+    const bool trustee = core::hasRight(cx_.text("CTRUSTEE"), core::kRightUsers);
     const bool completed = w.get("STAT").textOrEmpty() == "2";
     const std::string edit = cx_.text("CCONDEDIT"), valid = cx_.text("CCONDV");
     if (service) openField(Field::Truck);
@@ -81,12 +82,12 @@ void WeighingSession::PROEDIT() {
 
 void WeighingSession::PRODEL() {
     TS_PROCEDURE(cx_.procedures(), "PRODEL");
-    if (!shell::hasRight(cx_.text("CTRUSTEE"), shell::kRightDataEditing)) {
+    if (!core::hasRight(cx_.text("CTRUSTEE"), core::kRightDataEditing)) {
         cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
         return;
     }
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     if (w.eof()) return;  // nothing to delete at end of file
     cx_.sound.tone(900, 55);
     cx_.sound.tone(800, 55);
@@ -111,20 +112,18 @@ void WeighingSession::PRODEL() {
             cx_.areas().unlockAll();
         }
     }
-    selectWdata();
     PRODISP();
 }
 
 void WeighingSession::PROCSEEK() {
     TS_PROCEDURE(cx_.procedures(), "PROCSEEK");
-    selectWdata();
-    wdata().setOrder(2);
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
+    wdata().setOrder(kBrowseOrder);
     if (ports_.search) {
-        ui::RecordWindow list(cx_.areas(), wdataArea_, cx_.rt(), searchColumns());
+        ui::RecordList list(cx_.areas(), wdataArea_, cx_.rt(), searchColumns());
         list.refresh();
         ports_.search->run(*this, list);
     }
-    selectWdata();
     store::Table& w = wdata();
     if (w.eof()) w.goBottom();
     ordinal_ = 0;
@@ -133,15 +132,15 @@ void WeighingSession::PROCSEEK() {
 
 bool WeighingSession::PROCSEEKS(std::string_view text) {
     TS_PROCEDURE(cx_.procedures(), "PROCSEEKS");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     std::uint32_t back = w.recno();
     bool found = false;
     if (!w.eof()) w.skip(1);
     while (!text.empty() && !w.eof()) {
-        std::string line = w.get("TICKET1").textOrEmpty() + "," + w.get("TRUCK").textOrEmpty() +
-                           "," + xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," +
-                           w.get("TMIN").textOrEmpty() + "," + xbase::formatNumber(w.get("W1"), 6, 0);
+        std::string line = w.get("TICKET1").textOrEmpty() + "," + w.get("TRUCK").textOrEmpty() + "," +
+                           xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," + w.get("TMIN").textOrEmpty() + "," +
+                           xbase::formatNumber(w.get("W1"), 6, 0);
         if (line.find(text) != std::string::npos) {
             found = true;
             break;

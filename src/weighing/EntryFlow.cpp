@@ -3,11 +3,12 @@
 // picker of trucks in process and the preview of ticket numbers.
 #include <cmath>
 
-#include "audit/AuditWriter.h"
-#include "weighing/TicketNumbers.h"
+#include "codes/CodeTables.h"
 #include "weighing/Digits.h"
+#include "weighing/TicketNumbers.h"
 #include "weighing/WeighingLists.h"
 #include "weighing/WeighingSession.h"
+#include "weighing/WeighingTables.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
@@ -17,11 +18,6 @@ using xbase::Value;
 
 namespace {
 
-store::Table* tableOf(core::Context& cx, std::string_view alias) {
-    int area = cx.areas().areaOf(alias);
-    return area ? cx.areas().table(area) : nullptr;
-}
-
 // The code fields: their table number in the pick list, alias and name value.
 struct CodeField {
     Field field;
@@ -30,10 +26,10 @@ struct CodeField {
     const char* nameVar;
 };
 constexpr CodeField kCodeFields[] = {
-    {Field::Type, 3, "Cartype", kTypeName},
-    {Field::Company, 1, "Company", kCompanyName},
-    {Field::Product, 2, "Product", kProductName},
-    {Field::Subcon, 5, "Subcon", kSubconName},
+    {Field::Type, codes::kCartypeTable, "Cartype", kTypeName},
+    {Field::Company, codes::kCompanyTable, "Company", kCompanyName},
+    {Field::Product, codes::kProductTable, "Product", kProductName},
+    {Field::Subcon, codes::kFifthTable, "Subcon", kSubconName},
 };
 
 const CodeField* codeFieldOf(Field f) {
@@ -46,27 +42,26 @@ const CodeField* codeFieldOf(Field f) {
 
 // --- starting ---
 
-void WeighingSession::PROADD(int step) {
+void WeighingSession::PROADD(Step step) {
     TS_PROCEDURE(cx_.procedures(), "PROADD");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     sendOutput(scale::OutputEvent::EntryStarted);
     cx_.setText("CSSAY3", "SAVE");
     enableBrowseButtons(false);
     setButton(Button::Calc, true);
-    selectWdata();
     setNpos(wdata().recno());
     setStep(step);
     setField(Field::Truck, Value::text(std::string(20, ' ')));
     openField(Field::Truck);
     focus_ = FocusTarget{FocusTarget::Field, Field::Truck};
     setButton(Button::Cancel, true);
-    if (step == 2) setButton(Button::InProcess, true);
+    if (step == Step::WeighOut) setButton(Button::InProcess, true);
 }
 
 // --- the truck number ---
 
 void WeighingSession::goEmptyRecord() {
     store::Table& w = wdata();
-    selectWdata();
     w.goTo(w.recCount() + 1);
     ordinal_ = 0;
 }
@@ -75,10 +70,10 @@ void WeighingSession::newTruckValues() {
     xbase::Runtime& rt = cx_.rt();
     ports::LocalTime now = cx_.clock.now();
     setField(Field::Factor, Value::text(" "));
-    setField(Field::VatCase, Value::text(padded(cx_.text("CVATCASE"), 1)));
+    setField(Field::VatCase, Value::text(xbase::padTo(cx_.text("CVATCASE"), 1)));
     setField(Field::InNumber, Value::text(kNoTicket));
     setField(Field::InDate, Value::date(now.jdn));
-    setField(Field::InTime, Value::text(audit::clockTime(now.secondsOfDay)));
+    setField(Field::InTime, Value::text(xbase::clockTime(now.secondsOfDay)));
     setField(Field::W1, Value::integer(0));
     setField(Field::Price, Value::integer(0));
     setField(Field::Rate, Value::integer(1));
@@ -90,7 +85,7 @@ void WeighingSession::outValues() {
     ports::LocalTime now = cx_.clock.now();
     setField(Field::OutNumber, Value::text(kNoTicket));
     setField(Field::OutDate, Value::date(now.jdn));
-    setField(Field::OutTime, Value::text(audit::clockTime(now.secondsOfDay)));
+    setField(Field::OutTime, Value::text(xbase::clockTime(now.secondsOfDay)));
     for (Field f : {Field::W2, Field::AdjW1, Field::AdjW2, Field::AdjM}) setField(f, Value::integer(0));
 }
 
@@ -98,7 +93,7 @@ void WeighingSession::openStepFields() {
     const std::string out = cx_.text("CCONDOUT"), valid = cx_.text("CCONDV");
     int d = 1;
     for (Field f : {Field::Type, Field::Company, Field::Product, Field::Subcon})
-        if (hasDigit(out, d++) || step_ != 2) openField(f);
+        if (hasDigit(out, d++) || step_ != Step::WeighOut) openField(f);
     if (hasDigit(valid, 1)) openField(Field::Remark1);
     if (hasDigit(valid, 2)) openField(Field::Remark2);
     if (hasDigit(valid, 3)) openField(Field::Remark3);
@@ -108,28 +103,28 @@ void WeighingSession::openStepFields() {
 
 bool WeighingSession::PTRKCHK() {
     TS_PROCEDURE(cx_.procedures(), "PTRKCHK");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     xbase::Runtime& rt = cx_.rt();
-    const std::string typed = padded(rt.get("CSAY01").textOrEmpty(), 20);
-    // 1. Nothing typed: the focus stays.
+    const std::string typed = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
+    // Nothing typed: the focus stays.
     if (xbase::trimBlanks(typed).empty()) return false;
     setField(Field::Truck, Value::text(typed));
-    store::Table* trucks = tableOf(cx_, "TruckDT");
+    store::Table* trucks = cx_.areas().tableOf("TruckDT");
     auto truckKnown = [&] { return trucks && trucks->seek(Value::text(typed)) && !trucks->eof(); };
     bool known = truckKnown();
-    if (step_ != 3) {
-        // 3. The number is taken.
+    if (step_ != Step::Edit) {
+        // The number is taken.
         openField(Field::Truck, false);
         const bool tareByMethod = cx_.text("CMETHOD") == "2";
-        if (step_ == 1 || step_ == 2) {
-            // 4. Two-step: the truck's record in process, or a new weigh-in.
+        if (step_ == Step::WeighIn || step_ == Step::WeighOut) {
+            // Two-step: the truck's record in process, or a new weigh-in.
             store::Table& w = wdata();
-            selectWdata();
-            w.setOrder(1);
+            w.setOrder(kStatusOrder);
             bool found = w.seek(Value::text("1" + typed)) && !w.eof();
             if (found) {
                 setNpos(w.recno());
                 ordinal_ = 0;
-                w.setOrder(2);
+                w.setOrder(kBrowseOrder);
                 PRODISP();
                 if (w.deleted()) {
                     cx_.ui.message(kTruckProcessTitle, "MARKED DELETE RECORD !", ports::MsgKind::Info);
@@ -138,7 +133,7 @@ bool WeighingSession::PTRKCHK() {
                 }
                 setField(Field::Truck, Value::text(typed));
                 outValues();
-                setStep(2);
+                setStep(Step::WeighOut);
                 cx_.setText("CSSAY3", "SAVE");
                 const std::string valid = cx_.text("CCONDV");
                 if (hasDigit(valid, 4)) openField(Field::AdjW1);
@@ -148,10 +143,10 @@ bool WeighingSession::PTRKCHK() {
                 if (tareByMethod && known) setButton(Button::TareOut, true);
                 CONSEC('R', 2);
             } else {
-                w.setOrder(2);
+                w.setOrder(kBrowseOrder);
                 goEmptyRecord();
                 PRODISP();
-                setStep(1);
+                setStep(Step::WeighIn);
                 cx_.setText("CSSAY3", "SAVE");
                 setField(Field::Truck, Value::text(typed));
                 newTruckValues();
@@ -160,8 +155,8 @@ bool WeighingSession::PTRKCHK() {
                 CONSEC('R', 1);
                 CARINCHK();
             }
-        } else if (step_ == 4) {
-            // 5. One-step: a truck without recorded tare needs the zero-tare switch.
+        } else if (step_ == Step::OneStep) {
+            // One-step: a truck without recorded tare needs the zero-tare switch.
             if (!known && cx_.text("CTRKTARE3") == "0") {
                 cx_.ui.message(kTruckProcessTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
                 PROGETC();
@@ -182,27 +177,26 @@ bool WeighingSession::PTRKCHK() {
             if (hasDigit(valid, 6)) openField(Field::AdjM);
             CONSEC('R', 2);
         }
-        // 6. The fields of the step.
+        // The fields of the step.
         openStepFields();
         focus_ = FocusTarget{FocusTarget::Field, Field::Type};
-        wdata().setOrder(2);
+        wdata().setOrder(kBrowseOrder);
     }
-    // 7. The number stays; the conditions see it.
+    // The number stays; the conditions see it.
     openField(Field::Truck, false);
     setButton(Button::InProcess, false);
-    selectWdata();
     conditions_.PCOND(0);
     truckKnown();
-    selectWdata();
     return true;
 }
 
 void WeighingSession::CARINCHK() {
     TS_PROCEDURE(cx_.procedures(), "CARINCHK");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     if (cx_.text("CCARIN") != "1") return;
     xbase::Runtime& rt = cx_.rt();
-    store::Table* trucks = tableOf(cx_, "TruckDT");
-    const std::string truck = padded(rt.get("CSAY01").textOrEmpty(), 20);
+    store::Table* trucks = cx_.areas().tableOf("TruckDT");
+    const std::string truck = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     if (!trucks || !trucks->seek(Value::text(truck)) || trucks->eof()) return;
     // REMARKS: default codes of type, company, product and the fifth table, comma-separated.
     std::string remarks = trucks->get("REMARKS").textOrEmpty();
@@ -224,16 +218,14 @@ void WeighingSession::CARINCHK() {
             while (!item.empty() && item.back() == ' ') item.pop_back();
         }
         if (item.empty()) continue;
-        store::Table* t = tableOf(cx_, c.alias);
-        if (!t || !t->seek(Value::text(padded(item, 10))) || t->eof() || t->deleted()) continue;
+        store::Table* t = cx_.areas().tableOf(c.alias);
+        if (!t || !t->seek(Value::text(xbase::padTo(item, 10))) || t->eof() || t->deleted()) continue;
         rt.set(variableOf(c.field), t->get("CODE"));
         rt.set(c.nameVar, t->get("NAME"));
     }
-    selectWdata();
     conditions_.CALFUNC();
     conditions_.SETFAC();
     conditions_.PCOND(0);
-    selectWdata();
 }
 
 // --- the fields being left ---
@@ -241,29 +233,29 @@ void WeighingSession::CARINCHK() {
 bool WeighingSession::codeCheck(Field f) {
     const CodeField* c = codeFieldOf(f);
     xbase::Runtime& rt = cx_.rt();
-    const std::string typed = padded(xbase::upperAscii(rt.get(variableOf(f)).textOrEmpty()), 10);
-    store::Table* t = tableOf(cx_, c->alias);
+    const std::string typed = xbase::padTo(xbase::upperAscii(rt.get(variableOf(f)).textOrEmpty()), 10);
+    store::Table* t = cx_.areas().tableOf(c->alias);
     if (!t) return false;
     bool ok = t->seek(Value::text(typed)) && !t->eof();
     if (!ok && ports_.codes) {
+        store::SelectionGuard keep(cx_.areas());  // the pick list works in the code table
         std::optional<std::string> picked = ports_.codes->pick(c->tableNo, typed);
-        t = tableOf(cx_, c->alias);  // the list may have reopened it
-        if (picked && t) ok = t->seek(Value::text(padded(*picked, 10))) && !t->eof();
+        t = cx_.areas().tableOf(c->alias);  // the list may have reopened it
+        if (picked && t) ok = t->seek(Value::text(xbase::padTo(*picked, 10))) && !t->eof();
     }
     if (!ok) {
         rt.set(variableOf(f), Value::text(typed));
-        selectWdata();
         return false;
     }
     rt.set(variableOf(f), t->get("CODE"));
     rt.set(c->nameVar, t->get("NAME"));
-    selectWdata();
     return true;
 }
 
 bool WeighingSession::fieldExit(Field f) {
     TS_PROCEDURE(cx_.procedures(), "VALID");
-    if (step_ == 0) return true;
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
+    if (step_ == Step::Browsing) return true;
     xbase::Runtime& rt = cx_.rt();
     switch (f) {
         case Field::Truck: {
@@ -273,7 +265,7 @@ bool WeighingSession::fieldExit(Field f) {
         case Field::Type:
             if (!codeCheck(f)) return false;
             conditions_.CALFUNC();
-            CONSEC('R', step_);
+            CONSEC('R', static_cast<int>(step_));
             return conditions_.PCOND(0);
         case Field::Factor: {
             std::string v = rt.get("CSAY03").textOrEmpty();
@@ -315,9 +307,9 @@ bool WeighingSession::CONSEC(char mode, int series) {
     TS_PROCEDURE(cx_.procedures(), "CONSEC");
     if (series != 1 && series != 2) return true;
     DrawResult r = drawTickets(cx_, {series}, cx_.rt().get("CSAY02").textOrEmpty(), mode == 'A');
-    selectWdata();
     if (r.status == DrawStatus::CounterBusy) return false;
-    if (r.status == DrawStatus::Ok) setField(series == 1 ? Field::InNumber : Field::OutNumber, Value::text(r.numbers[0]));
+    if (r.status == DrawStatus::Ok)
+        setField(series == 1 ? Field::InNumber : Field::OutNumber, Value::text(r.numbers[0]));
     return true;
 }
 
@@ -325,22 +317,22 @@ bool WeighingSession::CONSEC(char mode, int series) {
 
 bool WeighingSession::GTARE() {
     TS_PROCEDURE(cx_.procedures(), "GTARE");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    selectWdata();
     std::uint32_t back = w.recno();
-    w.setOrder(1);
+    w.setOrder(kStatusOrder);
     if (!w.seek(Value::text("1")) || w.eof()) {
         cx_.ui.message(kInProcessTitle, "OUT OF DATA !", ports::MsgKind::Info);
         w.goTo(back);
     } else {
-        ui::RecordWindow list(cx_.areas(), wdataArea_, cx_.rt(), inProcessColumns());
+        ui::RecordList list(cx_.areas(), wdataArea_, cx_.rt(), inProcessColumns());
         list.setScope(std::string(kInProcessScope));
         list.refresh();
         if (ports_.inProcess && ports_.inProcess->pick(list) && !w.eof())
-            setField(Field::Truck, Value::text(padded(w.get("TRUCK").textOrEmpty(), 20)));
+            setField(Field::Truck, Value::text(xbase::padTo(w.get("TRUCK").textOrEmpty(), 20)));
         w.goTo(back);
     }
-    w.setOrder(2);
+    w.setOrder(kBrowseOrder);
     setButton(Button::InProcess, false);
     focus_ = FocusTarget{FocusTarget::Field, Field::Truck};
     return true;
@@ -366,25 +358,26 @@ void WeighingSession::afterWeight(int row, std::int64_t weight, int scale) {
 
 void WeighingSession::READW(int row) {
     TS_PROCEDURE(cx_.procedures(), "READW");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     if (!ports_.weights) return;
     ReadResult r = ports_.weights->READW(row);
     cx_.rt().set("CNOFSCALE", Value::integer(r.scaleNumber));
-    selectWdata();
     if (!r.weight) return;
     afterWeight(row, *r.weight, r.scaleNumber);
     sounds_->NSOUND(static_cast<double>(*r.weight));
     setButton(Button::Save, true);
     focus_ = FocusTarget{FocusTarget::NetWeight, Field::W1};
     sendOutput(scale::OutputEvent::WeightTaken);
-    if (step_ > 1) conditions_.PSETVAR();
+    if (step_ != Step::WeighIn) conditions_.PSETVAR();  // a reading only runs during an entry
 }
 
 bool WeighingSession::GETTARE(int row) {
     TS_PROCEDURE(cx_.procedures(), "GETTARE");
+    store::SelectionGuard keep(cx_.areas(), wdataArea_);
     xbase::Runtime& rt = cx_.rt();
     rt.set("CNOFSCALE", Value::integer(0));
-    store::Table* trucks = tableOf(cx_, "TruckDT");
-    const std::string truck = padded(rt.get("CSAY01").textOrEmpty(), 20);
+    store::Table* trucks = cx_.areas().tableOf("TruckDT");
+    const std::string truck = xbase::padTo(rt.get("CSAY01").textOrEmpty(), 20);
     bool found = trucks && trucks->seek(Value::text(truck)) && !trucks->eof();
     if (found || cx_.text("CTRKTARE3") == "1") {
         sounds_->TSOUND(13);
@@ -395,7 +388,6 @@ bool WeighingSession::GETTARE(int row) {
     } else {
         cx_.ui.message(kHistoryTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
     }
-    selectWdata();
     conditions_.PCOND(3);
     return true;
 }

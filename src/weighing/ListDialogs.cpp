@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 #include "ui/Text.h"
 #include "weighing/WeighingSession.h"
@@ -56,7 +56,7 @@ QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent
 
 }  // namespace
 
-InProcessDialog::InProcessDialog(ui::RecordWindow& list, QWidget* parent) : QDialog(parent) {
+InProcessDialog::InProcessDialog(ui::RecordList& list, QWidget* parent) : QDialog(parent) {
     setWindowTitle(ui::qtext(kInProcessTitle));
     setFixedSize(kWidth, kHeight);
     list_ = new ui::RecordListView(list, this);
@@ -77,14 +77,13 @@ void InProcessDialog::choose() {
     if (!list_->window().pastEnd()) accept();
 }
 
-SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordWindow& list, QWidget* parent)
-    : QDialog(parent) {
+SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordList& list, QWidget* parent) : QDialog(parent) {
     setWindowTitle(ui::qtext(kSearchTitle));
     setFixedSize(kWidth, kHeight);
     list_ = new ui::RecordListView(list, this);
     buttons_ << makeButton("SELECT", "SELECT THIS RECORD", this) << makeButton("TOP", "GO TO TOP OF FILE", this)
              << makeButton("BOTTOM", "GO TO BOTTOM OF FILE", this);
-    text_ = new ui::PictureEdit(ui::EditPicture("", 'C', kTextChars, 0), this);
+    text_ = new ui::PictureLineEdit(ui::PictureRules("", 'C', kTextChars, 0), this);
     text_->setObjectName("text");
 
     auto* row = new QHBoxLayout;
@@ -107,7 +106,7 @@ SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordWindow& l
     // A button pressed while the text field waits for its check lets the search run first.
     auto settled = [this](auto action) {
         return [this, action] {
-            ui::PictureEdit::runPendingChecks();
+            ui::PictureLineEdit::runPendingChecks();
             action();
         };
     };
@@ -125,12 +124,12 @@ QPushButton* SearchListDialog::button(const QString& caption) const {
     return nullptr;
 }
 
-bool QtInProcessPicker::pick(ui::RecordWindow& list) {
+bool QtInProcessPicker::pick(ui::RecordList& list) {
     InProcessDialog d(list, parent_);
     return d.exec() == QDialog::Accepted;
 }
 
-void QtSearchDialog::run(WeighingSession& session, ui::RecordWindow& list) {
+void QtSearchDialog::run(WeighingSession& session, ui::RecordList& list) {
     SearchListDialog d(session, list, parent_);
     d.exec();
 }

@@ -9,7 +9,7 @@
 class QPushButton;
 
 namespace ui {
-class PictureEdit;
+class PictureLineEdit;
 class RecordListView;
 }  // namespace ui
 
@@ -20,7 +20,7 @@ namespace weighing {
 class InProcessDialog final : public QDialog {
     Q_OBJECT
 public:
-    InProcessDialog(ui::RecordWindow& list, QWidget* parent = nullptr);
+    InProcessDialog(ui::RecordList& list, QWidget* parent = nullptr);
     ui::RecordListView* list() const { return list_; }
     QPushButton* selectButton() const { return select_; }
 
@@ -35,29 +35,29 @@ private:
 class SearchListDialog final : public QDialog {
     Q_OBJECT
 public:
-    SearchListDialog(WeighingSession& session, ui::RecordWindow& list, QWidget* parent = nullptr);
+    SearchListDialog(WeighingSession& session, ui::RecordList& list, QWidget* parent = nullptr);
     ui::RecordListView* list() const { return list_; }
-    ui::PictureEdit* textField() const { return text_; }
+    ui::PictureLineEdit* textField() const { return text_; }
     // "SELECT", "TOP" or "BOTTOM".
     QPushButton* button(const QString& caption) const;
 
 private:
     ui::RecordListView* list_;
-    ui::PictureEdit* text_;
+    ui::PictureLineEdit* text_;
     QList<QPushButton*> buttons_;
 };
 
 class QtInProcessPicker final : public InProcessPicker {
 public:
     explicit QtInProcessPicker(QWidget* parent) : parent_(parent) {}
-    bool pick(ui::RecordWindow& list) override;
+    bool pick(ui::RecordList& list) override;
     QWidget* parent_;
 };
 
 class QtSearchDialog final : public SearchDialog {
 public:
     explicit QtSearchDialog(QWidget* parent) : parent_(parent) {}
-    void run(WeighingSession& session, ui::RecordWindow& list) override;
+    void run(WeighingSession& session, ui::RecordList& list) override;
     QWidget* parent_;
 };
 

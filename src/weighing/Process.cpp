@@ -1,9 +1,9 @@
 #include "weighing/Process.h"
 
-#include "codes/QtPicker.h"
+#include "codes/QtCodeScreens.h"
+#include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
 #include "scale/ReadWeight.h"
-#include "scale/SoundPlayer.h"
 #include "weighing/ListDialogs.h"
 #include "weighing/PopCodePicker.h"
 #include "weighing/WeighingDialog.h"
@@ -22,10 +22,13 @@ public:
         auto lookup = [this](std::string_view name) { return cx_.variableText(name); };
         scale::ScaleSettings settings = scale::ScaleSettings::fromVariables(lookup);
         scale::OutputSettings outputs = scale::OutputSettings::fromVariables(lookup);
-        scale::SoundSettings sounds = scale::SoundSettings::fromVariables(lookup);
+        core::SoundSettings sounds = core::SoundSettings::fromVariables(lookup);
         scale::OutputController controller(outputs, settings, cx_.serial, cx_.clock);
-        scale::SoundPlayer player(sounds, cx_.sound);
-        scale::ReadingServices services{cx_.serial, cx_.clock, cx_.sound, &player,
+        core::SoundPlayer player(sounds, cx_.sound);
+        scale::ReadingServices services{cx_.serial,
+                                        cx_.clock,
+                                        cx_.sound,
+                                        &player,
                                         controller.enabled() ? &controller : nullptr,
                                         static_cast<int>(cx_.rt().get("CIODIR").num())};
         scale::ReadingOutcome o = scale::readWeight(settings, services, cx_.ui, parent_);
@@ -45,7 +48,7 @@ void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets) {
     QtWeightReader reader(cx, parent);
     // The code fields' pick list is the code table browser; its window opens over the
     // window in front (the screen).
-    codes::QtPicker browser(parent);
+    codes::QtCodeScreens browser(parent);
     PopCodePicker codes(cx, browser);
     QtInProcessPicker inProcess(parent);
     QtSearchDialog search(parent);

@@ -13,25 +13,21 @@ std::string text(store::Table& w, const char* field) {
     return v.isText() ? v.str() : std::string();
 }
 
-std::string weight(store::Table& w, const char* field) {
-    return xbase::formatNumber(w.get(field), 6, 0);
-}
+std::string weight(store::Table& w, const char* field) { return xbase::formatNumber(w.get(field), 6, 0); }
 
-std::string date(store::Table& w, const char* field) {
-    return xbase::dtoc(w.get(field).jdn(), "dd/mm/yyyy");
-}
+std::string date(store::Table& w, const char* field) { return xbase::dtoc(w.get(field).jdn(), "dd/mm/yyyy"); }
 
 }  // namespace
 
-std::string responseText(int step, store::Table& w) {
+std::string responseText(Step step, store::Table& w) {
     const std::string truck(xbase::trimBlanks(text(w, "TRUCK")));
-    if (step == 1)
+    if (step == Step::WeighIn)
         return "Truck In," + text(w, "TICKET1") + ",Truck No." + truck + ",date:" + date(w, "DAYIN") +
                ",Time:" + text(w, "TMIN") + "," + weight(w, "W1") + "Kg.";
-    if (step == 2 || step == 4)
-        return std::string(step == 2 ? "Truck Out," : "Truck In&Out,") + text(w, "TICKET1") + "," +
-               text(w, "TICKET2") + ",Truck No." + truck + ",date:" + date(w, "DAYOUT") + ",Time:" +
-               text(w, "TMOUT") + "," + weight(w, "W2") + "Kg.";
+    if (step == Step::WeighOut || step == Step::OneStep)
+        return std::string(step == Step::WeighOut ? "Truck Out," : "Truck In&Out,") + text(w, "TICKET1") + "," +
+               text(w, "TICKET2") + ",Truck No." + truck + ",date:" + date(w, "DAYOUT") + ",Time:" + text(w, "TMOUT") +
+               "," + weight(w, "W2") + "Kg.";
     return {};
 }
 

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "store/Table.h"
+#include "weighing/ScreenValues.h"
 
 namespace weighing {
 
 // The text for a save of step 1 (weigh-in), 2 (weigh-out) or 4 (one-step) from the saved
 // record; "" for any other step. SCOMM adds CR LF.
-std::string responseText(int step, store::Table& wdata);
+std::string responseText(Step step, store::Table& wdata);
 
 // The port (1..4) for the scale code of the weighing, 0 for none. A weight from one scale
 // goes back to that scale's port. Two scales added (9) answer on the first port of the

@@ -22,18 +22,6 @@ std::string ticketText(double number) {
 namespace {
 
 // The work area to come back to, whatever happens in between.
-class KeepSelection {
-public:
-    explicit KeepSelection(store::WorkAreas& a) : a_(a), area_(a.selected()) {}
-    ~KeepSelection() { a_.select(area_); }
-    KeepSelection(const KeepSelection&) = delete;
-    KeepSelection& operator=(const KeepSelection&) = delete;
-
-private:
-    store::WorkAreas& a_;
-    int area_;
-};
-
 // The counter table opened alone in a free area, closed again on the way out.
 class CounterTable {
 public:
@@ -80,9 +68,8 @@ std::string digits(double n) {
 
 }  // namespace
 
-DrawResult drawTickets(core::Context& cx, const std::vector<int>& series,
-                       const std::string& typeCode, bool assign) {
-    KeepSelection keep(cx.areas());
+DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const std::string& typeCode, bool assign) {
+    store::SelectionGuard keep(cx.areas());
     DrawResult r;
     CounterTable consec(cx);
     if (!consec.open()) {
@@ -101,8 +88,7 @@ DrawResult drawTickets(core::Context& cx, const std::vector<int>& series,
     }
     store::Table* types = nullptr;
     if (needType) {
-        int area = cx.areas().areaOf("Cartype");
-        types = area ? cx.areas().table(area) : nullptr;
+        types = cx.areas().tableOf("Cartype");
         bool found = false;
         if (types && !xbase::trimBlanks(typeCode).empty()) {
             types->setOrder(types->orderCount() > 0 ? 1 : 0);
@@ -117,7 +103,7 @@ DrawResult drawTickets(core::Context& cx, const std::vector<int>& series,
         }
     }
     if (types && assign) {
-        cx.areas().select(cx.areas().areaOf("Cartype"));
+        cx.areas().select("Cartype");
         store::HelperContext h = cx.helpers();
         store::REC_LOCK(h, 0);  // waits without limit; the holder keeps it for one write
     }

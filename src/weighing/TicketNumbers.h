@@ -38,7 +38,6 @@ struct DrawResult {
 // number of each series (1 in-ticket, 2 out-ticket) for the truck type `typeCode`. The
 // table Cartype must be open under that alias with its index on code; the selected work
 // area is kept. A preview of a per-type series without a type record gives kNoTicket.
-DrawResult drawTickets(core::Context& cx, const std::vector<int>& series,
-                       const std::string& typeCode, bool assign);
+DrawResult drawTickets(core::Context& cx, const std::vector<int>& series, const std::string& typeCode, bool assign);
 
 }  // namespace weighing

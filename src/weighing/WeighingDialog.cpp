@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "ui/Pictures.h"
+#include "ui/BitmapFiles.h"
 #include "ui/Text.h"
 
 namespace weighing {
@@ -35,15 +35,15 @@ const QString kPlainField = "QLineEdit { background: white; color: black; }";
 constexpr int kH = 20;  // height of a line
 
 bool isCodeOrUpper(Field f) {
-    return f == Field::Truck || f == Field::Type || f == Field::Company || f == Field::Product ||
-           f == Field::Subcon || f == Field::VatCase;
+    return f == Field::Truck || f == Field::Type || f == Field::Company || f == Field::Product || f == Field::Subcon ||
+           f == Field::VatCase;
 }
 
 }  // namespace
 
 WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDialog(parent), s_(session) {
     core::Context& cx = s_.context();
-    setWindowTitle(ui::qtext("  TRUCK WEIHING PROCESS : " + cx.text("CHLINE")));
+    setWindowTitle(ui::qtext(kScreenTitle + cx.text("CHLINE")));
     setFixedSize(605, 440);
 
     // Band 1: the truck number, "C", RECORD and the status.
@@ -117,13 +117,20 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDia
         const char* bitmap;
         const char* tip;
     };
-    const Pic pics[] = {{Button::Prev, "prev.bmp", "PREVIOUS RECORD"},   {Button::Next, "next.bmp", "NEXT RECORD"},
-                        {Button::Top, "top.bmp", "FIRST RECORD"},        {Button::Bottom, "bottom.bmp", "LAST RECORD"},
-                        {Button::TwoStep, "Method1.bmp", "2 STEP WEIGHING"}, {Button::OneStep, "Method2.bmp", "1 STEP WEIGHING"},
-                        {Button::Edit, "config.bmp", "EDITING"},         {Button::Delete, "del.bmp", "DELETING"},
-                        {Button::Search, "inspsma.bmp", "SEARCHING"},    {Button::Print, "report.bmp", "TICKET PRINTING"},
-                        {Button::Calc, "calc.bmp", "CALCULATOR"},        {Button::Exit, "door.bmp", "EXIT"}};
-    for (int i = 0; i < 12; ++i) makePicture(pics[i].b, pics[i].bitmap, pics[i].tip, 8 + (i % 4) * 40, 296 + (i / 4) * 40);
+    const Pic pics[] = {{Button::Prev, "prev.bmp", "PREVIOUS RECORD"},
+                        {Button::Next, "next.bmp", "NEXT RECORD"},
+                        {Button::Top, "top.bmp", "FIRST RECORD"},
+                        {Button::Bottom, "bottom.bmp", "LAST RECORD"},
+                        {Button::TwoStep, "Method1.bmp", "2 STEP WEIGHING"},
+                        {Button::OneStep, "Method2.bmp", "1 STEP WEIGHING"},
+                        {Button::Edit, "config.bmp", "EDITING"},
+                        {Button::Delete, "del.bmp", "DELETING"},
+                        {Button::Search, "inspsma.bmp", "SEARCHING"},
+                        {Button::Print, "report.bmp", "TICKET PRINTING"},
+                        {Button::Calc, "calc.bmp", "CALCULATOR"},
+                        {Button::Exit, "door.bmp", "EXIT"}};
+    for (int i = 0; i < 12; ++i)
+        makePicture(pics[i].b, pics[i].bitmap, pics[i].tip, 8 + (i % 4) * 40, 296 + (i / 4) * 40);
     const int figY[] = {292, 316, 340, 364, 388};
     makeLabel("AMOUNT", 170, figY[0], 84);
     makeDisplay(kAmount, 256, figY[0], 100);
@@ -201,7 +208,7 @@ QLabel* WeighingDialog::display(const char* variable) const {
 QAbstractButton* WeighingDialog::makePicture(Button b, const char* bitmap, const char* tip, int x, int y) {
     auto* t = new QToolButton(this);
     t->setGeometry(x, y, 36, 36);
-    QPixmap pm = ui::loadPicture(s_.context().text("CDRV1"), std::string("bitmaps\\") + bitmap);
+    QPixmap pm = ui::loadBitmap(s_.context().text("CDRV1"), std::string("bitmaps\\") + bitmap);
     if (pm.isNull())
         t->setText(QString(tip).left(4));
     else {
@@ -217,12 +224,12 @@ QAbstractButton* WeighingDialog::makePicture(Button b, const char* bitmap, const
             case Button::Next: s_.PRONEXT(); break;
             case Button::Top: s_.PROTOP(); break;
             case Button::Bottom: s_.PROBOTTOM(); break;
-            case Button::TwoStep: s_.PROADD(2); break;
-            case Button::OneStep: s_.PROADD(4); break;
+            case Button::TwoStep: s_.PROADD(Step::WeighOut); break;
+            case Button::OneStep: s_.PROADD(Step::OneStep); break;
             case Button::Edit: s_.PROEDIT(); break;
             case Button::Delete: s_.PRODEL(); break;
             case Button::Search: s_.PROCSEEK(); break;
-            case Button::Print: s_.printTicket(1); break;
+            case Button::Print: s_.printTicket(TicketFormat::First); break;
             case Button::Calc: s_.calculator(); break;
             case Button::Exit:
                 if (s_.mayClose()) accept();
@@ -234,7 +241,7 @@ QAbstractButton* WeighingDialog::makePicture(Button b, const char* bitmap, const
     if (b == Button::Print) {
         t->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(t, &QToolButton::customContextMenuRequested, this, [this, t] {
-            if (t->isEnabled()) act(true, [this] { s_.printTicket(2); });
+            if (t->isEnabled()) act(true, [this] { s_.printTicket(TicketFormat::X); });
         });
     }
     return t;
@@ -283,7 +290,7 @@ void WeighingDialog::pushText(Field f) {
 bool WeighingDialog::leaveFocusedField() {
     bool ok = false;
     Field f = fieldOf(focusWidget(), &ok);
-    if (!ok || !s_.fieldOpen(f) || s_.step() == 0) return true;
+    if (!ok || !s_.fieldOpen(f) || s_.step() == Step::Browsing) return true;
     pushText(f);
     bool passed = s_.fieldExit(f);
     if (!passed) {
@@ -321,7 +328,7 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
         // or a list taking the window's focus does not.
         bool toField = false;
         fieldOf(QApplication::focusWidget(), &toField);
-        if (ok && toField && s_.fieldOpen(f) && s_.step() != 0 && r != Qt::ActiveWindowFocusReason &&
+        if (ok && toField && s_.fieldOpen(f) && s_.step() != Step::Browsing && r != Qt::ActiveWindowFocusReason &&
             r != Qt::PopupFocusReason) {
             bool passed = false;
             {
@@ -348,7 +355,7 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
             // moves on as Tab does).
             Busy busy(busy_);
             bool passed = true;
-            if (s_.fieldOpen(f) && s_.step() != 0) {
+            if (s_.fieldOpen(f) && s_.step() != Step::Browsing) {
                 pushText(f);
                 passed = s_.fieldExit(f);
             }
@@ -403,7 +410,7 @@ void WeighingDialog::focusNeighbour(Field from, bool forward) {
 
 void WeighingDialog::updateDirection() {
     const char* bmp = s_.direction() == 0 ? "truckr.bmp" : "truckl.bmp";
-    QPixmap pm = ui::loadPicture(s_.context().text("CDRV1"), std::string("bitmaps\\") + bmp);
+    QPixmap pm = ui::loadBitmap(s_.context().text("CDRV1"), std::string("bitmaps\\") + bmp);
     direction_->setIcon(QIcon(pm));
     direction_->setIconSize(QSize(96, 64));
 }
@@ -422,7 +429,8 @@ void WeighingDialog::refresh() {
     }
     for (auto& [var, label] : displays_) label->setText(ui::qtext(s_.displayText(var)).trimmed());
     for (int i = 0; i < kButtonCount; ++i)
-        if (buttons_[static_cast<std::size_t>(i)]) buttons_[static_cast<std::size_t>(i)]->setEnabled(s_.enabled(static_cast<Button>(i)));
+        if (buttons_[static_cast<std::size_t>(i)])
+            buttons_[static_cast<std::size_t>(i)]->setEnabled(s_.enabled(static_cast<Button>(i)));
     position_->setText(ui::qtext(s_.context().text(kPosition)));
     status_->setText(ui::qtext(s_.statusCaption()));
     priceCaption_->setText(ui::qtext(s_.priceCaption()));

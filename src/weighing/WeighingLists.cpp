@@ -7,10 +7,8 @@ namespace {
 std::vector<ui::ListColumn> weighingColumns(int truckWidth) {
     // W1 is N(6,0): the field itself is the weight in 6 characters.
     return {
-        {" NUMBER", "TICKET1", 100, ui::Align::Left},
-        {" TRUCK No.", "TRUCK", truckWidth, ui::Align::Left},
-        {" DATE", "DAYIN", 80, ui::Align::Left},
-        {" TIME", "TMIN", 60, ui::Align::Left},
+        {" NUMBER", "TICKET1", 100, ui::Align::Left}, {" TRUCK No.", "TRUCK", truckWidth, ui::Align::Left},
+        {" DATE", "DAYIN", 80, ui::Align::Left},      {" TIME", "TMIN", 60, ui::Align::Left},
         {"WEIGHT ", "W1", 100, ui::Align::Right},
     };
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 
 namespace weighing {
 

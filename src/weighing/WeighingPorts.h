@@ -8,7 +8,7 @@
 #include <string_view>
 
 namespace ui {
-class RecordWindow;
+class RecordList;
 }
 
 namespace weighing {
@@ -43,7 +43,7 @@ public:
     // Shows `list`, the trucks in process (WDATA in order 1, its rows limited to status
     // "1"), on the first of them. True when the operator chose the highlighted row (SELECT
     // or a double click); the row is the table's current record.
-    virtual bool pick(ui::RecordWindow& list) = 0;
+    virtual bool pick(ui::RecordList& list) = 0;
 };
 
 class SearchDialog {
@@ -52,14 +52,18 @@ public:
     // Shows `list`, every weighing in order 2, on the shown record. Moving the list moves
     // WDATA's current record; the text field runs the session's PROCSEEKS and refreshes
     // the list. The session shows the record the list is on when the dialog returns.
-    virtual void run(WeighingSession& session, ui::RecordWindow& list) = 0;
+    virtual void run(WeighingSession& session, ui::RecordList& list) = 0;
 };
+
+// The two ticket formats of a site, by the system's numbers: the first (a left click on
+// the ticket picture) and the "X" format (a right click, scripts ticket1X/ticket2X).
+enum class TicketFormat : int { First = 1, X = 2 };
 
 class TicketPrinter {
 public:
     virtual ~TicketPrinter() = default;
-    // Prints the ticket of the current WDATA record: variant 1 (left click) or 2 (right).
-    virtual void print(int variant) = 0;
+    // Prints the ticket of the current WDATA record in one of the two formats.
+    virtual void print(TicketFormat format) = 0;
 };
 
 struct WeighingPorts {

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "core/Context.h"
+#include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
 #include "scale/ScaleSettings.h"
-#include "scale/SoundPlayer.h"
 #include "weighing/Conditions.h"
 #include "weighing/Formulas.h"
 #include "weighing/ScreenValues.h"
@@ -24,7 +24,10 @@
 
 namespace weighing {
 
-// Titles and messages of the weighing screen.
+// Titles and messages of the weighing screen. They are the system's own texts, read by
+// operators and sites as they stand: the odd spellings ("WEIHING", "INCOMPLETED") stay.
+inline constexpr const char* kScreenTitle = "  TRUCK WEIHING PROCESS : ";  // followed by CHLINE
+inline constexpr const char* kIncompleteEntry = "INCOMPLETED ENTRY !";
 inline constexpr const char* kProcessTitle = "  TRUCK WEIGHING PROCESS";
 inline constexpr const char* kTruckProcessTitle = "  WEIGHING TRUCK PROCESS";
 inline constexpr const char* kInProcessTitle = "  TRUCK IN PROCESS";
@@ -43,7 +46,18 @@ inline constexpr const char* kAlreadyIn = "THIS TRUCK IS IN PROCESS AT ANOTHER S
 
 // The buttons of the screen.
 enum class Button : int {
-    Prev, Next, Top, Bottom, TwoStep, OneStep, Edit, Delete, Search, Print, Calc, Exit,
+    Prev,
+    Next,
+    Top,
+    Bottom,
+    TwoStep,
+    OneStep,
+    Edit,
+    Delete,
+    Search,
+    Print,
+    Calc,
+    Exit,
     InProcess,  // "C"
     ReadIn,     // "W" of the in row
     TareIn,     // "T" of the in row
@@ -76,7 +90,7 @@ public:
     void close();
     bool isOpen() const { return open_; }
     // The dialog may close only while browsing.
-    bool mayClose() const { return step_ == 0; }
+    bool mayClose() const { return step_ == Step::Browsing; }
 
     // --- showing and browsing ---
     void PRODISP();
@@ -87,7 +101,7 @@ public:
     void TRKDIR();
 
     // --- the entry ---
-    void PROADD(int step);
+    void PROADD(Step step);
     // The typed text of a field, as the view's edit field holds it; numbers may carry
     // thousands separators, dates are dd/mm/yyyy.
     void setFieldText(Field f, std::string_view typed);
@@ -104,7 +118,7 @@ public:
     void cancel();
     void PROGETC();
     bool CONSEC(char mode, int series);
-    bool COMPCHK(int step);
+    bool COMPCHK(Step step);
     void CARINCHK();
 
     // --- edit, delete, search, print ---
@@ -112,11 +126,11 @@ public:
     void PRODEL();
     void PROCSEEK();
     bool PROCSEEKS(std::string_view text);
-    void printTicket(int variant);
+    void printTicket(TicketFormat format);
     void calculator();
 
     // --- state for the view ---
-    int step() const { return step_; }
+    Step step() const { return step_; }
     bool fieldOpen(Field f) const { return fieldEnabled_[idx(f)]; }
     bool fieldHighlighted(Field f) const { return highlighted_[idx(f)]; }
     bool enabled(Button b) const { return buttons_[static_cast<std::size_t>(b)]; }
@@ -140,27 +154,21 @@ private:
     static std::size_t idx(Field f) { return static_cast<std::size_t>(f); }
     void setButton(Button b, bool on) { buttons_[static_cast<std::size_t>(b)] = on; }
     void openField(Field f, bool on = true);
-    void setStep(int s);
+    void setStep(Step s);
     void setNpos(std::uint32_t r);
     std::uint32_t npos() const;
     bool twoStepAllowed() const;
     void enableBrowseButtons(bool on);
     void sendOutput(scale::OutputEvent e);
     void sendReset();
-    void selectWdata();
     void refreshOrdinal();
-    void showPosition();
     void goEmptyRecord();
     void newTruckValues();
     void outValues();
     void openStepFields();
     bool codeCheck(Field f);
     void afterWeight(int row, std::int64_t weight, int scale);
-    void recordTare(store::Table& w);
-    void writeInPart(store::Table& w);
-    void writeOutPart(store::Table& w);
-    void auditEdit(store::Table& w, bool outPart);
-    void respond(int step, store::Table& w);
+    void respond(Step step, store::Table& w);
     bool saveAbort();
     bool save();
     void beep();
@@ -172,11 +180,11 @@ private:
     Conditions conditions_;
     scale::ScaleSettings scaleSettings_;
     scale::OutputSettings outputSettings_;
-    scale::SoundSettings soundSettings_;
+    core::SoundSettings soundSettings_;
     std::unique_ptr<scale::OutputController> outputs_;
-    std::unique_ptr<scale::SoundPlayer> sounds_;
+    std::unique_ptr<core::SoundPlayer> sounds_;
     bool open_ = false;
-    int step_ = 0;
+    Step step_ = Step::Browsing;
     std::array<bool, kFieldCount> fieldEnabled_{};
     std::array<bool, kFieldCount> highlighted_{};
     std::array<bool, kButtonCount> buttons_{};

@@ -1,14 +1,15 @@
 #include "xbase/Dates.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include <cstring>
 
 #include "xbase/Text.h"
 
 namespace xbase {
 
-static bool leapYear(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+static bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int daysInMonth(int year, int month) {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -147,9 +148,7 @@ void DateFormatPlan::append(std::string& out, std::int32_t jdn) const {
         if (from[i]) o[i] = digits[from[i] - 1];
 }
 
-void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) {
-    DateFormatPlan(fmt).append(out, jdn);
-}
+void appendDtoc(std::string& out, std::int32_t jdn, std::string_view fmt) { DateFormatPlan(fmt).append(out, jdn); }
 
 std::string dtoc(std::int32_t jdn, std::string_view fmt) {
     std::string s;
@@ -200,16 +199,22 @@ std::int32_t ctod(std::string_view text, std::string_view fmt, int epoch) {
 }
 
 const char* monthNameEn(int m) {
-    static const char* names[12] = {"January",   "February", "March",    "April",
-                                    "May",       "June",     "July",     "August",
-                                    "September", "October",  "November", "December"};
+    static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                    "July",    "August",   "September", "October", "November", "December"};
     return m >= 1 && m <= 12 ? names[m - 1] : "";
 }
 
 const char* dayNameEn(int dow) {
-    static const char* names[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                   "Thursday", "Friday", "Saturday"};
+    static const char* names[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
     return dow >= 1 && dow <= 7 ? names[dow - 1] : "";
+}
+
+std::string clockTime(double secondsOfDay) {
+    long long s = static_cast<long long>(std::floor(secondsOfDay)) % 86400;
+    if (s < 0) s += 86400;
+    char b[16];
+    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return b;
 }
 
 }  // namespace xbase

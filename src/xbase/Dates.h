@@ -58,4 +58,8 @@ std::int32_t ctod(std::string_view text, std::string_view format, int epoch);
 const char* monthNameEn(int month);
 const char* dayNameEn(int dow);
 
+// A time of day as the system writes it, "hh:mm:ss": whole seconds, taken modulo a day
+// (a negative count counts back from midnight).
+std::string clockTime(double secondsOfDay);
+
 }  // namespace xbase

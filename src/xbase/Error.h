@@ -53,7 +53,7 @@ class Error : public std::exception {
 public:
     int genCode = 0;
     int osCode = 0;
-    int severity = 2;  // 1 warning, above 1 error
+    int severity = 2;                // 1 warning, above 1 error
     std::string subsystem = "BASE";  // empty: none ("???")
     std::optional<int> subCode;      // none: "/???"
     std::string description;

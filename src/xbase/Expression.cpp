@@ -18,16 +18,10 @@ Expression Expression::compile(Runtime& rt, std::string_view text) {
     return Expression(rt, std::string(text), std::move(root));
 }
 
-Value Expression::eval() const {
-    return root_->eval(*rt_);
-}
+Value Expression::eval() const { return root_->eval(*rt_); }
 
-bool Expression::isMemoField() const {
-    return root_->readsMemo(*rt_);
-}
+bool Expression::isMemoField() const { return root_->readsMemo(*rt_); }
 
-Value evaluate(Runtime& rt, std::string_view text) {
-    return Expression::compile(rt, text).eval();
-}
+Value evaluate(Runtime& rt, std::string_view text) { return Expression::compile(rt, text).eval(); }
 
 }  // namespace xbase

@@ -29,8 +29,7 @@ public:
     // A bare name is asked on every evaluation, also when it turns out to be a working
     // variable, so a provider should remember misses in the cache too (field -1 at the
     // current generation) to keep formulas over working variables fast.
-    virtual bool readField(std::string_view alias, std::string_view name, FieldCache& cache,
-                           Value& out) = 0;
+    virtual bool readField(std::string_view alias, std::string_view name, FieldCache& cache, Value& out) = 0;
 
     // Selects the work area named by alias (or number) for the evaluation of
     // alias->( expr ); returns false when there is none. `previous` receives the area to
@@ -40,9 +39,7 @@ public:
 
     // True when the field is a memo field (TYPE() reports "M" for it). Tables without memo
     // fields need not override this.
-    virtual bool isMemoField(std::string_view /*alias*/, std::string_view /*name*/) {
-        return false;
-    }
+    virtual bool isMemoField(std::string_view /*alias*/, std::string_view /*name*/) { return false; }
 };
 
 }  // namespace xbase

@@ -6,12 +6,8 @@ namespace xbase {
 
 namespace {
 
-bool nameStart(char c) {
-    return isAlpha(c) || c == '_';
-}
-bool nameChar(char c) {
-    return isAlpha(c) || isDigit(c) || c == '_';
-}
+bool nameStart(char c) { return isAlpha(c) || c == '_'; }
+bool nameChar(char c) { return isAlpha(c) || isDigit(c) || c == '_'; }
 
 // A dotted word (.AND., .T., ...) at position i, or End.
 Tok dottedWord(std::string_view s, std::size_t i, std::size_t& len) {
@@ -47,10 +43,8 @@ std::vector<Token> tokenize(std::string_view s) {
             case Tok::False:
             case Tok::RParen:
             case Tok::Inc:
-            case Tok::Dec:
-                return false;
-            default:
-                return true;
+            case Tok::Dec: return false;
+            default: return true;
         }
     };
     while (i < s.size()) {
@@ -69,9 +63,7 @@ std::vector<Token> tokenize(std::string_view s) {
             std::size_t j = i;
             if (c == '0' && j + 2 < s.size() && (s[j + 1] == 'x' || s[j + 1] == 'X')) {
                 std::size_t k = j + 2;
-                while (k < s.size() &&
-                       (isDigit(s[k]) || (upperAscii(s[k]) >= 'A' && upperAscii(s[k]) <= 'F')))
-                    ++k;
+                while (k < s.size() && (isDigit(s[k]) || (upperAscii(s[k]) >= 'A' && upperAscii(s[k]) <= 'F'))) ++k;
                 if (k > j + 2) {
                     t.kind = Tok::Number;
                     t.text = std::string(s.substr(i, k - i));
@@ -137,24 +129,12 @@ std::vector<Token> tokenize(std::string_view s) {
         char n2 = i + 2 < s.size() ? s[i + 2] : '\0';
         len = 1;
         switch (c) {
-            case '(':
-                t.kind = Tok::LParen;
-                break;
-            case ')':
-                t.kind = Tok::RParen;
-                break;
-            case ',':
-                t.kind = Tok::Comma;
-                break;
-            case '$':
-                t.kind = Tok::Dollar;
-                break;
-            case '&':
-                t.kind = Tok::Macro;
-                break;
-            case '#':
-                t.kind = Tok::Ne;
-                break;
+            case '(': t.kind = Tok::LParen; break;
+            case ')': t.kind = Tok::RParen; break;
+            case ',': t.kind = Tok::Comma; break;
+            case '$': t.kind = Tok::Dollar; break;
+            case '&': t.kind = Tok::Macro; break;
+            case '#': t.kind = Tok::Ne; break;
             case '^':
                 if (n1 == '=')
                     t.kind = Tok::PowAssign, len = 2;
@@ -233,9 +213,7 @@ std::vector<Token> tokenize(std::string_view s) {
                 else
                     t.kind = Tok::Bad;
                 break;
-            default:
-                t.kind = Tok::Bad;
-                break;
+            default: t.kind = Tok::Bad; break;
         }
         out.push_back(std::move(t));
         i += len;

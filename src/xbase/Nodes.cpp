@@ -31,17 +31,14 @@ bool allDigits(std::string_view s) {
     throw noAliasError(alias);
 }
 
-Value readAliased(Runtime& rt, const std::string& alias, const std::string& field,
-                  FieldCache& cache) {
+Value readAliased(Runtime& rt, const std::string& alias, const std::string& field, FieldCache& cache) {
     Value out;
     if (FieldProvider* fp = rt.fieldProvider())
         if (fp->readField(alias, field, cache, out)) return out;
     fieldFailure(rt, alias, field);
 }
 
-bool isMemvarAlias(std::string_view a) {
-    return a == "M" || a == "MEMVAR";
-}
+bool isMemvarAlias(std::string_view a) { return a == "M" || a == "MEMVAR"; }
 
 // a + b for two texts within the length limit; false leaves the case to opAdd.
 inline bool appendText(Runtime& rt, Value& a, const Value& b) {
@@ -163,26 +160,13 @@ Value AssignNode::eval(Runtime& rt) {
         }
     }
     switch (op_) {
-        case '+':
-            v = opAdd(rt, Value(*slot_), std::move(v));
-            break;
-        case '-':
-            v = opSub(rt, Value(*slot_), std::move(v));
-            break;
-        case '*':
-            v = opMul(rt, *slot_, v);
-            break;
-        case '/':
-            v = opDiv(rt, *slot_, v);
-            break;
-        case '%':
-            v = opMod(rt, *slot_, v);
-            break;
-        case '^':
-            v = opPow(rt, *slot_, v);
-            break;
-        default:
-            break;
+        case '+': v = opAdd(rt, Value(*slot_), std::move(v)); break;
+        case '-': v = opSub(rt, Value(*slot_), std::move(v)); break;
+        case '*': v = opMul(rt, *slot_, v); break;
+        case '/': v = opDiv(rt, *slot_, v); break;
+        case '%': v = opMod(rt, *slot_, v); break;
+        case '^': v = opPow(rt, *slot_, v); break;
+        default: break;
     }
     *slot_ = v;
     return v;
@@ -192,8 +176,7 @@ Value IncDecNode::eval(Runtime& rt) {
     if (!slot_) slot_ = rt.variables().find(name_);
     if (!slot_) throw noVariableError(name_);
     Value before = *slot_;
-    Value after = inc_ ? opAdd(rt, Value(before), Value::integer(1))
-                       : opSub(rt, Value(before), Value::integer(1));
+    Value after = inc_ ? opAdd(rt, Value(before), Value::integer(1)) : opSub(rt, Value(before), Value::integer(1));
     *slot_ = after;
     return prefix_ ? after : before;
 }
@@ -201,12 +184,9 @@ Value IncDecNode::eval(Runtime& rt) {
 Value UnaryNode::eval(Runtime& rt) {
     Value a = a_->eval(rt);
     switch (op_) {
-        case UnOp::Negate:
-            return opNegate(rt, a);
-        case UnOp::Not:
-            return opNot(rt, a);
-        case UnOp::Plus:
-            break;
+        case UnOp::Negate: return opNegate(rt, a);
+        case UnOp::Not: return opNot(rt, a);
+        case UnOp::Plus: break;
     }
     return a;
 }
@@ -220,18 +200,12 @@ Value BinaryNode::eval(Runtime& rt) {
             // Joining texts appends to the left one where it lies.
             if (a.isText() && b.isText() && appendText(rt, a, b)) return a;
             return opAdd(rt, std::move(a), std::move(b));
-        case BinOp::Sub:
-            return opSub(rt, std::move(a), std::move(b));
-        case BinOp::Mul:
-            return opMul(rt, a, b);
-        case BinOp::Div:
-            return opDiv(rt, a, b);
-        case BinOp::Mod:
-            return opMod(rt, a, b);
-        case BinOp::Pow:
-            return opPow(rt, a, b);
-        case BinOp::Contains:
-            return opContains(rt, a, b);
+        case BinOp::Sub: return opSub(rt, std::move(a), std::move(b));
+        case BinOp::Mul: return opMul(rt, a, b);
+        case BinOp::Div: return opDiv(rt, a, b);
+        case BinOp::Mod: return opMod(rt, a, b);
+        case BinOp::Pow: return opPow(rt, a, b);
+        case BinOp::Contains: return opContains(rt, a, b);
     }
     return Value();
 }
@@ -309,20 +283,13 @@ public:
 
 NodePtr CallNode::make(const Function* fn, std::vector<NodePtr> args) {
     switch (args.size()) {
-        case 0:
-            return std::make_unique<CallNode0>(fn, std::move(args));
-        case 1:
-            return std::make_unique<CallNodeN<1>>(fn, std::move(args));
-        case 2:
-            return std::make_unique<CallNodeN<2>>(fn, std::move(args));
-        case 3:
-            return std::make_unique<CallNodeN<3>>(fn, std::move(args));
-        case 4:
-            return std::make_unique<CallNodeN<4>>(fn, std::move(args));
-        case 5:
-            return std::make_unique<CallNodeN<5>>(fn, std::move(args));
-        default:
-            return std::make_unique<CallNodeMany>(fn, std::move(args));
+        case 0: return std::make_unique<CallNode0>(fn, std::move(args));
+        case 1: return std::make_unique<CallNodeN<1>>(fn, std::move(args));
+        case 2: return std::make_unique<CallNodeN<2>>(fn, std::move(args));
+        case 3: return std::make_unique<CallNodeN<3>>(fn, std::move(args));
+        case 4: return std::make_unique<CallNodeN<4>>(fn, std::move(args));
+        case 5: return std::make_unique<CallNodeN<5>>(fn, std::move(args));
+        default: return std::make_unique<CallNodeMany>(fn, std::move(args));
     }
 }
 

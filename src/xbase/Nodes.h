@@ -74,8 +74,7 @@ private:
 // ( expr )->name: the alias is computed.
 class DynAliasFieldNode final : public Node {
 public:
-    DynAliasFieldNode(NodePtr alias, std::string field)
-        : alias_(std::move(alias)), field_(std::move(field)) {}
+    DynAliasFieldNode(NodePtr alias, std::string field) : alias_(std::move(alias)), field_(std::move(field)) {}
     Value eval(Runtime& rt) override;
 
 private:
@@ -101,8 +100,7 @@ private:
 // made when missing.
 class AssignNode final : public Node {
 public:
-    AssignNode(std::string name, int op, NodePtr value)
-        : name_(std::move(name)), op_(op), value_(std::move(value)) {}
+    AssignNode(std::string name, int op, NodePtr value) : name_(std::move(name)), op_(op), value_(std::move(value)) {}
     Value eval(Runtime& rt) override;
 
 private:
@@ -114,8 +112,7 @@ private:
 
 class IncDecNode final : public Node {
 public:
-    IncDecNode(std::string name, bool inc, bool prefix)
-        : name_(std::move(name)), inc_(inc), prefix_(prefix) {}
+    IncDecNode(std::string name, bool inc, bool prefix) : name_(std::move(name)), inc_(inc), prefix_(prefix) {}
     Value eval(Runtime& rt) override;
 
 private:
@@ -177,8 +174,7 @@ private:
 
 class IIfNode final : public Node {
 public:
-    IIfNode(NodePtr c, NodePtr a, NodePtr b)
-        : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
+    IIfNode(NodePtr c, NodePtr a, NodePtr b) : c_(std::move(c)), a_(std::move(a)), b_(std::move(b)) {}
     Value eval(Runtime& rt) override;
 
 private:

@@ -6,18 +6,14 @@
 
 namespace xbase {
 
-int defaultIntWidth(std::int64_t n) {
-    return (n > 9999999999LL || n < -999999999LL) ? 20 : 10;
-}
+int defaultIntWidth(std::int64_t n) { return (n > 9999999999LL || n < -999999999LL) ? 20 : 10; }
 
 int defaultDoubleWidth(double d) {
     if (!std::isfinite(d)) return 20;
     return (d > 9999999999.0 || d < -999999999.0) ? 20 : 10;
 }
 
-Value makeDouble(double d, int decimals) {
-    return Value::number(d, defaultDoubleWidth(d), decimals);
-}
+Value makeDouble(double d, int decimals) { return Value::number(d, defaultDoubleWidth(d), decimals); }
 
 Value makeWhole(double d, int width) {
     if (std::isfinite(d) && d >= -9.2e18 && d <= 9.2e18 && d == std::trunc(d))
@@ -107,9 +103,7 @@ void exactDigits(double ax, int frac, std::string& intPart, std::string& fracPar
     int prec = frac + 24;
     std::string buf(400 + static_cast<std::size_t>(prec), '\0');
     int need = std::snprintf(buf.data(), buf.size(), "%.*f", prec, ax);
-    buf.resize(need > 0 && static_cast<std::size_t>(need) < buf.size()
-                   ? static_cast<std::size_t>(need)
-                   : 0);
+    buf.resize(need > 0 && static_cast<std::size_t>(need) < buf.size() ? static_cast<std::size_t>(need) : 0);
     if (buf.empty()) buf = "0.";
     std::size_t dot = buf.find('.');
     std::string ip = buf.substr(0, dot);
@@ -119,9 +113,7 @@ void exactDigits(double ax, int frac, std::string& intPart, std::string& fracPar
     fracPart = buf.substr(dot + 1, static_cast<std::size_t>(frac));
 }
 
-void appendStars(std::string& out, int width) {
-    out.append(static_cast<std::size_t>(width), '*');
-}
+void appendStars(std::string& out, int width) { out.append(static_cast<std::size_t>(width), '*'); }
 
 void appendInteger(std::string& out, std::int64_t n, int width, int dec) {
     int intCols = dec > 0 ? width - dec - 1 : width;
@@ -206,8 +198,7 @@ bool appendDoubleFast(std::string& out, double x, int width, int dec) {
         int k = 16 - digitCount(combined);
         if (k > 0) {
             if (dec + 1 + k > 19) return false;
-            auto qk =
-                static_cast<std::uint64_t>((static_cast<u128>(fm) * kPow10[dec + 1 + k]) >> sh);
+            auto qk = static_cast<std::uint64_t>((static_cast<u128>(fm) * kPow10[dec + 1 + k]) >> sh);
             if (qk % kPow10[k] >= kPow10[k] - 8) next = 5;
         }
     }

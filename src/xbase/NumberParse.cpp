@@ -9,9 +9,7 @@ namespace xbase {
 
 namespace {
 
-bool isWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 struct Scan {
     double value = 0;
@@ -40,9 +38,7 @@ Scan scanNumber(std::string_view s) {
 
 }  // namespace
 
-double textToNumber(std::string_view s) {
-    return scanNumber(s).value;
-}
+double textToNumber(std::string_view s) { return scanNumber(s).value; }
 
 Value valOfText(std::string_view s) {
     double v = scanNumber(s).value;

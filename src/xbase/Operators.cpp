@@ -17,13 +17,9 @@ Value argError(Runtime& rt, int sub, const char* op, const Value& a, const Value
     return rt.raise(argumentError(sub, op, {a, b}));
 }
 
-int maxDec(const Value& a, const Value& b) {
-    return a.decimals() > b.decimals() ? a.decimals() : b.decimals();
-}
+int maxDec(const Value& a, const Value& b) { return a.decimals() > b.decimals() ? a.decimals() : b.decimals(); }
 
-int clampDec(int d) {
-    return d > 99 ? 99 : d;
-}
+int clampDec(int d) { return d > 99 ? 99 : d; }
 
 std::int32_t dateShift(std::int32_t jdn, double days) {
     double r = static_cast<double>(jdn) + std::trunc(days);
@@ -41,8 +37,7 @@ Value textOverflow(Runtime& rt, const char* op, const Value& a, const Value& b) 
 Value negateNumber(const Value& n) {
     if (n.isInteger()) {
         std::int64_t v = n.intValue();
-        if (v == std::numeric_limits<std::int64_t>::min())
-            return makeDouble(-static_cast<double>(v), 0);
+        if (v == std::numeric_limits<std::int64_t>::min()) return makeDouble(-static_cast<double>(v), 0);
         return Value::integer(-v, defaultIntWidth(-v));
     }
     double d = -n.num();
@@ -53,8 +48,7 @@ Value opAdd(Runtime& rt, Value&& a, Value&& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.isInteger() && b.isInteger()) {
             std::int64_t r;
-            if (!__builtin_add_overflow(a.intValue(), b.intValue(), &r))
-                return Value::integer(r, defaultIntWidth(r));
+            if (!__builtin_add_overflow(a.intValue(), b.intValue(), &r)) return Value::integer(r, defaultIntWidth(r));
             return makeDouble(a.num() + b.num(), 0);
         }
         return makeDouble(a.num() + b.num(), maxDec(a, b));
@@ -77,15 +71,13 @@ Value opSub(Runtime& rt, Value&& a, Value&& b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.isInteger() && b.isInteger()) {
             std::int64_t r;
-            if (!__builtin_sub_overflow(a.intValue(), b.intValue(), &r))
-                return Value::integer(r, defaultIntWidth(r));
+            if (!__builtin_sub_overflow(a.intValue(), b.intValue(), &r)) return Value::integer(r, defaultIntWidth(r));
             return makeDouble(a.num() - b.num(), 0);
         }
         return makeDouble(a.num() - b.num(), maxDec(a, b));
     }
     if (a.isText() && b.isText()) {
-        if (a.str().size() + b.str().size() > rt.maxStringLength)
-            return textOverflow(rt, "-", a, b);
+        if (a.str().size() + b.str().size() > rt.maxStringLength) return textOverflow(rt, "-", a, b);
         // The left operand's trailing blanks move to the end of the result.
         std::string& s = a.str();
         std::size_t keep = s.size();
@@ -109,8 +101,8 @@ Value opMul(Runtime& rt, const Value& a, const Value& b) {
     if (a.isInteger() && b.isInteger()) {
         std::int64_t r;
         // Products beyond 2^53 are kept as doubles, as the runtime computes them.
-        if (!__builtin_mul_overflow(a.intValue(), b.intValue(), &r) &&
-            static_cast<double>(r) < kExactInt && static_cast<double>(r) > -kExactInt)
+        if (!__builtin_mul_overflow(a.intValue(), b.intValue(), &r) && static_cast<double>(r) < kExactInt &&
+            static_cast<double>(r) > -kExactInt)
             return Value::integer(r, defaultIntWidth(r));
         return makeDouble(a.num() * b.num(), 0);
     }
@@ -171,40 +163,26 @@ namespace {
 
 const char* opName(CmpOp op) {
     switch (op) {
-        case CmpOp::Eq:
-            return "=";
-        case CmpOp::ExactEq:
-            return "==";
-        case CmpOp::Ne:
-            return "<>";
-        case CmpOp::Lt:
-            return "<";
-        case CmpOp::Le:
-            return "<=";
-        case CmpOp::Gt:
-            return ">";
-        case CmpOp::Ge:
-            return ">=";
+        case CmpOp::Eq: return "=";
+        case CmpOp::ExactEq: return "==";
+        case CmpOp::Ne: return "<>";
+        case CmpOp::Lt: return "<";
+        case CmpOp::Le: return "<=";
+        case CmpOp::Gt: return ">";
+        case CmpOp::Ge: return ">=";
     }
     return "=";
 }
 
 int opCode(CmpOp op) {
     switch (op) {
-        case CmpOp::Eq:
-            return 1071;
-        case CmpOp::ExactEq:
-            return 1070;
-        case CmpOp::Ne:
-            return 1072;
-        case CmpOp::Lt:
-            return 1073;
-        case CmpOp::Le:
-            return 1074;
-        case CmpOp::Gt:
-            return 1075;
-        case CmpOp::Ge:
-            return 1076;
+        case CmpOp::Eq: return 1071;
+        case CmpOp::ExactEq: return 1070;
+        case CmpOp::Ne: return 1072;
+        case CmpOp::Lt: return 1073;
+        case CmpOp::Le: return 1074;
+        case CmpOp::Gt: return 1075;
+        case CmpOp::Ge: return 1076;
     }
     return 1071;
 }
@@ -212,18 +190,12 @@ int opCode(CmpOp op) {
 bool fromOrder(CmpOp op, int c) {
     switch (op) {
         case CmpOp::Eq:
-        case CmpOp::ExactEq:
-            return c == 0;
-        case CmpOp::Ne:
-            return c != 0;
-        case CmpOp::Lt:
-            return c < 0;
-        case CmpOp::Le:
-            return c <= 0;
-        case CmpOp::Gt:
-            return c > 0;
-        case CmpOp::Ge:
-            return c >= 0;
+        case CmpOp::ExactEq: return c == 0;
+        case CmpOp::Ne: return c != 0;
+        case CmpOp::Lt: return c < 0;
+        case CmpOp::Le: return c <= 0;
+        case CmpOp::Gt: return c > 0;
+        case CmpOp::Ge: return c >= 0;
     }
     return false;
 }
@@ -242,16 +214,14 @@ int cmpNumbers(const Value& a, const Value& b) {
 Value opCompare(Runtime& rt, CmpOp op, const Value& a, const Value& b) {
     if (a.type() != b.type()) {
         // NIL equals only NIL; ordering against NIL is an error like any type mismatch.
-        if ((a.isNil() || b.isNil()) &&
-            (op == CmpOp::Eq || op == CmpOp::ExactEq || op == CmpOp::Ne))
+        if ((a.isNil() || b.isNil()) && (op == CmpOp::Eq || op == CmpOp::ExactEq || op == CmpOp::Ne))
             return Value::logical(op == CmpOp::Ne);
         return rt.raise(argumentError(opCode(op), opName(op), {a, b}));
     }
     int c = 0;
     switch (a.type()) {
         case Type::Nil:
-            if (op == CmpOp::Eq || op == CmpOp::ExactEq || op == CmpOp::Ne)
-                return Value::logical(op != CmpOp::Ne);
+            if (op == CmpOp::Eq || op == CmpOp::ExactEq || op == CmpOp::Ne) return Value::logical(op != CmpOp::Ne);
             return rt.raise(argumentError(opCode(op), opName(op), {a, b}));
         case Type::Char:
             if (op == CmpOp::ExactEq)
@@ -259,15 +229,9 @@ Value opCompare(Runtime& rt, CmpOp op, const Value& a, const Value& b) {
             else
                 c = compareText(a.str(), b.str(), rt.settings.exact);
             break;
-        case Type::Number:
-            c = cmpNumbers(a, b);
-            break;
-        case Type::Date:
-            c = a.jdn() < b.jdn() ? -1 : a.jdn() > b.jdn() ? 1 : 0;
-            break;
-        case Type::Logical:
-            c = static_cast<int>(a.logical()) - static_cast<int>(b.logical());
-            break;
+        case Type::Number: c = cmpNumbers(a, b); break;
+        case Type::Date: c = a.jdn() < b.jdn() ? -1 : a.jdn() > b.jdn() ? 1 : 0; break;
+        case Type::Logical: c = static_cast<int>(a.logical()) - static_cast<int>(b.logical()); break;
     }
     return Value::logical(fromOrder(op, c));
 }

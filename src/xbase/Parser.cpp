@@ -82,29 +82,14 @@ private:
         NodePtr left = parseOr();
         int op = -1;
         switch (peek().kind) {
-            case Tok::Assign:
-                op = 0;
-                break;
-            case Tok::PlusAssign:
-                op = '+';
-                break;
-            case Tok::MinusAssign:
-                op = '-';
-                break;
-            case Tok::MulAssign:
-                op = '*';
-                break;
-            case Tok::DivAssign:
-                op = '/';
-                break;
-            case Tok::ModAssign:
-                op = '%';
-                break;
-            case Tok::PowAssign:
-                op = '^';
-                break;
-            default:
-                return left;
+            case Tok::Assign: op = 0; break;
+            case Tok::PlusAssign: op = '+'; break;
+            case Tok::MinusAssign: op = '-'; break;
+            case Tok::MulAssign: op = '*'; break;
+            case Tok::DivAssign: op = '/'; break;
+            case Tok::ModAssign: op = '%'; break;
+            case Tok::PowAssign: op = '^'; break;
+            default: return left;
         }
         std::string target = assignTarget(left.get());
         next();
@@ -157,23 +142,15 @@ private:
         for (;;) {
             CmpOp op;
             switch (peek().kind) {
-                case Tok::Eq:
-                    op = CmpOp::Eq;
-                    break;
-                case Tok::ExactEq:
-                    op = CmpOp::ExactEq;
-                    break;
-                case Tok::Ne:
-                    op = CmpOp::Ne;
-                    break;
-                default:
-                    return left;
+                case Tok::Eq: op = CmpOp::Eq; break;
+                case Tok::ExactEq: op = CmpOp::ExactEq; break;
+                case Tok::Ne: op = CmpOp::Ne; break;
+                default: return left;
             }
             next();
             NodePtr right = parseRelational();
             const Node *pa = left.get(), *pb = right.get();
-            left = finish(std::make_unique<CompareNode>(op, std::move(left), std::move(right)),
-                          {pa, pb});
+            left = finish(std::make_unique<CompareNode>(op, std::move(left), std::move(right)), {pa, pb});
         }
     }
 
@@ -181,22 +158,16 @@ private:
         NodePtr left = parseAdditive();
         for (;;) {
             Tok k = peek().kind;
-            if (k != Tok::Lt && k != Tok::Le && k != Tok::Gt && k != Tok::Ge && k != Tok::Dollar)
-                return left;
+            if (k != Tok::Lt && k != Tok::Le && k != Tok::Gt && k != Tok::Ge && k != Tok::Dollar) return left;
             next();
             NodePtr right = parseAdditive();
             const Node *pa = left.get(), *pb = right.get();
             if (k == Tok::Dollar) {
-                left = finish(std::make_unique<BinaryNode>(BinOp::Contains, std::move(left),
-                                                           std::move(right)),
-                              {pa, pb});
+                left =
+                    finish(std::make_unique<BinaryNode>(BinOp::Contains, std::move(left), std::move(right)), {pa, pb});
             } else {
-                CmpOp op = k == Tok::Lt   ? CmpOp::Lt
-                           : k == Tok::Le ? CmpOp::Le
-                           : k == Tok::Gt ? CmpOp::Gt
-                                          : CmpOp::Ge;
-                left = finish(std::make_unique<CompareNode>(op, std::move(left), std::move(right)),
-                              {pa, pb});
+                CmpOp op = k == Tok::Lt ? CmpOp::Lt : k == Tok::Le ? CmpOp::Le : k == Tok::Gt ? CmpOp::Gt : CmpOp::Ge;
+                left = finish(std::make_unique<CompareNode>(op, std::move(left), std::move(right)), {pa, pb});
             }
         }
     }
@@ -208,8 +179,7 @@ private:
             if (k != Tok::Plus && k != Tok::Minus) return left;
             next();
             NodePtr right = parseMultiplicative();
-            left = makeBinary(k == Tok::Plus ? BinOp::Add : BinOp::Sub, std::move(left),
-                              std::move(right));
+            left = makeBinary(k == Tok::Plus ? BinOp::Add : BinOp::Sub, std::move(left), std::move(right));
         }
     }
 
@@ -245,27 +215,21 @@ private:
             std::int64_t p = x->intValue(), q = y->intValue(), r = 0;
             bool ok = false;
             switch (op) {
-                case BinOp::Add:
-                    ok = !__builtin_add_overflow(p, q, &r);
-                    break;
-                case BinOp::Sub:
-                    ok = !__builtin_sub_overflow(p, q, &r);
-                    break;
+                case BinOp::Add: ok = !__builtin_add_overflow(p, q, &r); break;
+                case BinOp::Sub: ok = !__builtin_sub_overflow(p, q, &r); break;
                 case BinOp::Mul:
                     ok = !__builtin_mul_overflow(p, q, &r) && r < (std::int64_t(1) << 53) &&
                          r > -(std::int64_t(1) << 53);
                     break;
                 case BinOp::Div:
-                    ok = q != 0 && !(q == -1 && p == std::numeric_limits<std::int64_t>::min()) &&
-                         p % q == 0;
+                    ok = q != 0 && !(q == -1 && p == std::numeric_limits<std::int64_t>::min()) && p % q == 0;
                     if (ok) r = p / q;
                     break;
                 case BinOp::Mod:
                     ok = q != 0;
                     if (ok) r = q == -1 ? 0 : p % q;
                     break;
-                default:
-                    break;
+                default: break;
             }
             if (ok) return std::make_unique<LiteralNode>(Value::integer(r, defaultIntWidth(r)));
         }
@@ -334,8 +298,7 @@ private:
                 if (v > (std::numeric_limits<std::uint64_t>::max() >> 4)) big = true;
                 v = (v << 4) | static_cast<std::uint64_t>(d);
             }
-            if (big || v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-                fail();
+            if (big || v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) fail();
             auto n = static_cast<std::int64_t>(v);
             return std::make_unique<LiteralNode>(Value::integer(n, defaultIntWidth(n)));
         }
@@ -354,8 +317,7 @@ private:
                 }
             }
             if (fits) return std::make_unique<LiteralNode>(Value::integer(v, width));
-            return std::make_unique<LiteralNode>(
-                Value::number(std::strtod(t.c_str(), nullptr), width, 0));
+            return std::make_unique<LiteralNode>(Value::number(std::strtod(t.c_str(), nullptr), width, 0));
         }
         // A decimal literal: as many decimals as digits written after the point; the
         // integer part is 10 wide, or as wide as its digits from 10 digits up.
@@ -364,8 +326,7 @@ private:
         int width = intDigits >= 10 ? intDigits : 10;
         if (width > 99) width = 99;
         if (dec > 60) dec = 60;
-        return std::make_unique<LiteralNode>(
-            Value::number(std::strtod(t.c_str(), nullptr), width, dec));
+        return std::make_unique<LiteralNode>(Value::number(std::strtod(t.c_str(), nullptr), width, dec));
     }
 
     NodePtr parsePrimary() {
@@ -379,14 +340,9 @@ private:
                 }
                 return parseNumber(text);
             }
-            case Tok::String:
-                return std::make_unique<LiteralNode>(Value::text(next().text));
-            case Tok::True:
-                next();
-                return std::make_unique<LiteralNode>(Value::logical(true));
-            case Tok::False:
-                next();
-                return std::make_unique<LiteralNode>(Value::logical(false));
+            case Tok::String: return std::make_unique<LiteralNode>(Value::text(next().text));
+            case Tok::True: next(); return std::make_unique<LiteralNode>(Value::logical(true));
+            case Tok::False: next(); return std::make_unique<LiteralNode>(Value::logical(false));
             case Tok::LParen: {
                 next();
                 NodePtr inner = parseList(Tok::RParen);
@@ -422,8 +378,7 @@ private:
                 if (name == "NIL") return std::make_unique<LiteralNode>(Value());
                 return std::make_unique<NameNode>(std::move(name));
             }
-            default:
-                fail();
+            default: fail();
         }
     }
 
@@ -433,9 +388,7 @@ private:
             std::string field = next().text;
             if (aliasExpr) {
                 const Node* pa = aliasExpr.get();
-                return finish(
-                    std::make_unique<DynAliasFieldNode>(std::move(aliasExpr), std::move(field)),
-                    {pa});
+                return finish(std::make_unique<DynAliasFieldNode>(std::move(aliasExpr), std::move(field)), {pa});
             }
             return std::make_unique<AliasFieldNode>(std::move(alias), std::move(field));
         }
@@ -444,8 +397,7 @@ private:
             NodePtr body = parseList(Tok::RParen);
             expect(Tok::RParen);
             const Node *pa = aliasExpr.get(), *pb = body.get();
-            return finish(std::make_unique<AliasEvalNode>(std::move(alias), std::move(aliasExpr),
-                                                          std::move(body)),
+            return finish(std::make_unique<AliasEvalNode>(std::move(alias), std::move(aliasExpr), std::move(body)),
                           {pa, pb});
         }
         fail();
@@ -471,8 +423,7 @@ private:
         if (name == "IIF" || name == "IF") {
             if (args.size() < 2 || args.size() > 3 || !args[0]) fail();
             args.resize(3);
-            auto n = std::make_unique<IIfNode>(std::move(args[0]), std::move(args[1]),
-                                               std::move(args[2]));
+            auto n = std::make_unique<IIfNode>(std::move(args[0]), std::move(args[1]), std::move(args[2]));
             n->depth = d + 1;
             return n;
         }

@@ -7,19 +7,15 @@ namespace xbase {
 
 std::string resultText(const Value& v) {
     switch (v.type()) {
-        case Type::Char:
-            return v.str();
+        case Type::Char: return v.str();
         case Type::Number: {
             std::string s = formatNumberDefault(v);
             std::size_t i = s.find_first_not_of(' ');
             return i == std::string::npos ? std::string() : s.substr(i);
         }
-        case Type::Date:
-            return v.isEmptyDate() ? std::string("EMPTY") : dtos(v.jdn());
-        case Type::Logical:
-            return v.logical() ? ".T." : ".F.";
-        case Type::Nil:
-            break;
+        case Type::Date: return v.isEmptyDate() ? std::string("EMPTY") : dtos(v.jdn());
+        case Type::Logical: return v.logical() ? ".T." : ".F.";
+        case Type::Nil: break;
     }
     return "NIL";
 }

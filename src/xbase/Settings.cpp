@@ -7,22 +7,16 @@
 
 namespace xbase {
 
-Settings::Settings() {
-    setDateFormat("dd/mm/yyyy");
-}
+Settings::Settings() { setDateFormat("dd/mm/yyyy"); }
 
 void Settings::setDateFormat(std::string_view format) {
     dateFormat_ = std::string(format);
     datePlan_ = DateFormatPlan(dateFormat_);
     // Century follows the first run of Y in the new format.
     std::size_t i = 0;
-    while (i < dateFormat_.size() &&
-           std::toupper(static_cast<unsigned char>(dateFormat_[i])) != 'Y')
-        ++i;
+    while (i < dateFormat_.size() && std::toupper(static_cast<unsigned char>(dateFormat_[i])) != 'Y') ++i;
     std::size_t n = 0;
-    while (i + n < dateFormat_.size() &&
-           std::toupper(static_cast<unsigned char>(dateFormat_[i + n])) == 'Y')
-        ++n;
+    while (i + n < dateFormat_.size() && std::toupper(static_cast<unsigned char>(dateFormat_[i + n])) == 'Y') ++n;
     century_ = n >= 4;
 }
 
@@ -34,8 +28,7 @@ void Settings::setCentury(bool on) {
         char c = static_cast<char>(std::toupper(static_cast<unsigned char>(dateFormat_[i])));
         if (c == 'Y' && !done) {
             std::size_t n = 0;
-            while (i + n < dateFormat_.size() &&
-                   std::toupper(static_cast<unsigned char>(dateFormat_[i + n])) == 'Y')
+            while (i + n < dateFormat_.size() && std::toupper(static_cast<unsigned char>(dateFormat_[i + n])) == 'Y')
                 ++n;
             out.append(on ? 4 : 2, 'Y');
             i += n;

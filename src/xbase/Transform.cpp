@@ -70,40 +70,18 @@ Picture parsePicture(std::string_view pic) {
         char c = upperAscii(pic[i]);
         ++i;
         switch (c) {
-            case '!':
-                p.flags |= kUpper;
-                break;
-            case 'R':
-                p.flags |= kInsert;
-                break;
-            case 'Z':
-                p.flags |= kBlankZero;
-                break;
-            case 'B':
-                p.flags |= kLeft;
-                break;
-            case 'C':
-                p.flags |= kCredit;
-                break;
-            case 'X':
-                p.flags |= kDebit;
-                break;
-            case '(':
-                p.flags |= kParenCol;
-                break;
-            case ')':
-                p.flags |= kParenHug;
-                break;
-            case 'E':
-                p.flags |= kEuro;
-                break;
-            case 'D':
-                p.flags |= kDate;
-                break;
+            case '!': p.flags |= kUpper; break;
+            case 'R': p.flags |= kInsert; break;
+            case 'Z': p.flags |= kBlankZero; break;
+            case 'B': p.flags |= kLeft; break;
+            case 'C': p.flags |= kCredit; break;
+            case 'X': p.flags |= kDebit; break;
+            case '(': p.flags |= kParenCol; break;
+            case ')': p.flags |= kParenHug; break;
+            case 'E': p.flags |= kEuro; break;
+            case 'D': p.flags |= kDate; break;
             case 'L':
-            case '0':
-                p.flags |= kZeroPad;
-                break;
+            case '0': p.flags |= kZeroPad; break;
             case 'S': {
                 std::size_t n = 0;
                 while (i < pic.size() && isDigit(pic[i])) {
@@ -113,8 +91,7 @@ Picture parsePicture(std::string_view pic) {
                 p.cut = n;
                 break;
             }
-            default:
-                break;  // unknown letters are ignored
+            default: break;  // unknown letters are ignored
         }
     }
     if (i < pic.size()) ++i;  // the blank or TAB that ends the functions
@@ -180,10 +157,8 @@ bool textPlace(char c) {
         case 'N':
         case 'X':
         case 'L':
-        case 'Y':
-            return true;
-        default:
-            return false;
+        case 'Y': return true;
+        default: return false;
     }
 }
 
@@ -286,9 +261,7 @@ std::string transformDate(std::int32_t jdn, const Picture& p, const Settings& s)
     return r;
 }
 
-bool numPlace(char c) {
-    return c == '9' || c == '#' || c == '$' || c == '*';
-}
+bool numPlace(char c) { return c == '9' || c == '#' || c == '$' || c == '*'; }
 
 void zeroPad(std::string& r, const std::string& place, bool movesMinus) {
     if (movesMinus) {
@@ -460,16 +433,11 @@ std::string transform(const Value& v, std::string_view picture, const Settings& 
     if (picture.size() > 256) uncached = parsePicture(picture);
     const Picture& p = picture.size() > 256 ? uncached : cachedPicture(picture);
     switch (v.type()) {
-        case Type::Char:
-            return transformText(v.str(), p, s);
-        case Type::Number:
-            return transformNumber(v, p, s);
-        case Type::Date:
-            return transformDate(v.jdn(), p, s);
-        case Type::Logical:
-            return transformLogical(v.logical(), p, s);
-        case Type::Nil:
-            break;
+        case Type::Char: return transformText(v.str(), p, s);
+        case Type::Number: return transformNumber(v, p, s);
+        case Type::Date: return transformDate(v.jdn(), p, s);
+        case Type::Logical: return transformLogical(v.logical(), p, s);
+        case Type::Nil: break;
     }
     return std::string();
 }

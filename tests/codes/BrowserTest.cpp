@@ -77,7 +77,7 @@ TEST_F(BrowserTest, TheCodeFilterPositionsOnTheFirstCodeThatBeginsWithIt) {
         bool notFound;
     };
     const Step steps[] = {
-        {"c", "C10", false}, {"B2", "B20", false}, {"Z", "B20", true},  // stays where it was
+        {"c", "C10", false}, {"B2", "B20", false},   {"Z", "B20", true},  // stays where it was
         {"", "B10", false},  {"B20 ", "B20", false},
     };
     for (const Step& st : steps) {
@@ -104,9 +104,12 @@ TEST_F(BrowserTest, RightFourEditsTablesOneToSixAndRightFourteenTheUsers) {
         bool editable;
     };
     const Case cases[] = {
-        {rightsWith({4}), 1, true},         {rightsWith({4}), 6, true},
-        {rightsWith({4}), 7, false},        {rightsWith({4, 14}), 7, true},
-        {rightsWith({14}), 7, false},       {rightsWith({1, 2, 3}), 1, false},
+        {rightsWith({4}), 1, true},
+        {rightsWith({4}), 6, true},
+        {rightsWith({4}), 7, false},
+        {rightsWith({4, 14}), 7, true},
+        {rightsWith({14}), 7, false},
+        {rightsWith({1, 2, 3}), 1, false},
         {"", 2, false},
     };
     for (const Case& c : cases) {

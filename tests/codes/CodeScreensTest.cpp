@@ -13,53 +13,28 @@
 #include <functional>
 
 #include "CodesFixture.h"
+#include "QtTestApp.h"
 #include "codes/BrowserWindow.h"
 #include "codes/EditorDialog.h"
-#include "codes/QtPicker.h"
+#include "codes/QtCodeScreens.h"
 #include "ui/Colours.h"
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 
 namespace codestest {
 namespace {
 
-int argc = 1;
-char arg0[] = "codes_views_test";
-char* argv[] = {arg0, nullptr};
-
-QApplication& app() {
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
-// Runs `f` on the next modal dialog that opens (a nested one: the next one over `over`).
-void onNextDialog(std::function<void(QWidget*)> f, QWidget* over = nullptr) {
-    QTimer::singleShot(0, [f, over] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || w == over) {
-            onNextDialog(f, over);
-            return;
-        }
-        // Focus moves, and the checks they run, need the window to be the active one.
-        w->activateWindow();
-        QApplication::setActiveWindow(w);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w, 2000));
-        f(w);
-    });
-}
+using testsupport::onNextDialog;
 
 class CodeScreensTest : public CodesTest {
 protected:
     void SetUp() override {
-        app();
+        testsupport::qtApp();
         CodesTest::SetUp();
         addCodes("Company", {{"ABC", "ALPHA BRAVO"}, {"ABD", "ALPHA DELTA"}, {"OLD", "GONE"}, {"XYZ", "XRAY"}},
                  {"OLD"});
     }
-    codes::QtPicker qt{nullptr, [this](QWidget*) { ++passwords; }, [this](QWidget*) { ++rights; }};
+    codes::QtCodeScreens qt{nullptr, [this](QWidget*) { ++passwords; }, [this](QWidget*) { ++rights; }};
     int passwords = 0, rights = 0;
 };
 
@@ -164,8 +139,8 @@ TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
                 ASSERT_NE(form, nullptr);
                 EXPECT_EQ(form->windowTitle(), "  APPEND NEW DATA");
                 EXPECT_EQ(form->button("PASSWORD"), nullptr);
-                ui::PictureEdit* code = form->field(0);
-EXPECT_TRUE(code->hasFocus());
+                ui::PictureLineEdit* code = form->field(0);
+                EXPECT_TRUE(code->hasFocus());
                 QTest::keyClicks(code, "abd");
                 EXPECT_EQ(code->text(), "ABD");
                 QTest::keyClick(code, Qt::Key_Tab);
@@ -192,13 +167,14 @@ EXPECT_TRUE(code->hasFocus());
         w->reject();
     });
     codes::POPCODE(cx, qt, 1, 1);
-    EXPECT_EQ(stored("Company"),
-              (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "ABE|ALPHA ECHO", "*OLD|GONE", "XYZ|XRAY"}));
+    EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "ABE|ALPHA ECHO",
+                                                           "*OLD|GONE", "XYZ|XRAY"}));
     EXPECT_EQ(cx.areas().areaOf("Company"), 0);
 }
 
 TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
-    add("TruckDT", {{{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO")}, {"WEIGHT", Value::integer(8450, 10)}}});
+    add("TruckDT",
+        {{{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO")}, {"WEIGHT", Value::integer(8450, 10)}}});
     addCodes("Userlist", {{"CLERK", "SHIFT CLERK"}});
     for (const char* trkhis : {"0", "1"}) {
         cx.setText("CTRKHIS", trkhis);
@@ -206,19 +182,20 @@ TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
         codes::EditorSession e(cx, picker, 4, s.list(), false);
         ASSERT_TRUE(e.begin());
         codes::EditorDialog form(e);
-        ui::PictureEdit* weight = form.findChild<ui::PictureEdit*>("WEIGHT");
+        ui::PictureLineEdit* weight = form.findChild<ui::PictureLineEdit*>("WEIGHT");
         ASSERT_NE(weight, nullptr);
         EXPECT_EQ(weight->isReadOnly(), std::string(trkhis) != "1") << trkhis;
         EXPECT_EQ(weight->text(), "8450");
         EXPECT_EQ(weight->alignment() & Qt::AlignRight, Qt::AlignRight);
     }
     cx.setText("FPRCPIC", "999,999.99");
-    add("Product", {{{"CODE", Value::text("SAND")}, {"NAME", Value::text("SAND")}, {"PRICE_T", Value::number(350, 6, 3)}}});
+    add("Product",
+        {{{"CODE", Value::text("SAND")}, {"NAME", Value::text("SAND")}, {"PRICE_T", Value::number(350, 6, 3)}}});
     codes::BrowserSession& p = browse(2);
     codes::EditorSession pe(cx, picker, 2, p.list(), false);
     ASSERT_TRUE(pe.begin());
     codes::EditorDialog productForm(pe);
-    EXPECT_EQ(productForm.findChild<ui::PictureEdit*>("PRICE_T")->text(), "350.00");
+    EXPECT_EQ(productForm.findChild<ui::PictureLineEdit*>("PRICE_T")->text(), "350.00");
 
     codes::BrowserSession& u = browse(7);
     codes::EditorSession ue(cx, qt, 7, u.list(), false);
@@ -272,8 +249,8 @@ TEST_F(CodeScreensTest, TheRecordListFillsItsHeightAndMovesWithTheKeys) {
 
 TEST_F(CodeScreensTest, ThePictureFieldTypesAsThePictureSaysAndKeepsTheFocusOnAFailedCheck) {
     QWidget form;
-    ui::PictureEdit code(ui::EditPicture("@!", 'C', 6, 0), &form);
-    ui::PictureEdit price(ui::EditPicture("999,999.99", 'N', 10, 3), &form);
+    ui::PictureLineEdit code(ui::PictureRules("@!", 'C', 6, 0), &form);
+    ui::PictureLineEdit price(ui::PictureRules("999,999.99", 'N', 10, 3), &form);
     QPushButton cancel("CANCEL", &form);
     code.skipCheckFor(&cancel);
     int checks = 0;

@@ -12,8 +12,8 @@
 #include "codes/BrowserSession.h"
 #include "codes/EditorSession.h"
 #include "codes/PopCode.h"
-#include "codes/ScriptedPicker.h"
-#include "shell/Rights.h"
+#include "codes/ScriptedCodeScreens.h"
+#include "core/Rights.h"
 #include "store/TableHelpers.h"
 
 namespace codestest {
@@ -28,17 +28,17 @@ inline std::string rtrim(std::string s) {
 // Rights strings: all, and one with the given positions only.
 inline std::string rightsWith(std::initializer_list<int> positions) {
     std::string r(14, ' ');
-    for (int p : positions) r[static_cast<std::size_t>(p - 1)] = shell::kGranted;
+    for (int p : positions) r[static_cast<std::size_t>(p - 1)] = core::kGranted;
     return r;
 }
 
 class CodesTest : public ::testing::Test {
 protected:
     testsupport::SiteContext site{true};
-    codes::ScriptedPicker picker;
+    codes::ScriptedCodeScreens picker;
     core::Context& cx = site.cx;
 
-    void SetUp() override { cx.setText("CTRUSTEE", shell::allRights()); }
+    void SetUp() override { cx.setText("CTRUSTEE", core::allRights()); }
 
     // Appends records to a code table (closed again afterwards): each a map of fields.
     void add(const std::string& file, const std::vector<std::map<std::string, Value>>& records,
@@ -70,8 +70,7 @@ protected:
         t->addIndex(site.folder() + file);
         std::vector<std::string> out;
         for (t->goTop(); !t->eof(); t->skip()) {
-            std::string s = (t->deleted() ? "*" : "") + rtrim(t->get("CODE").str()) + "|" +
-                            rtrim(t->get("NAME").str());
+            std::string s = (t->deleted() ? "*" : "") + rtrim(t->get("CODE").str()) + "|" + rtrim(t->get("NAME").str());
             if (!extra.empty()) {
                 Value v = t->get(extra);
                 s += "|" + (v.isText() ? rtrim(v.str()) : std::to_string(v.num()));

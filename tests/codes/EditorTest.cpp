@@ -26,9 +26,9 @@ TEST_F(EditorTest, EachFormHasItsTablesFieldsLabelsAndPictures) {
                                         "PRICE/sqm=PRICE_Q:99,999.9999", "PRICE/TRIP=PRICE_C:99,999.9999",
                                         "REMARK=REMARKS"}));
     auto type = codes::formFields(3, cx);
-    EXPECT_EQ(labels(type), (std::vector<std::string>{"CODE=CODE:@!", "TYPE=NAME", "NUMBER=QIN:9999999999",
-                                                      "TICKET No.=QOUT:9999999999", "PRICING=FACTOR:9",
-                                                      "REMARK=REMARKS"}));
+    EXPECT_EQ(labels(type),
+              (std::vector<std::string>{"CODE=CODE:@!", "TYPE=NAME", "NUMBER=QIN:9999999999",
+                                        "TICKET No.=QOUT:9999999999", "PRICING=FACTOR:9", "REMARK=REMARKS"}));
     EXPECT_EQ(type[4].hint, "(0=FREE,1=Kg.,2=TON,3=sqm,4=TRIP)");
     EXPECT_EQ(labels(codes::formFields(4, cx)),
               (std::vector<std::string>{"TRUCK No.=CODE:@!", "DESCRIPTION=NAME", "DRIVER=DRIVER",
@@ -56,14 +56,10 @@ TEST_F(EditorTest, TheCodeMayNotBeEmptyNorTakenByAnotherRecordDeletedOrNot) {
         bool message;  // "REPLICATION DATA !"
     };
     const Case editCases[] = {
-        {"B20", true, false},     // its own code, though it exists
-        {"b20  ", true, false},   // the same once upper-cased
-        {"B10", false, true},
-        {"b10", false, true},
-        {"DEL", false, true},     // a deleted record still holds its code
-        {"", false, false},
-        {"   ", false, false},
-        {"B30", true, false},
+        {"B20", true, false},                                                 // its own code, though it exists
+        {"b20  ", true, false},                                               // the same once upper-cased
+        {"B10", false, true},   {"b10", false, true},  {"DEL", false, true},  // a deleted record still holds its code
+        {"", false, false},     {"   ", false, false}, {"B30", true, false},
     };
     picker.editors.push_back([&](codes::EditorSession& e) {
         EXPECT_FALSE(s.enterBound()) << "Enter is not the list's while a form is open";
@@ -146,8 +142,8 @@ TEST_F(EditorTest, SaveWritesTheFormAndCancelOrAnEmptyCodeWritesNothing) {
         e.SAVE();
     });
     s.ADD();
-    EXPECT_EQ(stored("Product", "RATE"),
-              (std::vector<std::string>{"GRAVEL|CRUSHED STONE|1.600000", "SAND|WASHED SAND|0.000000", "ZINC|ZINC|0.000000"}));
+    EXPECT_EQ(stored("Product", "RATE"), (std::vector<std::string>{"GRAVEL|CRUSHED STONE|1.600000",
+                                                                   "SAND|WASHED SAND|0.000000", "ZINC|ZINC|0.000000"}));
     EXPECT_EQ(stored("Product", "PRICE_C")[0], "GRAVEL|CRUSHED STONE|5200.000000");
     EXPECT_EQ(highlighted(s), "GRAVEL");
 
@@ -165,9 +161,7 @@ TEST_F(EditorTest, SaveWritesTheFormAndCancelOrAnEmptyCodeWritesNothing) {
         e.CANCEL();
     });
     s.ADD();
-    picker.editors.push_back([](codes::EditorSession& e) {
-        e.values[1] = Value::text("RENAMED");
-    });
+    picker.editors.push_back([](codes::EditorSession& e) { e.values[1] = Value::text("RENAMED"); });
     s.EDIT();
     EXPECT_EQ(stored("Product").size(), 3u);
     EXPECT_EQ(stored("Product")[2], "ZINC|ZINC");
@@ -187,8 +181,11 @@ TEST_F(EditorTest, SaveWritesTheFormAndCancelOrAnEmptyCodeWritesNothing) {
 }
 
 TEST_F(EditorTest, EditingLeavesFieldsItDidNotChangeAsAnotherWorkstationLeftThem) {
-    add("Cartype", {{{"CODE", Value::text("6W")}, {"NAME", Value::text("SIX")}, {"QIN", Value::integer(41, 10)},
-                     {"QOUT", Value::integer(17, 10)}, {"FACTOR", Value::text("2")}}});
+    add("Cartype", {{{"CODE", Value::text("6W")},
+                     {"NAME", Value::text("SIX")},
+                     {"QIN", Value::integer(41, 10)},
+                     {"QOUT", Value::integer(17, 10)},
+                     {"FACTOR", Value::text("2")}}});
     codes::BrowserSession& s = browse(3);
     picker.editors.push_back([&](codes::EditorSession& e) {
         EXPECT_EQ(e.values[2].num(), 41);

@@ -28,14 +28,14 @@ TEST_F(PopCodeTest, PickModeOpensTheListOnlyWhenTheCodeIsNotTypedInFull) {
     };
     const Case cases[] = {
         {"ABC", false, "", ""},
-        {"abc       ", false, "", ""},   // upper-cased, as the field holds it with its blanks
-        {"OLD", false, "", ""},          // a deleted code typed exactly is accepted too
-        {"AB", true, "AB", "ABC"},       // only ABC and ABD begin with AB
+        {"abc       ", false, "", ""},  // upper-cased, as the field holds it with its blanks
+        {"OLD", false, "", ""},         // a deleted code typed exactly is accepted too
+        {"AB", true, "AB", "ABC"},      // only ABC and ABD begin with AB
         {"ab  ", true, "AB", "ABC"},
         {"X", true, "X", "XYZ"},
-        {"", true, "", "ABC"},           // an empty field: the first row
+        {"", true, "", "ABC"},  // an empty field: the first row
         {"          ", true, "", "ABC"},
-        {"Q", true, "", "ABC"},          // nothing begins with it: the first row, no filter
+        {"Q", true, "", "ABC"},                 // nothing begins with it: the first row, no filter
         {"ABCDEFGHIJKLMNOP", true, "", "ABC"},  // more than a code holds
     };
     for (const Case& c : cases) {

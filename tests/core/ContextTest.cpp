@@ -44,8 +44,7 @@ TEST(ProcedureStack, GuardsPopOnTheWayOut) {
             EXPECT_STREQ(s.callers()[0].module, "ContextTest.cpp");
             throw std::runtime_error("x");
         }
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(s.depth(), 0u);
     // The stack as it stood at the error is kept for the handler, once.
     auto at = s.takeCallersAtError();
@@ -57,8 +56,7 @@ TEST(ProcedureStack, GuardsPopOnTheWayOut) {
     try {
         TS_PROCEDURE(s, "PROPRN");
         throw std::runtime_error("y");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     TS_PROCEDURE(s, "AUDITADD");
     auto now = s.takeCallersAtError();
     ASSERT_EQ(now.size(), 1u);

@@ -6,13 +6,13 @@
 #include "LinkData.h"
 #include "ScriptedPeers.h"
 #include "TestContext.h"
+#include "core/Rights.h"
+#include "core/Scramble.h"
 #include "link/HostSession.h"
 #include "link/LinkTexts.h"
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "link/RequestLine.h"
-#include "shell/Rights.h"
-#include "shell/Scramble.h"
 #include "store/Table.h"
 
 using namespace datalink;
@@ -22,7 +22,7 @@ using xbase::Value;
 namespace {
 
 std::string withoutRight(int pos) {
-    std::string r = shell::allRights();
+    std::string r = core::allRights();
     r[static_cast<std::size_t>(pos - 1)] = ' ';
     return r;
 }
@@ -34,13 +34,19 @@ struct HostFixture : ScriptedLink<ScriptedCaller, HostSession> {
 
     void SetUp() override {
         withTable(site.cx, 8, [&](store::Table& t) {
-            addRow(t, {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("SUPERVISOR")},
-                       {"TRUSTEE", Value::text(shell::allRights())}, {"PASS_W", Value::text(shell::ENCRYPT("SECRET"))}});
-            addRow(t, {{"CODE", Value::text("CLERK")}, {"NAME", Value::text("CLERK")},
-                       {"TRUSTEE", Value::text(withoutRight(shell::kRightModemHosting))},
-                       {"PASS_W", Value::text(shell::ENCRYPT("SECRET"))}});
-            addRow(t, {{"CODE", Value::text("GONE")}, {"NAME", Value::text("LEFT THE COMPANY")},
-                       {"TRUSTEE", Value::text(shell::allRights())}, {"PASS_W", Value::text(shell::ENCRYPT("SECRET"))}},
+            addRow(t, {{"CODE", Value::text("ADMIN")},
+                       {"NAME", Value::text("SUPERVISOR")},
+                       {"TRUSTEE", Value::text(core::allRights())},
+                       {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}});
+            addRow(t, {{"CODE", Value::text("CLERK")},
+                       {"NAME", Value::text("CLERK")},
+                       {"TRUSTEE", Value::text(withoutRight(core::kRightModemHosting))},
+                       {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}});
+            addRow(t,
+                   {{"CODE", Value::text("GONE")},
+                    {"NAME", Value::text("LEFT THE COMPANY")},
+                    {"TRUSTEE", Value::text(core::allRights())},
+                    {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}},
                    true);
         });
         host.onStatus = [this](const std::string& s) { statuses.push_back(s); };
@@ -122,8 +128,8 @@ TEST_F(HostFixture, RefusesAnyCallerButAUserWithRightSevenAndItsPassword) {
         const char* user;
         const char* password;
     };
-    for (const Case& c : {Case{"CLERK", "SECRET"}, Case{"ADMIN", "WRONG"}, Case{"NOBODY", "SECRET"},
-                          Case{"GONE", "SECRET"}}) {
+    for (const Case& c :
+         {Case{"CLERK", "SECRET"}, Case{"ADMIN", "WRONG"}, Case{"NOBODY", "SECRET"}, Case{"GONE", "SECRET"}}) {
         SCOPED_TRACE(c.user);
         line.written.clear();
         call(c.user, c.password, march1, march1, "111111111");

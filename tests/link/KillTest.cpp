@@ -7,12 +7,14 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "../scale/Process.h"  // a program run with pipes (the scale tests' helper)
+#include <fcntl.h>
+
+#include "ChildProcess.h"
 #include "LinkData.h"
 #include "LinkRun.h"
 #include "LinkSite.h"
 #include "link/PullSession.h"
-#include "scale/SystemPortFactory.h"
+#include "platform/SystemPortFactory.h"
 #include "store/IndexCheck.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
@@ -43,11 +45,12 @@ TEST(LinkKill, KilledCallerLeavesWholeRecordsAndTheNextPullCompletes) {
         HostThread hosting(host.cx, hostPorts);
         ASSERT_TRUE(hosting.ready());
 
-        Process worker({TS_BINARY_DIR "/tests/link/link_pull_worker", caller.dir.file("TRUCK.INI"), device, "ADMIN",
-                        "SECRET", "01/03/2022", "01/03/2022", "111111111"});
-        const std::string pid = worker.waitFor("pid ", 10000);
+        testsupport::ChildProcess worker({TS_BINARY_DIR "/tests/link/link_pull_worker", caller.dir.file("TRUCK.INI"),
+                                          device, "ADMIN", "SECRET", "01/03/2022", "01/03/2022", "111111111"},
+                                         true);
+        const std::string pid = worker.waitFor("pid ", 10);
         ASSERT_FALSE(pid.empty());
-        ASSERT_FALSE(worker.waitFor("wait READING  FILE  1-150", 30000).empty());
+        ASSERT_FALSE(worker.waitFor("wait READING  FILE  1-150", 30).empty());
         ::kill(std::stoi(pid.substr(4)), SIGKILL);
         // The host sees the line gone and waits for the next call.
         ASSERT_TRUE(hosting.shows("WAITING FOR CLIENT !", hosting.statuses().size()));
@@ -74,7 +77,7 @@ TEST(LinkKill, KilledCallerLeavesWholeRecordsAndTheNextPullCompletes) {
         });
 
         // The next pull brings the rest.
-        scale::SystemPortFactory callerPorts({"", device, "", ""});
+        platform::SystemPortFactory callerPorts({"", device, "", ""});
         PullSession pull(caller.cx, callerPorts);
         EXPECT_TRUE(pull.FILEPULL({"ADMIN", "SECRET", march1, march1, "111111111", ""}));
         EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");

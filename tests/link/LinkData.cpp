@@ -80,8 +80,12 @@ Row weighing(std::int32_t jdn, int n) {
 }
 
 Row auditRow(std::int32_t jdn, const std::string& time, const std::string& ticket, const std::string& what) {
-    return {{"DATE", Value::date(jdn)},   {"TIME", Value::text(time)},        {"TICKET", Value::text(ticket)},
-            {"STAFF", Value::text("ADMIN")}, {"DESCRIP", Value::text(what)}, {"OLDDATA", Value::text("OLD " + what)},
+    return {{"DATE", Value::date(jdn)},
+            {"TIME", Value::text(time)},
+            {"TICKET", Value::text(ticket)},
+            {"STAFF", Value::text("ADMIN")},
+            {"DESCRIP", Value::text(what)},
+            {"OLDDATA", Value::text("OLD " + what)},
             {"NEWDATA", Value::text("NEW " + what)}};
 }
 
@@ -90,33 +94,49 @@ Row codeRow(int type, const std::string& code, int variant) {
     auto text = [](const char* s) { return Value::text(s); };
     switch (type) {
         case 3:
-            return {{"CODE", Value::text(code)},          {"NAME", Value::text("COMPANY " + code + " " + v)},
-                    {"ADDR1", text("1 MAIN ROAD")},       {"ADDR2", text("")},
-                    {"PLACE1", text("\xA1\xC3\xD8\xA7\xE0\xB7\xBE")}, {"PLACE2", text("10200")},
+            return {{"CODE", Value::text(code)},
+                    {"NAME", Value::text("COMPANY " + code + " " + v)},
+                    {"ADDR1", text("1 MAIN ROAD")},
+                    {"ADDR2", text("")},
+                    {"PLACE1", text("\xA1\xC3\xD8\xA7\xE0\xB7\xBE")},
+                    {"PLACE2", text("10200")},
                     {"REMARKS", Value::text("R" + v)}};
         case 4:
-            return {{"CODE", Value::text(code)},           {"NAME", Value::text("PRODUCT " + code + " " + v)},
-                    {"RATE", Value::number(1.5 + variant, 10, 3)}, {"PRICE_K", Value::number(0.125, 10, 3)},
-                    {"PRICE_T", Value::number(125, 10, 3)}, {"PRICE_Q", Value::number(-3.25, 10, 3)},
-                    {"PRICE_C", Value::number(0, 10, 3)},  {"REMARKS", Value::text("R" + v)}};
+            return {{"CODE", Value::text(code)},
+                    {"NAME", Value::text("PRODUCT " + code + " " + v)},
+                    {"RATE", Value::number(1.5 + variant, 10, 3)},
+                    {"PRICE_K", Value::number(0.125, 10, 3)},
+                    {"PRICE_T", Value::number(125, 10, 3)},
+                    {"PRICE_Q", Value::number(-3.25, 10, 3)},
+                    {"PRICE_C", Value::number(0, 10, 3)},
+                    {"REMARKS", Value::text("R" + v)}};
         case 5:
-            return {{"CODE", Value::text(code)},      {"NAME", Value::text("TYPE " + code + " " + v)},
-                    {"QIN", Value::number(1234567890, 10, 0)}, {"QOUT", Value::number(17 + variant, 10, 0)},
-                    {"FACTOR", text("2")},            {"LDATE", Value::date(variant ? 0 : day(2022, 3, 1))},
+            return {{"CODE", Value::text(code)},
+                    {"NAME", Value::text("TYPE " + code + " " + v)},
+                    {"QIN", Value::number(1234567890, 10, 0)},
+                    {"QOUT", Value::number(17 + variant, 10, 0)},
+                    {"FACTOR", text("2")},
+                    {"LDATE", Value::date(variant ? 0 : day(2022, 3, 1))},
                     {"REMARKS", Value::text("R" + v)}};
         case 6:
-            return {{"CODE", Value::text(code)},         {"NAME", Value::text("OWNER " + v)},
-                    {"DRIVER", text("DRIVER ONE")},      {"WEIGHT", Value::number(12340 + variant, 10, 0)},
-                    {"LDATE", Value::date(day(2021, 12, 31))}, {"REMARKS", Value::text("R" + v)}};
-        case 7:
-            return {{"CODE", Value::text(code)}, {"NAME", Value::text("GROUP " + code + " " + v)},
-                    {"DESCRIP", text("CONTRACTOR")}, {"REMARKS", Value::text("R" + v)}};
-        case 8:
-            return {{"CODE", Value::text(code)}, {"NAME", Value::text("USER " + code + " " + v)},
-                    {"TRUSTEE", text("\x02\x02\x02 \x02")}, {"PASS_W", text("ABCDEF")},
+            return {{"CODE", Value::text(code)},
+                    {"NAME", Value::text("OWNER " + v)},
+                    {"DRIVER", text("DRIVER ONE")},
+                    {"WEIGHT", Value::number(12340 + variant, 10, 0)},
+                    {"LDATE", Value::date(day(2021, 12, 31))},
                     {"REMARKS", Value::text("R" + v)}};
-        default:
-            return {{"CODE", Value::text(code)}, {"NAME", Value::text("REPORT " + code + " " + v)}};
+        case 7:
+            return {{"CODE", Value::text(code)},
+                    {"NAME", Value::text("GROUP " + code + " " + v)},
+                    {"DESCRIP", text("CONTRACTOR")},
+                    {"REMARKS", Value::text("R" + v)}};
+        case 8:
+            return {{"CODE", Value::text(code)},
+                    {"NAME", Value::text("USER " + code + " " + v)},
+                    {"TRUSTEE", text("\x02\x02\x02 \x02")},
+                    {"PASS_W", text("ABCDEF")},
+                    {"REMARKS", Value::text("R" + v)}};
+        default: return {{"CODE", Value::text(code)}, {"NAME", Value::text("REPORT " + code + " " + v)}};
     }
 }
 

@@ -1,13 +1,13 @@
 // Host and caller against each other over real lines: a pseudo-terminal pair (the direct
 // cable), two modems of the simulator (dialling, faults) and TCP (a listening host).
 // Both sites run on clocks ten times faster than real time.
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <stdlib.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,14 +18,14 @@
 #include "LinkRun.h"
 #include "LinkSite.h"
 #include "ModemSim.h"
+#include "core/Rights.h"
+#include "core/Scramble.h"
 #include "link/LinkPorts.h"
 #include "link/LinkTexts.h"
-#include "link/ListenPort.h"
 #include "link/PullSession.h"
-#include "scale/SystemPortFactory.h"
-#include "scale/TcpPort.h"
-#include "shell/Rights.h"
-#include "shell/Scramble.h"
+#include "platform/ListenPort.h"
+#include "platform/SystemPortFactory.h"
+#include "platform/TcpPort.h"
 #include "store/Table.h"
 #include "xbase/Text.h"
 
@@ -108,7 +108,7 @@ struct ModemLink {
     explicit ModemLink(core::Context& host)
         : hostPorts(onCom2(modems.sim.path(0))), callerPorts(onCom2(modems.sim.path(1))), hosting(host, hostPorts) {}
     Modems modems{Modems::fast()};
-    scale::SystemPortFactory hostPorts, callerPorts;
+    platform::SystemPortFactory hostPorts, callerPorts;
     HostThread hosting;
 };
 
@@ -130,7 +130,7 @@ TEST_F(LinkTest, FullPullOverACable) {
 
     Cable cable;
     ASSERT_FALSE(cable.device.empty());
-    scale::SystemPortFactory hostPorts(onCom2(cable.device));
+    platform::SystemPortFactory hostPorts(onCom2(cable.device));
     MasterPortFactory callerPorts(cable.master);
     HostThread hosting(host.cx, hostPorts);
     ASSERT_TRUE(hosting.ready());
@@ -241,7 +241,7 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
     // A free port for the host.
     int port;
     {
-        auto probe = ListenPort::open("tcp-listen://127.0.0.1:0");
+        auto probe = platform::ListenPort::open("tcp-listen://127.0.0.1:0");
         ASSERT_TRUE(probe);
         port = probe->localPort();
     }
@@ -253,7 +253,7 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
 
     // A caller that breaks off after its first record.
     {
-        auto raw = scale::TcpPort::open("tcp://" + address);
+        auto raw = platform::TcpPort::open("tcp://" + address);
         ASSERT_TRUE(raw);
         raw->write("RING\r\n");
         std::string got;
@@ -262,8 +262,10 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
         auto waitFor = [&](const std::string& what) {
             while (got.find(what) == std::string::npos && std::chrono::steady_clock::now() < until) {
                 std::size_t n = raw->read(buf, sizeof buf);
-                if (n) got.append(buf, n);
-                else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                if (n)
+                    got.append(buf, n);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
             return got.find(what) != std::string::npos;
         };
@@ -276,7 +278,7 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
 
     // The next caller is served; one more that comes meanwhile is refused: its
     // connection is closed at once, it never hears "ATA".
-    scale::SystemPortFactory callerPorts(onCom2("tcp://" + address));
+    platform::SystemPortFactory callerPorts(onCom2("tcp://" + address));
     PullSession pull(caller.cx, callerPorts);
     std::atomic<bool> transferring{false};
     pull.onWait = [&](const std::string&) { transferring = true; };

@@ -3,15 +3,15 @@
 #include <chrono>
 #include <cstdio>
 
-#include "shell/Rights.h"
-#include "shell/Scramble.h"
+#include "core/Rights.h"
+#include "core/Scramble.h"
 #include "store/Table.h"
 
 namespace linktest {
 
 using xbase::Value;
 
-HostThread::HostThread(core::Context& cx, scale::PortFactory& ports) : session(cx, ports) {
+HostThread::HostThread(core::Context& cx, ports::PortFactory& ports) : session(cx, ports) {
     session.onStatus = [this](const std::string& s) {
         std::lock_guard<std::mutex> g(mutex_);
         statuses_.push_back(s);
@@ -100,9 +100,10 @@ void fillHost(core::Context& cx, std::int32_t d, int weighings) {
             for (int n = 0; n < counts[type]; ++n) addRow(t, codeRow(type, "K" + std::to_string(100 + n)));
             if (type == 3) addRow(t, codeRow(3, "CDEL"), true);  // deleted: never sent
             if (type == 8)
-                addRow(t, {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("HOST SUPERVISOR")},
-                           {"TRUSTEE", Value::text(shell::allRights())},
-                           {"PASS_W", Value::text(shell::ENCRYPT("SECRET"))}});
+                addRow(t, {{"CODE", Value::text("ADMIN")},
+                           {"NAME", Value::text("HOST SUPERVISOR")},
+                           {"TRUSTEE", Value::text(core::allRights())},
+                           {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}});
         });
 }
 

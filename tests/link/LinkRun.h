@@ -19,7 +19,7 @@ namespace linktest {
 
 class HostThread {
 public:
-    HostThread(core::Context& cx, scale::PortFactory& ports);
+    HostThread(core::Context& cx, ports::PortFactory& ports);
     ~HostThread();
     // Waits until the host has opened its port (true) or failed to.
     bool ready();

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/Startup.h"
 #include "ports/Profile.h"
-#include "shell/Startup.h"
 #include "store/Schemas.h"
 
 namespace linktest {
@@ -38,13 +38,13 @@ LinkSite::LinkSite(ports::Clock& clock) : cx(core::Ports{ui, clock, sound, noPor
     p.writeString("Path", "Exe", folder);
     p.writeString("Path", "Work", folder + "WORK/");
     std::filesystem::create_directories(folder + "WORK");
-    shell::readConfiguration(cx, ini, nullptr);
+    core::readConfiguration(cx, ini, nullptr);
     for (const auto& s : store::siteSchemas()) store::createTable(s, folder);
 }
 
-MasterPort::MasterPort(int fd) : FdPort(fd, scale::PortLock()) {}
+MasterPort::MasterPort(int fd) : FdPort(fd, platform::PortLock()) {}
 
-std::unique_ptr<scale::SerialPort> MasterPort::open(int masterFd) {
+std::unique_ptr<ports::SerialPort> MasterPort::open(int masterFd) {
     int fd = ::dup(masterFd);
     if (fd < 0) return nullptr;
     ::tcflush(fd, TCIFLUSH);  // as a device opened by path starts with nothing received

@@ -9,12 +9,12 @@
 
 #include "TempDir.h"
 #include "core/Context.h"
-#include "core/Launcher.h"
+#include "platform/FdPort.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/FdPort.h"
-#include "scale/MemoryPort.h"
 
 namespace linktest {
 
@@ -38,29 +38,27 @@ public:
     testsupport::TempDir dir{"ts-link"};
     ports::RecordingUi ui;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory noPorts;  // the sessions are given their ports
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory noPorts;  // the sessions are given their ports
+    ports::RecordingLauncher launcher;
     core::Context cx;
 };
 
 // A port on the master side of a pseudo-terminal the test made (the other side is a
 // device the code under test opens by its path).
-class MasterPort final : public scale::FdPort {
+class MasterPort final : public platform::FdPort {
 public:
-    static std::unique_ptr<scale::SerialPort> open(int masterFd);
-    bool applyState(const scale::CommDcb&) override { return true; }
+    static std::unique_ptr<ports::SerialPort> open(int masterFd);
+    bool applyState(const ports::CommDcb&) override { return true; }
 
 private:
     explicit MasterPort(int fd);
 };
 
 // Every port name leads to the master side of one pseudo-terminal.
-class MasterPortFactory final : public scale::PortFactory {
+class MasterPortFactory final : public ports::PortFactory {
 public:
     explicit MasterPortFactory(int masterFd) : fd_(masterFd) {}
-    std::unique_ptr<scale::SerialPort> open(std::string_view, int, int) override {
-        return MasterPort::open(fd_);
-    }
+    std::unique_ptr<ports::SerialPort> open(std::string_view, int, int) override { return MasterPort::open(fd_); }
 
 private:
     int fd_;

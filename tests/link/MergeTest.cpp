@@ -68,7 +68,8 @@ TEST(Merge, EveryTypeRoundTripsUnchanged) {
         {"own table", 7, codeRow(7, "S01")},
         {"user", 8, codeRow(8, "ADMIN")},
         // A scrambled password holds any byte: here carriage return and line feed.
-        {"user, binary password", 8, with(codeRow(8, "CLERK"), "PASS_W", Value::text(std::string("\x01\r\n\0\xFF ", 6)))},
+        {"user, binary password", 8,
+         with(codeRow(8, "CLERK"), "PASS_W", Value::text(std::string("\x01\r\n\0\xFF ", 6)))},
         {"report", 9, codeRow(9, "DAILY")},
     };
     testsupport::SiteContext host(true), caller(true);

@@ -46,7 +46,7 @@ TEST(ModemSim, CommandsRingsAndTheCall) {
     Pair p(s);
     EXPECT_EQ(p.run(0, "ATS0=0\r", 0), "ATS0=0\r\r\nOK\r\n");
     EXPECT_EQ(p.run(0, "ATQ0V1E0\r", 0), "ATQ0V1E0\r\r\nOK\r\n");  // echo off from here
-    EXPECT_EQ(p.run(0, "XYZ\r", 0), "");                          // not a command
+    EXPECT_EQ(p.run(0, "XYZ\r", 0), "");                           // not a command
     EXPECT_EQ(p.run(0, "ATJ\r", 0), "\r\nERROR\r\n");
     p.run(1, "ATDT5551234\r", 1);
     EXPECT_EQ(p.out(0, 1), "\r\nRING\r\n");

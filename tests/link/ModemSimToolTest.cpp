@@ -6,15 +6,15 @@
 #include <chrono>
 #include <thread>
 
-#include "../scale/Process.h"  // a program run with pipes (the scale tests' helper)
+#include "ChildProcess.h"
 #include "TempDir.h"
+#include "platform/SystemPortFactory.h"
 #include "scale/CommApi.h"
-#include "scale/SystemPortFactory.h"
 
 namespace {
 
 // What arrives on a port within `ms` milliseconds, until `until` is among it.
-std::string readUntil(scale::SerialPort& port, const std::string& until, int ms = 3000) {
+std::string readUntil(ports::SerialPort& port, const std::string& until, int ms = 3000) {
     std::string got;
     char buf[256];
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -31,17 +31,18 @@ std::string readUntil(scale::SerialPort& port, const std::string& until, int ms 
 
 TEST(ModemSimTool, CallsAsToldAndDataAcross) {
     testsupport::TempDir dir("ts-modem-sim");
-    Process sim({TS_BINARY_DIR "/tools/modem-sim/modem-sim", "--answer", "busy", "--no-echo", "--ring-ms", "200",
-                 "--link-a", dir.file("modemA"), "--events"});
+    testsupport::ChildProcess sim({TS_BINARY_DIR "/tools/modem-sim/modem-sim", "--answer", "busy", "--no-echo",
+                                   "--ring-ms", "200", "--link-a", dir.file("modemA"), "--events"},
+                                  true);
     ASSERT_TRUE(sim.started());
-    const std::string a = sim.waitFor("A ", 5000), b = sim.waitFor("B ", 5000);
+    const std::string a = sim.waitFor("A ", 5), b = sim.waitFor("B ", 5);
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     char target[256] = {};
     ASSERT_GT(::readlink(dir.file("modemA").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), a.substr(2));
 
-    scale::SystemPortFactory ports({a.substr(2), b.substr(2), "", ""});
+    platform::SystemPortFactory ports({a.substr(2), b.substr(2), "", ""});
     auto host = ports.open("COM1", 1024, 1024);
     auto caller = ports.open("COM2", 1024, 1024);
     ASSERT_TRUE(host && caller);
@@ -49,7 +50,7 @@ TEST(ModemSimTool, CallsAsToldAndDataAcross) {
     EXPECT_NE(readUntil(*caller, "BUSY").find("\r\nBUSY\r\n"), std::string::npos);
 
     sim.write("answer connect\n");
-    EXPECT_EQ(sim.waitFor("ok", 3000), "ok answer connect");
+    EXPECT_EQ(sim.waitFor("ok", 3), "ok answer connect");
     caller->write("ATDT5551234\r");
     EXPECT_NE(readUntil(*host, "RING").find("RING"), std::string::npos);
     host->write("ATA\r");
@@ -58,11 +59,11 @@ TEST(ModemSimTool, CallsAsToldAndDataAcross) {
     host->write(" 9DAILY\r\n");
     EXPECT_EQ(readUntil(*caller, "\r\n"), " 9DAILY\r\n");
     sim.write("status\n");
-    EXPECT_EQ(sim.waitFor("ok A", 3000).substr(0, 25), "ok A online B online rate");
+    EXPECT_EQ(sim.waitFor("ok A", 3).substr(0, 25), "ok A online B online rate");
 
     // The caller closes its port: the host's modem reports the carrier lost.
     caller.reset();
     EXPECT_NE(readUntil(*host, "NO CARRIER").find("NO CARRIER"), std::string::npos);
     sim.write("quit\n");
-    EXPECT_EQ(sim.waitFor("ok", 3000), "ok quit");
+    EXPECT_EQ(sim.waitFor("ok", 3), "ok quit");
 }

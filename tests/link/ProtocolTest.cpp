@@ -11,12 +11,12 @@
 #include "TestContext.h"
 #include "link/LineReader.h"
 #include "link/LinkPorts.h"
-#include "link/ListenPort.h"
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "link/RequestLine.h"
-#include "scale/MemoryPort.h"
-#include "scale/TcpPort.h"
+#include "platform/ListenPort.h"
+#include "platform/TcpPort.h"
+#include "ports/MemoryPort.h"
 #include "store/Table.h"
 #include "xbase/Text.h"
 
@@ -101,14 +101,14 @@ TEST(RecordLine, ChecksumAndType) {
 
 TEST(RecordLine, AsterisksReadAsNoValue) {
     const RecordLayout& l = layoutOf(4);
-    std::string line = " 4" + xbase::padTo("P1", 10) + std::string(60, ' ') + "**********" +
-                       std::string(30, ' ') + "     1.000" + std::string(60, ' ');
+    std::string line = " 4" + xbase::padTo("P1", 10) + std::string(60, ' ') + "**********" + std::string(30, ' ') +
+                       "     1.000" + std::string(60, ' ');
     finishLine(line);
     auto values = readRecordLine(l, line);
     ASSERT_TRUE(values);
-    EXPECT_TRUE((*values)[2].isNil());                 // RATE
-    EXPECT_DOUBLE_EQ((*values)[6].num(), 1.0);         // PRICE_C
-    EXPECT_FALSE(readRecordLine(l, line.substr(1)));   // one byte short
+    EXPECT_TRUE((*values)[2].isNil());                // RATE
+    EXPECT_DOUBLE_EQ((*values)[6].num(), 1.0);        // PRICE_C
+    EXPECT_FALSE(readRecordLine(l, line.substr(1)));  // one byte short
 }
 
 TEST(RequestLine, BuildAndRead) {
@@ -130,10 +130,10 @@ TEST(RequestLine, BuildAndRead) {
 }
 
 struct ReaderFixture : ::testing::Test {
-    scale::MemoryPortFactory ports;
+    ports::MemoryPortFactory ports;
     ports::ManualClock clock;
-    scale::MemoryLine& line = ports.line("COM2");
-    std::unique_ptr<scale::SerialPort> port = ports.open("COM2", 1024, 1024);
+    ports::MemoryLine& line = ports.line("COM2");
+    std::unique_ptr<ports::SerialPort> port = ports.open("COM2", 1024, 1024);
 };
 
 TEST_F(ReaderFixture, HostDropsBytesWithoutLineEndAfterTenSeconds) {
@@ -180,19 +180,19 @@ TEST_F(ReaderFixture, CallerReadsOneLineAtATimeAndChecksRecords) {
 }
 
 TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
-    EXPECT_TRUE(parseListenAddress("tcp-listen://0.0.0.0:5000"));
-    EXPECT_TRUE(parseListenAddress("tcp-listen://[::1]:0"));
-    EXPECT_FALSE(parseListenAddress("tcp://127.0.0.1:5000"));
-    EXPECT_FALSE(parseListenAddress("tcp-listen://127.0.0.1"));
+    EXPECT_TRUE(platform::parseListenAddress("tcp-listen://0.0.0.0:5000"));
+    EXPECT_TRUE(platform::parseListenAddress("tcp-listen://[::1]:0"));
+    EXPECT_FALSE(platform::parseListenAddress("tcp://127.0.0.1:5000"));
+    EXPECT_FALSE(platform::parseListenAddress("tcp-listen://127.0.0.1"));
 
-    scale::MemoryPortFactory station;
+    ports::MemoryPortFactory station;
     std::map<std::string, std::string> vars{{"CPORTDEV2", "tcp-listen://127.0.0.1:0"}, {"CPORTDEV1", "/dev/ttyS0"}};
     LinkPorts ports(station, [&](std::string_view v) { return vars[std::string(v)]; });
     EXPECT_EQ(ports.deviceOf("COM1"), "/dev/ttyS0");
     EXPECT_EQ(ports.deviceOf("/dev/pts/3"), "/dev/pts/3");
     auto listening = ports.open("COM2", 1024, 1024);
     ASSERT_TRUE(listening);
-    auto* lp = dynamic_cast<ListenPort*>(listening.get());
+    auto* lp = dynamic_cast<platform::ListenPort*>(listening.get());
     ASSERT_NE(lp, nullptr);
     EXPECT_GT(lp->localPort(), 0);
     EXPECT_FALSE(lp->connected());
@@ -203,9 +203,9 @@ TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
 }
 
 TEST(LinkPorts, ListeningPortDropsACallerThatFallsSilent) {
-    auto lp = ListenPort::open("tcp-listen://127.0.0.1:0", 300);
+    auto lp = platform::ListenPort::open("tcp-listen://127.0.0.1:0", 300);
     ASSERT_TRUE(lp);
-    auto caller = scale::TcpPort::open("tcp://127.0.0.1:" + std::to_string(lp->localPort()));
+    auto caller = platform::TcpPort::open("tcp://127.0.0.1:" + std::to_string(lp->localPort()));
     ASSERT_TRUE(caller);
     auto within = [](const std::function<bool()>& done) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
@@ -226,7 +226,7 @@ TEST(LinkPorts, ListeningPortDropsACallerThatFallsSilent) {
     EXPECT_EQ(lp->write("ATA\r"), 4u);
     // Then nothing more from the caller: the port gives it up and says the line is gone.
     EXPECT_TRUE(within([&] { return !lp->connected(); }));
-    EXPECT_EQ(lp->takeErrors(nullptr) & scale::kCeIoe, scale::kCeIoe);
-    EXPECT_TRUE(within([&] { return (caller->takeErrors(nullptr) & scale::kCeIoe) != 0; }));
+    EXPECT_EQ(lp->takeErrors(nullptr) & ports::kCeIoe, ports::kCeIoe);
+    EXPECT_TRUE(within([&] { return (caller->takeErrors(nullptr) & ports::kCeIoe) != 0; }));
     EXPECT_EQ(lp->accepted(), 1);
 }

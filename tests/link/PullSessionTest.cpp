@@ -153,7 +153,7 @@ TEST_F(PullFixture, ACopyOfTheLastLineIsAnsweredOnlyWhenNothingFollows) {
     host.request.clear();
     testsupport::SiteContext fresh(true);
     PullSession other(fresh.cx, fresh.serial);
-    scale::MemoryLine& l2 = fresh.serial.line("COM2");
+    ports::MemoryLine& l2 = fresh.serial.line("COM2");
     ScriptedHost late(l2, fresh.clock);
     late.lines = host.lines;
     late.damage = [&](std::size_t index, int, const std::string& l) {

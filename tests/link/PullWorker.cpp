@@ -10,14 +10,14 @@
 #include <string>
 
 #include "core/Context.h"
-#include "core/Launcher.h"
+#include "core/Startup.h"
 #include "link/PullSession.h"
+#include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
-#include "scale/SystemPortFactory.h"
-#include "shell/Startup.h"
 #include "xbase/Dates.h"
 
 int main(int argc, char** argv) {
@@ -30,13 +30,13 @@ int main(int argc, char** argv) {
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory none;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory none;
+    ports::RecordingLauncher launcher;
     core::Context cx(core::Ports{ui, clock, sound, none, launcher});
-    shell::readConfiguration(cx, argv[1], nullptr);
+    core::readConfiguration(cx, argv[1], nullptr);
     std::array<std::string, 4> devices;
     devices.at(static_cast<std::size_t>(std::stoi(cx.variableText("TMPORT")) - 1)) = argv[2];
-    scale::SystemPortFactory ports(devices);
+    platform::SystemPortFactory ports(devices);
     datalink::PullSession pull(cx, ports);
     pull.onWait = [](const std::string& t) {
         std::printf("wait %s\n", t.c_str());

@@ -13,15 +13,15 @@
 #include "TestContext.h"
 #include "link/RecordLine.h"
 #include "ports/Clock.h"
-#include "scale/MemoryPort.h"
+#include "ports/MemoryPort.h"
 
 namespace linktest {
 
 // A caller: after the host's "ATA" it reports the connection, sends the request line 5
 // seconds later, and answers "OK" to each record line it is sent (unless told not to).
 struct ScriptedCaller {
-    ScriptedCaller(scale::MemoryLine& line, ports::ManualClock& clock) : line(line), clock(clock) {
-        line.onWrite = [this](std::string_view bytes, scale::MemoryLine& l) {
+    ScriptedCaller(ports::MemoryLine& line, ports::ManualClock& clock) : line(line), clock(clock) {
+        line.onWrite = [this](std::string_view bytes, ports::MemoryLine& l) {
             if (bytes == "ATA\r") {
                 l.send(afterAta);
                 requestAt = this->clock.mono + std::chrono::seconds(5);
@@ -31,7 +31,7 @@ struct ScriptedCaller {
                 if (acknowledge) l.send("OK\r\n");
             }
         };
-        line.onRead = [this](scale::MemoryLine& l) {
+        line.onRead = [this](ports::MemoryLine& l) {
             if (pending && this->clock.mono >= requestAt) {
                 l.send(request);
                 pending = false;
@@ -41,7 +41,7 @@ struct ScriptedCaller {
     // Rings the host.
     void ring() { line.send("RING\r\n"); }
 
-    scale::MemoryLine& line;
+    ports::MemoryLine& line;
     ports::ManualClock& clock;
     std::string afterAta = "CONNECT\r\n";
     std::string request;
@@ -57,8 +57,8 @@ private:
 // come sends `lines` one at a time, each again after 5 seconds without "OK" (up to 5
 // times), then its closing line. `damage` may change what a send carries.
 struct ScriptedHost {
-    ScriptedHost(scale::MemoryLine& line, ports::ManualClock& clock) : line(line), clock(clock) {
-        line.onWrite = [this](std::string_view bytes, scale::MemoryLine& l) {
+    ScriptedHost(ports::MemoryLine& line, ports::ManualClock& clock) : line(line), clock(clock) {
+        line.onWrite = [this](std::string_view bytes, ports::MemoryLine& l) {
             if (bytes == "RING\r\n") {
                 l.send(afterRing);
             } else if (bytes.substr(0, 4) == "ATDT") {
@@ -82,7 +82,7 @@ struct ScriptedHost {
                 }
             }
         };
-        line.onRead = [this](scale::MemoryLine&) {
+        line.onRead = [this](ports::MemoryLine&) {
             if (sending && this->clock.mono - lastSend >= std::chrono::seconds(5)) sendCurrent();
         };
     }
@@ -101,18 +101,18 @@ struct ScriptedHost {
         line.send(bytes);
     }
 
-    scale::MemoryLine& line;
+    ports::MemoryLine& line;
     ports::ManualClock& clock;
     std::string afterRing = "ATA\r";
     std::string afterDial = "\r\nCONNECT 9600\r\n";
     std::vector<std::string> lines;
     std::string closing = "<< COMPLETED >>\r\n";
-    std::string refusal;      // sent instead of the records when set
-    int silentAfter = -1;     // from this line on nothing more is sent
-    int lostOks = 0;          // this many "OK" are lost on the way
+    std::string refusal;   // sent instead of the records when set
+    int silentAfter = -1;  // from this line on nothing more is sent
+    int lostOks = 0;       // this many "OK" are lost on the way
     std::function<std::string(std::size_t index, int attempt, const std::string& line)> damage;
     std::string request;
-    int oks = 0;              // "OK" written by the caller, lost ones included
+    int oks = 0;  // "OK" written by the caller, lost ones included
     int sends = 0;
 
 private:
@@ -127,7 +127,7 @@ private:
 template <class Peer, class Session>
 struct ScriptedLink : ::testing::Test {
     testsupport::SiteContext site{true};
-    scale::MemoryLine& line = site.serial.line("COM2");
+    ports::MemoryLine& line = site.serial.line("COM2");
     Peer peer{line, site.clock};
     Session session{site.cx, site.serial};
     std::vector<std::string> texts;

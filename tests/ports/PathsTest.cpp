@@ -23,13 +23,11 @@ protected:
 
 TEST_F(PathsTest, CallersInAnyLetterCaseReachTheSameFile) {
     std::string want = root + "/Data/Company.dbf";
-    for (const char* spelled : {"/Data/Company.dbf", "/DATA/COMPANY.DBF", "/data/company.dbf",
-                                "\\data\\Company.DBF"}) {
+    for (const char* spelled : {"/Data/Company.dbf", "/DATA/COMPANY.DBF", "/data/company.dbf", "\\data\\Company.DBF"}) {
         std::string p = root + spelled;
         EXPECT_EQ(ports::resolvePath(p), want) << spelled;
     }
-    EXPECT_EQ(ports::resolvePath(root + "\\DATA\\SOUNDS\\tsound01.WAV"),
-              root + "/Data/sounds/TSound01.wav");
+    EXPECT_EQ(ports::resolvePath(root + "\\DATA\\SOUNDS\\tsound01.WAV"), root + "/Data/sounds/TSound01.wav");
 }
 
 TEST_F(PathsTest, AMissingFileKeepsTheCallersNameInTheFoundFolder) {

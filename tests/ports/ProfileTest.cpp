@@ -45,20 +45,21 @@ TEST_F(ProfileTest, ValuesAreCutAt1022Characters) {
 }
 
 TEST_F(ProfileTest, AWriteChangesOneKeyAndKeepsTheRest) {
-    const std::string before =
-        "; comment kept\r\n[Main]\r\nNAME=Old\r\nUnknown=1\r\n\r\n[Other]\r\nx=y\r\n";
+    const std::string before = "; comment kept\r\n[Main]\r\nNAME=Old\r\nUnknown=1\r\n\r\n[Other]\r\nx=y\r\n";
     put(before);
     ports::Profile p(path);
     ASSERT_TRUE(p.writeString("main", "Name", "New Name"));
     EXPECT_EQ(get(), "; comment kept\r\n[Main]\r\nNAME=New Name\r\nUnknown=1\r\n\r\n[Other]\r\nx=y\r\n");
     // A new key goes at the end of its section, before the blank line.
     ASSERT_TRUE(p.writeString("Main", "Post", ""));
-    EXPECT_EQ(get(), "; comment kept\r\n[Main]\r\nNAME=New Name\r\nUnknown=1\r\nPost=\r\n\r\n"
-                     "[Other]\r\nx=y\r\n");
+    EXPECT_EQ(get(),
+              "; comment kept\r\n[Main]\r\nNAME=New Name\r\nUnknown=1\r\nPost=\r\n\r\n"
+              "[Other]\r\nx=y\r\n");
     // A new section goes at the end of the file.
     ASSERT_TRUE(p.writeString("Ports", "COM1", "/dev/pts/3"));
-    EXPECT_EQ(get(), "; comment kept\r\n[Main]\r\nNAME=New Name\r\nUnknown=1\r\nPost=\r\n\r\n"
-                     "[Other]\r\nx=y\r\n\r\n[Ports]\r\nCOM1=/dev/pts/3\r\n");
+    EXPECT_EQ(get(),
+              "; comment kept\r\n[Main]\r\nNAME=New Name\r\nUnknown=1\r\nPost=\r\n\r\n"
+              "[Other]\r\nx=y\r\n\r\n[Ports]\r\nCOM1=/dev/pts/3\r\n");
 }
 
 TEST_F(ProfileTest, WritingCreatesTheFileAndKeepsUnixLineEndings) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ports/Clock.h"
-#include "scale/MemoryPort.h"
+#include "ports/MemoryPort.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ using namespace scale;
 using namespace std::chrono_literals;
 
 TEST(CommApi, ReadcommMovesWaitingBytesToTheStartOfTheBuffer) {
-    MemoryPortFactory f;
+    ports::MemoryPortFactory f;
     PortHandle p = OPENCOMM(f, "COM1", 1024, 1024);
     ASSERT_TRUE(p);
     std::string buf = "..........";
@@ -22,16 +22,16 @@ TEST(CommApi, ReadcommMovesWaitingBytesToTheStartOfTheBuffer) {
     EXPECT_EQ(buf, "abcdefghij");
     EXPECT_EQ(READCOMM(p.get(), buf), 5u);
     EXPECT_EQ(buf, "klmnofghij");
-    CommStatus st;
+    ports::CommStatus st;
     EXPECT_EQ(GETCOMMERROR(p.get(), &st), 0u);
     EXPECT_EQ(st.bytesIn, 0u);
     EXPECT_TRUE(CLOSECOMM(p));
     EXPECT_FALSE(p);
-    EXPECT_EQ(GETCOMMERROR(p.get()), static_cast<std::uint32_t>(kCeIoe));  // not open
+    EXPECT_EQ(GETCOMMERROR(p.get()), static_cast<std::uint32_t>(ports::kCeIoe));  // not open
 }
 
 TEST(CommApi, PortsAreOpenedExclusively) {
-    MemoryPortFactory f;
+    ports::MemoryPortFactory f;
     PortHandle a = OPENCOMM(f, "COM2");
     EXPECT_TRUE(a);
     EXPECT_FALSE(OPENCOMM(f, "COM2"));
@@ -40,7 +40,7 @@ TEST(CommApi, PortsAreOpenedExclusively) {
 }
 
 TEST(CommApi, CopenPassesCharactersTwoToElevenAndFillsTheSlot) {
-    MemoryPortFactory f;
+    ports::MemoryPortFactory f;
     ScaleSettings s;
     s.portSettings[2] = "19200,O,8,2,013,007,006";
     ReadingSlot slot;
@@ -49,7 +49,7 @@ TEST(CommApi, CopenPassesCharactersTwoToElevenAndFillsTheSlot) {
     EXPECT_EQ(slot.NCHR_C, 13);
     EXPECT_EQ(slot.NCHR_S, 7);
     EXPECT_EQ(slot.NCHR_W, 6);
-    EXPECT_EQ(f.line("COM3").lastState, (CommDcb{9200, 'O', 8, StopBits::Two, false, false}));
+    EXPECT_EQ(f.line("COM3").lastState, (ports::CommDcb{9200, 'O', 8, ports::StopBits::Two, false, false}));
 
     // Parameters the port refuses, or a setting string that is not valid: false, closed.
     ReadingSlot bad;
@@ -66,7 +66,7 @@ TEST(CommApi, CopenPassesCharactersTwoToElevenAndFillsTheSlot) {
 }
 
 TEST(CommApi, ScommSendsOneLineAndWaitsHalfASecond) {
-    MemoryPortFactory f;
+    ports::MemoryPortFactory f;
     ScaleSettings s;
     ports::ManualClock clock;
     auto t0 = clock.monotonic();
@@ -78,11 +78,11 @@ TEST(CommApi, ScommSendsOneLineAndWaitsHalfASecond) {
 }
 
 TEST(CommApi, ScommTriesForFiveSecondsAndThenGivesUp) {
-    MemoryPortFactory f;
+    ports::MemoryPortFactory f;
     ScaleSettings s;
     ports::ManualClock clock;
     PortHandle holder = OPENCOMM(f, "COM2");
-    MemoryLine& l = f.line("COM2");
+    ports::MemoryLine& l = f.line("COM2");
     auto t0 = clock.monotonic();
     // Another user holds COM2 for good: nothing is written, 5 seconds pass.
     SCOMM(f, s, clock, 2, "x");
@@ -91,8 +91,8 @@ TEST(CommApi, ScommTriesForFiveSecondsAndThenGivesUp) {
     EXPECT_TRUE(l.written.empty());
     CLOSECOMM(holder);
     // A port reporting errors is closed and tried again until one try gets through.
-    MemoryLine& e = f.line("COM3");
-    e.errors = kCeFrame;
+    ports::MemoryLine& e = f.line("COM3");
+    e.errors = ports::kCeFrame;
     SCOMM(f, s, clock, 3, "y");
     EXPECT_EQ(e.written, "y\r\n");
     EXPECT_EQ(e.opens, 2);

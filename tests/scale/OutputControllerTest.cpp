@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "TestContext.h"
+#include "core/Startup.h"
 #include "ports/Clock.h"
-#include "scale/MemoryPort.h"
+#include "ports/MemoryPort.h"
 
 namespace {
 
@@ -15,8 +17,8 @@ TEST(OutputController, CommandBytes) {
         int pattern;
         const char* bits;
     };
-    const Case cases[] = {{0, "0000"}, {1, "0001"}, {6, "0110"}, {15, "1111"},
-                          {17, "0001"},  // bits above bit 3 are not sent
+    const Case cases[] = {{0, "0000"},   {1, "0001"},    {6, "0110"},
+                          {15, "1111"},  {17, "0001"},  // bits above bit 3 are not sent
                           {255, "1111"}, {1000, "1111"}, {-1, "0000"}};
     for (Case c : cases) {
         std::string cmd = OutputController::command(c.pattern);
@@ -29,9 +31,9 @@ TEST(OutputController, CommandBytes) {
 struct OutputFixture : ::testing::Test {
     ScaleSettings scales;
     OutputSettings outputs;
-    MemoryPortFactory ports;
+    ports::MemoryPortFactory serial;
     ports::ManualClock clock;
-    OutputController ctl{outputs, scales, ports, clock};
+    OutputController ctl{outputs, scales, serial, clock};
 
     std::chrono::steady_clock::duration timed(int pattern) {
         auto t0 = clock.monotonic();
@@ -39,7 +41,7 @@ struct OutputFixture : ::testing::Test {
         return clock.monotonic() - t0;
     }
     void answerOk(const char* port) {
-        ports.line(port).onWrite = [](std::string_view, MemoryLine& l) { l.send("OK\r\n"); };
+        serial.line(port).onWrite = [](std::string_view, ports::MemoryLine& l) { l.send("OK\r\n"); };
     }
 };
 
@@ -47,16 +49,16 @@ TEST_F(OutputFixture, AControllerAnsweringOkEndsTheExchangeAtOnce) {
     outputs.ioPort = 2;
     answerOk("COM2");
     EXPECT_LT(timed(6), 50ms);
-    EXPECT_EQ(ports.line("COM2").written, OutputController::command(6));
-    EXPECT_EQ(ports.line("COM2").opens, 1);
-    EXPECT_FALSE(ports.line("COM2").isOpen());  // closed after the exchange
-    EXPECT_EQ(ports.line("COM2").lastState.baud, 9600u);
+    EXPECT_EQ(serial.line("COM2").written, OutputController::command(6));
+    EXPECT_EQ(serial.line("COM2").opens, 1);
+    EXPECT_FALSE(serial.line("COM2").isOpen());  // closed after the exchange
+    EXPECT_EQ(serial.line("COM2").lastState.baud, 9600u);
 }
 
 TEST_F(OutputFixture, AReplyInPiecesCompletesAtCrLf) {
     outputs.ioPort = 1;
     int reads = 0;
-    ports.line("COM1").onRead = [&](MemoryLine& l) {
+    serial.line("COM1").onRead = [&](ports::MemoryLine& l) {
         if (++reads == 3) l.send("O");
         if (reads == 6) l.send("K\r");
         if (reads == 9) l.send("\n");
@@ -64,7 +66,7 @@ TEST_F(OutputFixture, AReplyInPiecesCompletesAtCrLf) {
     auto took = timed(1);
     EXPECT_LT(took, 2s);
     EXPECT_EQ(reads, 9);
-    EXPECT_EQ(ports.line("COM1").opens, 1);
+    EXPECT_EQ(serial.line("COM1").opens, 1);
 }
 
 TEST_F(OutputFixture, NoAnswerCostsTwoSecondsAndOneCommand) {
@@ -72,17 +74,17 @@ TEST_F(OutputFixture, NoAnswerCostsTwoSecondsAndOneCommand) {
     auto took = timed(1);
     EXPECT_GE(took, 2s);
     EXPECT_LT(took, 2s + 50ms);
-    EXPECT_EQ(ports.line("COM2").written, OutputController::command(1));
+    EXPECT_EQ(serial.line("COM2").written, OutputController::command(1));
 }
 
 TEST_F(OutputFixture, AFailedStepIsTriedAgainWhileTimeRemains) {
     outputs.ioPort = 2;
-    MemoryLine& l = ports.line("COM2");
+    ports::MemoryLine& l = serial.line("COM2");
     // A port error right after the command: the whole exchange is repeated.
     int writes = 0;
-    l.onWrite = [&](std::string_view, MemoryLine& line) {
+    l.onWrite = [&](std::string_view, ports::MemoryLine& line) {
         if (++writes == 1)
-            line.errors = kCeIoe;
+            line.errors = ports::kCeIoe;
         else
             line.send("OK\r\n");
     };
@@ -91,7 +93,7 @@ TEST_F(OutputFixture, AFailedStepIsTriedAgainWhileTimeRemains) {
     EXPECT_EQ(l.written, OutputController::command(3) + OutputController::command(3));
 
     // A port that cannot be opened: tried until the 2 seconds are over, nothing sent.
-    MemoryLine& busy = ports.line("COM4");
+    ports::MemoryLine& busy = serial.line("COM4");
     busy.refuseOpen = true;
     outputs.ioPort = 4;
     auto took = timed(3);
@@ -109,7 +111,7 @@ TEST_F(OutputFixture, EventsFollowTheDirectionAndOnlyWhenAControllerIsSet) {
         ctl.send(OutputEvent::EntryStarted, 0);
         ctl.sendReset();
     }
-    EXPECT_EQ(ports.line("COM1").opens + ports.line("COM2").opens, 0);
+    EXPECT_EQ(serial.line("COM1").opens + serial.line("COM2").opens, 0);
 
     outputs.ioPort = 1;
     answerOk("COM1");
@@ -122,19 +124,31 @@ TEST_F(OutputFixture, EventsFollowTheDirectionAndOnlyWhenAControllerIsSet) {
                           {OutputEvent::WeightTaken, 0, 3},  {OutputEvent::EntryStarted, 3, 4},
                           {OutputEvent::Reading, 3, 5},      {OutputEvent::WeightTaken, 3, 6}};
     for (Case c : cases) {
-        ports.line("COM1").written.clear();
+        serial.line("COM1").written.clear();
         ctl.send(c.event, c.direction);
-        EXPECT_EQ(ports.line("COM1").written, OutputController::command(c.pattern));
+        EXPECT_EQ(serial.line("COM1").written, OutputController::command(c.pattern));
     }
-    ports.line("COM1").written.clear();
+    serial.line("COM1").written.clear();
     ctl.sendReset();
-    EXPECT_EQ(ports.line("COM1").written, OutputController::command(9));
+    EXPECT_EQ(serial.line("COM1").written, OutputController::command(9));
 }
 
 TEST_F(OutputFixture, AControllerPortWithoutASettingStringSendsNothing) {
     outputs.ioPort = 7;
     EXPECT_EQ(timed(1), 0s);
-    EXPECT_EQ(ports.line("COM7").opens, 0);
+    EXPECT_EQ(serial.line("COM7").opens, 0);
+}
+
+TEST(OutputReset, TheProgramsStartUpResetGoesToTheOutputController) {
+    testsupport::TestContext t;
+    testsupport::TempDir dir{"ts-reset"};
+    ports::MemoryLine& com2 = t.serial.line("COM2");
+    com2.onWrite = [](std::string_view, ports::MemoryLine& line) { line.send("OK\r\n"); };
+    testsupport::TempDir::write(dir.file("TRUCK.INI"), "[Comm]\r\nI/O=2\r\nReset=6\r\n");
+    core::readConfiguration(t.cx, dir.file("TRUCK.INI"), scale::outputReset(t.cx));
+    EXPECT_EQ(com2.written, std::string("\x02\xFF"
+                                        "0110\r\n"));
+    EXPECT_EQ(t.serial.line("COM1").opens, 0);
 }
 
 }  // namespace

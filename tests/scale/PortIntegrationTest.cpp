@@ -10,16 +10,18 @@
 
 #include "FrameEncoder.h"
 #include "PtyPair.h"
+#include "platform/DevicePort.h"
+#include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
 #include "scale/CommApi.h"
-#include "scale/DevicePort.h"
 #include "scale/OutputController.h"
 #include "scale/ReadingSession.h"
-#include "scale/SystemPortFactory.h"
 
 namespace {
+
+using testsupport::PtyPair;
 
 using namespace scale;
 using namespace std::chrono_literals;
@@ -32,7 +34,7 @@ struct PtySession {
     ports::SystemClock clock;
     ports::RecordingSound sound;
     ports::RecordingUi ui;
-    std::unique_ptr<SystemPortFactory> ports;
+    std::unique_ptr<platform::SystemPortFactory> ports;
     std::unique_ptr<ReadingSession> session;
 
     explicit PtySession(std::string minus = "0", int signBit = 7) {
@@ -40,7 +42,7 @@ struct PtySession {
         settings.minus = std::move(minus);
         settings.signBit = signBit;
         settings.operatorAccepts = true;
-        ports = std::make_unique<SystemPortFactory>(settings.devices);
+        ports = std::make_unique<platform::SystemPortFactory>(settings.devices);
         session = std::make_unique<ReadingSession>(settings, ReadingServices{*ports, clock, sound});
         session->open();
     }
@@ -61,11 +63,23 @@ TEST(OverAPty, WorkedExamplesOfTheFrameLayout) {
         std::int64_t expected;
     };
     const Case cases[] = {
-        {"status 0x20", "0", std::string("\x02\x20\x20\x20" "012340", 10), 12340},
-        {"status 0x22", "0", std::string("\x02\x20\x22\x20" "012340", 10), -12340},
+        {"status 0x20", "0",
+         std::string("\x02\x20\x20\x20"
+                     "012340",
+                     10),
+         12340},
+        {"status 0x22", "0",
+         std::string("\x02\x20\x22\x20"
+                     "012340",
+                     10),
+         -12340},
         {"< with Minus 2", "2", std::string("\x02WT <00450", 10), -450},
         {"bytes before the first start character", "0",
-         std::string("\x20" "500\x02\x20\x20\x20" "0 9800\x02", 15), 9800},
+         std::string("\x20"
+                     "500\x02\x20\x20\x20"
+                     "0 9800\x02",
+                     15),
+         9800},
     };
     for (const Case& c : cases) {
         PtySession s(c.minus);
@@ -77,7 +91,10 @@ TEST(OverAPty, WorkedExamplesOfTheFrameLayout) {
 TEST(OverAPty, AControlCharacterRepeatsAndASecondFrameIsDropped) {
     PtySession s;
     EXPECT_EQ(s.cycle(frame(8765)), 8765);
-    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20" "012\r40", 10)), 8765);
+    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20"
+                                  "012\r40",
+                                  10)),
+              8765);
     // Two frames in one read: the first is taken, the second dropped with the rest of
     // that read, so the next cycle reads the frame sent after them.
     EXPECT_EQ(s.cycle(frame(1000) + frame(2000)), 1000);
@@ -87,8 +104,15 @@ TEST(OverAPty, AControlCharacterRepeatsAndASecondFrameIsDropped) {
 TEST(OverAPty, SevenBitsEvenParityWorksAgainstAVirtualIndicator) {
     PtySession s("3", 1);  // the sign is the status bit of value 128: it must arrive unchanged
     ASSERT_TRUE(s.session->timerRunning());
-    EXPECT_EQ(s.cycle(std::string("\x02\x20\xA0\x20" "001234", 10)), -1234);
-    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20" "0\xFF" "1234", 10)), 1234);
+    EXPECT_EQ(s.cycle(std::string("\x02\x20\xA0\x20"
+                                  "001234",
+                                  10)),
+              -1234);
+    EXPECT_EQ(s.cycle(std::string("\x02\x20\x20\x20"
+                                  "0\xFF"
+                                  "1234",
+                                  10)),
+              1234);
 }
 
 TEST(OverAPty, NoByteForFourSecondsLosesTheSignal) {
@@ -104,17 +128,17 @@ TEST(OverAPty, NoByteForFourSecondsLosesTheSignal) {
 
 TEST(OverAPty, TheRingKeepsTheLast2048BytesAndReadcommNeverWaits) {
     PtyPair pty;
-    auto port = DevicePort::open(pty.slavePath);
+    auto port = platform::DevicePort::open(pty.slavePath);
     ASSERT_TRUE(port);
     std::string buf(16, '.');
-    SerialPort* p = port.get();
+    ports::SerialPort* p = port.get();
     EXPECT_EQ(READCOMM(p, buf), 0u);
     EXPECT_EQ(buf, std::string(16, '.'));
 
     std::string data;
     for (int i = 0; i < 5000; ++i) data += static_cast<char>(i % 251);
     pty.send(data);
-    CommStatus st;
+    ports::CommStatus st;
     auto end = std::chrono::steady_clock::now() + 3s;
     // Wait until the reader thread has taken everything (the ring stays full).
     std::uint32_t last = 0;
@@ -131,19 +155,19 @@ TEST(OverAPty, TheRingKeepsTheLast2048BytesAndReadcommNeverWaits) {
 
 TEST(OverAPty, APortIsOpenedByOneOpenerOnly) {
     PtyPair pty;
-    auto first = DevicePort::open(pty.slavePath);
+    auto first = platform::DevicePort::open(pty.slavePath);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(DevicePort::open(pty.slavePath));
+    EXPECT_FALSE(platform::DevicePort::open(pty.slavePath));
     // Another process cannot open it either.
     pid_t child = ::fork();
-    if (child == 0) _exit(DevicePort::open(pty.slavePath) ? 1 : 0);
+    if (child == 0) _exit(platform::DevicePort::open(pty.slavePath) ? 1 : 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     first.reset();
-    EXPECT_TRUE(DevicePort::open(pty.slavePath));
-    EXPECT_FALSE(DevicePort::open("/nonexistent/tty"));
-    EXPECT_FALSE(DevicePort::open("/dev/null"));  // not a terminal
+    EXPECT_TRUE(platform::DevicePort::open(pty.slavePath));
+    EXPECT_FALSE(platform::DevicePort::open("/nonexistent/tty"));
+    EXPECT_FALSE(platform::DevicePort::open("/dev/null"));  // not a terminal
 }
 
 TEST(OverAPty, OutputControllerExchangeWithTheRealClock) {
@@ -152,7 +176,7 @@ TEST(OverAPty, OutputControllerExchangeWithTheRealClock) {
     scales.devices[1] = pty.slavePath;
     OutputSettings outs;
     outs.ioPort = 2;
-    SystemPortFactory ports(scales.devices);
+    platform::SystemPortFactory ports(scales.devices);
     ports::SystemClock clock;
     OutputController ctl(outs, scales, ports, clock);
 
@@ -177,7 +201,7 @@ TEST(OverAPty, ScommSendsTheResponseLine) {
     PtyPair pty;
     ScaleSettings scales;
     scales.devices[0] = pty.slavePath;
-    SystemPortFactory ports(scales.devices);
+    platform::SystemPortFactory ports(scales.devices);
     ports::SystemClock clock;
     std::string got;
     std::thread reader([&] { got = pty.receive("\r\n", 3000); });
@@ -209,14 +233,14 @@ TEST(OverTcp, AnIndicatorOnTheNetworkIsReadLikeASerialOne) {
     ScaleSettings settings;
     settings.devices[0] = l.address();
     settings.operatorAccepts = true;
-    SystemPortFactory ports(settings.devices);
+    platform::SystemPortFactory serial(settings.devices);
     ports::SystemClock clock;
     ports::RecordingSound sound;
     ports::RecordingUi ui;
-    ReadingSession s(settings, {ports, clock, sound});
+    ReadingSession s(settings, {serial, clock, sound});
     s.open();
     ASSERT_TRUE(s.timerRunning());
-    EXPECT_FALSE(ports.open("COM1", 1024, 1024));  // one opener per address
+    EXPECT_FALSE(serial.open("COM1", 1024, 1024));  // one opener per address
     int conn = ::accept(l.fd, nullptr, nullptr);
     ASSERT_GE(conn, 0);
     std::string f = frame(-450) + frame(7);
@@ -229,18 +253,18 @@ TEST(OverTcp, AnIndicatorOnTheNetworkIsReadLikeASerialOne) {
 
     // Writing to a connection the other side has closed is an error, never a signal
     // that ends the program.
-    auto p = ports.open("COM1", 1024, 1024);
+    auto p = serial.open("COM1", 1024, 1024);
     ASSERT_TRUE(p);
     int c2 = ::accept(l.fd, nullptr, nullptr);
     ::close(c2);
     std::this_thread::sleep_for(50ms);
     for (int i = 0; i < 3; ++i) WRITECOMM(p.get(), std::string(4096, 'x'));
     std::this_thread::sleep_for(150ms);
-    EXPECT_NE(GETCOMMERROR(p.get()) & kCeIoe, 0u);
+    EXPECT_NE(GETCOMMERROR(p.get()) & ports::kCeIoe, 0u);
 
     ScaleSettings nowhere;
     nowhere.devices[0] = "tcp://127.0.0.1:1";  // nothing listens there
-    SystemPortFactory none(nowhere.devices);
+    platform::SystemPortFactory none(nowhere.devices);
     ReadingSlot slot;
     EXPECT_FALSE(COPEN(none, nowhere, 1, slot));
 }

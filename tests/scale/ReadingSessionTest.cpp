@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "SessionFixture.h"
+#include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
-#include "scale/SoundPlayer.h"
 
 namespace {
 
@@ -19,13 +19,13 @@ TEST_F(ReadingSessionTest, OpensTheDefaultScaleAndRunsTheTimer) {
     EXPECT_FALSE(s->asksForScale());
     EXPECT_TRUE(s->timerRunning());
     EXPECT_EQ(s->scaleNumber(), 1);
-    EXPECT_TRUE(ports.line("COM1").isOpen());
+    EXPECT_TRUE(serial.line("COM1").isOpen());
     // The port got the line parameters of its setting string.
-    EXPECT_EQ(ports.line("COM1").lastState.baud, 9600u);
-    EXPECT_EQ(ports.line("COM1").lastState.parity, 'E');
-    EXPECT_EQ(ports.line("COM1").lastState.dataBits, 7);
+    EXPECT_EQ(serial.line("COM1").lastState.baud, 9600u);
+    EXPECT_EQ(serial.line("COM1").lastState.parity, 'E');
+    EXPECT_EQ(serial.line("COM1").lastState.dataBits, 7);
     auto out = s->close(ui);
-    EXPECT_FALSE(ports.line("COM1").isOpen());
+    EXPECT_FALSE(serial.line("COM1").isOpen());
     EXPECT_EQ(out.scaleNumber, 1);
 }
 
@@ -128,7 +128,7 @@ TEST_F(ReadingSessionTest, TwoScalesAreAddedAndGiveScaleNumberNine) {
     settings.defaultScale = "+12";
     auto s = open();
     EXPECT_EQ(s->scaleNumber(), 9);
-    EXPECT_TRUE(ports.line("COM2").isOpen());
+    EXPECT_TRUE(serial.line("COM2").isOpen());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(cycle(*s, 7000, 5340), S::NotStable);
     EXPECT_EQ(s->weight(), 12340);
     EXPECT_EQ(cycle(*s, 7000, 5340), S::Stable);
@@ -136,8 +136,8 @@ TEST_F(ReadingSessionTest, TwoScalesAreAddedAndGiveScaleNumberNine) {
     ASSERT_TRUE(out.accepted);
     EXPECT_EQ(out.accepted->weight, 12340);
     EXPECT_EQ(out.accepted->scaleNumber, 9);
-    EXPECT_FALSE(ports.line("COM1").isOpen());
-    EXPECT_FALSE(ports.line("COM2").isOpen());
+    EXPECT_FALSE(serial.line("COM1").isOpen());
+    EXPECT_FALSE(serial.line("COM2").isOpen());
 }
 
 TEST_F(ReadingSessionTest, ADamagedFrameOnOneOfTwoScalesRepeatsThatScalesWeight) {
@@ -145,8 +145,8 @@ TEST_F(ReadingSessionTest, ADamagedFrameOnOneOfTwoScalesRepeatsThatScalesWeight)
     settings.operatorAccepts = true;
     auto s = open();
     cycle(*s, 7000, 5340);
-    ports.line("COM1").send(scalesim::encodeFrame(9999, format(), true));
-    ports.line("COM2").send(frame(5340));
+    serial.line("COM1").send(scalesim::encodeFrame(9999, format(), true));
+    serial.line("COM2").send(frame(5340));
     s->RCOMM();
     EXPECT_EQ(s->weight(), 12340);  // not the previous sum plus scale 2 again
     EXPECT_EQ(s->repeats(), 1);
@@ -170,15 +170,15 @@ TEST_F(ReadingSessionTest, NoByteForFourSecondsLosesTheSignal) {
 TEST_F(ReadingSessionTest, BytesWithoutAStartCharacterAreNoSignalButAPartFrameIsZero) {
     {
         auto s = open();
-        ports.line("COM1").onRead = [](MemoryLine& l) { l.send("garbage 12345"); };
+        serial.line("COM1").onRead = [](ports::MemoryLine& l) { l.send("garbage 12345"); };
         s->RCOMM();
         EXPECT_EQ(s->state(), S::NoSignal);
         s->close(ui);
     }
     auto s = open();
     cycle(*s, 800);
-    ports.line("COM1").onRead = nullptr;
-    ports.line("COM1").send("\x02\x20\x20");  // a frame that never completes
+    serial.line("COM1").onRead = nullptr;
+    serial.line("COM1").send("\x02\x20\x20");  // a frame that never completes
     s->RCOMM();
     EXPECT_EQ(s->state(), S::NotStable);
     EXPECT_EQ(s->weight(), 0);
@@ -189,7 +189,7 @@ TEST_F(ReadingSessionTest, AFrameArrivingInPiecesWhileTheCycleWaitsIsRead) {
     auto s = open();
     std::string f = frame(4321);
     int reads = 0;
-    ports.line("COM1").onRead = [&](MemoryLine& l) {
+    serial.line("COM1").onRead = [&](ports::MemoryLine& l) {
         if (reads == 3) l.send(f.substr(0, 4));
         if (reads == 9) l.send(f.substr(4) + frame(1));  // the rest, then another frame
         ++reads;
@@ -217,7 +217,7 @@ TEST_F(ReadingSessionTest, CancelEndsWithoutAWeight) {
 TEST_F(ReadingSessionTest, APortThatCannotBeOpenedStartsNoTimerAndOffersCancel) {
     settings.cancelButton = false;
     for (bool refuseOpen : {true, false}) {
-        MemoryLine& l = ports.line("COM1");
+        ports::MemoryLine& l = serial.line("COM1");
         l.refuseOpen = refuseOpen;
         l.refuseState = !refuseOpen;
         auto s = open();
@@ -237,10 +237,10 @@ TEST_F(ReadingSessionTest, APortThatCannotBeOpenedStartsNoTimerAndOffersCancel) 
 
 TEST_F(ReadingSessionTest, TheSecondOfTwoScalesOpensOnlyWhenTheFirstDid) {
     settings.defaultScale = "+12";
-    ports.line("COM1").refuseOpen = true;
+    serial.line("COM1").refuseOpen = true;
     auto s = open();
     EXPECT_TRUE(s->portFailed());
-    EXPECT_EQ(ports.line("COM2").opens, 0);
+    EXPECT_EQ(serial.line("COM2").opens, 0);
     EXPECT_EQ(s->scaleNumber(), 9);
 }
 
@@ -249,8 +249,7 @@ TEST_F(ReadingSessionTest, TheScaleFieldAcceptsOnlyAPortOrPlus) {
         const char* def;
         bool asks;
     };
-    for (Case c : {Case{"012", true}, Case{"+33", true}, Case{"112", false}, Case{"+12", false},
-                   Case{"412", false}}) {
+    for (Case c : {Case{"012", true}, Case{"+33", true}, Case{"112", false}, Case{"+12", false}, Case{"412", false}}) {
         settings.defaultScale = c.def;
         auto s = open();
         EXPECT_EQ(s->asksForScale(), c.asks) << c.def;
@@ -263,8 +262,8 @@ TEST_F(ReadingSessionTest, TheScaleFieldAcceptsOnlyAPortOrPlus) {
     EXPECT_TRUE(s->asksForScale());
     EXPECT_TRUE(s->MULTISCL("+"));
     EXPECT_EQ(s->scaleNumber(), 9);
-    EXPECT_TRUE(ports.line("COM3").isOpen());
-    EXPECT_TRUE(ports.line("COM4").isOpen());
+    EXPECT_TRUE(serial.line("COM3").isOpen());
+    EXPECT_TRUE(serial.line("COM4").isOpen());
     s->close(ui);
 
     settings.defaultScale = "033";
@@ -280,22 +279,22 @@ TEST_F(ReadingSessionTest, OpeningPlaysTheReadingSoundAndSendsTheReadingPattern)
     fs::path dir = fs::temp_directory_path() / ("scale-session-" + std::to_string(::getpid()));
     fs::create_directories(dir / "SOUNDS");
     std::ofstream(dir / "SOUNDS" / "tsound12.WAV") << "x";
-    SoundSettings ss;
+    core::SoundSettings ss;
     ss.tableFolder = dir.string() + "/";
-    SoundPlayer player(ss, sound);
+    core::SoundPlayer player(ss, sound);
     OutputSettings os;
     os.ioPort = 3;
     os.patterns = {1, 2, 3, 4, 5, 6};
-    ports.line("COM3").onWrite = [](std::string_view, MemoryLine& l) { l.send("OK\r\n"); };
-    OutputController outputs(os, settings, ports, clock);
+    serial.line("COM3").onWrite = [](std::string_view, ports::MemoryLine& l) { l.send("OK\r\n"); };
+    OutputController outputs(os, settings, serial, clock);
     for (int direction : {0, 3}) {
-        ports.line("COM3").written.clear();
+        serial.line("COM3").written.clear();
         sound.played.clear();
-        ReadingSession s(settings, {ports, clock, sound, &player, &outputs, direction});
+        ReadingSession s(settings, {serial, clock, sound, &player, &outputs, direction});
         s.open();
         ASSERT_EQ(sound.played.size(), 1u);
         EXPECT_EQ(sound.played[0], "play " + (dir / "SOUNDS" / "tsound12.WAV").string() + " async");
-        EXPECT_EQ(ports.line("COM3").written, OutputController::command(direction == 0 ? 2 : 5));
+        EXPECT_EQ(serial.line("COM3").written, OutputController::command(direction == 0 ? 2 : 5));
         s.close(ui);
     }
     fs::remove_all(dir);

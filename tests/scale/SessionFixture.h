@@ -5,14 +5,14 @@
 
 #include "FrameEncoder.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
 #include "scale/ReadingSession.h"
 
 struct SessionFixture : ::testing::Test {
     scale::ScaleSettings settings;
-    scale::MemoryPortFactory ports;
+    ports::MemoryPortFactory serial;
     ports::ManualClock clock;
     ports::RecordingSound sound;
     ports::RecordingUi ui;
@@ -23,16 +23,14 @@ struct SessionFixture : ::testing::Test {
     std::string frame(std::int64_t w) const { return scalesim::encodeFrame(w, format()); }
 
     std::unique_ptr<scale::ReadingSession> open() {
-        auto s = std::make_unique<scale::ReadingSession>(
-            settings, scale::ReadingServices{ports, clock, sound});
+        auto s = std::make_unique<scale::ReadingSession>(settings, scale::ReadingServices{serial, clock, sound});
         s->open();
         return s;
     }
     // One cycle with a frame of `w` on COM1 (and `w2` on COM2 when given).
-    scale::ReadingState cycle(scale::ReadingSession& s, std::int64_t w,
-                              std::optional<std::int64_t> w2 = std::nullopt) {
-        ports.line("COM1").send(frame(w));
-        if (w2) ports.line("COM2").send(frame(*w2));
+    scale::ReadingState cycle(scale::ReadingSession& s, std::int64_t w, std::optional<std::int64_t> w2 = std::nullopt) {
+        serial.line("COM1").send(frame(w));
+        if (w2) serial.line("COM2").send(frame(*w2));
         s.RCOMM();
         return s.state();
     }

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <thread>
 
-#include "Process.h"
+#include "ChildProcess.h"
+#include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "scale/CommApi.h"
 #include "scale/OutputController.h"
 #include "scale/ReadingSession.h"
-#include "scale/SystemPortFactory.h"
 
 namespace {
 
@@ -25,12 +25,15 @@ const std::string kSim = std::string(TS_BINARY_DIR) + "/tools/scale-sim/scale-si
 const std::string kTsdb = std::string(TS_BINARY_DIR) + "/tools/tsdb/tsdb";
 
 struct Sim {
-    Process proc;
+    testsupport::ChildProcess proc;
     std::string where;
-    explicit Sim(std::vector<std::string> args) : proc([&] {
-          args.insert(args.begin(), kSim);
-          return args;
-      }()) {
+    explicit Sim(std::vector<std::string> args)
+        : proc(
+              [&] {
+                  args.insert(args.begin(), kSim);
+                  return args;
+              }(),
+              true) {
         where = proc.readLine().value_or("");
     }
     std::string command(const std::string& c) {
@@ -43,14 +46,14 @@ struct Reader {
     ScaleSettings settings;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    std::unique_ptr<SystemPortFactory> ports;
+    std::unique_ptr<platform::SystemPortFactory> ports;
     std::unique_ptr<ReadingSession> session;
     explicit Reader(const std::string& device, std::string minus = "0") {
         settings.devices[0] = device;
         settings.minus = std::move(minus);
         settings.operatorAccepts = true;
         settings.timerMs = 100;
-        ports = std::make_unique<SystemPortFactory>(settings.devices);
+        ports = std::make_unique<platform::SystemPortFactory>(settings.devices);
         session = std::make_unique<ReadingSession>(settings, ReadingServices{*ports, clock, sound});
         session->open();
     }
@@ -110,7 +113,7 @@ TEST(ScaleSim, ActsAsTheOutputControllerAndRecordsWhatItReceives) {
     scales.devices[1] = sim.where;
     OutputSettings outs;
     outs.ioPort = 2;
-    SystemPortFactory ports(scales.devices);
+    platform::SystemPortFactory ports(scales.devices);
     ports::SystemClock clock;
     OutputController ctl(outs, scales, ports, clock);
     auto t0 = std::chrono::steady_clock::now();
@@ -124,7 +127,9 @@ TEST(ScaleSim, ActsAsTheOutputControllerAndRecordsWhatItReceives) {
     std::string l1, l2;
     std::getline(in, l1);
     std::getline(in, l2);
-    EXPECT_EQ(l1, std::string("\x02\xFF" "0001", 6));
+    EXPECT_EQ(l1, std::string("\x02\xFF"
+                              "0001",
+                              6));
     EXPECT_EQ(l2, "Truck In,0000000123,Truck No.70-1234,date:05/03/2022");
     fs::remove(record);
 }
@@ -142,11 +147,11 @@ TEST(ScaleSim, ListensOnTcp) {
 
 TEST(ScaleSim, RefusesBadOptionsAndExplainsItself) {
     std::vector<std::string> lines;
-    Process help({kSim, "--help"});
+    testsupport::ChildProcess help({kSim, "--help"});
     EXPECT_EQ(help.finish(lines), 0);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("usage: scale-sim", 0), 0u);
-    Process bad({kSim, "--rate", "0"});
+    testsupport::ChildProcess bad({kSim, "--rate", "0"});
     lines.clear();
     EXPECT_EQ(bad.finish(lines), 2);
 }
@@ -163,7 +168,7 @@ struct ScaleTestCommand : ::testing::Test {
     }
     int run(std::vector<std::string> args, std::vector<std::string>& lines) {
         args.insert(args.begin(), {kTsdb, "scale-test"});
-        Process p(args);
+        testsupport::ChildProcess p(args);
         return p.finish(lines);
     }
 };
@@ -203,7 +208,8 @@ TEST_F(ScaleTestCommand, SignalLossAndPortErrorsHaveTheirOwnExitCodes) {
     EXPECT_EQ(lines, (std::vector<std::string>{"PORT ERROR"}));
     lines.clear();
     // A setting string the port layer refuses is a port error too.
-    EXPECT_EQ(run({"--ini", ini("[Comm]\nPort#1=09600,E,9,1,002,005,005\n[Ports]\nCOM1=" + quiet.where + "\n")}, lines), 3);
+    EXPECT_EQ(run({"--ini", ini("[Comm]\nPort#1=09600,E,9,1,002,005,005\n[Ports]\nCOM1=" + quiet.where + "\n")}, lines),
+              3);
     lines.clear();
     EXPECT_EQ(run({"--ini", ini("[Comm]\nDefault=033\n")}, lines), 1);  // the scale must be named
     EXPECT_EQ(run({"--scale", "5"}, lines), 1);

@@ -23,9 +23,12 @@ TEST(Simulator, SendsFramesOfTheSetWeightAndTakesCommands) {
         const char* ack;
         std::int64_t weight;
     };
-    const Case cases[] = {{"weight 500", "ok weight 500", 500},   {"w 700", "ok weight 700", 700},
-                          {"9800", "ok weight 9800", 9800},       {"negative", "ok weight -9800", -9800},
-                          {"positive", "ok weight 9800", 9800},   {"w -45", "ok weight -45", -45},
+    const Case cases[] = {{"weight 500", "ok weight 500", 500},
+                          {"w 700", "ok weight 700", 700},
+                          {"9800", "ok weight 9800", 9800},
+                          {"negative", "ok weight -9800", -9800},
+                          {"positive", "ok weight 9800", 9800},
+                          {"w -45", "ok weight -45", -45},
                           {"w x", "error weight needs a whole number", -45},
                           {"fly", "error unknown command: fly", -45}};
     for (Case c : cases) {
@@ -75,7 +78,10 @@ TEST(Simulator, AnswersOutputCommandsAsAControllerAndReportsLines) {
     c.controller = true;
     Simulator sim(c);
     std::string reply;
-    auto lines = sim.receive(std::string("\x02\xFF" "0001\r\nTruck In,00", 19), reply);
+    auto lines = sim.receive(std::string("\x02\xFF"
+                                         "0001\r\nTruck In,00",
+                                         19),
+                             reply);
     EXPECT_EQ(reply, "OK\r\n");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(escapeBytes(lines[0]), "\\x02\\xFF0001");
@@ -85,7 +91,10 @@ TEST(Simulator, AnswersOutputCommandsAsAControllerAndReportsLines) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "Truck In,0001,Truck No.70-1234");
     EXPECT_EQ(sim.command("controller off"), "ok controller off");
-    sim.receive(std::string("\x02\xFF" "0110\r\n", 8), reply);
+    sim.receive(std::string("\x02\xFF"
+                            "0110\r\n",
+                            8),
+                reply);
     EXPECT_EQ(reply, "");
 }
 

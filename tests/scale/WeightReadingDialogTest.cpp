@@ -9,10 +9,11 @@
 #include <QTest>
 
 #include "FrameEncoder.h"
+#include "QtTestApp.h"
 #include "ports/Clock.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
 #include "scale/ReadWeight.h"
 #include "scale/WeightReadingDialog.h"
 
@@ -21,16 +22,17 @@ namespace {
 using namespace scale;
 
 struct DialogTest : ::testing::Test {
+    DialogTest() { testsupport::qtApp(); }
     ScaleSettings settings;
-    MemoryPortFactory ports;
+    ports::MemoryPortFactory serial;
     ports::SystemClock clock;
     ports::RecordingSound sound;
     ports::RecordingUi ui;
-    ReadingServices services() { return {ports, clock, sound}; }
+    ReadingServices services() { return {serial, clock, sound}; }
     // COM1 answers every read with a frame of `w`.
     void indicator(const char* port, std::int64_t w) {
         std::string f = scalesim::encodeFrame(w, FrameFormat{});
-        ports.line(port).onRead = [f](MemoryLine& l) { l.send(f); };
+        serial.line(port).onRead = [f](ports::MemoryLine& l) { l.send(f); };
     }
 };
 
@@ -76,7 +78,7 @@ TEST_F(DialogTest, CancelIsOfferedByExitOrWhenThePortFailed) {
     };
     for (Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
         settings.cancelButton = c.exitButton;
-        ports.line("COM1").refuseOpen = c.portFails;
+        serial.line("COM1").refuseOpen = c.portFails;
         ReadingSession s(settings, services());
         s.open();
         WeightReadingDialog d(s);
@@ -98,7 +100,7 @@ TEST_F(DialogTest, TheScaleFieldStartsTheReadingOnlyForAPortOrPlus) {
     settings.operatorAccepts = true;
     // A weight that keeps moving: 800, 801, 800, ...
     int n = 0;
-    ports.line("COM3").onRead = [&n](MemoryLine& l) {
+    serial.line("COM3").onRead = [&n](ports::MemoryLine& l) {
         l.send(scalesim::encodeFrame(800 + (n++ % 2), FrameFormat{}));
     };
     ReadingSession s(settings, services());
@@ -130,16 +132,8 @@ TEST_F(DialogTest, ReadWeightGivesTheAcceptedWeightAndScale) {
     ASSERT_TRUE(out.accepted);
     EXPECT_EQ(out.accepted->weight, 4560);
     EXPECT_EQ(out.accepted->scaleNumber, 1);
-    EXPECT_FALSE(ports.line("COM1").isOpen());
+    EXPECT_FALSE(serial.line("COM1").isOpen());
     EXPECT_TRUE(ui.shown.empty());
 }
 
 }  // namespace
-
-// The application object lives for the whole run and ends before the libraries unload.
-int main(int argc, char** argv) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

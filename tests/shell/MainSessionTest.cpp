@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "TestContext.h"
+#include "core/Rights.h"
 #include "shell/MainMenu.h"
 #include "shell/MainSession.h"
-#include "shell/Rights.h"
 
 namespace {
 
@@ -85,13 +85,13 @@ TEST_F(MainSessionTest, RightTwoOnlyOpensTheReportsButNotTheAuditTrail) {
 }
 
 TEST_F(MainSessionTest, OnlyChr2Grants) {
-    EXPECT_TRUE(shell::hasRight("\x02", 1));
-    EXPECT_FALSE(shell::hasRight("\x02", 2));  // beyond the end
-    EXPECT_FALSE(shell::hasRight("Y", 1));
-    EXPECT_FALSE(shell::hasRight(" \x02", 1));
-    EXPECT_FALSE(shell::hasRight("\x02", 0));
-    EXPECT_EQ(shell::boxesToRights(shell::rightsToBoxes(rightsWith({1, 9, 14}))), rightsWith({1, 9, 14}));
-    EXPECT_EQ(shell::allRights(), std::string(14, '\x02'));
+    EXPECT_TRUE(core::hasRight("\x02", 1));
+    EXPECT_FALSE(core::hasRight("\x02", 2));  // beyond the end
+    EXPECT_FALSE(core::hasRight("Y", 1));
+    EXPECT_FALSE(core::hasRight(" \x02", 1));
+    EXPECT_FALSE(core::hasRight("\x02", 0));
+    EXPECT_EQ(core::boxesToRights(core::rightsToBoxes(rightsWith({1, 9, 14}))), rightsWith({1, 9, 14}));
+    EXPECT_EQ(core::allRights(), std::string(14, '\x02'));
 }
 
 TEST_F(MainSessionTest, RightsAreReadAtEachCommand) {
@@ -103,7 +103,7 @@ TEST_F(MainSessionTest, RightsAreReadAtEachCommand) {
 }
 
 TEST_F(MainSessionTest, GrantedCommandWithoutItsScreenSaysSo) {
-    rights(shell::allRights());
+    rights(core::allRights());
     EXPECT_EQ(session.run(Command::ModemHosting), Outcome::NotInstalled);
     EXPECT_EQ(t.ui.lastText(), "THIS FUNCTION IS NOT INSTALLED !");
 }
@@ -114,12 +114,18 @@ TEST(MainPicture, RegionBoundsAreInclusive) {
         std::optional<Command> want;
     };
     const Case cases[] = {
-        {130, 130, Command::Weighing},       {260, 280, Command::Weighing},
-        {260, 281, std::nullopt},            {261, 280, std::nullopt},
-        {129, 200, std::nullopt},            {200, 129, std::nullopt},
-        {310, 460, Command::WeighingReport}, {380, 570, Command::WeighingReport},
-        {381, 570, std::nullopt},            {380, 571, std::nullopt},
-        {309, 500, std::nullopt},            {0, 0, std::nullopt},
+        {130, 130, Command::Weighing},
+        {260, 280, Command::Weighing},
+        {260, 281, std::nullopt},
+        {261, 280, std::nullopt},
+        {129, 200, std::nullopt},
+        {200, 129, std::nullopt},
+        {310, 460, Command::WeighingReport},
+        {380, 570, Command::WeighingReport},
+        {381, 570, std::nullopt},
+        {380, 571, std::nullopt},
+        {309, 500, std::nullopt},
+        {0, 0, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(shell::MAPSEL(c.row, c.column), c.want) << c.row << "," << c.column;
 }
@@ -128,7 +134,7 @@ TEST_F(MainSessionTest, PictureClickOutsideDoesNothing) {
     rights("");
     EXPECT_EQ(session.click(260, 281), Outcome::Nothing);
     EXPECT_TRUE(t.ui.shown.empty());
-    rights(shell::allRights());
+    rights(core::allRights());
     int ran = 0;
     session.install(Command::Weighing, [&](core::Context&) { ++ran; });
     EXPECT_EQ(session.click(260, 280), Outcome::Ran);
@@ -140,8 +146,8 @@ TEST(MainMenu, CaptionsMessagesAndTheFifthTable) {
     ASSERT_EQ(menu.size(), 6u);
     std::vector<std::string> tops;
     for (const auto& m : menu) tops.push_back(m.caption);
-    EXPECT_EQ(tops, (std::vector<std::string>{"WEIGHING", "REPORT", "CODE TABLE", "FILE MANAGEMENT",
-                                              "SYSTEM SETTING", "EXIT"}));
+    EXPECT_EQ(tops, (std::vector<std::string>{"WEIGHING", "REPORT", "CODE TABLE", "FILE MANAGEMENT", "SYSTEM SETTING",
+                                              "EXIT"}));
     EXPECT_EQ(menu[0].kind, shell::MenuItem::Kind::Command);
     EXPECT_EQ(menu[5].message, "EXIT FROM APPLICATION");
     const auto& codes = menu[2].items;
@@ -165,17 +171,21 @@ TEST(MainMenu, EveryCommandItemTestsItsRight) {
         int right;
     };
     const Want wants[] = {
-        {"WEIGHING", 1},        {"WEIGHING REPORT", 2}, {"IN-PROCESS REPORT", 2}, {"CODE REPORT", 2},
-        {"AUDIT TRAIL", 3},     {"COMPANY TABLE", 4},   {"USER TABLE", 4},        {"FILE INDEX", 5},
-        {"WEIGHING BACKUP", 6}, {"TABLE RESTORE", 6},   {"FILE DELETE", 6},       {"MODEM HOSTING", 7},
-        {"MODEM REMOTE", 8},    {"VARIABLE", 10},       {"PRINTER", 0},           {"REPORT FONT#1", 13},
-        {"TICKET FONT#3", 13},  {"TEXT EDITOR", 0},     {"EXIT", 0},
+        {"WEIGHING", 1},       {"WEIGHING REPORT", 2}, {"IN-PROCESS REPORT", 2},
+        {"CODE REPORT", 2},    {"AUDIT TRAIL", 3},     {"COMPANY TABLE", 4},
+        {"USER TABLE", 4},     {"FILE INDEX", 5},      {"WEIGHING BACKUP", 6},
+        {"TABLE RESTORE", 6},  {"FILE DELETE", 6},     {"MODEM HOSTING", 7},
+        {"MODEM REMOTE", 8},   {"VARIABLE", 10},       {"PRINTER", 0},
+        {"REPORT FONT#1", 13}, {"TICKET FONT#3", 13},  {"TEXT EDITOR", 0},
+        {"EXIT", 0},
     };
     std::map<std::string, int> found;
     std::function<void(const std::vector<shell::MenuItem>&)> walk = [&](const auto& items) {
         for (const auto& m : items) {
-            if (m.kind == shell::MenuItem::Kind::SubMenu) walk(m.items);
-            else if (!m.isSeparator()) found[m.caption] = shell::rightOf(m.command);
+            if (m.kind == shell::MenuItem::Kind::SubMenu)
+                walk(m.items);
+            else if (!m.isSeparator())
+                found[m.caption] = shell::rightOf(m.command);
         }
     };
     walk(shell::BUILDMENU("Group"));

@@ -13,46 +13,38 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "QtTestApp.h"
 #include "TestContext.h"
+#include "core/NewSite.h"
+#include "core/Rights.h"
+#include "core/Startup.h"
 #include "shell/ErrorDialogView.h"
 #include "shell/ExitDialog.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
-#include "shell/NewSite.h"
-#include "shell/Rights.h"
 #include "shell/ShellApplication.h"
 #include "shell/SiteArtwork.h"
-#include "shell/Startup.h"
-#include "store/TableHelpers.h"
 #include "shell/UserDialogs.h"
+#include "store/TableHelpers.h"
 #include "ui/ButtonBar.h"
 #include "ui/UpperCaseEdit.h"
 #include "xbase/Cp874.h"
 
 namespace {
 
-int argc = 1;
-char arg0[] = "views_test";
-char* argv[] = {arg0, nullptr};
+using testsupport::onNextDialog;
 
+// The program's own application object (its event handler reaches the error handler),
+// made before any other.
 shell::ShellApplication& app() {
+    static int argc = 1;
+    static char arg0[] = "views_test";
+    static char* argv[] = {arg0, nullptr};
     static shell::ShellApplication* a = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new shell::ShellApplication(argc, argv);
     }();
     return *a;
-}
-
-// Runs `f` on the next modal dialog that opens.
-void onNextDialog(std::function<void(QWidget*)> f) {
-    QTimer::singleShot(0, [f] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextDialog(f);
-            return;
-        }
-        f(w);
-    });
 }
 
 class ViewsTest : public ::testing::Test {
@@ -61,20 +53,20 @@ protected:
     testsupport::TempDir tmp{"ts-views"};
     // A demo site read as at start-up.
     std::unique_ptr<testsupport::TestContext> site() {
-        shell::NewSiteOptions o;
+        core::NewSiteOptions o;
         o.dir = tmp.file("site");
         o.demo = true;
         o.siteSource = std::string(TS_SOURCE_DIR) + "/site";
-        auto r = shell::createSite(o, shell::drawSitePictures);
+        auto r = core::createSite(o, shell::drawSitePictures);
         auto t = std::make_unique<testsupport::TestContext>();
-        shell::readConfiguration(t->cx, r.iniPath, nullptr);
+        core::readConfiguration(t->cx, r.iniPath, nullptr);
         return t;
     }
 };
 
 TEST_F(ViewsTest, LogInTurnsLettersToUpperCaseAndClosesOnSuccess) {
     auto t = site();
-    shell::LoginSession session(t->cx);
+    core::LoginSession session(t->cx);
     shell::LoginDialog d(t->cx, session);
     EXPECT_EQ(d.windowTitle(), "  APPLICATION LOGIN");
     EXPECT_EQ(d.size(), QSize(370, 330));
@@ -173,7 +165,7 @@ TEST_F(ViewsTest, RightsDialogSavesOnEscape) {
     ASSERT_TRUE(store::OPEN(hc, t->cx.text("CDRV1"), "Userlist", "code", false, "Userlist", "Userlist"));
     t->cx.areas().current().goTop();
     t->cx.setText("CUSER", "ADMIN ");
-    shell::RightsEdit session(t->cx);
+    core::RightsEdit session(t->cx);
     shell::RightsDialog d(session);
     EXPECT_EQ(d.windowTitle().toStdString(), "  รหัสผู้ใช้ : ADMIN ");
     EXPECT_EQ(d.box(1)->text(), "WEIGHING PROCESS");
@@ -182,14 +174,14 @@ TEST_F(ViewsTest, RightsDialogSavesOnEscape) {
     d.show();
     d.box(3)->setChecked(false);
     QTest::keyClick(&d, Qt::Key_Escape);
-    EXPECT_FALSE(shell::hasRight(t->cx.text("CTRUSTEE"), 3));
-    EXPECT_TRUE(shell::hasRight(t->cx.text("CTRUSTEE"), 4));
+    EXPECT_FALSE(core::hasRight(t->cx.text("CTRUSTEE"), 3));
+    EXPECT_TRUE(core::hasRight(t->cx.text("CTRUSTEE"), 4));
 }
 
 TEST_F(ViewsTest, ErrorDialogButtonsFollowTheError) {
     int opened = 0;
-    shell::ErrorDialogView d("  ERROR", "Error BASE/1081  Argument error: +", {"   Called from: a => B(1)"}, false, true,
-                             [&] { ++opened; });
+    shell::ErrorDialogView d("  ERROR", "Error BASE/1081  Argument error: +", {"   Called from: a => B(1)"}, false,
+                             true, [&] { ++opened; });
     EXPECT_EQ(d.findChild<QLabel*>("message")->text(), "Error BASE/1081  Argument error: +");
     EXPECT_EQ(d.findChild<QListWidget*>("stack")->count(), 1);
     EXPECT_EQ(d.findChild<QPushButton*>("retry"), nullptr);
@@ -199,7 +191,7 @@ TEST_F(ViewsTest, ErrorDialogButtonsFollowTheError) {
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(d.isVisible());
     d.findChild<QPushButton*>("default")->click();
-    EXPECT_EQ(d.choice(), shell::ErrorChoice::Default);
+    EXPECT_EQ(d.choice(), core::ErrorChoice::Default);
 }
 
 class Thrower : public QObject {
@@ -214,20 +206,20 @@ public:
     }
 };
 
-class AnswerDialog : public shell::ErrorDialog {
+class AnswerDialog : public core::ErrorDialog {
 public:
-    shell::ErrorChoice answer;
-    explicit AnswerDialog(shell::ErrorChoice a) : answer(a) {}
-    shell::ErrorChoice ask(const std::string&, const std::vector<std::string>&, bool, bool,
-                           const std::function<void()>&) override {
+    core::ErrorChoice answer;
+    explicit AnswerDialog(core::ErrorChoice a) : answer(a) {}
+    core::ErrorChoice ask(const std::string&, const std::vector<std::string>&, bool, bool,
+                          const std::function<void()>&) override {
         return answer;
     }
 };
 
 TEST_F(ViewsTest, AnErrorInAnEventReachesTheHandler) {
     testsupport::TestContext t;
-    AnswerDialog retry(shell::ErrorChoice::Retry);
-    shell::ErrorHandler h(t.cx, retry);
+    AnswerDialog retry(core::ErrorChoice::Retry);
+    core::ErrorHandler h(t.cx, retry);
     h.logPath = tmp.file("Error.log");
     h.eventLoopRunning = true;
     app().handler = &h;

@@ -9,6 +9,8 @@
 #include "store/Table.h"
 #include "xbase/Error.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 
 TEST(DamagedTable, EachDamageIsAClearError) {
@@ -36,13 +38,25 @@ TEST(DamagedTable, EachDamageIsAClearError) {
         {"empty file", "shorter than a table header", [](auto& b) { b.clear(); }},
         {"cut inside the header", "shorter than its header", [](auto& b) { b.resize(60); }},
         {"unknown version", "version byte 0x8B", [](auto& b) { b[0] = 0x8B; }},
-        {"header length too small", "header length too small", [](auto& b) { b[8] = 40; b[9] = 0; }},
-        {"header length past the file", "shorter than its header", [](auto& b) { b[8] = 0xFF; b[9] = 0x7F; }},
+        {"header length too small", "header length too small",
+         [](auto& b) {
+             b[8] = 40;
+             b[9] = 0;
+         }},
+        {"header length past the file", "shorter than its header",
+         [](auto& b) {
+             b[8] = 0xFF;
+             b[9] = 0x7F;
+         }},
         {"no fields", "without fields", [](auto& b) { b[32] = 0x0D; }},
         {"unnamed field", "without a name", [](auto& b) { b[32] = 0; }},
         {"unknown field type", "unsupported field type", [](auto& b) { b[32 + 11] = 'Q'; }},
         {"numeric decimals past the width", "bad numeric field", [](auto& b) { b[64 + 17] = 9; }},
-        {"field of length 0", "of length 0", [](auto& b) { b[32 + 16] = 0; b[32 + 17] = 0; }},
+        {"field of length 0", "of length 0",
+         [](auto& b) {
+             b[32 + 16] = 0;
+             b[32 + 17] = 0;
+         }},
         {"no room for the field terminator", "run past the header length", [](auto& b) { b[8] = 128; }},
     };
     for (const Damage& d : damages) {

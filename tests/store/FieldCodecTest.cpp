@@ -84,9 +84,9 @@ TEST(NumberParse, ReadsStoredTextLeniently) {
         bool isInt;
         double v;
     } cases[] = {
-        {"  12", true, 12},    {"   -7", true, -7},  {"      ", true, 0},  {"  2.3345", false, 2.3345},
-        {"-0.50", false, -0.5}, {"******", true, 0},  {" 12AB", true, 12},  {"+3", true, 3},
-        {" -  5", true, -5},
+        {"  12", true, 12},          {"   -7", true, -7},    {"      ", true, 0},
+        {"  2.3345", false, 2.3345}, {"-0.50", false, -0.5}, {"******", true, 0},
+        {" 12AB", true, 12},         {"+3", true, 3},        {" -  5", true, -5},
     };
     for (const Case& c : cases) {
         ParsedNumber n = parseNumber(c.text, static_cast<int>(std::strlen(c.text)));
@@ -114,8 +114,8 @@ TEST(Dates, StoredAsYearMonthDayAndBlankWhenEmpty) {
 }
 
 TEST(Fields, ValuesFollowTheFieldConvention) {
-    FieldDef n{"PRICE", 'N', 12, 4, 0}, w{"W1", 'N', 6, 0, 0}, dt{"DAYIN", 'D', 8, 0, 0},
-        l{"OK", 'L', 1, 0, 0}, c{"TRUCK", 'C', 5, 0, 0};
+    FieldDef n{"PRICE", 'N', 12, 4, 0}, w{"W1", 'N', 6, 0, 0}, dt{"DAYIN", 'D', 8, 0, 0}, l{"OK", 'L', 1, 0, 0},
+        c{"TRUCK", 'C', 5, 0, 0};
     xbase::Value v = decodeField(n, "      2.3345");
     EXPECT_TRUE(v.isNumber());
     EXPECT_EQ(v.width(), 7);

@@ -7,25 +7,17 @@
 #include <filesystem>
 #include <string>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "store/FieldCodec.h"
 #include "store/Table.h"
+
+using testsupport::TempDir;
 
 using namespace store;
 using xbase::Value;
 
 namespace {
-
-std::string run(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
 
 // Every record as dbfread sees it: one line, fields joined by '|', deleted ones marked.
 std::string readWithDbfread(const std::string& path) {
@@ -39,7 +31,7 @@ std::string readWithDbfread(const std::string& path) {
     FILE* f = std::fopen(file.c_str(), "w");
     std::fputs(script.c_str(), f);
     std::fclose(f);
-    return run("/usr/bin/python3 " + file + " " + path + " 2>&1");
+    return testsupport::runCommand("/usr/bin/python3 " + file + " " + path + " 2>&1").output;
 }
 
 }  // namespace

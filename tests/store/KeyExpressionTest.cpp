@@ -3,13 +3,15 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "store/ExpressionKey.h"
 #include "store/FieldCodec.h"
 #include "store/IndexCheck.h"
 #include "store/KeyExpression.h"
+#include "store/RuntimeKeyCompiler.h"
 #include "store/Table.h"
 #include "xbase/Error.h"
 #include "xbase/Runtime.h"
+
+using testsupport::TempDir;
 
 using namespace store;
 using xbase::Value;
@@ -17,8 +19,8 @@ using xbase::Value;
 namespace {
 
 std::vector<FieldDecl> fields() {
-    return {{"STAT", 'C', 1}, {"TRUCK", 'C', 8}, {"DAYIN", 'D', 8}, {"TMIN", 'C', 8},
-            {"W1", 'N', 6},   {"PRICE", 'N', 8, 2}, {"OK", 'L', 1}, {"NAME", 'C', 6}};
+    return {{"STAT", 'C', 1}, {"TRUCK", 'C', 8},    {"DAYIN", 'D', 8}, {"TMIN", 'C', 8},
+            {"W1", 'N', 6},   {"PRICE", 'N', 8, 2}, {"OK", 'L', 1},    {"NAME", 'C', 6}};
 }
 
 // One record's bytes with these field values.
@@ -72,8 +74,8 @@ TEST(KeyExpression, SimpleFormsReadStraightFromTheRecord) {
     k->build(RecordView{nullptr, blank.data(), 1}, reinterpret_cast<std::uint8_t*>(out.data()));
     EXPECT_EQ(out, "        ");
     // Anything else needs the expression language.
-    for (const char* other : {"trim(truck)", "stat+w1", "dtos(truck)", "left(truck,3)", "company->code",
-                              "stat+", "nosuch", "w1+w1", "str(stat)", ""})
+    for (const char* other : {"trim(truck)", "stat+w1", "dtos(truck)", "left(truck,3)", "company->code", "stat+",
+                              "nosuch", "w1+w1", "str(stat)", ""})
         EXPECT_FALSE(compileSimpleKey(other, defs, "WDATA")) << other;
 }
 
@@ -108,7 +110,7 @@ TEST(KeyExpression, OtherExpressionsGoThroughTheExpressionLanguage) {
         EXPECT_NE(std::string(e.what()).find("not supported: LEFT(TRUCK,2)"), std::string::npos);
     }
     xbase::Runtime rt;
-    ExpressionKeyCompiler general(rt);
+    RuntimeKeyCompiler general(rt);
     struct Row {
         const char* truck;
         int w1;

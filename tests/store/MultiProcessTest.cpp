@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "ProcessRunner.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "ports/Clock.h"
 #include "ports/Ui.h"
@@ -19,6 +19,8 @@
 #include "store/TableHelpers.h"
 #include "xbase/Error.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 using xbase::Value;
 
@@ -26,9 +28,9 @@ namespace {
 
 const std::string kWorker = std::string(TS_BINARY_DIR) + "/tests/store/store_worker";
 
-std::unique_ptr<ProcessRunner> worker(std::vector<std::string> args) {
+std::unique_ptr<testsupport::ChildProcess> worker(std::vector<std::string> args) {
     args.insert(args.begin(), kWorker);
-    auto p = std::make_unique<ProcessRunner>(args);
+    auto p = std::make_unique<testsupport::ChildProcess>(args);
     EXPECT_TRUE(p->started());
     return p;
 }
@@ -120,7 +122,7 @@ TEST_F(MultiProcessTest, EightProcessesAppendAndChangeRecordsWithBothIndexesOpen
             t->put("W1", Value::integer(0));
         }
     }
-    std::vector<std::unique_ptr<ProcessRunner>> ws;
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> ws;
     for (int i = 1; i <= 8; ++i) ws.push_back(worker({"hammer", dir.path(), "3", std::to_string(i)}));
     std::multiset<std::string> appended;
     long updates = 0;
@@ -164,14 +166,14 @@ TEST_P(KilledWhileAppending, LeavesATableThatOpensWithEveryCommittedRecord) {
     std::uint32_t last = 0;
     auto t0 = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(1500)) {
-        std::string l = w->readLine(5);
+        std::string l = w->readLine(5).value_or("");
         ASSERT_EQ(l.rfind("committed ", 0), 0u) << l;
         last = static_cast<std::uint32_t>(std::stoul(l.substr(10)));
     }
     w->kill(SIGKILL);
     EXPECT_EQ(w->wait(), 128 + SIGKILL);
     for (;;) {  // lines written before the kill
-        std::string l = w->readLine(1);
+        std::string l = w->readLine(1).value_or("");
         if (l.empty()) break;
         last = static_cast<std::uint32_t>(std::stoul(l.substr(10)));
     }

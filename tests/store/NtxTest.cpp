@@ -16,6 +16,8 @@
 #include "store/Table.h"
 #include "xbase/Error.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 
 namespace {
@@ -114,8 +116,7 @@ TEST(NtxBuild, EveryShapeOfTreeIsSoundAndInOrder) {
             want.emplace_back(k, i);
         }
         t->createIndex(dir / "t", "K");
-        std::stable_sort(want.begin(), want.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(want.begin(), want.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         EXPECT_EQ(entries(t->index(1)), want) << n;
         EXPECT_EQ(entries(t->index(1), true), want) << n;
         IndexCheckResult r = checkIndex(*t, 1);
@@ -165,9 +166,8 @@ TEST(NtxUpdate, RandomInsertsAndDeletesMatchAModel) {
     std::uint32_t nextRec = 1;
     auto sortedModel = [&] {
         std::vector<Entry> m = model;
-        std::sort(m.begin(), m.end(), [](const Entry& a, const Entry& b) {
-            return a.key != b.key ? a.key < b.key : a.seq < b.seq;
-        });
+        std::sort(m.begin(), m.end(),
+                  [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.seq < b.seq; });
         std::vector<std::pair<std::string, std::uint32_t>> r;
         for (const Entry& e : m) r.emplace_back(e.key, e.recno);
         return r;
@@ -183,8 +183,8 @@ TEST(NtxUpdate, RandomInsertsAndDeletesMatchAModel) {
                 model.push_back({k, seq++, nextRec++});
             } else {
                 std::size_t at = rng() % model.size();
-                ASSERT_TRUE(ix->update(reinterpret_cast<const std::uint8_t*>(model[at].key.data()),
-                                       nullptr, model[at].recno));
+                ASSERT_TRUE(
+                    ix->update(reinterpret_cast<const std::uint8_t*>(model[at].key.data()), nullptr, model[at].recno));
                 model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
             }
         }
@@ -231,15 +231,28 @@ TEST(NtxFile, DamagedFilesGiveClearErrors) {
     } damages[] = {
         {"truncated header", [](auto& b) { b.resize(500); }},
         {"truncated pages", [](auto& b) { b.resize(b.size() - 1500); }},
-        {"bad type", [](auto& b) { b[0] = 0x41; b[1] = 0x41; }},
+        {"bad type",
+         [](auto& b) {
+             b[0] = 0x41;
+             b[1] = 0x41;
+         }},
         {"compound file", [](auto& b) { b[1] = 0x80; }},
-        {"key size 0", [](auto& b) { b[14] = 0; b[15] = 0; }},
+        {"key size 0",
+         [](auto& b) {
+             b[14] = 0;
+             b[15] = 0;
+         }},
         {"too many keys a page", [](auto& b) { b[18] = 200; }},
         {"root not a page", [](auto& b) { b[4] = 0x10; }},
         {"root past the end", [](auto& b) { b[6] = 0x7F; }},
         {"page key count", [](auto& b) { b[2048] = 0xFF; }},
-        {"page offset", [](auto& b) { b[2048 + 2] = 0xFF; b[2048 + 3] = 0x03; }},
-        {"child loop", [](auto& b) {
+        {"page offset",
+         [](auto& b) {
+             b[2048 + 2] = 0xFF;
+             b[2048 + 3] = 0x03;
+         }},
+        {"child loop",
+         [](auto& b) {
              // Make every child pointer of the root point at the root itself.
              std::uint32_t root = b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t(b[7]) << 24;
              int n = b[root] | b[root + 1] << 8;

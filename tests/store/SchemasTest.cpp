@@ -5,6 +5,8 @@
 #include "store/Schemas.h"
 #include "store/Table.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 
 TEST(Schemas, EveryTableIsCreatedWithItsIndexes) {

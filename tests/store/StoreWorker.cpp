@@ -53,8 +53,7 @@ int hammer(const std::string& dir, double seconds, int id) {
                       static_cast<unsigned>(rng() % 60), static_cast<unsigned>(rng() % 60));
         Value day = Value::date(day0 + static_cast<std::int32_t>(rng() % 30));
         if (add) {
-            while (!t->append()) {
-            }
+            while (!t->append()) {}
             char ticket[16];
             std::snprintf(ticket, sizeof ticket, "%02d%08d", id % 100, ++n % 100000000);
             t->put("TICKET1", Value::text(ticket));
@@ -71,8 +70,7 @@ int hammer(const std::string& dir, double seconds, int id) {
             t->goTo(1 + static_cast<std::uint32_t>(rng() % t->recCount()));
             if (rng() % 2) t->skip(static_cast<int>(rng() % 5));  // move in index order too
             if (t->eof()) continue;
-            while (!t->lockCurrent()) {
-            }
+            while (!t->lockCurrent()) {}
             t->put("TRUCK", Value::text(truck));
             t->put("DAYIN", day);
             t->put("TMIN", Value::text(time));

@@ -18,6 +18,8 @@
 #include "store/Table.h"
 #include "xbase/Error.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 using xbase::Value;
 
@@ -35,8 +37,7 @@ std::string trimmed(const Value& v) {
 }
 
 // Appends one weighing with a truck, status and times.
-void addWeighing(Table& t, const char* stat, const char* truck, const char* day, const char* time,
-                 int w1) {
+void addWeighing(Table& t, const char* stat, const char* truck, const char* day, const char* time, int w1) {
     ASSERT_TRUE(t.append());
     if (t.shared()) {
         ASSERT_TRUE(t.lockCurrent());
@@ -201,7 +202,7 @@ TEST_F(TableTest, IndexOrderSeekAndChangedKeys) {
     addWeighing(*t, "1", "C", "20220101", "12:00:00", 2);  // 2
     addWeighing(*t, "2", "A", "20220101", "09:00:00", 3);  // 3
     addWeighing(*t, "2", "A", "20220103", "07:00:00", 4);  // 4: same stat+truck as 3
-    t->setOrder(1);  // stat+truck
+    t->setOrder(1);                                        // stat+truck
     EXPECT_EQ(walk(*t), (std::vector<std::uint32_t>{2, 3, 4, 1}));
     EXPECT_EQ(walkBack(*t), (std::vector<std::uint32_t>{1, 4, 3, 2}));
     t->setOrder(2);  // date, time, ticket
@@ -581,8 +582,8 @@ TEST_F(TableTest, FieldReadsIntoAValueMatchTheGeneralDecoding) {
     const int w2 = t->fieldIndex("W2");
     const FieldDef& f = t->fields().at(static_cast<std::size_t>(w2));
     Value v = Value::text("left over");  // a value reused from an earlier text
-    for (const char* raw : {" 26689", "     0", "000042", "   -17", "  12.5", "      ", "12 34 ",
-                            " 1e3  ", "+   5 ", "999999", "    7x"}) {
+    for (const char* raw : {" 26689", "     0", "000042", "   -17", "  12.5", "      ", "12 34 ", " 1e3  ", "+   5 ",
+                            "999999", "    7x"}) {
         SCOPED_TRACE(raw);
         ASSERT_TRUE(t->append());
         t->putRaw(w2, raw);

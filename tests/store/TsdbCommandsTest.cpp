@@ -11,8 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "ChildProcess.h"
 #include "IndexSizes.h"
 #include "TempDir.h"
+
+using testsupport::TempDir;
 
 namespace {
 
@@ -24,26 +27,11 @@ struct Result {
 };
 
 Result tsdb(const std::string& args) {
-    Result r{-1, {}};
-    FILE* p = ::popen((kTsdb + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return r;
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    testsupport::CommandResult c = testsupport::runCommand(kTsdb + " " + args + " 2>/dev/null");
+    return {c.status, c.output};
 }
 
-std::string sh(const std::string& cmd) {
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-    return out;
-}
+std::string sh(const std::string& cmd) { return testsupport::runCommand(cmd).output; }
 
 class TsdbCommands : public ::testing::Test {
 protected:
@@ -66,9 +54,8 @@ TEST_F(TsdbCommands, TheGeneratedTableIsByteForByteTheReferenceOne) {
     EXPECT_EQ(sh("tail -c +5 " + t() + " | md5sum"), "b8db23b709f4eee79805bc6904fedf62  -\n");
     Result r = tsdb("info " + t());
     ASSERT_EQ(r.code, 0);
-    for (const char* line : {"version\t0x03\n", "records\t100000\n", "header_count\t100000\n",
-                             "header_length\t1058\n", "record_length\t289\n", "fields\t32\n",
-                             "PRICE\tN\t12\t4\n", "DAYIN\tD\t8\t0\n"})
+    for (const char* line : {"version\t0x03\n", "records\t100000\n", "header_count\t100000\n", "header_length\t1058\n",
+                             "record_length\t289\n", "fields\t32\n", "PRICE\tN\t12\t4\n", "DAYIN\tD\t8\t0\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line;
     r = tsdb("dump " + t());
     ASSERT_EQ(r.code, 0);

@@ -9,6 +9,8 @@
 #include "store/WorkAreas.h"
 #include "xbase/Error.h"
 
+using testsupport::TempDir;
+
 using namespace store;
 using xbase::Value;
 

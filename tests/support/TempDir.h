@@ -14,6 +14,7 @@ public:
     const std::string& path() const { return path_; }
     // path() + "/" + name
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return file(name); }
 
     // The whole content of a file ("" when it cannot be read), and writing one.
     static std::string read(const std::string& file);

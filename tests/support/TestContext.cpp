@@ -2,13 +2,26 @@
 
 #include <filesystem>
 
+#include "core/ContextBuilder.h"
+#include "core/Startup.h"
 #include "ports/Profile.h"
-#include "shell/Startup.h"
 #include "store/Schemas.h"
 
 namespace testsupport {
 
-TestContext::TestContext() : cx(core::Ports{ui, clock, sound, serial, launcher}) {
+namespace {
+
+core::ContextSetup setupFor(const std::string& config) {
+    core::ContextSetup s;
+    s.config = config;
+    s.errorSystem = false;  // tests see the runtime's own errors
+    return s;
+}
+
+}  // namespace
+
+TestContext::TestContext(const std::string& config)
+    : owned_(core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setupFor(config))), cx(*owned_) {
     clock.t.jdn = 2460311;  // 1 January 2024
     clock.t.secondsOfDay = 8 * 3600;
 }
@@ -25,6 +38,6 @@ SiteContext::SiteContext(bool tables) : dir("ts-site") {
         for (const auto& s : store::siteSchemas()) store::createTable(s, folder());
 }
 
-void SiteContext::reread() { shell::readConfiguration(cx, ini, nullptr); }
+void SiteContext::reread() { core::readConfiguration(cx, ini, nullptr); }
 
 }  // namespace testsupport

@@ -1,16 +1,19 @@
 #pragma once
-// A process context over recording ports, for tests of any subsystem: what was shown to
-// the operator, what was played and what was launched is kept; the clock is set by hand.
-// SiteContext adds a temporary site folder with its TRUCK.INI read as at start-up.
+// The recording station: a process context over recording ports, for the tests of any
+// subsystem and for the benchmarks and fuzzers: what was shown to the operator, what was
+// played and what was launched is kept; the clock is set by hand. The context comes from
+// core's one builder, as the program's does. SiteContext adds a temporary site folder
+// with its TRUCK.INI read as at start-up.
+#include <memory>
 #include <string>
 
 #include "TempDir.h"
 #include "core/Context.h"
-#include "core/Launcher.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
 
 namespace testsupport {
 
@@ -18,14 +21,20 @@ struct TestPorts {
     ports::RecordingUi ui;
     ports::ManualClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
 };
 
 class TestContext : public TestPorts {
 public:
-    TestContext();
-    core::Context cx;
+    // With `config`, that TRUCK.INI is read as at start-up.
+    explicit TestContext(const std::string& config = {});
+
+private:
+    std::unique_ptr<core::Context> owned_;
+
+public:
+    core::Context& cx;
 };
 
 class SiteContext : public TestContext {

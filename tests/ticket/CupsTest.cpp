@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "PdfCheck.h"
+#include "QtTestApp.h"
 #include "ports/Ui.h"
 #include "ui/QtPrinting.h"
 
@@ -24,7 +25,7 @@ extern char** environ;
 
 namespace {
 
-using namespace tickettest;
+using namespace testsupport;
 namespace fs = std::filesystem;
 
 class PrintServer {
@@ -32,15 +33,17 @@ public:
     PrintServer() : dir_("ts-cups") {
         if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/sbin/lpadmin")) return;
         const std::string d = dir_.path();
-        for (const char* sub : {"etc", "spool", "cache", "run", "tmp", "log", "out"}) fs::create_directories(d + "/" + sub);
+        for (const char* sub : {"etc", "spool", "cache", "run", "tmp", "log", "out"})
+            fs::create_directories(d + "/" + sub);
         fs::permissions(d, fs::perms::all);
         for (const auto& e : fs::directory_iterator(d)) fs::permissions(e.path(), fs::perms::all);
         testsupport::TempDir::write(d + "/etc/cups-files.conf",
                                     "ServerRoot " + d + "/etc\nRequestRoot " + d + "/spool\nCacheDir " + d +
-                                        "/cache\nStateDir " + d + "/run\nTempDir " + d + "/tmp\nServerBin /usr/lib/cups\n"
-                                        "DataDir /usr/share/cups\nAccessLog " + d + "/log/access_log\nErrorLog " + d +
-                                        "/log/error_log\nPageLog " + d + "/log/page_log\nPrintcap " + d +
-                                        "/printcap\nFileDevice Yes\n");
+                                        "/cache\nStateDir " + d + "/run\nTempDir " + d +
+                                        "/tmp\nServerBin /usr/lib/cups\n"
+                                        "DataDir /usr/share/cups\nAccessLog " +
+                                        d + "/log/access_log\nErrorLog " + d + "/log/error_log\nPageLog " + d +
+                                        "/log/page_log\nPrintcap " + d + "/printcap\nFileDevice Yes\n");
         testsupport::TempDir::write(d + "/etc/cupsd.conf",
                                     "Listen " + socket() +
                                         "\nLogLevel info\nWebInterface No\nBrowsing No\nPreserveJobFiles Yes\n"
@@ -53,7 +56,8 @@ public:
             pid_ = -1;
             return;
         }
-        for (int i = 0; i < 100 && !fs::exists(socket()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (int i = 0; i < 100 && !fs::exists(socket()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const char* queue : {"Office-Laser", "TICKETX-thermal", "TICKET", "TICKET-2"})
             lp("lpadmin -p '" + std::string(queue) + "' -E -v 'file:" + d + "/out/q.prn' -m raw");
         ready_ = !lp("lpstat -p").empty();
@@ -68,7 +72,7 @@ public:
     bool ready() const { return ready_; }
     std::string socket() const { return dir_.path() + "/cups.sock"; }
     std::string lp(const std::string& cmd) const {
-        return runCommand("CUPS_SERVER='" + socket() + "' " + cmd + " 2>/dev/null");
+        return runCommand("CUPS_SERVER='" + socket() + "' " + cmd + " 2>/dev/null").output;
     }
     // The data of job n (1-based) as the server spooled it; waits for it to arrive.
     std::string jobData(int n) const {
@@ -100,11 +104,7 @@ protected:
         server_ = new PrintServer;
         if (!server_->ready()) return;
         setenv("CUPS_SERVER", server_->socket().c_str(), 1);
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "ticket_cups_test";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::qtApp();
     }
     static void TearDownTestSuite() {
         delete server_;
@@ -126,7 +126,15 @@ TEST_F(CupsTest, TheTicketGoesToItsPrinterWithTheRawDataFirst) {
     };
     ports::Canvas* c = p.begin({"TICKET PRINTING", "ticket", false});
     ASSERT_NE(c, nullptr);
-    const std::string raw("\x1b" "C" "\x00" "\x21" "\x1b" "p" "\x00\x19\xfa", 9);  // form length, drawer
+    const std::string raw(
+        "\x1b"
+        "C"
+        "\x00"
+        "\x21"
+        "\x1b"
+        "p"
+        "\x00\x19\xfa",
+        9);  // form length, drawer
     c->raw(raw);
     c->setFont({"EucrosiaUPC", 16, 50});
     c->text(100, 100, "WEIGHING TICKET 0000000001");

@@ -67,7 +67,7 @@ public:
         std::string h;
         for (int i = 0; i < 4; ++i) put32(h, 0);   // bounds
         for (int i = 0; i < 4; ++i) put32(h, 0);   // frame
-        put32(h, 0x464D4520u);                       // " EMF"
+        put32(h, 0x464D4520u);                     // " EMF"
         for (int i = 0; i < 12; ++i) put32(h, 0);  // the rest of the header
         rec(1, h);
     }
@@ -113,19 +113,19 @@ std::string fontFace(const char* face) {
 
 TEST(Wmf, ShapesPensBrushesAndTheObjectTable) {
     Wmf w(true);
-    w.rec(0x0214, {20, 10})                      // MOVETO y, x
-        .rec(0x0213, {20, 110})                  // LINETO
-        .rec(0x02FA, {0, 3, 0, 0x00FF, 0})       // pen 0: solid, 3 wide, red
-        .rec(0x02FC, {1, 0, 0, 0})               // brush 1: hollow
+    w.rec(0x0214, {20, 10})                 // MOVETO y, x
+        .rec(0x0213, {20, 110})             // LINETO
+        .rec(0x02FA, {0, 3, 0, 0x00FF, 0})  // pen 0: solid, 3 wide, red
+        .rec(0x02FC, {1, 0, 0, 0})          // brush 1: hollow
         .rec(0x012D, {0})
         .rec(0x012D, {1})
-        .rec(0x041B, {60, 50, 40, 10})           // RECTANGLE bottom, right, top, left
-        .rec(0x01F0, {0})                        // delete the pen: slot 0 is free again
-        .rec(0x02FC, {0, 0x3322, 0x11, 0})       // brush in slot 0: solid rgb(34,51,17)
+        .rec(0x041B, {60, 50, 40, 10})      // RECTANGLE bottom, right, top, left
+        .rec(0x01F0, {0})                   // delete the pen: slot 0 is free again
+        .rec(0x02FC, {0, 0x3322, 0x11, 0})  // brush in slot 0: solid rgb(34,51,17)
         .rec(0x012D, {0})
-        .rec(0x0418, {90, 80, 70, 60})           // ELLIPSE
-        .rec(0x0324, {3, 0, 0, 10, 0, 10, 10})   // POLYGON of 3
-        .rec(0x0325, {2, 1, 2, 3, 4})            // POLYLINE of 2
+        .rec(0x0418, {90, 80, 70, 60})                          // ELLIPSE
+        .rec(0x0324, {3, 0, 0, 10, 0, 10, 10})                  // POLYGON of 3
+        .rec(0x0325, {2, 1, 2, 3, 4})                           // POLYLINE of 2
         .rec(0x0538, {2, 3, 2, 0, 0, 5, 0, 5, 5, 7, 7, 8, 8});  // POLYPOLYGON: a triangle and a line
     EXPECT_EQ(play(w.bytes(), false), (std::vector<std::string>{
                                           "line 10,20 110,20 pen 0",
@@ -143,10 +143,10 @@ TEST(Wmf, TextFontsAndAlignment) {
     Wmf w;
     w.rec(0x02FB, {-40, 0, 0, 0, 700, 0x0001, 0, 0, 0}, fontFace("Tahoma"))  // bold italic, 40 high
         .rec(0x012D, {0})
-        .rec(0x0209, {0x00FF, 0x0000})  // text colour red
+        .rec(0x0209, {0x00FF, 0x0000})                                                     // text colour red
         .rec(0x0521, {3}, std::string("ABC") + '\0' + std::string("\x64\x00\x0a\x00", 4))  // TEXTOUT at (10,100)
-        .rec(0x012E, {24 | 2})  // baseline, right
-        .rec(0x0A32, {200, 300, static_cast<std::int32_t>(thai.size()), 0}, thai);  // EXTTEXTOUT y=200 x=300
+        .rec(0x012E, {24 | 2})                                                             // baseline, right
+        .rec(0x0A32, {200, 300, static_cast<std::int32_t>(thai.size()), 0}, thai);         // EXTTEXTOUT y=200 x=300
     ports::RecordingCanvas c(200, 200);
     ASSERT_TRUE(ticket::playMetafile(w.bytes(), false, c));
     const auto& ops = c.pages[0].ops;
@@ -165,9 +165,14 @@ TEST(Wmf, MappingModesScaleToThePage) {
     // Anisotropic: window 0..1000 onto viewport 0..500 and 0..250; a hundredth-of-an-inch
     // mode counts y upwards.
     Wmf a;
-    a.rec(0x0103, {8}).rec(0x020C, {1000, 1000}).rec(0x020E, {250, 500}).rec(0x020B, {0, 100})
-        .rec(0x02FA, {0, 4, 0, 0, 0}).rec(0x012D, {0})
-        .rec(0x0214, {0, 100}).rec(0x0213, {1000, 1100});
+    a.rec(0x0103, {8})
+        .rec(0x020C, {1000, 1000})
+        .rec(0x020E, {250, 500})
+        .rec(0x020B, {0, 100})
+        .rec(0x02FA, {0, 4, 0, 0, 0})
+        .rec(0x012D, {0})
+        .rec(0x0214, {0, 100})
+        .rec(0x0213, {1000, 1100});
     EXPECT_EQ(play(a.bytes(), false), std::vector<std::string>{"line 0,0 500,250 pen 2"});
     Wmf e;
     e.rec(0x0103, {4}).rec(0x0214, {-100, 0}).rec(0x0213, {-100, 100});
@@ -176,14 +181,17 @@ TEST(Wmf, MappingModesScaleToThePage) {
 
 TEST(Wmf, BitmapsAndSavedStates) {
     std::string dib = makeDib(4, 2, 9, 9, 9);
-    std::vector<std::int32_t> head = {0x0020, 0x00CC, 0, 2, 4, 0, 0, 20, 40, 7, 5};  // rop, usage, src h w y x, dest h w y x
+    std::vector<std::int32_t> head = {0x0020, 0x00CC, 0,  2, 4, 0,
+                                      0,      20,     40, 7, 5};  // rop, usage, src h w y x, dest h w y x
     Wmf w;
     w.rec(0x0F43, head, dib)
-        .rec(0x001E, {})                    // SAVEDC
-        .rec(0x020B, {-50, -50})            // window origin moves everything by 50
-        .rec(0x0214, {0, 0}).rec(0x0213, {0, 10})
-        .rec(0x0127, {-1})                  // RESTOREDC
-        .rec(0x0214, {0, 0}).rec(0x0213, {0, 10});
+        .rec(0x001E, {})          // SAVEDC
+        .rec(0x020B, {-50, -50})  // window origin moves everything by 50
+        .rec(0x0214, {0, 0})
+        .rec(0x0213, {0, 10})
+        .rec(0x0127, {-1})  // RESTOREDC
+        .rec(0x0214, {0, 0})
+        .rec(0x0213, {0, 10});
     auto lines = play(w.bytes(), false);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "bitmap 5,7 40x20 (" + std::to_string(14 + dib.size()) + " bytes)");
@@ -207,26 +215,33 @@ TEST(Emf, RecordsOfAnEnhancedMetafile) {
     put32(textRec, 1);                              // graphics mode
     put32(textRec, 0);
     put32(textRec, 0);
-    put32(textRec, 30);   // reference x
-    put32(textRec, 40);   // reference y
-    put32(textRec, 6);    // characters
-    put32(textRec, 76);   // string offset from the record's start
-    put32(textRec, 0);    // options
+    put32(textRec, 30);  // reference x
+    put32(textRec, 40);  // reference y
+    put32(textRec, 6);   // characters
+    put32(textRec, 76);  // string offset from the record's start
+    put32(textRec, 0);   // options
     for (int i = 0; i < 4; ++i) put32(textRec, 0);
-    put32(textRec, 0);    // no spacing
+    put32(textRec, 0);  // no spacing
     textRec += text;
 
     Emf e;
-    e.dw(38, {2, 0, 5, 0, 0x0000FF00})        // pen in slot 2: solid, 5 wide, green
+    e.dw(38, {2, 0, 5, 0, 0x0000FF00})  // pen in slot 2: solid, 5 wide, green
         .dw(37, {2})
         .dw(37, {static_cast<std::int32_t>(0x80000005u)})  // NULL_BRUSH
-        .dw(27, {10, 10}).dw(54, {20, 30})
+        .dw(27, {10, 10})
+        .dw(54, {20, 30})
         .dw(43, {1, 2, 3, 4})
         .dw(87, {0, 0, 0, 0, 3, 1 | 2 << 16, 3 | 4 << 16, 5 | 6 << 16})  // POLYLINE16
-        .rec(82, fontRec).dw(37, {1})
+        .rec(82, fontRec)
+        .dw(37, {1})
         .rec(84, textRec)
         .dw(37, {static_cast<std::int32_t>(0x80000008u)})  // NULL_PEN
-        .rec(59).dw(27, {0, 0}).dw(54, {10, 0}).dw(54, {10, 10}).rec(61).rec(60)
+        .rec(59)
+        .dw(27, {0, 0})
+        .dw(54, {10, 0})
+        .dw(54, {10, 10})
+        .rec(61)
+        .rec(60)
         .dw(37, {static_cast<std::int32_t>(0x80000004u)})  // BLACK_BRUSH
         .dw(62, {0, 0, 0, 0});                             // FILLPATH
     EXPECT_EQ(play(e.bytes(), true), (std::vector<std::string>{
@@ -258,7 +273,8 @@ TEST(Metafile, DamagedInputStopsCleanly) {
 
     ports::RecordingCanvas c;
     // Not metafiles of the kind named: nothing drawn.
-    for (const std::string& bad : {std::string(), std::string("GIF89a"), emf}) EXPECT_FALSE(ticket::playMetafile(bad, false, c));
+    for (const std::string& bad : {std::string(), std::string("GIF89a"), emf})
+        EXPECT_FALSE(ticket::playMetafile(bad, false, c));
     EXPECT_FALSE(ticket::playMetafile(wmf, true, c));
     EXPECT_TRUE(c.pages[0].ops.empty());
 

@@ -5,8 +5,8 @@
 
 #include <QGuiApplication>
 #include <filesystem>
-#include <tuple>
 #include <memory>
+#include <tuple>
 
 #include "PdfCheck.h"
 #include "TicketFixture.h"
@@ -22,6 +22,7 @@
 namespace {
 
 using namespace tickettest;
+using namespace testsupport;
 
 constexpr double kPt = 72.0 / ui::kPageDpi;  // points per device unit
 
@@ -51,7 +52,8 @@ std::vector<std::string> exampleScript(const char* psize) {
 }
 
 TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
-    addTransaction({{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
+    addTransaction(
+        {{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
     publishExampleFigures();
     logIn("SUP", rightsWith({11}));
 
@@ -59,7 +61,8 @@ TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
         script("ticket2.txt", exampleScript(psize));
         const std::string pdf = site.dir.file(name);
         ui::PdfPrinting printing(QString::fromStdString(pdf));
-        EXPECT_EQ(ticket::PROPRN(cx, printing, 1), ticket::TicketOutcome::Printed) << printing.error().toStdString();
+        EXPECT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed)
+            << printing.error().toStdString();
         return pdf;
     };
 
@@ -113,7 +116,7 @@ TEST_F(PdfTest, TheExampleScriptLandsWhereItSaysInARealPdf) {
     EXPECT_NEAR(thaiLine.back().xMax, (100 + width(1, baht)) * kPt, 1.5);
 
     // The Thai glyphs come from an embedded Thai font (EucrosiaUPC is Norasi here).
-    std::string fonts = runCommand("pdffonts '" + pdf + "'");
+    std::string fonts = runCommand("pdffonts '" + pdf + "'").output;
     EXPECT_NE(fonts.find("Norasi"), std::string::npos) << fonts;
 
     // The line: pen 2 is 3 units wide, at row 360 from column 100 to 1500 (a rendering
@@ -142,17 +145,17 @@ protected:
     };
     Run run(const std::string& args) {
         std::string errFile = dir.file("stderr.txt");
-        int rc = -1;
         // As a shell runs it: no runtime folder set, the display decided by the program.
-        runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'", &rc);
+        int rc =
+            runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'")
+                .status;
         return {rc, testsupport::TempDir::read(errFile)};
     }
 
     void SetUp() override {
-        int rc = -1;
-        runCommand("TRUCKSCALE_SITE='" + std::string(TS_SOURCE_DIR) + "/site' '" + program + "' --new-site '" + site +
-                       "' --demo >/dev/null 2>&1",
-                   &rc);
+        int rc = runCommand("TRUCKSCALE_SITE='" + std::string(TS_SOURCE_DIR) + "/site' '" + program + "' --new-site '" +
+                            site + "' --demo >/dev/null 2>&1")
+                     .status;
         ASSERT_EQ(rc, 0);
         // Two weighings, as the weighing screen stores them.
         store::OpenMode m;
@@ -164,21 +167,37 @@ protected:
             w->commit();
             w->unlock();
         };
-        add({{"STAT", Value::text("2")}, {"TRUCK", Value::text("81-5678")}, {"CARTYPE", Value::text("10W")},
-             {"COMPANY", Value::text("C002")}, {"PRODUCT", Value::text("SAND")}, {"FACTOR", Value::text("2")},
-             {"VATCASE", Value::text("Y")}, {"PRICE", Value::number(350, 7, 4)}, {"RATE", Value::number(1000, 6, 3)},
-             {"VAT_R", Value::number(7, 7, 2)}, {"TICKET1", Value::text("0000000001")},
-             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMIN", Value::text("08:15:20")},
-             {"W1", Value::integer(31040, 6)}, {"TICKET2", Value::text("0000000001")},
-             {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMOUT", Value::text("09:02:47")},
-             {"W2", Value::integer(12380, 6)}, {"STAFF", Value::text("ADMIN")}, {"PRINT2", Value::integer(1, 2)}});
-        add({{"STAT", Value::text("1")}, {"TRUCK", Value::text("70-1234")}, {"CARTYPE", Value::text("6W")},
-             {"COMPANY", Value::text("C001")}, {"TICKET1", Value::text("0000000002")},
-             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))}, {"TMIN", Value::text("10:41:03")},
+        add({{"STAT", Value::text("2")},
+             {"TRUCK", Value::text("81-5678")},
+             {"CARTYPE", Value::text("10W")},
+             {"COMPANY", Value::text("C002")},
+             {"PRODUCT", Value::text("SAND")},
+             {"FACTOR", Value::text("2")},
+             {"VATCASE", Value::text("Y")},
+             {"PRICE", Value::number(350, 7, 4)},
+             {"RATE", Value::number(1000, 6, 3)},
+             {"VAT_R", Value::number(7, 7, 2)},
+             {"TICKET1", Value::text("0000000001")},
+             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+             {"TMIN", Value::text("08:15:20")},
+             {"W1", Value::integer(31040, 6)},
+             {"TICKET2", Value::text("0000000001")},
+             {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+             {"TMOUT", Value::text("09:02:47")},
+             {"W2", Value::integer(12380, 6)},
+             {"STAFF", Value::text("ADMIN")},
+             {"PRINT2", Value::integer(1, 2)}});
+        add({{"STAT", Value::text("1")},
+             {"TRUCK", Value::text("70-1234")},
+             {"CARTYPE", Value::text("6W")},
+             {"COMPANY", Value::text("C001")},
+             {"TICKET1", Value::text("0000000002")},
+             {"DAYIN", Value::date(xbase::dateFromYmd(2024, 3, 5))},
+             {"TMIN", Value::text("10:41:03")},
              {"W1", Value::integer(18450, 6)}});
         w->close();
     }
-    std::string text(const std::string& pdf) { return runCommand("pdftotext -layout '" + pdf + "' -"); }
+    std::string text(const std::string& pdf) { return runCommand("pdftotext -layout '" + pdf + "' -").output; }
 };
 
 TEST_F(TicketCliTest, PrintsTheDemoTicketsToPdf) {
@@ -192,7 +211,7 @@ TEST_F(TicketCliTest, PrintsTheDemoTicketsToPdf) {
     // The amount in Thai words.
     EXPECT_NE(normaliseThai(t).find(normaliseThai("หกพันเก้าร้อยแปดสิบแปดบาทสิบเจ็ดสตางค์")), std::string::npos);
     // The logo is on the page.
-    EXPECT_NE(runCommand("pdfimages -list '" + dir.file("t2.pdf") + "'").find(" 280   180 "), std::string::npos);
+    EXPECT_NE(runCommand("pdfimages -list '" + dir.file("t2.pdf") + "'").output.find(" 280   180 "), std::string::npos);
 
     // The "X" slip of the weigh-in, by a number without its zeros, as another user.
     r = run("'" + ini + "' --ticket 2 --x --user admin --pdf '" + dir.file("t1x.pdf") + "'");

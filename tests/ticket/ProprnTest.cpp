@@ -24,7 +24,9 @@ protected:
         script("ticket1X.txt", {"SAYR1 00100 00050 'IN X'"});
         script("ticket2X.txt", {"SAYR1 00100 00050 'OUT X'"});
     }
-    TicketOutcome print(int format = 1) { return PROPRN(cx, printing, format); }
+    TicketOutcome print(weighing::TicketFormat format = weighing::TicketFormat::First) {
+        return PROPRN(cx, printing, format);
+    }
     // The texts of the last job's page.
     std::vector<std::string> printedTexts() {
         std::vector<std::string> t;
@@ -54,7 +56,8 @@ TEST_F(ProprnTest, FirstWeighInCopyNeedsNoRightTheSecondIsRefused) {
 TEST_F(ProprnTest, ReprintsAreCountedAndAuditedFromTheSecondCopy) {
     logIn("SUP", rightsWith({1, 11}));
     // A final ticket counts in PRINT2 and records the out-ticket number.
-    addTransaction({{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"PRINT1", Value::integer(1, 2)}});
+    addTransaction(
+        {{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"PRINT1", Value::integer(1, 2)}});
     EXPECT_EQ(print(), TicketOutcome::Printed);
     EXPECT_EQ(print(), TicketOutcome::Printed);
     EXPECT_EQ(print(), TicketOutcome::Printed);
@@ -68,7 +71,7 @@ TEST_F(ProprnTest, ReprintsAreCountedAndAuditedFromTheSecondCopy) {
 
     // A weigh-in ticket: PRINT1, the in-ticket number as new value.
     addTransaction({{"TICKET1", Value::text("0000000124")}, {"PRINT1", Value::integer(1, 2)}});
-    EXPECT_EQ(print(2), TicketOutcome::Printed);
+    EXPECT_EQ(print(weighing::TicketFormat::X), TicketOutcome::Printed);
     EXPECT_EQ(number("PRINT1"), 2);
     EXPECT_EQ(auditLines().back(), "IN TICKET RE-PRINT|2 copys|0000000124|0000000124|SUP");
 }
@@ -109,7 +112,7 @@ TEST_F(ProprnTest, ReprintWithoutTheAuditTableOpenStillRecords) {
 TEST_F(ProprnTest, TheJobAndWhatSurroundsIt) {
     addTransaction({});
     const int wArea = cx.areas().selected();
-    EXPECT_EQ(print(2), TicketOutcome::Printed);
+    EXPECT_EQ(print(weighing::TicketFormat::X), TicketOutcome::Printed);
     ASSERT_EQ(printing.jobs.size(), 1u);
     EXPECT_EQ(printing.jobs[0].request.jobName, "TICKET PRINTING");
     EXPECT_EQ(printing.jobs[0].request.printer, "TICKETX");
@@ -121,7 +124,7 @@ TEST_F(ProprnTest, TheJobAndWhatSurroundsIt) {
     // Anything but "Y" in CPRINTER previews; the first format goes to "TICKET".
     cx.setText("CPRINTER", "N");
     logIn("SUP", rightsWith({11}));
-    EXPECT_EQ(print(1), TicketOutcome::Printed);
+    EXPECT_EQ(print(weighing::TicketFormat::First), TicketOutcome::Printed);
     EXPECT_EQ(printing.jobs[1].request.printer, "TICKET");
     EXPECT_TRUE(printing.jobs[1].request.preview);
 }
@@ -263,14 +266,14 @@ TEST_F(ProprnTest, TypeSpecificScriptComesFirst) {
         {"1", 1, "ABCDEFGHIJ", "TYPE IN"},    // the first 7 characters of the type
         {"1", 2, "ABCDEFGHIJ", "IN X"},       // no ABCDEFG1X.txt: the general X script
         {"2", 2, "  ABCDEFG", "TYPE OUT X"},  // the code is trimmed first
-        {"2", 1, "ABCDEFG", "OUT 0000000099"},
-        {"1", 1, "6W", "IN 0000000123"},
+        {"2", 1, "ABCDEFG", "OUT 0000000099"}, {"1", 1, "6W", "IN 0000000123"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.stat) + " " + c.cartype);
-        addTransaction({{"STAT", Value::text(c.stat)}, {"CARTYPE", Value::text(c.cartype)},
+        addTransaction({{"STAT", Value::text(c.stat)},
+                        {"CARTYPE", Value::text(c.cartype)},
                         {"TICKET2", Value::text("0000000099")}});
-        EXPECT_EQ(print(c.format), TicketOutcome::Printed);
+        EXPECT_EQ(print(static_cast<weighing::TicketFormat>(c.format)), TicketOutcome::Printed);
         EXPECT_EQ(printedTexts(), std::vector<std::string>{c.printed});
     }
 }
@@ -287,8 +290,8 @@ TEST(ScriptNames, ByStatusFormatAndType) {
         {"1", 2, "6W", "6W1X.txt", "ticket1X.txt"},
         {"2", 1, "6W  ", "6W2.txt", "ticket2.txt"},
         {" ", 2, "10W", "10W2X.txt", "ticket2X.txt"},
-        {"2", 1, "", "", "ticket2.txt"},          // no type, no type file
-        {"2", 1, "..\\X", "", "ticket2.txt"},     // a code that leads out of the folder
+        {"2", 1, "", "", "ticket2.txt"},       // no type, no type file
+        {"2", 1, "..\\X", "", "ticket2.txt"},  // a code that leads out of the folder
         {"1", 1, "A/B", "", "ticket1.txt"},
     };
     for (const Case& c : cases) {

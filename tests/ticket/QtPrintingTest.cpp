@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "PdfCheck.h"
+#include "QtTestApp.h"
 #include "TestContext.h"
 #include "ports/RecordingCanvas.h"
 #include "ticket/FontSel.h"
@@ -27,35 +28,11 @@
 
 namespace {
 
-using namespace tickettest;
-
-int argc = 1;
-char arg0[] = "ticket_qt_test";
-char* argv[] = {arg0, nullptr};
-
-QApplication& app() {
-    static QApplication* a = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
-// Runs `f` on the next modal dialog that opens.
-void onNextDialog(std::function<void(QWidget*)> f) {
-    QTimer::singleShot(10, [f] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) {
-            onNextDialog(f);
-            return;
-        }
-        f(w);
-    });
-}
+using namespace testsupport;
 
 class QtPrintingTest : public ::testing::Test {
 protected:
-    void SetUp() override { app(); }
+    void SetUp() override { testsupport::qtApp(); }
     testsupport::TempDir dir{"ts-qtprint"};
     ports::RecordingUi ui;
 };
@@ -66,11 +43,9 @@ TEST(PrinterByName, ExactIgnoringCaseElseTheFirstContainingIt) {
         const char* wanted;
         int index;
     } cases[] = {
-        {"TICKET", 3},      // the exact name wins over earlier ones that contain it
-        {"TICKETX", 1},     // none is exactly it: the first containing it
-        {"ticket_lx", 2},
-        {"REPORT", -1},
-        {"", -1},
+        {"TICKET", 3},   // the exact name wins over earlier ones that contain it
+        {"TICKETX", 1},  // none is exactly it: the first containing it
+        {"ticket_lx", 2}, {"REPORT", -1}, {"", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(ui::findPrinter(names, c.wanted), c.index) << c.wanted;
     EXPECT_EQ(ui::findPrinter({}, "TICKET"), -1);

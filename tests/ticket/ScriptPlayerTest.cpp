@@ -42,7 +42,8 @@ TEST_F(ScriptPlayerTest, TheExampleScriptLandsAtTheConvertedPositions) {
                               "SAYR1 00200 00050 BAHT(GTOTAL)",
                               "REMARK any text",
                           });
-    addTransaction({{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
+    addTransaction(
+        {{"STAT", Value::text("2")}, {"TICKET2", Value::text("0000000077")}, {"W2", Value::integer(12500, 6)}});
     publishExampleFigures();
     const std::string baht = xbase::evaluate(cx.rt(), "BAHT(GTOTAL)").str();
 
@@ -51,7 +52,7 @@ TEST_F(ScriptPlayerTest, TheExampleScriptLandsAtTheConvertedPositions) {
         printing.dpiX = dx;
         printing.dpiY = dy;
         logIn("SUP", rightsWith({11}));
-        ASSERT_EQ(ticket::PROPRN(cx, printing, 1), ticket::TicketOutcome::Printed);
+        ASSERT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed);
         const ports::RecordedPage& page = printing.last()->pages.at(0);
         ASSERT_EQ(printing.last()->pages.size(), 1u);
         EXPECT_EQ(page.widthTenthsMm, 850 * dy / 100);
@@ -123,13 +124,13 @@ TEST_F(ScriptPlayerTest, EdgeCasesOfTheTextCommands) {
         int x;  // expected left edge (font 1: 8 units a character at 200 dpi)
         const char* text;
     } cases[] = {
-        {"sayc1 00010 00100 'ABCD'", 200 - 16, "ABCD"},         // lower-case word
+        {"sayc1 00010 00100 'ABCD'", 200 - 16, "ABCD"},  // lower-case word
         {"SAYL1 00010 00010 'WIDER THAN ITS COLUMN'", 0, "WIDER THAN ITS COLUMN"},
         {"SAYC1 00010 00001 'CENTRED PAST THE EDGE'", 0, "CENTRED PAST THE EDGE"},
-        {"SAYL1 00010 00100 'A   '", 200 - 8, "A"},            // trailing blanks go first
-        {"SAYC1 00010 00100 'ABC'", 188, "ABC"},                // 200 - 12
-        {"SAYR1 00010 -0020 'X'", -40, "X"},                    // SAYR keeps its column
-        {"SAYR1   10.5  7.25  'X'", 14, "X"},                   // numbers as VAL reads them
+        {"SAYL1 00010 00100 'A   '", 200 - 8, "A"},  // trailing blanks go first
+        {"SAYC1 00010 00100 'ABC'", 188, "ABC"},     // 200 - 12
+        {"SAYR1 00010 -0020 'X'", -40, "X"},         // SAYR keeps its column
+        {"SAYR1   10.5  7.25  'X'", 14, "X"},        // numbers as VAL reads them
     };
     for (const Case& c : cases) {
         canvas.pages.assign(1, {});
@@ -147,7 +148,7 @@ TEST_F(ScriptPlayerTest, EdgeCasesOfTheTextCommands) {
 TEST_F(ScriptPlayerTest, CommentsOnlyGiveAnEmptyPage) {
     script("ticket1.txt", {"REMARK a ticket of comments", "", "* nothing", "SAY  00010 00010 'X'", "LINE 1"});
     addTransaction({});
-    ASSERT_EQ(ticket::PROPRN(cx, printing, 1), ticket::TicketOutcome::Printed);
+    ASSERT_EQ(ticket::PROPRN(cx, printing, weighing::TicketFormat::First), ticket::TicketOutcome::Printed);
     ASSERT_EQ(printing.last()->pages.size(), 1u);
     EXPECT_TRUE(printing.last()->pages[0].ops.empty());
     EXPECT_EQ(printing.printed(), 1);
@@ -158,13 +159,19 @@ TEST_F(ScriptPlayerTest, ImagesRawDataAndPaper) {
     testsupport::TempDir::write(site.folder() + "bitmaps/Logo.bmp", makeBmp(40, 12));
     testsupport::TempDir::write(site.folder() + "stamp.bmp", makeBmp(7, 3));
     testsupport::TempDir::write(site.folder() + "notabmp.bmp", "GIF89a....");
-    testsupport::TempDir::write(site.folder() + "ESC.PRN", std::string("\x1b" "@" "\x1b" "C" "\x00" "\x0b", 6));
+    testsupport::TempDir::write(site.folder() + "ESC.PRN", std::string("\x1b"
+                                                                       "@"
+                                                                       "\x1b"
+                                                                       "C"
+                                                                       "\x00"
+                                                                       "\x0b",
+                                                                       6));
     cx.setText("CDRV1", site.folder());
     std::string dir = site.folder();
     const auto& ops = play({
-        "IMAGE 00010 00020 '" + dir + "STAMP.BMP'",   // a file (any letter case)
-        "IMAGE 00030 00040 'logo'",                   // one of the site's pictures
-        "IMAGE 00030 00040 'NOSUCH'",                 // neither: nothing
+        "IMAGE 00010 00020 '" + dir + "STAMP.BMP'",    // a file (any letter case)
+        "IMAGE 00030 00040 'logo'",                    // one of the site's pictures
+        "IMAGE 00030 00040 'NOSUCH'",                  // neither: nothing
         "IMAGE 00030 00040 '" + dir + "notabmp.bmp'",  // not a bitmap: nothing
         "RAWIM   " + dir + "esc.prn   ",
         "RAWIM " + dir + "missing.prn",
@@ -175,7 +182,13 @@ TEST_F(ScriptPlayerTest, ImagesRawDataAndPaper) {
     EXPECT_EQ(ops[1].kind, K::Bitmap);
     EXPECT_EQ(std::vector<int>({ops[1].x, ops[1].y, ops[1].x2, ops[1].y2}), std::vector<int>({80, 60, 40, 12}));
     EXPECT_EQ(ops[2].kind, K::Raw);
-    EXPECT_EQ(ops[2].bytes, std::string("\x1b" "@" "\x1b" "C" "\x00" "\x0b", 6));
+    EXPECT_EQ(ops[2].bytes, std::string("\x1b"
+                                        "@"
+                                        "\x1b"
+                                        "C"
+                                        "\x00"
+                                        "\x0b",
+                                        6));
     EXPECT_EQ(canvas.pages.back().widthTenthsMm, 2000);
     EXPECT_EQ(canvas.pages.back().lengthTenthsMm, 1100);
 }
@@ -230,7 +243,7 @@ TEST(ScriptLineParse, ColumnsOfALine) {
     std::string longName = "RAWIM " + std::string(194, 'a') + "bcd";
     EXPECT_EQ(ticket::parseScriptLine(longName).file, std::string(194, 'a'));
     EXPECT_EQ(ticket::toDevice(850, 200), 1700);
-    EXPECT_EQ(ticket::toDevice(33, 180), 59);   // 59.4 cut
+    EXPECT_EQ(ticket::toDevice(33, 180), 59);  // 59.4 cut
     EXPECT_EQ(ticket::toDevice(-33, 180), -59);
 }
 

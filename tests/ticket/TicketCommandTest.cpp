@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "TicketFixture.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "ticket/TicketCommand.h"
+#include "weighing/WeighingSession.h"
+#include "xbase/ResultText.h"
 #include "xbase/Text.h"
 
 namespace {
@@ -18,19 +21,28 @@ class TicketCommandTest : public TicketFixture {
 protected:
     void SetUp() override {
         TicketFixture::SetUp();
-        add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
-                         {"TRUSTEE", Value::text(shell::allRights())}});
-        add("Userlist", {{"CODE", Value::text("CLERK")}, {"NAME", Value::text("SHIFT CLERK")},
+        add("Userlist", {{"CODE", Value::text("ADMIN")},
+                         {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
+                         {"TRUSTEE", Value::text(core::allRights())}});
+        add("Userlist", {{"CODE", Value::text("CLERK")},
+                         {"NAME", Value::text("SHIFT CLERK")},
                          {"TRUSTEE", Value::text(rightsWith({1}))}});
         add("Company", {{"CODE", Value::text("C001")}, {"NAME", Value::text("SIAM AGGREGATES")}});
         add("Company", {{"CODE", Value::text("C002")}, {"NAME", Value::text("RIVER SAND")}});
         add("Product", {{"CODE", Value::text("SAND")}, {"NAME", Value::text("WASHED SAND")}});
-        addTransaction({{"STAT", Value::text("2")}, {"COMPANY", Value::text("C002")}, {"PRODUCT", Value::text("SAND")},
-                        {"TICKET2", Value::text("0000000045")}, {"W2", Value::integer(12500, 6)},
-                        {"FACTOR", Value::text("2")}, {"RATE", Value::number(1000, 6, 3)},
-                        {"PRICE", Value::number(250, 7, 4)}, {"VATCASE", Value::text("Y")},
-                        {"VAT_R", Value::number(7, 7, 2)}, {"ADJ_W1", Value::number(-500, 7, 4)},
-                        {"PRINT2", Value::integer(1, 2)}, {"STAFF", Value::text("CLERK")}});
+        addTransaction({{"STAT", Value::text("2")},
+                        {"COMPANY", Value::text("C002")},
+                        {"PRODUCT", Value::text("SAND")},
+                        {"TICKET2", Value::text("0000000045")},
+                        {"W2", Value::integer(12500, 6)},
+                        {"FACTOR", Value::text("2")},
+                        {"RATE", Value::number(1000, 6, 3)},
+                        {"PRICE", Value::number(250, 7, 4)},
+                        {"VATCASE", Value::text("Y")},
+                        {"VAT_R", Value::number(7, 7, 2)},
+                        {"ADJ_W1", Value::number(-500, 7, 4)},
+                        {"PRINT2", Value::integer(1, 2)},
+                        {"STAFF", Value::text("CLERK")}});
         addTransaction({{"TICKET1", Value::text("0000000124")}, {"COMPANY", Value::text("C001")}});
         cx.areas().closeAll();
         script("ticket2.txt",
@@ -72,6 +84,58 @@ TEST_F(TicketCommandTest, PrintsAsTheScreenShowsTheTransaction) {
     EXPECT_EQ(run("123", true, "admin"), 0);
     EXPECT_EQ(printed(), "X SHIFT CLERK|ADMIN");
     EXPECT_EQ(cx.areas().areaOf("WData"), 0) << "every table is closed afterwards";
+}
+
+// Every value a ticket script can name, as it stands after a record was shown.
+std::map<std::string, std::string> shownValues(core::Context& cx) {
+    std::map<std::string, std::string> out;
+    auto keep = [&](const std::string& name) {
+        const Value& v = cx.rt().get(name);
+        out[name] = std::string(1, v.typeLetter()) + ":" + xbase::resultText(v);
+    };
+    for (int i = 1; i <= 36; ++i) keep((i < 10 ? "CSAY0" : "CSAY") + std::to_string(i));
+    for (const char* n : {"CSSAY1", "CSSAY2", "CSSAY3", "NET", "UNIT", "QTY", "AMOUNT", "TOTAL", "AMVAT", "GTOTAL",
+                          "CSCALEIN", "CSCALEOUT", "CVAR1", "CVAR2"})
+        keep(n);
+    return out;
+}
+
+TEST_F(TicketCommandTest, TheScreenAndTheCommandShowARecordAlike) {
+    // A completed weighing whose type and product are no longer in their tables.
+    openTables();
+    addTransaction({{"STAT", Value::text("2")},
+                    {"TICKET1", Value::text("0000000200")},
+                    {"CARTYPE", Value::text("GONE")},
+                    {"COMPANY", Value::text("C001")},
+                    {"PRODUCT", Value::text("NOSUCH")},
+                    {"TICKET2", Value::text("0000000077")},
+                    {"W2", Value::integer(10250, 6)},
+                    {"FACTOR", Value::text("3")},
+                    {"RATE", Value::number(1500, 6, 3)},
+                    {"PRICE", Value::number(12.5, 7, 4)},
+                    {"VATCASE", Value::text("N")},
+                    {"VAT_R", Value::number(7, 7, 2)},
+                    {"ADJ_M", Value::number(-20, 7, 4)}});
+    cx.areas().closeAll();
+    // The browse order as the screen builds it, over every record of the fixture.
+    std::filesystem::remove(site.folder() + "wdata2.ntx");
+    cx.setText("CPVAR1", "WDATA->W1 - WDATA->W2");
+    cx.setText("CPVAR2", "TRIM(CSAY12) + '/' + CSAY13");
+    cx.setText("CUNITDEC", "");  // read back as numbers at start-up; both ways must agree
+    cx.rt().set("CUNITDEC", Value::integer(2));
+
+    weighing::WeighingSession screen(cx, weighing::WeighingPorts{});
+    ASSERT_TRUE(screen.open());
+    screen.PROBOTTOM();  // the newest weighing: this one
+    ASSERT_EQ(cx.text("CSAY19"), "0000000200");
+    const auto onScreen = shownValues(cx);
+    screen.close();
+
+    ASSERT_EQ(run("200"), 0);
+    const auto byCommand = shownValues(cx);
+    EXPECT_EQ(byCommand, onScreen);
+    EXPECT_EQ(onScreen.at("CSAY13"), "C:" + std::string(60, ' ')) << "a missing code shows a blank name";
+    EXPECT_NE(onScreen.at("NET"), "N:0");
 }
 
 TEST_F(TicketCommandTest, CountsNoCopy) {

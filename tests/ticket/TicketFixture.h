@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "TestContext.h"
+#include "core/Rights.h"
 #include "ports/RecordingCanvas.h"
-#include "shell/Rights.h"
 #include "store/TableHelpers.h"
 #include "weighing/Calculation.h"
 #include "xbase/Dates.h"
@@ -24,7 +24,7 @@ using Fields = std::initializer_list<std::pair<const char*, Value>>;
 // A rights string with the given positions granted.
 inline std::string rightsWith(std::initializer_list<int> positions) {
     std::string s(14, ' ');
-    for (int p : positions) s[static_cast<size_t>(p - 1)] = shell::kGranted;
+    for (int p : positions) s[static_cast<size_t>(p - 1)] = core::kGranted;
     return s;
 }
 
@@ -115,8 +115,8 @@ protected:
         int order = a->order();
         a->setOrder(0);
         for (a->goTop(); !a->eof(); a->skip())
-            out.push_back(field("DESCRIP") + "|" + field("OLDDATA") + "|" + field("NEWDATA") + "|" +
-                          field("TICKET") + "|" + field("STAFF"));
+            out.push_back(field("DESCRIP") + "|" + field("OLDDATA") + "|" + field("NEWDATA") + "|" + field("TICKET") +
+                          "|" + field("STAFF"));
         a->setOrder(order);
         return out;
     }

@@ -1,6 +1,7 @@
 // The figures on the screen and the site's condition formulas: the worked example in both
 // tax cases, the price formula, the levels of the condition pass, the user variables.
 #include "WeighingFixture.h"
+#include "xbase/Text.h"
 
 namespace weighing::testing {
 namespace {
@@ -10,7 +11,7 @@ protected:
     // A weigh-out of 31 000 in, 12 500 out, factor 2, price 250, adjustment 1 of -500.
     void workedExample(const char* vatCase) {
         weighIn("70-1234", 31000);
-        session().PROADD(2);
+        session().PROADD(Step::WeighOut);
         ASSERT_TRUE(type(Field::Truck, "70-1234"));
         ASSERT_TRUE(type(Field::VatCase, vatCase));
         ASSERT_TRUE(type(Field::AdjW1, "-500"));
@@ -45,7 +46,7 @@ TEST_F(ConditionsTest, WorkedExampleTaxIncluded) {
 }
 
 TEST_F(ConditionsTest, WeighInShowsNoNetButATripPrice) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     ASSERT_TRUE(type(Field::Product, "P01"));
     ASSERT_TRUE(type(Field::Factor, "4"));
@@ -59,7 +60,7 @@ TEST_F(ConditionsTest, WeighInShowsNoNetButATripPrice) {
 TEST_F(ConditionsTest, PriceFormulaOverridesATypedPrice) {
     cx().setText("CPRICE", "99.5");
     weighIn("70-1234", 31000);
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_TRUE(type(Field::Price, "120"));
     EXPECT_EQ(num("CSAY16"), 99.5);
@@ -74,18 +75,18 @@ TEST_F(ConditionsTest, RemarkFormulasKeepWhatTheOperatorTypedAtOrPastTheField) {
     cx().setText("CCOND1", "'AUTO ' + ALLTRIM(CSAY01)");
     cx().setText("CCOND4", "-100");
     cx().setText("CCONDV", "123456789");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    EXPECT_EQ(var("CSAY08"), padded("AUTO 70-1234", 20));
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("AUTO 70-1234", 20));
     ASSERT_TRUE(type(Field::Remark1, "TYPED"));
-    EXPECT_EQ(var("CSAY08"), padded("TYPED", 20)) << "level 1 keeps an open remark";
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("TYPED", 20)) << "level 1 keeps an open remark";
     ASSERT_TRUE(type(Field::Company, "C01"));
-    EXPECT_EQ(var("CSAY08"), padded("AUTO 70-1234", 20)) << "level 0 applies it again";
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("AUTO 70-1234", 20)) << "level 0 applies it again";
 
     // Without digit 1 in CCONDV the formula applies at every level.
     cx().setText("CCONDV", "23456789");
     ASSERT_TRUE(type(Field::Remark1, "TYPED"));
-    EXPECT_EQ(var("CSAY08"), padded("AUTO 70-1234", 20));
+    EXPECT_EQ(var("CSAY08"), xbase::padTo("AUTO 70-1234", 20));
 
     // An adjustment formula applies whenever a field before it is left, not at its own.
     EXPECT_EQ(num("CSAY28"), -100);
@@ -104,9 +105,21 @@ TEST_F(ConditionsTest, UserVariablesSeeTheRecord) {
     EXPECT_EQ(var("CVAR2"), "T0000000001");
 }
 
+TEST_F(ConditionsTest, UserVariablesOfBlankAndFailingFormulasAreZero) {
+    cx().setText("CPVAR1", "'A' + '%'");
+    cx().setText("CPVAR2", "  ");
+    cx().setText("CPVAR3", "10/0");
+    cx().rt().set("CVAR2", xbase::Value::text("old"));
+    weighIn("70-1234", 31000);
+    EXPECT_EQ(var("CVAR1"), "A%");
+    EXPECT_EQ(num("CVAR2"), 0);
+    EXPECT_EQ(num("CVAR3"), 0);  // division by zero gives 0
+    EXPECT_EQ(num("CVAR5"), 0);
+}
+
 TEST_F(ConditionsTest, FormulaOfTheWrongTypeIsARuntimeError) {
     cx().setText("CCOND4", "'TEXT'");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     session().setFieldText(Field::Truck, "70-1234");
     EXPECT_THROW(session().fieldExit(Field::Truck), xbase::Error);
 }
@@ -120,11 +133,11 @@ TEST_F(ConditionsTest, PricingFactorsSetCaptionsPriceAndRate) {
     };
     cx().setText("CUNIT", "sqm");
     const Case cases[] = {
-        {"1", "PRICE/Kg.", "Kg./Kg.", 0.35, 1},   {"2", "PRICE/TON", "Kg./TON", 250, 1000},
-        {"3", "PRICE/sqm", "Kg./sqm", 520, 1.5},  {"4", "PRICE/TRIP", "Kg./Kg.", 1500, 1},
+        {"1", "PRICE/Kg.", "Kg./Kg.", 0.35, 1},  {"2", "PRICE/TON", "Kg./TON", 250, 1000},
+        {"3", "PRICE/sqm", "Kg./sqm", 520, 1.5}, {"4", "PRICE/TRIP", "Kg./Kg.", 1500, 1},
         {"0", "PRICE", "Kg./Kg.", 0, 1},
     };
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "NEW-1"));
     ASSERT_TRUE(type(Field::Product, "P01"));
     for (const Case& c : cases) {

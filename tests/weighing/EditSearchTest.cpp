@@ -13,7 +13,7 @@ class EditSearchTest : public WeighingTest {
 protected:
     void complete(const std::string& truck, std::int64_t in, std::int64_t out) {
         weighIn(truck, in);
-        session().PROADD(2);
+        session().PROADD(Step::WeighOut);
         ASSERT_TRUE(type(Field::Truck, truck));
         weigh(2, out);
         ASSERT_TRUE(session().PROGETU());
@@ -35,7 +35,7 @@ TEST_F(EditSearchTest, EditingThePriceWritesExactlyOnePriceRecord) {
     cx().setText("CAUDITR", "Y");
     complete("70-1234", 31000, 12500);
     session().PROEDIT();
-    EXPECT_EQ(session().step(), 3);
+    EXPECT_EQ(session().step(), Step::Edit);
     EXPECT_FALSE(session().fieldOpen(Field::Truck)) << "outside service mode";
     EXPECT_TRUE(session().fieldOpen(Field::Factor));
     EXPECT_TRUE(session().fieldOpen(Field::W2)) << "right 14 opens the weights";
@@ -47,8 +47,8 @@ TEST_F(EditSearchTest, EditingThePriceWritesExactlyOnePriceRecord) {
     auto rows = auditRows();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].descrip, "PRICE");
-    EXPECT_EQ(rows[0].oldData, padded("       250.0000", 20));
-    EXPECT_EQ(rows[0].newData, padded("       262.5000", 20));
+    EXPECT_EQ(rows[0].oldData, xbase::padTo("       250.0000", 20));
+    EXPECT_EQ(rows[0].newData, xbase::padTo("       262.5000", 20));
     EXPECT_EQ(rows[0].ticket, "0000000001");
     auto w = openTable("WData");
     w->goTo(1);
@@ -68,7 +68,7 @@ TEST_F(EditSearchTest, EditingARecordInProcessOpensNoOutPart) {
     for (Field f : {Field::Truck, Field::Factor, Field::VatCase, Field::InNumber, Field::InDate, Field::W1})
         EXPECT_TRUE(session().fieldOpen(f)) << variableOf(f);
     ASSERT_TRUE(type(Field::Truck, "70-9999"));
-    EXPECT_EQ(session().step(), 3) << "the truck check of an edit takes up nothing";
+    EXPECT_EQ(session().step(), Step::Edit) << "the truck check of an edit takes up nothing";
     ASSERT_TRUE(session().PROGETU()) << "a record in process needs only the weight in";
     auto w = openTable("WData");
     w->goTo(1);
@@ -81,17 +81,17 @@ TEST_F(EditSearchTest, EditNeedsRightTwelveAndALiveRecord) {
     cx().setText("CTRUSTEE", std::string(14, ' '));
     session().PROEDIT();
     EXPECT_EQ(site.ui.lastText(), kNoAuthority);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     session().PRODEL();
     EXPECT_EQ(site.ui.lastText(), kNoAuthority);
 
-    cx().setText("CTRUSTEE", shell::allRights());
+    cx().setText("CTRUSTEE", core::allRights());
     site.ui.answers.push_back(true);
     session().PRODEL();
     session().PROEDIT();
     EXPECT_EQ(site.ui.lastText(), "DELETED RECORD !");
     EXPECT_EQ(site.ui.shown.back().title, "  DATA UPDATE");
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
 }
 
 TEST_F(EditSearchTest, DeleteThenRecallLeavesTheRecordAsItWas) {
@@ -120,10 +120,10 @@ TEST_F(EditSearchTest, DeleteThenRecallLeavesTheRecordAsItWas) {
     auto rows = auditRows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].descrip, "DELETE");
-    EXPECT_EQ(rows[0].oldData, padded("0000000001", 20));
+    EXPECT_EQ(rows[0].oldData, xbase::padTo("0000000001", 20));
     EXPECT_EQ(rows[0].newData, std::string(20, ' '));
     EXPECT_EQ(rows[1].descrip, "RECALL");
-    EXPECT_EQ(rows[1].newData, padded("0000000001", 20));
+    EXPECT_EQ(rows[1].newData, xbase::padTo("0000000001", 20));
 }
 
 TEST_F(EditSearchTest, FindNextStartsAfterTheCurrentRecord) {
@@ -161,7 +161,7 @@ TEST_F(EditSearchTest, FindNextStartsAfterTheCurrentRecord) {
 
     // The list's own moves count too: TOP in the dialog shows the first weighing.
     search.texts.clear();
-    search.then = [](ui::RecordWindow& list) { list.top(); };
+    search.then = [](ui::RecordList& list) { list.top(); };
     session().PROCSEEK();
     EXPECT_EQ(var("CSAY01").substr(0, 7), "70-1234");
     EXPECT_EQ(var(kPosition), "1/3");
@@ -196,7 +196,7 @@ TEST_F(EditSearchTest, BrowsingKeepsTheRecordCaption) {
     session().PROBOTTOM();
     EXPECT_EQ(var(kPosition), "4/4");
     // A jump (a save, a search) counts the position afresh.
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "TRUCK-9"));
     weigh(2, 5000);
     ASSERT_TRUE(session().PROGETU());
@@ -223,7 +223,7 @@ TEST_F(EditSearchTest, MethodNotAllowedFallsBackToTwoStep) {
 }
 
 TEST_F(EditSearchTest, EscapeIsRefusedDuringAnEntry) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_FALSE(session().mayClose());
     session().cancel();
     EXPECT_TRUE(session().mayClose());
@@ -252,7 +252,8 @@ TEST_F(EditSearchTest, RecordedTareAfterACompletedWeighing) {
     complete("70-1234", 80, 31000);
     auto t = openTable("TruckDT");
     std::map<std::string, double> tare;
-    for (t->goTo(1); !t->eof(); t->skip(1)) tare[std::string(xbase::trimBlanks(t->get("CODE").str()))] = t->get("WEIGHT").num();
+    for (t->goTo(1); !t->eof(); t->skip(1))
+        tare[std::string(xbase::trimBlanks(t->get("CODE").str()))] = t->get("WEIGHT").num();
     EXPECT_EQ(tare["NEW-TRUCK"], 12500) << "a new truck is added with its tare";
     EXPECT_EQ(tare["70-1234"], 12500) << "W1 of 80 leaves the tare as it was";
     t->goTo(2);

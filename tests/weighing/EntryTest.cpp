@@ -10,7 +10,7 @@ namespace {
 TEST_F(WeighingTest, WeighInThenWeighOutCompletesOneRecord) {
     site.clock.t.secondsOfDay = 8 * 3600 + 15 * 60 + 30;
     weighIn("70-1234", 31000);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     EXPECT_EQ(session().statusCaption(), "IN PROCESS");
     EXPECT_EQ(var("CSAY19"), "0000000001");
     EXPECT_EQ(num("CSAY22"), 31000);
@@ -18,9 +18,9 @@ TEST_F(WeighingTest, WeighInThenWeighOutCompletesOneRecord) {
     EXPECT_EQ(num("CSAY27"), 0) << "nor a net weight";
 
     site.clock.t.secondsOfDay = 9 * 3600;
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    EXPECT_EQ(session().step(), 2) << "the truck in process is taken up, not weighed in again";
+    EXPECT_EQ(session().step(), Step::WeighOut) << "the truck in process is taken up, not weighed in again";
     EXPECT_EQ(var("CSAY23"), "0000000001") << "preview of the out-ticket";
     EXPECT_TRUE(session().enabled(Button::ReadOut));
     EXPECT_FALSE(session().enabled(Button::ReadIn));
@@ -59,11 +59,11 @@ TEST_F(WeighingTest, WeighInThenWeighOutCompletesOneRecord) {
 
 TEST_F(WeighingTest, CancelledEntryWritesNothingAndShowsTheRecordBefore) {
     weighIn("70-1234", 31000);
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "NEW-1"));
     weigh(1, 9000);
     session().cancel();
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     EXPECT_EQ(var("CSAY01").substr(0, 7), "70-1234");
     EXPECT_EQ(openTable("WData")->recCount(), 1u);
     EXPECT_TRUE(session().mayClose());
@@ -75,13 +75,13 @@ TEST_F(WeighingTest, OneStepWithRecordedTare) {
     session();
     EXPECT_TRUE(session().enabled(Button::OneStep));
     EXPECT_FALSE(session().enabled(Button::TwoStep));
-    session().PROADD(4);
+    session().PROADD(Step::OneStep);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    EXPECT_EQ(session().step(), 4);
+    EXPECT_EQ(session().step(), Step::OneStep);
     for (Button b : {Button::ReadIn, Button::TareIn, Button::ReadOut, Button::TareOut})
         EXPECT_TRUE(session().enabled(b));
-    for (auto [f, code] : {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"},
-                           {Field::Subcon, "S01"}})
+    for (auto [f, code] :
+         {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"}, {Field::Subcon, "S01"}})
         ASSERT_TRUE(type(f, code));
     ASSERT_TRUE(session().GETTARE(2));
     EXPECT_EQ(num("CSAY26"), 12500);
@@ -101,17 +101,17 @@ TEST_F(WeighingTest, OneStepWithRecordedTare) {
 TEST_F(WeighingTest, OneStepOfATruckWithoutHistory) {
     cx().setText("CMETHOD", "3");
     cx().setText("LMETHOD", "3");
-    session().PROADD(4);
+    session().PROADD(Step::OneStep);
     ASSERT_TRUE(type(Field::Truck, "UNKNOWN"));
     EXPECT_EQ(site.ui.lastText(), "TRUCK HISTORY NOT FOUND !");
     EXPECT_EQ(site.ui.shown.back().title, "  WEIGHING TRUCK PROCESS");
-    EXPECT_EQ(session().step(), 0) << "the entry ends";
+    EXPECT_EQ(session().step(), Step::Browsing) << "the entry ends";
 
     // With the zero-tare switch the truck may be weighed, and "T" gives 0.
     cx().setText("CTRKTARE3", "1");
-    session().PROADD(4);
+    session().PROADD(Step::OneStep);
     ASSERT_TRUE(type(Field::Truck, "UNKNOWN"));
-    EXPECT_EQ(session().step(), 4);
+    EXPECT_EQ(session().step(), Step::OneStep);
     ASSERT_TRUE(session().GETTARE(1));
     EXPECT_EQ(num("CSAY22"), 0);
     EXPECT_TRUE(session().enabled(Button::Save));
@@ -151,11 +151,11 @@ TEST_F(WeighingTest, WeightRuleOfTheSave) {
         s_.reset();
         site.ui.shown.clear();
         cx().setText("CTRKTARE3", c.zeroTare);
-        cx().setText("CTRUSTEE", c.trustee ? shell::allRights() : std::string(14, ' '));
+        cx().setText("CTRUSTEE", c.trustee ? core::allRights() : std::string(14, ' '));
         cx().setText("CMETHOD", c.step == 4 ? "3" : "1");
         cx().setText("LMETHOD", "13");
         std::uint32_t before = openTable("WData")->recCount();
-        session().PROADD(c.step == 4 ? 4 : 2);
+        session().PROADD(c.step == 4 ? Step::OneStep : Step::WeighOut);
         ASSERT_TRUE(type(Field::Truck, "70-1234"));
         ASSERT_TRUE(type(Field::Type, "T01"));
         ASSERT_TRUE(type(Field::Company, "C01"));
@@ -168,10 +168,10 @@ TEST_F(WeighingTest, WeightRuleOfTheSave) {
         EXPECT_EQ(openTable("WData")->recCount(), before + (c.saved ? 1 : 0));
         bool shownError = !site.ui.shown.empty() && site.ui.shown.front().text == "WEIGHT ERROR !";
         EXPECT_EQ(shownError, c.w2 == 0 && (c.step == 4 || c.w1 == 0) && std::string(c.zeroTare) != "1");
-        EXPECT_EQ(session().step(), 0) << "saved or refused, the entry ends";
+        EXPECT_EQ(session().step(), Step::Browsing) << "saved or refused, the entry ends";
         if (c.saved && c.step == 1) {
             // The weigh-in must not stay in process for the next case.
-            session().PROADD(2);
+            session().PROADD(Step::WeighOut);
             type(Field::Truck, "70-1234");
             session().PRODEL();
         }
@@ -180,14 +180,14 @@ TEST_F(WeighingTest, WeightRuleOfTheSave) {
 
 TEST_F(WeighingTest, IncompleteEntryKeepsTheEntryOpen) {
     weighIn("70-1234", 31000);
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     cx().rt().set("CSAY06", Value::text(std::string(10, ' ')));
     weigh(2, 12000);
     EXPECT_FALSE(session().PROGETU());
     EXPECT_EQ(site.ui.lastText(), "INCOMPLETED ENTRY !");
     EXPECT_EQ(site.ui.shown.back().title, "  TRUCK WEIGHING PROCESS");
-    EXPECT_EQ(session().step(), 2) << "the entry stays open";
+    EXPECT_EQ(session().step(), Step::WeighOut) << "the entry stays open";
     EXPECT_TRUE(type(Field::Product, "P02"));
     EXPECT_TRUE(session().PROGETU());
     auto w = openTable("WData");
@@ -196,7 +196,7 @@ TEST_F(WeighingTest, IncompleteEntryKeepsTheEntryOpen) {
 }
 
 TEST_F(WeighingTest, WeighInNeedsNoCodes) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "NO-CODES"));
     weigh(1, 15000);
     EXPECT_TRUE(session().PROGETU());
@@ -211,18 +211,18 @@ TEST_F(WeighingTest, DeletedRecordInProcessBlocksTheTruck) {
     site.ui.answers.push_back(true);
     session().PRODEL();
     EXPECT_EQ(session().statusCaption(), "DELETED");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_EQ(site.ui.lastText(), "MARKED DELETE RECORD !");
     EXPECT_EQ(site.ui.shown.back().title, "  WEIGHING TRUCK PROCESS");
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     EXPECT_EQ(openTable("WData")->recCount(), 1u);
 }
 
 TEST_F(WeighingTest, WeighOutOpensOnlyTheCodesOfVOut) {
     weighIn("70-1234", 31000);
     cx().setText("CCONDOUT", "13");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_TRUE(session().fieldOpen(Field::Type));
     EXPECT_FALSE(session().fieldOpen(Field::Company));
@@ -237,7 +237,7 @@ TEST_F(WeighingTest, WeighOutOpensOnlyTheCodesOfVOut) {
 TEST_F(WeighingTest, RealTimeTakesTheTimeOfTheSave) {
     cx().setText("CREALT", "1");
     site.clock.t.secondsOfDay = 8 * 3600;
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_EQ(var("CSAY21"), "08:00:00");
     weigh(1, 31000);
@@ -254,7 +254,7 @@ TEST_F(WeighingTest, TruckDefaultsFillEmptyCodes) {
     cx().setText("CCARIN", "1");
     add("TruckDT", {{"CODE", Value::text("80-5555")}, {"REMARKS", Value::text("T01,C01,,S01")}});
     add("TruckDT", {{"CODE", Value::text("80-6666")}, {"REMARKS", Value::text(" T01,C01,P01,S01")}});
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "80-5555"));
     EXPECT_EQ(var("CSAY02"), "T01       ");
     EXPECT_EQ(var("CSAY11").substr(0, 9), "TEN WHEEL");
@@ -264,7 +264,7 @@ TEST_F(WeighingTest, TruckDefaultsFillEmptyCodes) {
     EXPECT_EQ(var("CSAY07"), "S01       ");
     session().cancel();
 
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "80-6666"));
     EXPECT_EQ(var("CSAY02"), std::string(10, ' ')) << "an item with a leading blank fills nothing";
     EXPECT_EQ(var("CSAY04"), "C01       ");
@@ -278,13 +278,13 @@ TEST_F(WeighingTest, ProcessCheckWithLockTwoDiscardsTheWeighOut) {
     cx().setText("CCOND10", "'NET WEIGHT OVER 30 TONS'");
     cx().setText("CCOND11", "2");
     weighIn("70-1234", 45000);
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     weigh(2, 12000);
     EXPECT_FALSE(session().PROGETU());
     EXPECT_EQ(site.ui.lastText(), "NET WEIGHT OVER 30 TONS");
     EXPECT_EQ(site.ui.shown.back().title, "  PROCESS CONDITION");
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     auto w = openTable("WData");
     w->goTo(1);
     EXPECT_EQ(w->get("STAT").str(), "1") << "still in process";
@@ -292,7 +292,7 @@ TEST_F(WeighingTest, ProcessCheckWithLockTwoDiscardsTheWeighOut) {
     // Lock 1 asks; Yes lets the save go on. Within limits nothing is asked.
     cx().setText("CCOND11", "1");
     reopen();
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     weigh(2, 12000);
     site.ui.answers.push_back(true);
@@ -301,7 +301,7 @@ TEST_F(WeighingTest, ProcessCheckWithLockTwoDiscardsTheWeighOut) {
 }
 
 TEST_F(WeighingTest, UnknownCodeOpensThePickList) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     picker.answers.push_back(std::nullopt);
     EXPECT_FALSE(type(Field::Company, "c0"));
@@ -317,7 +317,7 @@ TEST_F(WeighingTest, UnknownCodeOpensThePickList) {
 }
 
 TEST_F(WeighingTest, FactorAndTaxCaseAcceptOnlyTheirValues) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     for (const char* bad : {"5", " ", "A"}) EXPECT_FALSE(type(Field::Factor, bad)) << bad;
     EXPECT_TRUE(type(Field::Factor, "4"));
@@ -328,7 +328,7 @@ TEST_F(WeighingTest, FactorAndTaxCaseAcceptOnlyTheirValues) {
 }
 
 TEST_F(WeighingTest, InProcessPickerFillsTheTruckNumber) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(site.ui.lastText(), "OUT OF DATA !");
     EXPECT_FALSE(session().enabled(Button::InProcess));
@@ -338,23 +338,22 @@ TEST_F(WeighingTest, InProcessPickerFillsTheTruckNumber) {
     ASSERT_NO_FATAL_FAILURE(twoInProcessOneCompleted());
 
     // The list walks the trucks in process in truck-number order and skips the completed one.
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     inProcess.truck = "90-0001";
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(inProcess.shown, 1);
     EXPECT_EQ(inProcess.passed, (std::vector<std::string>{"70-1234", "90-0001"}));
-    EXPECT_EQ(inProcess.headings,
-              (std::vector<std::string>{" NUMBER", " TRUCK No.", " DATE", " TIME", "WEIGHT "}));
+    EXPECT_EQ(inProcess.headings, (std::vector<std::string>{" NUMBER", " TRUCK No.", " DATE", " TIME", "WEIGHT "}));
     EXPECT_EQ(var("CSAY01").substr(0, 8), "90-0001 ");
     EXPECT_EQ(session().wdata().order(), 2) << "browsing goes on in order 2";
     EXPECT_FALSE(session().enabled(Button::InProcess));
     ASSERT_TRUE(session().fieldExit(Field::Truck));
-    EXPECT_EQ(session().step(), 2);
+    EXPECT_EQ(session().step(), Step::WeighOut);
     EXPECT_EQ(num("CSAY22"), 15000);
     session().cancel();
 
     // Closed without a choice: the truck number stays blank.
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     inProcess.truck = "NONE";
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(inProcess.passed.size(), 2u);

@@ -6,38 +6,28 @@
 #include <QTableView>
 #include <QTest>
 
+#include "QtTestApp.h"
 #include "WeighingFixture.h"
-#include "ui/PictureEdit.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 #include "weighing/ListDialogs.h"
 
 namespace weighing::testing {
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "weighing_list_dialogs_test";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
 // Shows the real dialogs without their event loop, lets the test act on them, and reports
 // what the operator's actions left (accepted or not).
 struct QtDriver : InProcessPicker, SearchDialog {
     std::function<void(InProcessDialog&)> onPick;
     std::function<void(SearchListDialog&)> onSearch;
-    bool pick(ui::RecordWindow& list) override {
+    bool pick(ui::RecordList& list) override {
         InProcessDialog d(list);
         d.show();
         QApplication::processEvents();
         if (onPick) onPick(d);
         return d.result() == QDialog::Accepted;
     }
-    void run(WeighingSession& s, ui::RecordWindow& list) override {
+    void run(WeighingSession& s, ui::RecordList& list) override {
         SearchListDialog d(s, list);
         d.show();
         QApplication::processEvents();
@@ -59,7 +49,7 @@ void doubleClickRow(ui::RecordListView* v, int row) {
 class ListDialogsTest : public WeighingTest {
 protected:
     ListDialogsTest() {
-        app();
+        testsupport::qtApp();
         ports.inProcess = &driver;
         ports.search = &driver;
     }
@@ -92,7 +82,7 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
         EXPECT_EQ(d.selectButton()->toolTip(), "PLEASE SELECT TRUCK IN PROCESS");
         doubleClickRow(v, 1);
     };
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(title, "  TRUCK IN PROCESS");
     EXPECT_EQ(size.height(), 400);
@@ -101,18 +91,16 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
     EXPECT_EQ(var("CSAY01").substr(0, 8), "90-0001 ");
 
     // SELECT takes the highlighted row; the list opened on the first truck in process.
-    driver.onPick = [](InProcessDialog& d) {
-        QTest::mouseClick(d.selectButton(), Qt::LeftButton);
-    };
+    driver.onPick = [](InProcessDialog& d) { QTest::mouseClick(d.selectButton(), Qt::LeftButton); };
     session().cancel();
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(var("CSAY01").substr(0, 8), "70-1234 ");
 
     // Closed without a choice: the field stays blank.
     driver.onPick = [](InProcessDialog& d) { d.reject(); };
     session().cancel();
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     EXPECT_TRUE(session().GTARE());
     EXPECT_EQ(var("CSAY01"), std::string(20, ' '));
 }
@@ -133,7 +121,7 @@ TEST_F(ListDialogsTest, SearchTextFieldFindsTheNextMatchAndTheButtonsMoveTheList
         QTest::keyClicks(d.textField(), "  25000");
         QTest::keyClick(d.textField(), Qt::Key_Tab);
         QApplication::processEvents();
-        ui::PictureEdit::runPendingChecks();
+        ui::PictureLineEdit::runPendingChecks();
         ui::RecordListView* v = d.list();
         EXPECT_EQ(cell(v, v->window().rowPos(), 1), "70-1235");
     };

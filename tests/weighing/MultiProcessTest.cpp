@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../store/ProcessRunner.h"
+#include "ChildProcess.h"
 #include "TestContext.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
@@ -34,11 +34,11 @@ TEST(WeighingMultiProcess, FourStationsTakeGapFreeTicketNumbers) {
         weighing::WeighingSession s(site.cx, {});
         ASSERT_TRUE(s.open());
     }
-    std::vector<std::unique_ptr<ProcessRunner>> stations;
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> stations;
     for (int i = 0; i < kStations; ++i)
-        stations.push_back(std::make_unique<ProcessRunner>(std::vector<std::string>{
-            TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", site.ini, "S" + std::to_string(i),
-            std::to_string(kPerStation)}));
+        stations.push_back(std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", site.ini,
+                                     "S" + std::to_string(i), std::to_string(kPerStation)}));
     for (auto& p : stations) {
         ASSERT_TRUE(p->started());
         EXPECT_EQ(p->readLine(600), "done 250 250 0");
@@ -64,10 +64,10 @@ TEST(WeighingMultiProcess, FourStationsTakeGapFreeTicketNumbers) {
     EXPECT_EQ(*out.rbegin(), "0000001000");
     w.reset();
 
-    ProcessRunner check({TS_BINARY_DIR "/tools/tsdb/tsdb", "check", site.folder() + "WData",
-                         site.folder() + "WData", site.folder() + "wdata2"});
+    testsupport::ChildProcess check({TS_BINARY_DIR "/tools/tsdb/tsdb", "check", site.folder() + "WData",
+                                     site.folder() + "WData", site.folder() + "wdata2"});
     std::string line, all;
-    while (!(line = check.readLine(120)).empty()) all += line + "\n";
+    for (const std::string& l : check.readAll(120)) all += l + "\n";
     EXPECT_EQ(check.wait(), 0) << all;
 }
 

@@ -3,7 +3,7 @@
 // scripted on the browser.
 #include "WeighingFixture.h"
 #include "codes/BrowserSession.h"
-#include "codes/ScriptedPicker.h"
+#include "codes/ScriptedCodeScreens.h"
 #include "weighing/PopCodePicker.h"
 
 namespace weighing::testing {
@@ -14,9 +14,9 @@ protected:
     PickListTest() : popcode(cx(), browser) {
         ports.codes = &popcode;
         cx().setText("CTABLE", "Group");
-        session().PROADD(2);
+        session().PROADD(Step::WeighOut);
         EXPECT_TRUE(type(Field::Truck, "NEW-1"));
-        EXPECT_EQ(session().step(), 1);
+        EXPECT_EQ(session().step(), Step::WeighIn);
     }
     // What the list looked like when it opened.
     struct Opened {
@@ -32,7 +32,7 @@ protected:
     }
     bool wdataSelected() { return cx().areas().selected() == cx().areas().areaOf("WDATA"); }
 
-    codes::ScriptedPicker browser;
+    codes::ScriptedCodeScreens browser;
     PopCodePicker popcode;
 };
 
@@ -98,7 +98,7 @@ TEST_F(PickListTest, ClosingTheListPutsBackWhatWasTypedAndTheCheckFails) {
     EXPECT_EQ(var("CSAY06"), "P         ") << "what was typed, upper case";
     EXPECT_EQ(var("CSAY13"), std::string(60, ' ')) << "no name";
     EXPECT_TRUE(wdataSelected());
-    EXPECT_EQ(session().step(), 1) << "the entry goes on; the focus stays in the field";
+    EXPECT_EQ(session().step(), Step::WeighIn) << "the entry goes on; the focus stays in the field";
 
     // Another station adds the code meanwhile: typed in full it passes without a list.
     {
@@ -130,7 +130,7 @@ TEST_F(PickListTest, ADeletedCodeChosenWithOkIsTaken) {
         s.CGOTOP(1);
         s.enter();  // Enter refuses a deleted row
         EXPECT_FALSE(s.closing());
-        s.OK();     // OK takes it as it is
+        s.OK();  // OK takes it as it is
     });
     EXPECT_TRUE(type(Field::Company, "C"));
     EXPECT_EQ(site.ui.lastText(), "DELETED RECORD !");

@@ -7,27 +7,17 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "QtTestApp.h"
 #include "WeighingFixture.h"
 #include "weighing/WeighingDialog.h"
 
 namespace weighing::testing {
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "weighing_screen_test";
-    static char* argv[] = {arg0, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
-
 class ScreenTest : public WeighingTest {
 protected:
     ScreenTest() {
-        app();
+        testsupport::qtApp();
         cx().setText("CHLINE", "DEMO CO.");
         dialog = std::make_unique<WeighingDialog>(session());
         dialog->show();
@@ -52,12 +42,21 @@ TEST_F(ScreenTest, ShowsTheScreenAsTheSessionHoldsIt) {
     EXPECT_EQ(dialog->size(), QSize(605, 440));
     EXPECT_EQ(dialog->statusLabel()->text(), "SAVED");
     EXPECT_EQ(dialog->positionLabel()->text(), "0/0");
-    const std::pair<Button, const char*> tips[] = {
-        {Button::Prev, "PREVIOUS RECORD"}, {Button::Next, "NEXT RECORD"},   {Button::Top, "FIRST RECORD"},
-        {Button::Bottom, "LAST RECORD"},   {Button::TwoStep, "2 STEP WEIGHING"}, {Button::OneStep, "1 STEP WEIGHING"},
-        {Button::Edit, "EDITING"},         {Button::Delete, "DELETING"},    {Button::Search, "SEARCHING"},
-        {Button::Print, "TICKET PRINTING"}, {Button::Calc, "CALCULATOR"},   {Button::Exit, "EXIT"},
-        {Button::InProcess, "IN PROCESS TRUCK"}, {Button::ReadIn, "READ WEIGHT"}, {Button::TareOut, "HISTORY WEIGHT"}};
+    const std::pair<Button, const char*> tips[] = {{Button::Prev, "PREVIOUS RECORD"},
+                                                   {Button::Next, "NEXT RECORD"},
+                                                   {Button::Top, "FIRST RECORD"},
+                                                   {Button::Bottom, "LAST RECORD"},
+                                                   {Button::TwoStep, "2 STEP WEIGHING"},
+                                                   {Button::OneStep, "1 STEP WEIGHING"},
+                                                   {Button::Edit, "EDITING"},
+                                                   {Button::Delete, "DELETING"},
+                                                   {Button::Search, "SEARCHING"},
+                                                   {Button::Print, "TICKET PRINTING"},
+                                                   {Button::Calc, "CALCULATOR"},
+                                                   {Button::Exit, "EXIT"},
+                                                   {Button::InProcess, "IN PROCESS TRUCK"},
+                                                   {Button::ReadIn, "READ WEIGHT"},
+                                                   {Button::TareOut, "HISTORY WEIGHT"}};
     for (auto [b, tip] : tips) EXPECT_EQ(dialog->button(b)->toolTip(), tip);
     EXPECT_EQ(dialog->directionButton()->toolTip(), "TRUCK DIRECTION");
     EXPECT_FALSE(dialog->button(Button::Save)->isEnabled());
@@ -79,7 +78,7 @@ TEST_F(ScreenTest, EscapeAndCloseAreRefusedDuringAnEntry) {
     QApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     click(Button::Cancel);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     QTest::keyClick(dialog.get(), Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());
 }
@@ -88,7 +87,7 @@ TEST_F(ScreenTest, TabRunsTheTruckCheckAndOpensTheStep) {
     click(Button::TwoStep);
     typeInto(Field::Truck, "70-1234");
     QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
-    EXPECT_EQ(session().step(), 1);
+    EXPECT_EQ(session().step(), Step::WeighIn);
     EXPECT_EQ(dialog->field(Field::InNumber)->text(), "0000000001");
     EXPECT_EQ(QApplication::focusWidget(), dialog->field(Field::Type)) << "the type field takes the focus";
 }
@@ -110,12 +109,12 @@ TEST_F(ScreenTest, ReadWeightActsWithoutTheCheckSaveRunsItFirst) {
     click(Button::Save);
     ASSERT_EQ(picker.asked.size(), 1u) << "SAVE runs the check first";
     EXPECT_EQ(picker.asked[0].first, 3);
-    EXPECT_EQ(session().step(), 1) << "and the refused check stops the save";
+    EXPECT_EQ(session().step(), Step::WeighIn) << "and the refused check stops the save";
     EXPECT_EQ(openTable("WData")->recCount(), 0u);
     dialog->field(Field::Type)->selectAll();
     QTest::keyClicks(dialog->field(Field::Type), "T01");
     click(Button::Save);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
     EXPECT_EQ(openTable("WData")->recCount(), 1u);
     EXPECT_EQ(dialog->statusLabel()->text(), "IN PROCESS");
     EXPECT_EQ(dialog->positionLabel()->text(), "1/1");

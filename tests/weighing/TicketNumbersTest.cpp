@@ -60,7 +60,7 @@ TEST_F(TicketNumbersTest, GlobalSeriesGivesTheCounterAndAdvancesIt) {
 TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
     setCounter(1, "0");
     setCounter(2, "");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_EQ(var("CSAY19"), kNoTicket) << "no type yet: nothing to preview";
     ASSERT_TRUE(type(Field::Type, "T01"));
@@ -75,10 +75,10 @@ TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
     s_.reset();
     cx().setText("CMETHOD", "3");
     cx().setText("LMETHOD", "3");
-    session().PROADD(4);
+    session().PROADD(Step::OneStep);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    for (auto [f, code] : {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"},
-                           {Field::Subcon, "S01"}})
+    for (auto [f, code] :
+         {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"}, {Field::Subcon, "S01"}})
         ASSERT_TRUE(type(f, code));
     weigh(1, 30000);
     weigh(2, 10000);
@@ -91,12 +91,12 @@ TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
 
 TEST_F(TicketNumbersTest, PerTypeSeriesWithoutAValidTypeRefusesTheSave) {
     setCounter(1, "0");
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     weigh(1, 30000);
     EXPECT_FALSE(session().PROGETU());
     EXPECT_EQ(site.ui.lastText(), kNoTypeCounter);
-    EXPECT_EQ(session().step(), 1) << "the entry stays open to enter the type";
+    EXPECT_EQ(session().step(), Step::WeighIn) << "the entry stays open to enter the type";
     EXPECT_EQ(openTable("WData")->recCount(), 0u);
     ASSERT_TRUE(type(Field::Type, "T02"));
     EXPECT_TRUE(session().PROGETU());
@@ -104,7 +104,7 @@ TEST_F(TicketNumbersTest, PerTypeSeriesWithoutAValidTypeRefusesTheSave) {
 }
 
 TEST_F(TicketNumbersTest, BusyCounterTableRefusesTheSaveAndKeepsTheEntry) {
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     weigh(1, 30000);
     // Another workstation holds consec alone for longer than the 10 seconds of a draw.
@@ -127,7 +127,7 @@ TEST_F(TicketNumbersTest, BusyCounterTableRefusesTheSaveAndKeepsTheEntry) {
     ::waitpid(pid, nullptr, 0);
     EXPECT_FALSE(saved);
     EXPECT_EQ(site.ui.lastText(), kCounterBusy);
-    EXPECT_EQ(session().step(), 1);
+    EXPECT_EQ(session().step(), Step::WeighIn);
     EXPECT_EQ(openTable("WData")->recCount(), 0u) << "nothing written";
     EXPECT_EQ(counter(1), "1");
     EXPECT_TRUE(session().PROGETU()) << "saved once the counter is free";

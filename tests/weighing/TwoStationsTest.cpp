@@ -2,7 +2,7 @@
 // the other is refused without drawing a ticket number.
 #include "WeighingFixture.h"
 
-#include "shell/Startup.h"
+#include "core/Startup.h"
 
 namespace weighing::testing {
 namespace {
@@ -10,9 +10,9 @@ namespace {
 class TwoStationsTest : public WeighingTest {
 protected:
     TwoStationsTest() {
-        shell::readConfiguration(other.cx, site.ini, nullptr);
+        core::readConfiguration(other.cx, site.ini, nullptr);
         other.cx.setText("CUSER", "OTHER");
-        other.cx.setText("CTRUSTEE", shell::allRights());
+        other.cx.setText("CTRUSTEE", core::allRights());
         otherPorts.weights = &otherReader;
     }
     testsupport::TestContext other;
@@ -21,13 +21,13 @@ protected:
 
     // The other station takes the truck up for the given step and saves a weight read on
     // the given scale.
-    void otherSaves(WeighingSession& second, const char* truck, int step, std::int64_t kg, int scale) {
-        second.PROADD(2);
+    void otherSaves(WeighingSession& second, const char* truck, Step step, std::int64_t kg, int scale) {
+        second.PROADD(Step::WeighOut);
         second.setFieldText(Field::Truck, truck);
         ASSERT_TRUE(second.fieldExit(Field::Truck));
         ASSERT_EQ(second.step(), step);
         otherReader.results.push_back(ReadResult{kg, scale});
-        second.READW(step);
+        second.READW(step == Step::WeighIn ? 1 : 2);
         ASSERT_TRUE(second.PROGETU());
     }
 };
@@ -38,14 +38,14 @@ TEST_F(TwoStationsTest, OnlyOneStationCompletesATruckInProcess) {
     ASSERT_TRUE(second.open());
 
     // Both take the truck up for weigh-out.
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    ASSERT_NO_FATAL_FAILURE(otherSaves(second, "70-1234", 2, 12000, 2));
+    ASSERT_NO_FATAL_FAILURE(otherSaves(second, "70-1234", Step::WeighOut, 12000, 2));
 
     weigh(2, 11000);
     EXPECT_FALSE(session().PROGETU());
     EXPECT_EQ(site.ui.lastText(), kAlreadyOut);
-    EXPECT_EQ(session().step(), 0);
+    EXPECT_EQ(session().step(), Step::Browsing);
 
     auto w = openTable("WData");
     ASSERT_EQ(w->recCount(), 1u);
@@ -60,9 +60,9 @@ TEST_F(TwoStationsTest, OnlyOneStationCompletesATruckInProcess) {
 TEST_F(TwoStationsTest, ASecondWeighInOfTheSameTruckIsRefused) {
     WeighingSession second(other.cx, otherPorts);
     ASSERT_TRUE(second.open());
-    session().PROADD(2);
+    session().PROADD(Step::WeighOut);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
-    ASSERT_NO_FATAL_FAILURE(otherSaves(second, "70-1234", 1, 30000, 1));
+    ASSERT_NO_FATAL_FAILURE(otherSaves(second, "70-1234", Step::WeighIn, 30000, 1));
 
     weigh(1, 31000);
     EXPECT_FALSE(session().PROGETU());

@@ -12,10 +12,10 @@
 #include <utility>
 
 #include "TestContext.h"
-#include "shell/Rights.h"
+#include "core/Rights.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
-#include "ui/RecordWindow.h"
+#include "ui/RecordList.h"
 #include "weighing/WeighingSession.h"
 
 namespace weighing::testing {
@@ -35,7 +35,7 @@ struct ScriptedReader : WeightReader {
     }
 };
 
-struct ScriptedPicker : CodePicker {
+struct ScriptedCodeScreens : CodePicker {
     std::deque<std::optional<std::string>> answers;
     std::vector<std::pair<int, std::string>> asked;
     std::optional<std::string> pick(int tableNo, std::string_view typed) override {
@@ -55,7 +55,7 @@ struct ScriptedInProcess : InProcessPicker {
     int shown = 0;
     std::vector<std::string> passed;
     std::vector<std::string> headings;
-    bool pick(ui::RecordWindow& list) override {
+    bool pick(ui::RecordList& list) override {
         ++shown;
         headings.clear();
         for (const auto& c : list.columns()) headings.push_back(c.heading);
@@ -76,9 +76,9 @@ struct ScriptedInProcess : InProcessPicker {
 // an optional move of the list (TOP, BOTTOM, a row) before it closes.
 struct ScriptedSearch : SearchDialog {
     std::vector<std::string> texts;
-    std::function<void(ui::RecordWindow&)> then;
+    std::function<void(ui::RecordList&)> then;
     std::vector<std::string> headings;
-    void run(WeighingSession& s, ui::RecordWindow& list) override {
+    void run(WeighingSession& s, ui::RecordList& list) override {
         headings.clear();
         for (const auto& c : list.columns()) headings.push_back(c.heading);
         for (const auto& t : texts) {
@@ -95,26 +95,34 @@ protected:
         const std::string f = site.folder();
         add("consec", {{"CODE", Value::text("1")}});
         add("consec", {{"CODE", Value::text("1")}});
-        add("Cartype", {{"CODE", Value::text("T01")}, {"NAME", Value::text("TEN WHEEL")},
-                        {"QIN", Value::integer(500, 10)}, {"QOUT", Value::integer(700, 10)},
+        add("Cartype", {{"CODE", Value::text("T01")},
+                        {"NAME", Value::text("TEN WHEEL")},
+                        {"QIN", Value::integer(500, 10)},
+                        {"QOUT", Value::integer(700, 10)},
                         {"FACTOR", Value::text("2")}});
-        add("Cartype", {{"CODE", Value::text("T02")}, {"NAME", Value::text("TRAILER")},
-                        {"QIN", Value::integer(1, 10)}, {"QOUT", Value::integer(1, 10)},
+        add("Cartype", {{"CODE", Value::text("T02")},
+                        {"NAME", Value::text("TRAILER")},
+                        {"QIN", Value::integer(1, 10)},
+                        {"QOUT", Value::integer(1, 10)},
                         {"FACTOR", Value::text("1")}});
         add("Company", {{"CODE", Value::text("C01")}, {"NAME", Value::text("FIRST COMPANY")}});
         add("Company", {{"CODE", Value::text("C02")}, {"NAME", Value::text("SECOND COMPANY")}});
-        add("Product", {{"CODE", Value::text("P01")}, {"NAME", Value::text("SAND")},
-                        {"RATE", Value::number(1.5, 10, 3)}, {"PRICE_K", Value::number(0.35, 10, 3)},
-                        {"PRICE_T", Value::number(250, 10, 3)}, {"PRICE_Q", Value::number(520, 10, 3)},
+        add("Product", {{"CODE", Value::text("P01")},
+                        {"NAME", Value::text("SAND")},
+                        {"RATE", Value::number(1.5, 10, 3)},
+                        {"PRICE_K", Value::number(0.35, 10, 3)},
+                        {"PRICE_T", Value::number(250, 10, 3)},
+                        {"PRICE_Q", Value::number(520, 10, 3)},
                         {"PRICE_C", Value::number(1500, 10, 3)}});
-        add("Product", {{"CODE", Value::text("P02")}, {"NAME", Value::text("GRAVEL")},
-                        {"PRICE_T", Value::number(420, 10, 3)}});
+        add("Product",
+            {{"CODE", Value::text("P02")}, {"NAME", Value::text("GRAVEL")}, {"PRICE_T", Value::number(420, 10, 3)}});
         add("Subcon", {{"CODE", Value::text("S01")}, {"NAME", Value::text("GROUP ONE")}});
-        add("TruckDT", {{"CODE", Value::text("70-1234")}, {"NAME", Value::text("KNOWN TRUCK")},
+        add("TruckDT", {{"CODE", Value::text("70-1234")},
+                        {"NAME", Value::text("KNOWN TRUCK")},
                         {"WEIGHT", Value::integer(12500, 10)}});
         add("Userlist", {{"CODE", Value::text("ADMIN")}, {"NAME", Value::text("ADMINISTRATOR")}});
         cx().setText("CUSER", "ADMIN");
-        cx().setText("CTRUSTEE", shell::allRights());
+        cx().setText("CTRUSTEE", core::allRights());
         cx().setText("CSOUND", "N");
         ports.weights = &reader;
         ports.codes = &picker;
@@ -160,9 +168,9 @@ protected:
 
     // A two-step weigh-in of a truck with all codes, saved.
     void weighIn(const std::string& truck, std::int64_t kg) {
-        session().PROADD(2);
+        session().PROADD(Step::WeighOut);
         ASSERT_TRUE(type(Field::Truck, truck));
-        ASSERT_EQ(session().step(), 1);
+        ASSERT_EQ(session().step(), Step::WeighIn);
         ASSERT_TRUE(type(Field::Type, "T01"));
         ASSERT_TRUE(type(Field::Company, "C01"));
         ASSERT_TRUE(type(Field::Product, "P01"));
@@ -177,7 +185,7 @@ protected:
         weighIn("90-0001", 15000);
         weighIn("70-1234", 31000);
         weighIn("80-9999", 20000);
-        session().PROADD(2);
+        session().PROADD(Step::WeighOut);
         ASSERT_TRUE(type(Field::Truck, "80-9999"));
         weigh(2, 9000);
         ASSERT_TRUE(session().PROGETU());
@@ -202,7 +210,7 @@ protected:
 
     testsupport::SiteContext site;
     ScriptedReader reader;
-    ScriptedPicker picker;
+    ScriptedCodeScreens picker;
     ScriptedInProcess inProcess;
     ScriptedSearch search;
     WeighingPorts ports;

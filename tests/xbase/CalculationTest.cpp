@@ -10,9 +10,7 @@ using namespace xbase;
 
 namespace {
 
-std::string text(Runtime& rt, const std::string& expr) {
-    return resultText(evaluate(rt, expr));
-}
+std::string text(Runtime& rt, const std::string& expr) { return resultText(evaluate(rt, expr)); }
 
 TEST(Calculation, XroundRoundsUpFromJustBelowAHalf) {
     Runtime rt;
@@ -20,9 +18,8 @@ TEST(Calculation, XroundRoundsUpFromJustBelowAHalf) {
         const char* expr;
         const char* result;
     } cases[] = {
-        {"XROUND(2.675, 2)", "2.68"},   {"XROUND(1.2349996, 3)", "1.235"},
-        {"XROUND(1.2349, 3)", "1.235"}, {"XROUND(1.23449, 3)", "1.234"},
-        {"XROUND(18.5, 0)", "19"},      {"XROUND(12345, -2)", "12300"},
+        {"XROUND(2.675, 2)", "2.68"},    {"XROUND(1.2349996, 3)", "1.235"}, {"XROUND(1.2349, 3)", "1.235"},
+        {"XROUND(1.23449, 3)", "1.234"}, {"XROUND(18.5, 0)", "19"},         {"XROUND(12345, -2)", "12300"},
         {"XROUND(-2.675, 2)", "-2.67"},  // the integer part truncates toward zero
         {"XROUND(0, 2)", "0.00"},
     };

@@ -21,7 +21,7 @@ TEST(Dates, DayNumbersRoundTripOverTheWholeRange) {
                 ASSERT_TRUE(back.year == y && back.month == m && back.day == d) << j;
                 prev = j;
             }
-    EXPECT_EQ(dateFromYmd(1984, 3, 25), 2445785);  // as the runtime counts (date minus empty date)
+    EXPECT_EQ(dateFromYmd(1984, 3, 25), 2445785);       // as the runtime counts (date minus empty date)
     EXPECT_EQ(dayOfWeek(dateFromYmd(1984, 3, 25)), 1);  // a Sunday
 }
 

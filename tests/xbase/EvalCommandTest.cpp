@@ -2,6 +2,8 @@
 // errors on stderr with exit code 1.
 #include <gtest/gtest.h>
 
+#include "ChildProcess.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,13 +36,9 @@ Outcome tsdb(const std::vector<std::string>& args) {
     for (const auto& a : args) cmd += " " + quote(a);
     cmd += " 2>" + errFile;
     Outcome r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::CommandResult c = testsupport::runCommand(cmd);
+    r.out = c.output;
+    r.code = c.status;
     std::ifstream e(errFile, std::ios::binary);
     std::stringstream ss;
     ss << e.rdbuf();
@@ -71,9 +69,8 @@ TEST(TsdbEval, PrintsOneLinePerType) {
         {{"--set", "FIXED=ON", "TRANSFORM(1234, '')"}, "C\t\"            1234\"\n"},
         {{"--set", "EXACT=ON", "\"ABC\" = \"A\""}, "L\t.F.\n"},
         {{"--var", "W1=31000", "--var", "w2=W1 - 18500", "ABS(W1-W2)"}, "N\t18500\n"},
-        {{"BAHT(21)"},
-         "C\t\"\xC2\xD5\xE8\xCA\xD4\xBA\xE0\xCD\xE7\xB4\xBA\xD2\xB7\xB6\xE9\xC7\xB9\"\n"},  // CP874
-                                                                                            // bytes
+        {{"BAHT(21)"}, "C\t\"\xC2\xD5\xE8\xCA\xD4\xBA\xE0\xCD\xE7\xB4\xBA\xD2\xB7\xB6\xE9\xC7\xB9\"\n"},  // CP874
+                                                                                                          // bytes
     };
     for (const auto& c : cases) {
         Outcome r = tsdb(c.args);
@@ -103,11 +100,8 @@ TEST(TsdbEval, ErrorsGoToStderrWithExitCodeOne) {
 }
 
 TEST(TsdbEval, BadUsageIsExitCodeTwo) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{},
-                                                                  {"--set", "COLOR=W/N", "1"},
-                                                                  {"--set", "EXACT=MAYBE", "1"},
-                                                                  {"--var", "NOEQUALS", "1"},
-                                                                  {"1", "2"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"--set", "COLOR=W/N", "1"}, {"--set", "EXACT=MAYBE", "1"}, {"--var", "NOEQUALS", "1"}, {"1", "2"}}) {
         Outcome r = tsdb(args);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");

@@ -16,9 +16,7 @@ using namespace xbase;
 
 namespace {
 
-std::string eval(Runtime& rt, const char* text) {
-    return resultLine(evaluate(rt, text));
-}
+std::string eval(Runtime& rt, const char* text) { return resultLine(evaluate(rt, text)); }
 
 Error errorOf(Runtime& rt, const char* text) {
     try {
@@ -89,8 +87,7 @@ TEST(Expression, NonExactAndExactTextComparison) {
 
 TEST(Expression, DivisionByZeroGivesZeroUnderTheDefaultHandler) {
     Runtime rt;
-    expectAll(rt,
-              {{"1/0", "N\t0"}, {"10 % 0", "N\t0"}, {"5 + 1/0", "N\t5"}, {"MOD(7, 0)", "N\t7"}});
+    expectAll(rt, {{"1/0", "N\t0"}, {"10 % 0", "N\t0"}, {"5 + 1/0", "N\t5"}, {"MOD(7, 0)", "N\t7"}});
     // Without substitution the error object carries what the error handler reports.
     rt.setErrorHook(&Runtime::raiseEveryError);
     Error e = errorOf(rt, "1/0");
@@ -142,8 +139,7 @@ TEST(Expression, AndOrShortCircuitAndReturnTheRightOperandAsItIs) {
                       {"N", "N\t0"},  // none of the right operands ran
                       {".T. .AND. 1", "N\t1"},
                       {".F. .OR. \"X\"", "C\t\"X\""},
-                      {"\"x\" .AND. .F.",
-                       "L\t.F."},  // a logical literal on the right decides when compiling
+                      {"\"x\" .AND. .F.", "L\t.F."},  // a logical literal on the right decides when compiling
                       {"\"x\" .OR. .F.", "C\t\"x\""},
                   });
 }
@@ -233,9 +229,8 @@ TEST(Expression, CompileErrors) {
         const char* text;
         int subCode;
     } cases[] = {
-        {"1 +", 1449},    {"(1", 1449},        {"\"open", 1449},   {"1 2", 1449},
-        {"", 1449},       {"F(", 1449},        {"@x", 1449},       {"a->", 1449},
-        {"5 := 1", 1449}, {"NOFUNC(1)", 1001}, {"IIF(.T.)", 1449},
+        {"1 +", 1449}, {"(1", 1449},  {"\"open", 1449}, {"1 2", 1449},       {"", 1449},         {"F(", 1449},
+        {"@x", 1449},  {"a->", 1449}, {"5 := 1", 1449}, {"NOFUNC(1)", 1001}, {"IIF(.T.)", 1449},
     };
     for (const auto& c : cases) {
         try {
@@ -250,12 +245,12 @@ TEST(Expression, CompileErrors) {
 TEST(Expression, NestingBeyondTheLimitIsAClearError) {
     Runtime rt;
     rt.set("X", Value::integer(1));
-    for (std::string text : {std::string(100000, '(') + "1" + std::string(100000, ')'),
-                             std::string(100000, '!') + ".T.", [] {
-                                 std::string s = "X";
-                                 for (int i = 0; i < 5000; ++i) s += "+X";
-                                 return s;
-                             }()}) {
+    for (std::string text :
+         {std::string(100000, '(') + "1" + std::string(100000, ')'), std::string(100000, '!') + ".T.", [] {
+              std::string s = "X";
+              for (int i = 0; i < 5000; ++i) s += "+X";
+              return s;
+          }()}) {
         try {
             Expression::compile(rt, text);
             ADD_FAILURE() << "compiled";
@@ -284,16 +279,12 @@ TEST(Expression, TextsHaveALengthLimit) {
 class Tables : public FieldProvider {
 public:
     std::map<std::string, std::map<std::string, Value>> areas{
-        {"WDATA",
-         {{"TRUCK", Value::text("70-1234")},
-          {"W1", Value::integer(31000, 6)},
-          {"NET", Value::integer(7, 6)}}},
+        {"WDATA", {{"TRUCK", Value::text("70-1234")}, {"W1", Value::integer(31000, 6)}, {"NET", Value::integer(7, 6)}}},
         {"PRODUCT", {{"PRICE_T", Value::number(250.0, 7, 2)}}}};
     std::string selected = "WDATA";
     int reads = 0;
 
-    bool readField(std::string_view alias, std::string_view name, FieldCache&,
-                   Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, FieldCache&, Value& out) override {
         ++reads;
         std::string a = alias.empty() ? selected : upperAscii(alias);
         if (a == "1") a = "WDATA";

@@ -51,8 +51,7 @@ TEST(Str, FormatsWithTheRuntimesRounding) {
     for (const auto& c : cases) {
         Value v = c.decimalsOfValue < 0 ? Value::integer(static_cast<std::int64_t>(c.value))
                                         : makeDouble(c.value, c.decimalsOfValue);
-        EXPECT_EQ(formatNumber(v, c.width, c.dec), c.expected)
-            << c.value << " " << c.width << "," << c.dec;
+        EXPECT_EQ(formatNumber(v, c.width, c.dec), c.expected) << c.value << " " << c.width << "," << c.dec;
     }
 }
 
@@ -82,8 +81,7 @@ TEST(Str, ShortcutAgreesWithTheGeneralPath) {
     int compared = 0;
     for (int i = 0; i < 200000; ++i) {
         double x = unit(rng) * std::pow(10.0, scale(rng));
-        if (i % 7 == 0)
-            x = std::round(x * 1000.0) / 1000.0 + (i % 2 ? 0.0005 : -0.0005);  // near halves
+        if (i % 7 == 0) x = std::round(x * 1000.0) / 1000.0 + (i % 2 ? 0.0005 : -0.0005);  // near halves
         int dec = decs(rng), width = widths(rng);
         std::string fast, general;
         appendNumber(fast, Value::number(x, 10, dec), width, dec);
@@ -100,13 +98,11 @@ TEST(Round, CorrectsRepresentationErrorsAndRoundsHalfAwayFromZero) {
         int n;
         double expected;
     } cases[] = {
-        {2.675, 2, 2.68},      {1.005, 2, 1.01},  {0.285, 2, 0.29}, {1.45, 1, 1.5},
-        {-2.675, 2, -2.68},    {0.5, 0, 1},       {-0.5, 0, -1},    {50, -2, 100},
-        {-50, -2, -100},       {10.5, -1, 10},    {18.5, 0, 19},    {4815.0, 2, 4815},
-        {294.3925, 2, 294.39}, {1e300, 2, 1e300},
+        {2.675, 2, 2.68}, {1.005, 2, 1.01},  {0.285, 2, 0.29},      {1.45, 1, 1.5},    {-2.675, 2, -2.68},
+        {0.5, 0, 1},      {-0.5, 0, -1},     {50, -2, 100},         {-50, -2, -100},   {10.5, -1, 10},
+        {18.5, 0, 19},    {4815.0, 2, 4815}, {294.3925, 2, 294.39}, {1e300, 2, 1e300},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(roundHalfAway(c.x, c.n), c.expected) << c.x << ", " << c.n;
+    for (const auto& c : cases) EXPECT_EQ(roundHalfAway(c.x, c.n), c.expected) << c.x << ", " << c.n;
 }
 
 TEST(Int, TruncatesAfterTheSameCorrection) {
@@ -140,8 +136,7 @@ TEST(Val, WidthAndDecimalsComeFromTheText) {
         {"+.1", "0.1"},
         {"5000000000", "5000000000"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(formatNumberDefault(valOfText(c.text)), c.str) << "VAL(\"" << c.text << "\")";
+    for (const auto& c : cases) EXPECT_EQ(formatNumberDefault(valOfText(c.text)), c.str) << "VAL(\"" << c.text << "\")";
 }
 
 TEST(TextToNumber, ReadsALeadingNumberAndIgnoresTheRest) {

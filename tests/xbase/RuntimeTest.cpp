@@ -49,8 +49,7 @@ TEST(Functions, OtherSubsystemsAddTheirOwn) {
     EXPECT_EQ(e.eval().intValue(), 7);
     // Arguments left out are NIL; count() is what the call wrote.
     rt.functions().add("ARGS", [](Runtime&, Args& a) {
-        return Value::text(std::to_string(a.count()) + (a[1].isNil() ? "nil" : "set") +
-                           (a[5].isNil() ? "" : "?"));
+        return Value::text(std::to_string(a.count()) + (a[1].isNil() ? "nil" : "set") + (a[5].isNil() ? "" : "?"));
     });
     EXPECT_EQ(resultLine(evaluate(rt, "ARGS(1,,3)")), "C\t\"3nil\"");
 }

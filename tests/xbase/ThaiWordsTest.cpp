@@ -42,8 +42,7 @@ TEST(ThaiWords, Baht) {
         {"1234567890", "หนึ่งพันสองร้อยสามสิบสี่ล้านห้าแสนหกหมื่นเจ็ดพันแปดร้อยเก้าสิบบาทถ้วน"},
         {"-21", "ลบยี่สิบเอ็ดบาทถ้วน"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(thai(rt, std::string("BAHT(") + c.amount + ")"), c.words) << c.amount;
+    for (const auto& c : cases) EXPECT_EQ(thai(rt, std::string("BAHT(") + c.amount + ")"), c.words) << c.amount;
 }
 
 TEST(ThaiWords, Ton) {
@@ -60,16 +59,14 @@ TEST(ThaiWords, Ton) {
         {"18500/1000", "สิบแปดตันห้าร้อยกิโลกรัม"},
         {"31", "สามสิบเอ็ดตัน"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(thai(rt, std::string("TON(") + c.weight + ")"), c.words) << c.weight;
+    for (const auto& c : cases) EXPECT_EQ(thai(rt, std::string("TON(") + c.weight + ")"), c.words) << c.weight;
 }
 
 TEST(ThaiWords, MonthNamesAndBuddhistEraDates) {
     Runtime rt;
     const char* months[12] = {"มกราคม",  "กุมภาพันธ์", "มีนาคม",  "เมษายน", "พฤษภาคม",  "มิถุนายน",
                               "กรกฎาคม", "สิงหาคม",  "กันยายน", "ตุลาคม",  "พฤศจิกายน", "ธันวาคม"};
-    for (int m = 1; m <= 12; ++m)
-        EXPECT_EQ(thai(rt, "MONTHNAME(" + std::to_string(m) + ")"), months[m - 1]);
+    for (int m = 1; m <= 12; ++m) EXPECT_EQ(thai(rt, "MONTHNAME(" + std::to_string(m) + ")"), months[m - 1]);
     EXPECT_EQ(thai(rt, "MONTHNAME(0)"), "");
     EXPECT_EQ(thai(rt, "MONTHNAME(13)"), "");
     EXPECT_EQ(thai(rt, "BCYEAR(STOD(\"20220305\"))"), "วันที่  05  มีนาคม  พ.ศ.2565");
@@ -96,8 +93,8 @@ TEST(ThaiWords, MinutesBetweenTwoMoments) {
 
 TEST(ThaiWords, WrongArgumentsAreArgumentErrors) {
     Runtime rt;
-    for (const char* expr : {"BAHT(\"12\")", "TON(NIL)", "MONTHNAME(\"1\")", "BCYEAR(1)",
-                             "TIME2TIME(1, 2, 3, 4)", "BAHT(10 ** 30)"}) {
+    for (const char* expr :
+         {"BAHT(\"12\")", "TON(NIL)", "MONTHNAME(\"1\")", "BCYEAR(1)", "TIME2TIME(1, 2, 3, 4)", "BAHT(10 ** 30)"}) {
         try {
             evaluate(rt, expr);
             ADD_FAILURE() << expr;

@@ -1,8 +1,9 @@
 // The reference runtime's regression cases (tests/fixtures/xbase-vectors.tsv: expression,
 // harness values, settings, expected result) evaluated through our runtime. Results are
 // compared as `tsdb eval` shows them; errors by their general code, subsystem, subcode,
-// description, operation, arguments and flags. The test lists every failing case and
-// fails when fewer than 98% of the applicable cases pass.
+// description, operation, arguments and flags. Every applicable case must pass, except
+// those in the list of known differences below, each with its reason; a listed case that
+// passes fails the test too, so the list stays true.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,8 +80,7 @@ std::string unescape(const std::string& s) {
 }
 
 std::vector<Row> loadRows() {
-    std::ifstream in(std::string(TS_SOURCE_DIR) + "/tests/fixtures/xbase-vectors.tsv",
-                     std::ios::binary);
+    std::ifstream in(std::string(TS_SOURCE_DIR) + "/tests/fixtures/xbase-vectors.tsv", std::ios::binary);
     std::vector<Row> rows;
     std::string line;
     int n = 0;
@@ -107,8 +107,7 @@ std::vector<Row> loadRows() {
 // The table the cases read as w_TEST->TYPE_C and the like.
 class TestTable : public FieldProvider {
 public:
-    bool readField(std::string_view alias, std::string_view name, FieldCache&,
-                   Value& out) override {
+    bool readField(std::string_view alias, std::string_view name, FieldCache&, Value& out) override {
         if (!equalsNoCase(alias, "W_TEST")) return false;
         std::string n = upperAscii(name);
         if (n == "TYPE_C")
@@ -137,8 +136,7 @@ public:
     }
     void restoreArea(int) override {}
     bool isMemoField(std::string_view alias, std::string_view name) override {
-        return equalsNoCase(alias, "W_TEST") &&
-               (equalsNoCase(name, "TYPE_M") || equalsNoCase(name, "TYPE_M_E"));
+        return equalsNoCase(alias, "W_TEST") && (equalsNoCase(name, "TYPE_M") || equalsNoCase(name, "TYPE_M_E"));
     }
 };
 
@@ -146,9 +144,8 @@ public:
 // "E 1 BASE 1071 Argument error (=) OS:0 #:0 A:2:C:A;N:1 F:S".
 std::string describe(const Error& e) {
     std::string s = "E " + std::to_string(e.genCode) + " " + e.subsystem + " " +
-                    (e.subCode ? std::to_string(*e.subCode) : std::string("0")) + " " +
-                    e.description + " (" + e.operation + ") OS:" + std::to_string(e.osCode) +
-                    " #:" + std::to_string(e.tries) + " ";
+                    (e.subCode ? std::to_string(*e.subCode) : std::string("0")) + " " + e.description + " (" +
+                    e.operation + ") OS:" + std::to_string(e.osCode) + " #:" + std::to_string(e.tries) + " ";
     if (e.args && !e.args->empty()) {
         s += "A:" + std::to_string(e.args->size()) + ":";
         for (std::size_t i = 0; i < e.args->size(); ++i) {
@@ -197,15 +194,12 @@ void prepare(Runtime& rt, const Row& r) {
         if (item.rfind("helper RTSTR", 0) == 0) {
             rt.functions().add("RTSTR", [](Runtime&, Args& a) {
                 std::string s = formatNumberDefault(a[0]);
-                return Value::text(
-                    formatNumber(Value::integer(static_cast<std::int64_t>(s.size())), 3, 0) + " " +
-                    s);
+                return Value::text(formatNumber(Value::integer(static_cast<std::int64_t>(s.size())), 3, 0) + " " + s);
             });
             continue;
         }
         std::size_t eq = item.find('=');
-        if (eq == std::string::npos || item.find("->") < eq)
-            continue;  // fields come from TestTable
+        if (eq == std::string::npos || item.find("->") < eq) continue;  // fields come from TestTable
         std::string name = item.substr(0, eq), value = stripComment(item.substr(eq + 1));
         if (value.rfind("assigned inside", 0) == 0 || value.rfind("non-literal", 0) == 0) continue;
         if (value.rfind("#define ", 0) == 0) value = value.substr(8);
@@ -264,30 +258,51 @@ Outcome check(const Row& r) {
     return o;
 }
 
+// Cases of the suite where this runtime differs on purpose or has not caught up yet, by
+// the suite's file and line.
+struct KnownDifference {
+    const char* where;
+    const char* reason;
+};
+constexpr KnownDifference kKnownDifferences[] = {
+    {"rt_hvm.prg:177", "the system's expressions hold no objects: TYPE() of an object variable is \"U\""},
+    {"rt_hvm.prg:179", "the system's expressions hold no code blocks: TYPE() of a block variable is \"U\""},
+    {"rt_trans.prg:621", "a negative number with \"@)\" and a \"*\" fill is not yet drawn as the reference draws it"},
+};
+
+const KnownDifference* knownDifference(const std::string& where) {
+    for (const KnownDifference& k : kKnownDifferences)
+        if (where == k.where) return &k;
+    return nullptr;
+}
+
 TEST(RegressionVectors, AgreeWithTheReferenceRuntime) {
     std::vector<Row> rows = loadRows();
     ASSERT_GT(rows.size(), 1000u) << "tests/fixtures/xbase-vectors.tsv not found or short";
-    int applicable = 0, passed = 0, numericOnly = 0;
-    std::ostringstream failures;
+    int applicable = 0, passed = 0, numericOnly = 0, known = 0;
+    std::ostringstream failures, stale;
     for (const Row& r : rows) {
         if (r.applicable.rfind("yes", 0) != 0) continue;
         ++applicable;
         Outcome o = check(r);
+        const KnownDifference* k = knownDifference(r.file);
         if (o.pass) {
             ++passed;
             if (o.numericOnly) ++numericOnly;
+            if (k) stale << "  " << r.file << " passes now: take it off the list (" << k->reason << ")\n";
+        } else if (k) {
+            ++known;
         } else {
-            failures << "  line " << r.line << " " << r.file << ": " << r.expr << "\n      want "
-                     << r.type << " [" << r.value << "]\n      got  [" << o.got << "]\n";
+            failures << "  line " << r.line << " " << r.file << ": " << r.expr << "\n      want " << r.type << " ["
+                     << r.value << "]\n      got  [" << o.got << "]\n";
         }
     }
-    double rate = 100.0 * passed / applicable;
     std::printf(
-        "regression vectors: %d of %d applicable cases pass (%.2f%%), %d of them by numeric value "
-        "only\n",
-        passed, applicable, rate, numericOnly);
-    if (passed < applicable) std::printf("failing cases:\n%s", failures.str().c_str());
-    EXPECT_GE(rate, 98.0);
+        "regression vectors: %d of %d applicable cases pass, %d of them by numeric value only; "
+        "%d known differences\n",
+        passed, applicable, numericOnly, known);
+    EXPECT_TRUE(failures.str().empty()) << "cases that differ from the reference:\n" << failures.str();
+    EXPECT_TRUE(stale.str().empty()) << stale.str();
 }
 
 }  // namespace

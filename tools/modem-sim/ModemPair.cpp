@@ -111,7 +111,12 @@ void ModemPair::commandLine(int s, std::string cmd, double now) {
                 }
                 break;
             }
-            case 'V': case 'Q': case 'X': case 'L': case 'M': case '&':
+            case 'V':
+            case 'Q':
+            case 'X':
+            case 'L':
+            case 'M':
+            case '&':
                 if (c == '&' && i < u.size()) ++i;
                 number();
                 break;
@@ -296,10 +301,14 @@ std::string ModemPair::command(std::string_view line, double) {
     };
     if (verb == "ANSWER") {
         std::string o = upper(a);
-        if (o == "CONNECT") set_.outcome = Outcome::Connect;
-        else if (o == "BUSY") set_.outcome = Outcome::Busy;
-        else if (o == "NOCARRIER") set_.outcome = Outcome::NoCarrier;
-        else return "error answer needs connect, busy or nocarrier";
+        if (o == "CONNECT")
+            set_.outcome = Outcome::Connect;
+        else if (o == "BUSY")
+            set_.outcome = Outcome::Busy;
+        else if (o == "NOCARRIER")
+            set_.outcome = Outcome::NoCarrier;
+        else
+            return "error answer needs connect, busy or nocarrier";
         return "ok answer " + a;
     }
     if (verb == "RATE") {

@@ -68,16 +68,16 @@ private:
     enum class State { Idle, Dialing, Ringing, Online, Escaped };
     struct Side {
         State state = State::Idle;
-        std::string line;        // command being typed
-        std::string out;         // to its program
+        std::string line;  // command being typed
+        std::string out;   // to its program
         bool echo = true;
-        int s0 = 0;              // rings before answering by itself; 0 never
+        int s0 = 0;  // rings before answering by itself; 0 never
         int rings = 0;
         double nextRing = 0;
         double lastByteAt = -1e9;  // last byte from its program
-        int plus = 0;            // '+' in a row after a guard time of silence
-        long long sent = 0;      // data bytes from it in this call
-        long long corruptAt = 0; // 1-based; 0 none
+        int plus = 0;              // '+' in a row after a guard time of silence
+        long long sent = 0;        // data bytes from it in this call
+        long long corruptAt = 0;   // 1-based; 0 none
         long long cutAt = 0;
     };
     struct Pending {
@@ -99,7 +99,7 @@ private:
     Side sides_[2];
     std::deque<Pending> queue_[2];  // data from side i on its way to the other
     double busyUntil_[2] = {0, 0};
-    bool silent_ = false;           // the line was cut in this call
+    bool silent_ = false;  // the line was cut in this call
     bool quit_ = false;
     std::vector<std::string> events_;
 };

@@ -78,21 +78,33 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             std::fputs(modemsim::ModemPair::kCommands, stdout);
             return 0;
-        } else if (a == "--rate") set.bytesPerSecond = number();
-        else if (a == "--answer") startCommands.push_back("answer " + value());
-        else if (a == "--ring-ms") set.ringInterval = number() / 1000;
-        else if (a == "--rings") set.noAnswerRings = static_cast<int>(number());
-        else if (a == "--guard-ms") set.guardTime = number() / 1000;
-        else if (a == "--no-echo") set.echo = false;
-        else if (a == "--corrupt") sideCount("corrupt");
-        else if (a == "--cut") sideCount("cut");
-        else if (a == "--link-a") linkA = value();
-        else if (a == "--link-b") linkB = value();
-        else if (a == "--events") events = true;
-        else die("unknown option " + a + " (see --help)");
+        } else if (a == "--rate")
+            set.bytesPerSecond = number();
+        else if (a == "--answer")
+            startCommands.push_back("answer " + value());
+        else if (a == "--ring-ms")
+            set.ringInterval = number() / 1000;
+        else if (a == "--rings")
+            set.noAnswerRings = static_cast<int>(number());
+        else if (a == "--guard-ms")
+            set.guardTime = number() / 1000;
+        else if (a == "--no-echo")
+            set.echo = false;
+        else if (a == "--corrupt")
+            sideCount("corrupt");
+        else if (a == "--cut")
+            sideCount("cut");
+        else if (a == "--link-a")
+            linkA = value();
+        else if (a == "--link-b")
+            linkB = value();
+        else if (a == "--events")
+            events = true;
+        else
+            die("unknown option " + a + " (see --help)");
     }
 
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
@@ -118,7 +130,10 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         };
 
-    std::thread loop([&] { sim.run(gStop); gStop = true; });
+    std::thread loop([&] {
+        sim.run(gStop);
+        gStop = true;
+    });
     std::string buf;
     while (!gStop) {
         pollfd p{0, POLLIN, 0};

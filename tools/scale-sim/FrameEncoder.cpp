@@ -5,9 +5,7 @@
 namespace scalesim {
 
 namespace {
-int signPosition(const scale::FrameFormat& fmt) {
-    return scale::textEquals(fmt.minus, "3") ? fmt.signBit : 7;
-}
+int signPosition(const scale::FrameFormat& fmt) { return scale::textEquals(fmt.minus, "3") ? fmt.signBit : 7; }
 }  // namespace
 
 unsigned char statusCharacter(std::int64_t weight, const scale::FrameFormat& fmt) {

@@ -15,7 +15,6 @@ unsigned char statusCharacter(std::int64_t weight, const scale::FrameFormat& fmt
 
 // One frame; `controlInField` puts a carriage return into the weight field (a damaged
 // frame). Digits that do not fit the field are cut from the left.
-std::string encodeFrame(std::int64_t weight, const scale::FrameFormat& fmt,
-                        bool controlInField = false);
+std::string encodeFrame(std::int64_t weight, const scale::FrameFormat& fmt, bool controlInField = false);
 
 }  // namespace scalesim

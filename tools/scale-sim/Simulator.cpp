@@ -158,8 +158,7 @@ std::vector<std::string> Simulator::receive(std::string_view bytes, std::string&
         rx_.erase(0, nl + 1);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         // An output command: 0x02 0xFF and four "0"/"1".
-        const bool isCommand = line.size() == 6 && line[0] == '\x02' &&
-                               static_cast<unsigned char>(line[1]) == 0xFF &&
+        const bool isCommand = line.size() == 6 && line[0] == '\x02' && static_cast<unsigned char>(line[1]) == 0xFF &&
                                line.find_first_not_of("01", 2) == std::string::npos;
         if (isCommand && cfg_.controller) reply += "OK\r\n";
         lines.push_back(line);

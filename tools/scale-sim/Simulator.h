@@ -13,12 +13,12 @@
 namespace scalesim {
 
 struct SimConfig {
-    scale::FrameFormat format;     // from the setting string and the sign settings
-    std::string trailer = "\r";    // sent after each frame
-    double rateHz = 10;            // frames per second
+    scale::FrameFormat format;   // from the setting string and the sign settings
+    std::string trailer = "\r";  // sent after each frame
+    double rateHz = 10;          // frames per second
     std::int64_t weight = 0;
     bool sending = true;
-    bool controller = false;       // answers "OK" CR LF to each output command
+    bool controller = false;  // answers "OK" CR LF to each output command
     unsigned seed = 1;
 };
 

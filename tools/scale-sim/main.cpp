@@ -2,13 +2,13 @@
 // port), prints where to reach it on the first line of its standard output, and sends
 // weight frames continuously; commands on its standard input change what it sends. It
 // can also act as the output controller and records every line it receives.
+#include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <arpa/inet.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -94,15 +94,20 @@ bool parseArgs(int argc, char** argv, Options& o) {
             std::fputs(kUsage, stdout);
             std::fputs(scalesim::Simulator::kCommands, stdout);
             std::exit(0);
-        } else if (a == "--setting") o.setting = value();
-        else if (a == "--statbit") o.statbit = static_cast<int>(number());
-        else if (a == "--signbit") o.signbit = static_cast<int>(number());
-        else if (a == "--minus") o.minus = value();
+        } else if (a == "--setting")
+            o.setting = value();
+        else if (a == "--statbit")
+            o.statbit = static_cast<int>(number());
+        else if (a == "--signbit")
+            o.signbit = static_cast<int>(number());
+        else if (a == "--minus")
+            o.minus = value();
         else if (a == "--rate") {
             std::string v = value();
             o.rate = std::strtod(v.c_str(), nullptr);
             if (!(o.rate > 0) || o.rate > 1000) die("--rate needs 0 < HZ <= 1000");
-        } else if (a == "--weight") o.weight = number();
+        } else if (a == "--weight")
+            o.weight = number();
         else if (a == "--trailer") {
             std::string v = value();
             o.trailer.clear();
@@ -111,15 +116,24 @@ bool parseArgs(int argc, char** argv, Options& o) {
                 for (size_t k = 0; k < v.size(); k += 2)
                     o.trailer += static_cast<char>(std::strtol(v.substr(k, 2).c_str(), nullptr, 16));
             }
-        } else if (a == "--stopped") o.stopped = true;
-        else if (a == "--controller") o.controller = true;
-        else if (a == "--reply-delay-ms") o.replyDelayMs = static_cast<int>(number());
-        else if (a == "--record") o.record = value();
-        else if (a == "--tcp") o.tcpPort = static_cast<int>(number());
-        else if (a == "--bind") o.bind = value();
-        else if (a == "--link") o.link = value();
-        else if (a == "--seed") o.seed = static_cast<unsigned>(number());
-        else die("unknown option " + a + " (see --help)");
+        } else if (a == "--stopped")
+            o.stopped = true;
+        else if (a == "--controller")
+            o.controller = true;
+        else if (a == "--reply-delay-ms")
+            o.replyDelayMs = static_cast<int>(number());
+        else if (a == "--record")
+            o.record = value();
+        else if (a == "--tcp")
+            o.tcpPort = static_cast<int>(number());
+        else if (a == "--bind")
+            o.bind = value();
+        else if (a == "--link")
+            o.link = value();
+        else if (a == "--seed")
+            o.seed = static_cast<unsigned>(number());
+        else
+            die("unknown option " + a + " (see --help)");
     }
     return true;
 }
@@ -168,15 +182,14 @@ int listenTcp(const std::string& addr, int port, int& actual) {
 int main(int argc, char** argv) {
     Options o;
     parseArgs(argc, argv, o);
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = onSignal;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
     scalesim::SimConfig cfg;
-    cfg.format = scale::FrameFormat::from(scale::PortSetting::parse(o.setting), o.minus,
-                                          o.statbit, o.signbit);
+    cfg.format = scale::FrameFormat::from(scale::PortSetting::parse(o.setting), o.minus, o.statbit, o.signbit);
     cfg.trailer = o.trailer;
     cfg.rateHz = o.rate;
     cfg.weight = o.weight;
@@ -234,8 +247,8 @@ int main(int argc, char** argv) {
         auto now = clock::now();
         if (now >= nextFrame) {
             sendBytes(sim.tick(std::chrono::duration<double>(now - t0).count()));
-            nextFrame += std::chrono::duration_cast<clock::duration>(
-                std::chrono::duration<double>(sim.intervalSeconds()));
+            nextFrame +=
+                std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(sim.intervalSeconds()));
             if (nextFrame < now) nextFrame = now;  // fell behind: no burst to catch up
         }
         if (!pendingReply.empty() && now >= replyAt) {

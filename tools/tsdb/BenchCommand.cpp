@@ -34,8 +34,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using xbase::Value;
 
-const char* const kAllSteps[] = {"generate", "append", "index", "seek", "seek-shared", "walk",
-                                 "walk-shared", "shared-append", "shared-append-nosync", "eval", "pack"};
+const char* const kAllSteps[] = {"generate",    "append",        "index",
+                                 "seek",        "seek-shared",   "walk",
+                                 "walk-shared", "shared-append", "shared-append-nosync",
+                                 "eval",        "pack"};
 
 struct BenchError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -123,9 +125,7 @@ private:
     std::string idx1() const { return dir_ + "/wdata.ntx"; }
     std::string idx2() const { return dir_ + "/wdata2.ntx"; }
 
-    static double since(Clock::time_point t0) {
-        return std::chrono::duration<double>(Clock::now() - t0).count();
-    }
+    static double since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
     std::unique_ptr<store::Table> openWithIndexes(bool shared) {
         auto t = store::Table::open(table(), store::OpenMode{shared, false});
@@ -183,7 +183,8 @@ private:
         keys.reserve(std::size_t(count) * 26);
         BenchRandom r(1234567);
         for (int i = 0; i < count; ++i)
-            keys += benchDateKey(benchRecord(static_cast<std::uint64_t>(r.next(static_cast<std::int64_t>(n_))) + 1, n_));
+            keys +=
+                benchDateKey(benchRecord(static_cast<std::uint64_t>(r.next(static_cast<std::int64_t>(n_))) + 1, n_));
         auto t0 = Clock::now();
         auto t = openWithIndexes(shared);
         t->setOrder(2);
@@ -250,8 +251,8 @@ private:
         std::string first;
         auto t0 = Clock::now();
         store::Table& t = areas.use(table(), store::OpenMode{false, false});
-        xbase::Expression e = xbase::Expression::compile(
-            rt, "TRANSFORM(W1,'999,999')+' Kg.'+DTOC(DAYIN)+STR(ABS(W1-W2)/1000,10,3)");
+        xbase::Expression e =
+            xbase::Expression::compile(rt, "TRANSFORM(W1,'999,999')+' Kg.'+DTOC(DAYIN)+STR(ABS(W1-W2)/1000,10,3)");
         for (t.goTop(); !t.eof() && t.recno() <= limit; t.skip()) {
             xbase::Value v = e.eval();
             total += v.str().size();
@@ -260,8 +261,7 @@ private:
         }
         areas.closeAll();
         double s = since(t0);
-        if (first != " 29,339 Kg.01/01/2022     2.650")
-            throw BenchError("record 1 evaluated to '" + first + "'");
+        if (first != " 29,339 Kg.01/01/2022     2.650") throw BenchError("record 1 evaluated to '" + first + "'");
         if (total != seen * 31)
             throw BenchError("evaluated " + std::to_string(total) + " characters for " + std::to_string(seen) +
                              " records");

@@ -29,8 +29,7 @@ namespace {
 constexpr double kTwo31 = 2147483648.0;
 }
 
-BenchRandom::BenchRandom(std::uint64_t seed)
-    : s_(static_cast<double>((seed * 2654435761ULL) % (1ULL << 31))) {
+BenchRandom::BenchRandom(std::uint64_t seed) : s_(static_cast<double>((seed * 2654435761ULL) % (1ULL << 31))) {
     step();
     step();
 }

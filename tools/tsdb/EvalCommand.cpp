@@ -35,15 +35,13 @@ int runEval(const Args& args) {
                 const std::string& kv = args[++i];
                 std::size_t eq = kv.find('=');
                 if (eq == std::string::npos || eq == 0) {
-                    std::fprintf(stderr, "tsdb eval: %s needs NAME=VALUE, got '%s'\n", a.c_str(),
-                                 kv.c_str());
+                    std::fprintf(stderr, "tsdb eval: %s needs NAME=VALUE, got '%s'\n", a.c_str(), kv.c_str());
                     return 2;
                 }
                 std::string name = kv.substr(0, eq), value = kv.substr(eq + 1);
                 if (a == "--set") {
                     if (!rt.settings.apply(name, value)) {
-                        std::fprintf(stderr, "tsdb eval: unknown setting or value '%s'\n",
-                                     kv.c_str());
+                        std::fprintf(stderr, "tsdb eval: unknown setting or value '%s'\n", kv.c_str());
                         return 2;
                     }
                 } else {
@@ -58,8 +56,8 @@ int runEval(const Args& args) {
                 expr = a;
                 haveExpr = true;
             } else {
-                std::fprintf(stderr, "tsdb eval: unexpected argument '%s'\nusage: tsdb eval %s\n",
-                             a.c_str(), kEvalUsage);
+                std::fprintf(stderr, "tsdb eval: unexpected argument '%s'\nusage: tsdb eval %s\n", a.c_str(),
+                             kEvalUsage);
                 return 2;
             }
         }

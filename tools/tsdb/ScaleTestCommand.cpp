@@ -10,13 +10,13 @@
 #include <string>
 
 #include "Commands.h"
+#include "core/ConfigFile.h"
+#include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
 #include "ports/Profile.h"
 #include "ports/Sound.h"
 #include "scale/ReadingSession.h"
 #include "scale/ScaleSettings.h"
-#include "scale/SystemPortFactory.h"
-#include "shell/ConfigFile.h"
 
 namespace tsdb {
 
@@ -55,20 +55,18 @@ int runScaleTest(const Args& args) {
 
     ports::Profile profile(ini);
     std::map<std::string, std::string, std::less<>> vars;
-    for (auto& v : shell::readConfigFile(profile)) vars[v.variable] = v.text;
-    const scale::ScaleSettings settings = scale::ScaleSettings::fromVariables(
-        [&](std::string_view name) {
-            auto it = vars.find(name);
-            return it == vars.end() ? std::string() : it->second;
-        });
+    for (auto& v : core::readConfigFile(profile)) vars[v.variable] = v.text;
+    const scale::ScaleSettings settings = scale::ScaleSettings::fromVariables([&](std::string_view name) {
+        auto it = vars.find(name);
+        return it == vars.end() ? std::string() : it->second;
+    });
 
-    scale::SystemPortFactory ports(settings.devices);
+    platform::SystemPortFactory ports(settings.devices);
     ports::SystemClock clock;
     ports::RecordingSound sound;  // no beeps on the command line
     scale::ReadingSession session(settings, {ports, clock, sound});
     session.open(scaleChar);
-    if (session.asksForScale())
-        return usageError("\"Default\" asks the operator for the scale: give --scale 1-4 or +");
+    if (session.asksForScale()) return usageError("\"Default\" asks the operator for the scale: give --scale 1-4 or +");
     if (session.portFailed()) {
         std::printf("PORT ERROR\n");
         return 3;
@@ -80,11 +78,9 @@ int runScaleTest(const Args& args) {
             std::printf("SIGNAL LOST\n");
             return 2;
         }
-        std::printf("%lld\t%d\n", static_cast<long long>(session.weight()),
-                    static_cast<int>(session.state()));
+        std::printf("%lld\t%d\n", static_cast<long long>(session.weight()), static_cast<int>(session.state()));
         if (session.LEXIT()) {
-            std::printf("ACCEPTED\t%lld\t%d\n", static_cast<long long>(session.weight()),
-                        session.scaleNumber());
+            std::printf("ACCEPTED\t%lld\t%d\n", static_cast<long long>(session.weight()), session.scaleNumber());
             return 0;
         }
         std::fflush(stdout);

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "store/ExpressionKey.h"
 #include "store/IndexCheck.h"
 #include "store/KeyExpression.h"
+#include "store/RuntimeKeyCompiler.h"
 #include "store/Table.h"
 #include "xbase/Error.h"
 #include "xbase/Runtime.h"
@@ -39,7 +39,7 @@ std::unique_ptr<store::Table> openForReading(const std::string& path) {
 // system's settings (dates dd/mm/yyyy, epoch 1980).
 struct KeyLanguage {
     xbase::Runtime rt;
-    store::ExpressionKeyCompiler compiler{rt};
+    store::RuntimeKeyCompiler compiler{rt};
     KeyLanguage() {
         rt.settings.setDateFormat("dd/mm/yyyy");
         rt.settings.epoch = 1980;
@@ -61,8 +61,7 @@ int runInfo(const Args& args) {
         std::printf("header_length\t%u\n", h.headerLen);
         std::printf("record_length\t%u\n", h.recordLen);
         std::printf("fields\t%zu\n", h.fields.size());
-        for (const store::FieldDef& f : h.fields)
-            std::printf("%s\t%c\t%u\t%u\n", f.name.c_str(), f.type, f.len, f.dec);
+        for (const store::FieldDef& f : h.fields) std::printf("%s\t%c\t%u\t%u\n", f.name.c_str(), f.type, f.len, f.dec);
         return 0;
     } catch (const std::exception& e) {
         return fail(e);

@@ -9,14 +9,14 @@
 #include <deque>
 #include <string>
 
-#include "core/Context.h"
-#include "core/Launcher.h"
+#include <memory>
+#include "core/ContextBuilder.h"
+#include "core/Rights.h"
 #include "ports/Clock.h"
+#include "ports/Launcher.h"
+#include "ports/MemoryPort.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/MemoryPort.h"
-#include "shell/Rights.h"
-#include "shell/Startup.h"
 #include "weighing/WeighingSession.h"
 
 namespace {
@@ -38,13 +38,16 @@ int main(int argc, char** argv) {
     ports::RecordingUi ui;
     ports::SystemClock clock;
     ports::RecordingSound sound;
-    scale::MemoryPortFactory serial;
-    core::RecordingLauncher launcher;
-    core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
+    ports::MemoryPortFactory serial;
+    ports::RecordingLauncher launcher;
     try {
-        shell::readConfiguration(cx, ini, nullptr);
+        core::ContextSetup setup;
+        setup.config = ini;
+        std::unique_ptr<core::Context> context =
+            core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
+        core::Context& cx = *context;
         cx.setText("CUSER", "D" + tag);
-        cx.setText("CTRUSTEE", shell::allRights());
+        cx.setText("CTRUSTEE", core::allRights());
         FixedReader reader;
         weighing::WeighingPorts ports;
         ports.weights = &reader;
@@ -57,15 +60,18 @@ int main(int argc, char** argv) {
         for (int i = 0; i < n; ++i) {
             const std::string truck = tag + "-" + std::to_string(i);
             for (int pass = 1; pass <= 2; ++pass) {
-                s.PROADD(2);
+                s.PROADD(weighing::Step::WeighOut);
                 s.setFieldText(weighing::Field::Truck, truck);
                 s.fieldExit(weighing::Field::Truck);
-                if (s.step() != pass) {
-                    std::fprintf(stderr, "weigh-driver: %s step %d, expected %d\n", truck.c_str(), s.step(), pass);
+                if (static_cast<int>(s.step()) != pass) {
+                    std::fprintf(stderr, "weigh-driver: %s step %d, expected %d\n", truck.c_str(),
+                                 static_cast<int>(s.step()), pass);
                     return 1;
                 }
-                for (auto [f, code] : {std::pair{weighing::Field::Type, ""}, {weighing::Field::Company, ""},
-                                       {weighing::Field::Product, ""}, {weighing::Field::Subcon, ""}}) {
+                for (auto [f, code] : {std::pair{weighing::Field::Type, ""},
+                                       {weighing::Field::Company, ""},
+                                       {weighing::Field::Product, ""},
+                                       {weighing::Field::Subcon, ""}}) {
                     (void)code;
                     if (pass == 2) s.setField(f, xbase::Value::text("X"));
                 }
@@ -73,7 +79,7 @@ int main(int argc, char** argv) {
                 s.READW(pass);
                 bool saved = s.PROGETU();
                 // A save that cannot take a number keeps the entry: try again.
-                while (!saved && s.step() != 0) saved = s.PROGETU();
+                while (!saved && s.step() != weighing::Step::Browsing) saved = s.PROGETU();
                 if (saved)
                     ++(pass == 1 ? in : out);
                 else

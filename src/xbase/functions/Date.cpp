@@ -6,9 +6,7 @@ namespace xbase::fn {
 
 namespace {
 
-Value DATE(Runtime& rt, Args&) {
-    return Value::date(rt.clock().now().jdn);
-}
+Value DATE(Runtime& rt, Args&) { return Value::date(rt.clock().now().jdn); }
 
 Value DTOC(Runtime& rt, Args& a) {
     if (!a[0].isDate()) return argError(rt, a, 1118, "DTOC");
@@ -27,9 +25,7 @@ Value CTOD(Runtime& rt, Args& a) {
     return Value::date(ctod(a[0].str(), rt.settings.dateFormat(), rt.settings.epoch));
 }
 
-Value STOD(Runtime&, Args& a) {
-    return Value::date(a[0].isText() ? xbase::stod(a[0].str()) : 0);
-}
+Value STOD(Runtime&, Args& a) { return Value::date(a[0].isText() ? xbase::stod(a[0].str()) : 0); }
 
 // YEAR, MONTH, DAY and DOW: 0 for the empty date; widths 5 and 3 as the runtime gives.
 template <int Part>

@@ -12,14 +12,11 @@ namespace {
 Value TRANSFORM(Runtime& rt, Args& a) {
     const Value &v = a[0], &pic = a[1];
     if (v.isNil() || !(pic.isText() || pic.isNil())) return argError(rt, a, 1122, "TRANSFORM");
-    std::string r =
-        transform(v, pic.isText() ? std::string_view(pic.str()) : std::string_view(), rt.settings);
+    std::string r = transform(v, pic.isText() ? std::string_view(pic.str()) : std::string_view(), rt.settings);
     return Value::text(std::move(r));
 }
 
-Value VALTYPE(Runtime&, Args& a) {
-    return Value::text(std::string(1, a[0].typeLetter()));
-}
+Value VALTYPE(Runtime&, Args& a) { return Value::text(std::string(1, a[0].typeLetter())); }
 
 // TYPE("expr"): compiles and evaluates the text and gives its type letter: "U" for NIL or
 // an unknown name, "UE" for a text that does not compile or fails, "UI" when it calls a
@@ -51,14 +48,10 @@ Value EMPTY(Runtime&, Args& a) {
             for (char c : v.str())
                 if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return Value::logical(false);
             return Value::logical(true);
-        case Type::Number:
-            return Value::logical(v.num() == 0.0);
-        case Type::Date:
-            return Value::logical(v.jdn() == 0);
-        case Type::Logical:
-            return Value::logical(!v.logical());
-        case Type::Nil:
-            break;
+        case Type::Number: return Value::logical(v.num() == 0.0);
+        case Type::Date: return Value::logical(v.jdn() == 0);
+        case Type::Logical: return Value::logical(!v.logical());
+        case Type::Nil: break;
     }
     return Value::logical(true);
 }
@@ -73,14 +66,10 @@ Value DESCEND(Runtime& rt, Args& a) {
             for (char& c : s) c = static_cast<char>((256 - static_cast<unsigned char>(c)) & 0xFF);
             return Value::text(std::move(s));
         }
-        case Type::Number:
-            return makeDouble(-v.num(), rt.settings.decimals);
-        case Type::Date:
-            return Value::integer(5231808 - static_cast<std::int64_t>(v.jdn()));
-        case Type::Logical:
-            return Value::logical(!v.logical());
-        case Type::Nil:
-            break;
+        case Type::Number: return makeDouble(-v.num(), rt.settings.decimals);
+        case Type::Date: return Value::integer(5231808 - static_cast<std::int64_t>(v.jdn()));
+        case Type::Logical: return Value::logical(!v.logical());
+        case Type::Nil: break;
     }
     return Value();
 }
@@ -88,17 +77,12 @@ Value DESCEND(Runtime& rt, Args& a) {
 Value HB_VALTOSTR(Runtime& rt, Args& a) {
     const Value& v = a[0];
     switch (v.type()) {
-        case Type::Char:
-            return v;
+        case Type::Char: return v;
         case Type::Number:
-            return Value::text(rt.settings.fixed ? formatNumberFixed(v, rt.settings.decimals)
-                                                 : formatNumberDefault(v));
-        case Type::Date:
-            return Value::text(dtoc(v.jdn(), rt.settings.dateFormat()));
-        case Type::Logical:
-            return Value::text(v.logical() ? ".T." : ".F.");
-        case Type::Nil:
-            break;
+            return Value::text(rt.settings.fixed ? formatNumberFixed(v, rt.settings.decimals) : formatNumberDefault(v));
+        case Type::Date: return Value::text(dtoc(v.jdn(), rt.settings.dateFormat()));
+        case Type::Logical: return Value::text(v.logical() ? ".T." : ".F.");
+        case Type::Nil: break;
     }
     return Value::text("NIL");
 }

@@ -25,9 +25,8 @@ Value ROUND(Runtime& rt, Args& a) {
     if (n == 0 && v.isInteger()) return v;
     double r = roundHalfAway(v.num(), n);
     if (n > 0) return makeDouble(r, n);
-    return makeWhole(r, std::isfinite(r) && std::fabs(r) < 9.2e18
-                            ? defaultIntWidth(static_cast<std::int64_t>(r))
-                            : defaultDoubleWidth(r));
+    return makeWhole(r, std::isfinite(r) && std::fabs(r) < 9.2e18 ? defaultIntWidth(static_cast<std::int64_t>(r))
+                                                                  : defaultDoubleWidth(r));
 }
 
 Value ABS(Runtime& rt, Args& a) {
@@ -41,8 +40,7 @@ Value ABS(Runtime& rt, Args& a) {
 // the first one. Numbers, dates and logicals, both of the same type.
 Value pick(Runtime& rt, Args& a, bool max, int code, const char* name) {
     const Value &x = a[0], &y = a[1];
-    if (x.type() != y.type() || !(x.isNumber() || x.isDate() || x.isLogical()))
-        return argError(rt, a, code, name);
+    if (x.type() != y.type() || !(x.isNumber() || x.isDate() || x.isLogical())) return argError(rt, a, code, name);
     int order = 0;  // y against x
     if (x.isNumber() && x.isInteger() && y.isInteger())
         order = y.intValue() < x.intValue() ? -1 : y.intValue() > x.intValue() ? 1 : 0;
@@ -55,12 +53,8 @@ Value pick(Runtime& rt, Args& a, bool max, int code, const char* name) {
     return (max ? order > 0 : order < 0) ? y : x;
 }
 
-Value MAX(Runtime& rt, Args& a) {
-    return pick(rt, a, true, 1093, "MAX");
-}
-Value MIN(Runtime& rt, Args& a) {
-    return pick(rt, a, false, 1092, "MIN");
-}
+Value MAX(Runtime& rt, Args& a) { return pick(rt, a, true, 1093, "MAX"); }
+Value MIN(Runtime& rt, Args& a) { return pick(rt, a, false, 1092, "MIN"); }
 
 // MOD(x, y): the remainder with the sign of the divisor; by zero the error hook is asked,
 // and x itself is the result when it substitutes.

@@ -10,9 +10,7 @@ namespace xbase::fn {
 
 namespace {
 
-bool isWhite(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view leftTrimmed(std::string_view s) {
     std::size_t i = 0;
@@ -67,8 +65,7 @@ Value LEFT(Runtime& rt, Args& a) {
     double n = count(a[1]);
     if (n <= 0) return Value::text("");
     const std::string& s = a[0].str();
-    return Value::text(
-        s.substr(0, n < static_cast<double>(s.size()) ? static_cast<std::size_t>(n) : s.size()));
+    return Value::text(s.substr(0, n < static_cast<double>(s.size()) ? static_cast<std::size_t>(n) : s.size()));
 }
 
 Value RIGHT(Runtime&, Args& a) {
@@ -173,22 +170,16 @@ Value REPLICATE(Runtime& rt, Args& a) {
 // by the date format; anything else (logicals, NIL) gives nothing to pad.
 bool padText(Runtime& rt, const Value& v, std::string& out) {
     switch (v.type()) {
-        case Type::Char:
-            out = v.str();
-            return true;
+        case Type::Char: out = v.str(); return true;
         case Type::Number: {
-            std::string s = rt.settings.fixed ? formatNumberFixed(v, rt.settings.decimals)
-                                              : formatNumberDefault(v);
+            std::string s = rt.settings.fixed ? formatNumberFixed(v, rt.settings.decimals) : formatNumberDefault(v);
             std::size_t i = s.find_first_not_of(' ');
             out = i == std::string::npos ? std::string() : s.substr(i);
             return true;
         }
-        case Type::Date:
-            out = dtoc(v.jdn(), rt.settings.dateFormat());
-            return true;
+        case Type::Date: out = dtoc(v.jdn(), rt.settings.dateFormat()); return true;
         case Type::Logical:
-        case Type::Nil:
-            break;
+        case Type::Nil: break;
     }
     return false;
 }
@@ -218,15 +209,9 @@ Value pad(Runtime& rt, Args& a, Side side, const char* name) {
     return Value::text(std::move(r));
 }
 
-Value PADL(Runtime& rt, Args& a) {
-    return pad(rt, a, Side::Left, "PADL");
-}
-Value PADR(Runtime& rt, Args& a) {
-    return pad(rt, a, Side::Right, "PADR");
-}
-Value PADC(Runtime& rt, Args& a) {
-    return pad(rt, a, Side::Center, "PADC");
-}
+Value PADL(Runtime& rt, Args& a) { return pad(rt, a, Side::Left, "PADL"); }
+Value PADR(Runtime& rt, Args& a) { return pad(rt, a, Side::Right, "PADR"); }
+Value PADC(Runtime& rt, Args& a) { return pad(rt, a, Side::Center, "PADC"); }
 
 Value AT(Runtime& rt, Args& a) {
     if (!a[0].isText() || !a[1].isText()) return argError(rt, a, 1108, "AT");
@@ -281,8 +266,7 @@ Value STUFF(Runtime& rt, Args& a) {
     double del = count(a[2]);
     if (pos < 1 || pos > len) pos = len + 1;
     if (del < 0 || del > len - pos + 1) del = len - pos + 1;
-    if (!fits(rt, len - del + static_cast<double>(a[3].str().size())))
-        return overflow(rt, a, "STUFF");
+    if (!fits(rt, len - del + static_cast<double>(a[3].str().size()))) return overflow(rt, a, "STUFF");
     auto p = static_cast<std::size_t>(pos) - 1;
     std::string r = s.substr(0, p);
     r += a[3].str();
@@ -293,9 +277,8 @@ Value STUFF(Runtime& rt, Args& a) {
 Value CHR(Runtime& rt, Args& a) {
     if (!a[0].isNumber()) return argError(rt, a, 1104, "CHR");
     double d = a[0].num();
-    std::int64_t n = a[0].isInteger()
-                         ? a[0].intValue()
-                         : (d == d && d > -9e18 && d < 9e18 ? static_cast<std::int64_t>(d) : 0);
+    std::int64_t n =
+        a[0].isInteger() ? a[0].intValue() : (d == d && d > -9e18 && d < 9e18 ? static_cast<std::int64_t>(d) : 0);
     return Value::text(std::string(1, static_cast<char>(n & 0xFF)));
 }
 
@@ -309,18 +292,10 @@ template <bool (*Test)(char)>
 Value firstCharIs(Runtime&, Args& a) {
     return Value::logical(a[0].isText() && !a[0].str().empty() && Test(a[0].str()[0]));
 }
-bool digitTest(char c) {
-    return isDigit(c);
-}
-bool alphaTest(char c) {
-    return isAlpha(c);
-}
-bool upperTest(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool lowerTest(char c) {
-    return c >= 'a' && c <= 'z';
-}
+bool digitTest(char c) { return isDigit(c); }
+bool alphaTest(char c) { return isAlpha(c); }
+bool upperTest(char c) { return c >= 'A' && c <= 'Z'; }
+bool lowerTest(char c) { return c >= 'a' && c <= 'z'; }
 
 // Soft carriage returns (141, 10) become hard ones (13, 10).
 Value HARDCR(Runtime&, Args& a) {
@@ -344,8 +319,7 @@ Value MEMOTRAN(Runtime&, Args& a) {
     std::string r;
     r.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
-        if (i + 1 < s.size() && s[i + 1] == '\n' &&
-            (s[i] == '\r' || static_cast<unsigned char>(s[i]) == 141)) {
+        if (i + 1 < s.size() && s[i + 1] == '\n' && (s[i] == '\r' || static_cast<unsigned char>(s[i]) == 141)) {
             r += s[i] == '\r' ? hard : soft;
             ++i;
         } else {

@@ -16,9 +16,7 @@ inline Value argError(Runtime& rt, Args& a, int subCode, const char* name) {
 }
 
 // A text result of `size` bytes is allowed, or raises a string overflow.
-inline bool fits(Runtime& rt, double size) {
-    return size >= 0 && size <= static_cast<double>(rt.maxStringLength);
-}
+inline bool fits(Runtime& rt, double size) { return size >= 0 && size <= static_cast<double>(rt.maxStringLength); }
 
 inline Value overflow(Runtime& rt, Args& a, const char* name) {
     return rt.raise(stringOverflowError(1234, name, a.all()));

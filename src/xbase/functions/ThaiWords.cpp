@@ -133,8 +133,7 @@ Value TON(Runtime& rt, Args& a) {
     const Words& w = words();
     unsigned long long whole = 0;
     int kg = 0;
-    if (!splitAmount(a[0].num(), 3, whole, kg) || whole >= 1000000000000000000ULL)
-        return argError(rt, a, 3102, "TON");
+    if (!splitAmount(a[0].num(), 3, whole, kg) || whole >= 1000000000000000000ULL) return argError(rt, a, 3102, "TON");
     std::string out;
     if (a[0].num() < 0 && (whole != 0 || kg != 0)) out += w.minus;
     wholeNumber(out, whole, w.ton);
@@ -163,8 +162,7 @@ Value BCYEAR(Runtime& rt, Args& a) {
     char day[16], year[16];
     std::snprintf(day, sizeof day, "%02d", d.day);
     std::snprintf(year, sizeof year, "%04d", d.year + 543);
-    return Value::text(w.dayPrefix + "  " + day + "  " + w.month[d.month - 1] + "  " +
-                       w.buddhistEra + year);
+    return Value::text(w.dayPrefix + "  " + day + "  " + w.month[d.month - 1] + "  " + w.buddhistEra + year);
 }
 
 // Hours: the value of the first two characters; minutes: of the two after "hh:" (for the
@@ -177,8 +175,7 @@ int minutesOfDay(const std::string& t) {
 }
 
 Value TIME2TIME(Runtime& rt, Args& a) {
-    if (!a[0].isDate() || !a[1].isText() || !a[2].isDate() || !a[3].isText())
-        return argError(rt, a, 3105, "TIME2TIME");
+    if (!a[0].isDate() || !a[1].isText() || !a[2].isDate() || !a[3].isText()) return argError(rt, a, 3105, "TIME2TIME");
     std::int64_t days = static_cast<std::int64_t>(a[2].jdn()) - a[0].jdn();
     std::int64_t r = days * 1440 + minutesOfDay(a[3].str()) - minutesOfDay(a[1].str());
     return Value::integer(r);

@@ -3,20 +3,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "xbase/Dates.h"
 #include "xbase/Numbers.h"
 #include "xbase/functions/Support.h"
 
 namespace xbase::fn {
 
 namespace {
-
-std::string hms(long long secs) {
-    secs %= 86400;
-    if (secs < 0) secs += 86400;
-    char b[16];
-    std::snprintf(b, sizeof b, "%02lld:%02lld:%02lld", secs / 3600, secs / 60 % 60, secs % 60);
-    return b;
-}
 
 long long secondsOf(const std::string& t) {
     auto part = [&](std::size_t at) {
@@ -25,21 +18,17 @@ long long secondsOf(const std::string& t) {
     return part(0) * 3600 + part(3) * 60 + part(6);
 }
 
-Value TIME(Runtime& rt, Args&) {
-    return Value::text(hms(static_cast<long long>(rt.clock().now().secondsOfDay)));
-}
+Value TIME(Runtime& rt, Args&) { return Value::text(clockTime(rt.clock().now().secondsOfDay)); }
 
 Value SECONDS(Runtime& rt, Args&) {
     double s = std::floor(rt.clock().now().secondsOfDay * 100.0 + 0.5) / 100.0;
     return makeDouble(s, 2);
 }
 
-Value SECS(Runtime&, Args& a) {
-    return Value::integer(a[0].isText() ? secondsOf(a[0].str()) : 0);
-}
+Value SECS(Runtime&, Args& a) { return Value::integer(a[0].isText() ? secondsOf(a[0].str()) : 0); }
 
 Value TSTRING(Runtime&, Args& a) {
-    return Value::text(hms(a[0].isNumber() ? static_cast<long long>(count(a[0])) : 0));
+    return Value::text(clockTime(a[0].isNumber() ? static_cast<double>(static_cast<long long>(count(a[0]))) : 0));
 }
 
 Value ELAPTIME(Runtime&, Args& a) {
@@ -47,7 +36,7 @@ Value ELAPTIME(Runtime&, Args& a) {
     long long to = a[1].isText() ? secondsOf(a[1].str()) : 0;
     long long d = to - from;
     if (d < 0) d += 86400;
-    return Value::text(hms(d));
+    return Value::text(clockTime(static_cast<double>(d)));
 }
 
 // "hh:mm:ss" in twelve-hour form: " 8:23:45 pm".

@@ -1,0 +1,86 @@
+#include "app/CommandLine.h"
+
+#include <cstddef>
+
+namespace app {
+
+namespace {
+
+struct OptionSpec {
+    const char* name;
+    int minValues;
+    int maxValues;  // values are taken while they do not start with "--"
+    bool action;
+};
+
+// Every option the program knows.
+constexpr OptionSpec kOptions[] = {
+    {"--help", 0, 0, true},  {"-h", 0, 0, true},     {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
+    {"--demo", 0, 0, false}, {"--pdf", 1, 1, false}, {"--x", 0, 0, false},       {"--user", 1, 1, false},
+};
+
+const OptionSpec* specOf(const std::string& arg) {
+    for (const OptionSpec& o : kOptions)
+        if (arg == o.name) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string CommandLine::value(const std::string& option) const {
+    auto it = options.find(option);
+    return it == options.end() || it->second.empty() ? std::string() : it->second.back();
+}
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    CommandLine c;
+    for (std::size_t i = 0; i < args.size() && c.error.empty(); ++i) {
+        const std::string& a = args[i];
+        const OptionSpec* spec = specOf(a);
+        if (!spec) {
+            if (a.size() > 1 && a[0] == '-')
+                c.error = "unknown option " + a;
+            else if (!c.config.empty())
+                c.error = "unexpected argument " + a;
+            else
+                c.config = a;
+            continue;
+        }
+        std::vector<std::string> values;
+        for (int n = 0; n < spec->maxValues && i + 1 < args.size(); ++n) {
+            const std::string& next = args[i + 1];
+            if (next.rfind("--", 0) == 0) break;
+            values.push_back(next);
+            ++i;
+        }
+        if (static_cast<int>(values.size()) < spec->minValues) {
+            c.error = a + " needs " + std::to_string(spec->minValues) + (spec->minValues == 1 ? " value" : " values");
+            break;
+        }
+        if (spec->action) {
+            if (a == "-h") {
+                c.action = "--help";
+            } else if (!c.action.empty() && c.action != a) {
+                c.error = "choose one of " + c.action + " and " + a;
+                break;
+            } else {
+                c.action = a;
+            }
+            c.values = std::move(values);
+        } else {
+            auto& into = c.options[a];
+            into.insert(into.end(), values.begin(), values.end());
+        }
+    }
+    return c;
+}
+
+const char* usageText() {
+    return "usage: truckscale [CONFIG]              start on CONFIG (default TRUCK.INI here;\n"
+           "                                        \".ini\" is added to a name without a dot)\n"
+           "       truckscale --new-site DIR [--demo]  create a site in DIR\n"
+           "       truckscale [CONFIG] --ticket TICKET1 --pdf OUT.pdf [--x] [--user CODE]\n"
+           "                                        print a ticket to a PDF file\n";
+}
+
+}  // namespace app

@@ -1,0 +1,68 @@
+#include "app/CommandUser.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "core/Login.h"
+#include "core/Rights.h"
+
+namespace app {
+
+namespace {
+
+// The password typed on the terminal without echo; nothing when there is no terminal.
+std::optional<std::string> askPassword(const std::string& user) {
+    if (!::isatty(STDIN_FILENO)) return std::nullopt;
+    std::fprintf(stderr, "Password for %s: ", user.c_str());
+    std::fflush(stderr);
+    termios old{};
+    const bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
+    if (quiet) {
+        termios noEcho = old;
+        noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
+    }
+    std::string typed;
+    std::getline(std::cin, typed);
+    if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::fputc('\n', stderr);
+    return typed;
+}
+
+}  // namespace
+
+bool logInCommandUser(core::Context& cx, const CommandLine& line) {
+    const std::string user = line.value("--user");
+    if (user.empty()) {
+        std::fprintf(stderr, "truckscale: --user CODE is required; the password comes from %s or the terminal\n",
+                     kPasswordVariable);
+        return false;
+    }
+    std::optional<std::string> password;
+    if (const char* p = std::getenv(kPasswordVariable))
+        password = std::string(p);
+    else
+        password = askPassword(user);
+    if (!password) {
+        std::fprintf(stderr, "truckscale: no password for %s: set %s or run on a terminal\n", user.c_str(),
+                     kPasswordVariable);
+        return false;
+    }
+    if (core::USERCHK(cx, core::entryField(user), core::entryField(*password))) return true;
+    std::fprintf(stderr, "%s\n", std::string(core::kIncorrectLogin).c_str());
+    return false;
+}
+
+bool commandRight(core::Context& cx, int position) {
+    if (core::hasRight(cx.text("CTRUSTEE"), position)) return true;
+    std::fprintf(stderr, "YOU HAVE NO AUTHORITY !\n");
+    return false;
+}
+
+}  // namespace app

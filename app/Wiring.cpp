@@ -1,0 +1,43 @@
+#include "app/Wiring.h"
+
+#include <QPointer>
+
+#include "codes/CodeTableScreens.h"
+#include "codes/CodeTables.h"
+#include "shell/UserDialogs.h"
+#include "ticket/PrintingCommands.h"
+#include "weighing/Process.h"
+
+namespace app {
+
+using shell::Command;
+
+void installScreens(shell::MainSession& session, QWidget* window, ScreenState& state) {
+    QPointer<QWidget> over(window);
+    session.install(Command::Weighing,
+                    [over, &state](core::Context& cx) { weighing::PROCESS(cx, over.data(), &state.ticketPrinter); });
+    // The CODE TABLE items open the code table browser; its user editor offers the
+    // password and rights dialogs.
+    const std::pair<Command, codes::TableNo> tables[] = {
+        {Command::CompanyTable, codes::kCompanyTable}, {Command::ProductTable, codes::kProductTable},
+        {Command::TypeTable, codes::kCartypeTable},    {Command::TruckTable, codes::kTruckTable},
+        {Command::FifthTable, codes::kFifthTable},     {Command::ReportTable, codes::kReportTable},
+        {Command::UserTable, codes::kUserTable}};
+    for (const auto& [c, table] : tables) {
+        session.install(c, [over, table](core::Context& cx) {
+            codes::runCodeTable(
+                cx, over.data(), table, [&cx](QWidget* p) { shell::PASSUSER(cx, p); },
+                [&cx](QWidget* p) { shell::TRUSUSER(cx, p); });
+        });
+    }
+    for (Command c : {Command::ReportFont1, Command::ReportFont2, Command::ReportFont3, Command::TicketFont1,
+                      Command::TicketFont2, Command::TicketFont3}) {
+        const int slot = shell::fontSlotOf(c);
+        session.install(c, [over, slot](core::Context& cx) { ticket::runFontSelection(cx, slot, over.data()); });
+    }
+    session.install(Command::Printer, [over, &state](core::Context& cx) {
+        ticket::runPrinterSetup(cx, state.printerChoices, over.data());
+    });
+}
+
+}  // namespace app

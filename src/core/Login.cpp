@@ -1,0 +1,72 @@
+#include "core/Login.h"
+
+#include "core/Scramble.h"
+#include "ports/Paths.h"
+#include "store/TableHelpers.h"
+#include "xbase/Text.h"
+
+namespace core {
+
+using xbase::Value;
+
+std::string entryField(std::string_view typed) {
+    std::string s = xbase::upperAscii(typed.substr(0, 6));
+    s.resize(6, ' ');
+    return s;
+}
+
+bool USERCHK(core::Context& cx, std::string_view code, std::string_view password) {
+    TS_PROCEDURE(cx.procedures(), "USERCHK");
+    auto clear = [&cx] {
+        for (const char* v : {"CUSER", "CSTAFF", "CTRUSTEE"}) cx.setText(v, "");
+    };
+    store::HelperContext hc = cx.helpers();
+    if (!store::OPEN(hc, cx.text("CDRV1"), "Userlist", "code", false, "Userlist", "Userlist")) {
+        clear();
+        return false;
+    }
+    const int area = cx.areas().selected();
+    store::Table& t = cx.areas().current();
+    std::string code6(code.substr(0, 6)), pw6(password.substr(0, 6));
+    code6.resize(6, ' ');
+    pw6.resize(6, ' ');
+    bool ok = false;
+    if (t.seek(Value::text(code6)) && !t.eof()) {
+        int passField = t.fieldIndex("PASS_W");
+        std::string stored(t.raw(passField));
+        if (ENCRYPT(pw6) == stored) {
+            cx.rt().set("CUSER", t.get("CODE"));
+            cx.rt().set("CSTAFF", t.get("NAME"));
+            cx.rt().set("CTRUSTEE", t.get("TRUSTEE"));
+            ok = true;
+        }
+    }
+    cx.areas().close(area);
+    if (!ok) clear();
+    return ok;
+}
+
+LoginSession::LoginSession(core::Context& cx) : cx_(cx) { cx_.setText("CUSER", ""); }
+
+void LoginSession::shown() { cx_.TSOUND(1); }
+
+bool LoginSession::ok(std::string_view code, std::string_view password) {
+    TS_PROCEDURE(cx_.procedures(), "PASSENTRY");
+    if (USERCHK(cx_, entryField(code), entryField(password))) return true;
+    cx_.ui.message(kLoginTitle, kIncorrectLogin, ports::MsgKind::Info);
+    return false;
+}
+
+bool LoginSession::finish() {
+    bool in = !cx_.text("CUSER").empty();
+    if (in && cx_.text("CSOUND") == "Y") {
+        std::string folder = cx_.text("CDRV1");
+        if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+        std::string loop = ports::resolvePath(folder + "sounds\\loop1.wav");
+        if (ports::pathExists(loop)) cx_.sound.playFile(loop, false);
+    }
+    cx_.areas().closeAll();
+    return in;
+}
+
+}  // namespace core

@@ -1,0 +1,42 @@
+#pragma once
+// Log-in against the user table: USERCHK checks a code and a password and sets CUSER,
+// CSTAFF and CTRUSTEE; the log-in session (PASSENTRY without its dialog) plays the
+// dialog's sounds, tells the operator about a wrong entry and closes the tables at the
+// end.
+#include <string>
+#include <string_view>
+
+#include "core/Context.h"
+
+namespace core {
+
+inline constexpr std::string_view kLoginTitle = "  APPLICATION LOGIN";
+inline constexpr std::string_view kIncorrectLogin = "INCORRECT USER AND PASSWORD !";
+
+// A code or password field as the log-in uses it: ASCII letters to upper case (as the
+// fields do while typing), cut or blank-padded to 6 characters.
+std::string entryField(std::string_view typed);
+
+// Opens Userlist (shared, through OPEN), seeks the code (blank-padded to 6 characters,
+// exact) and compares
+// ENCRYPT(password) with PASS_W byte for byte. On success sets CUSER, CSTAFF and
+// CTRUSTEE from the record; otherwise clears all three to "". Closes the table.
+bool USERCHK(core::Context& cx, std::string_view code, std::string_view password);
+
+class LoginSession {
+public:
+    explicit LoginSession(core::Context& cx);
+    // The dialog has first shown: sound 1.
+    void shown();
+    // OK with the two fields as typed: true when the user is logged in (the dialog
+    // closes); otherwise the operator is told and may try again.
+    bool ok(std::string_view code, std::string_view password);
+    // After the dialog, however it ended: true when a user is logged in (then the
+    // sound loop1.wav starts in the background). Closes all tables.
+    bool finish();
+
+private:
+    core::Context& cx_;
+};
+
+}  // namespace core

@@ -1,0 +1,67 @@
+#pragma once
+// What an edit field's picture allows, without the widget: the pictures the system's
+// forms use on text and number fields, applied as the operator types.
+//
+//   "@!"               text, letters turned to upper case, up to the field's width
+//   "!"                one character, upper case (a template: one place per character)
+//   "9", "999999"      digits (a text field keeps them as text; blanks are allowed)
+//   "99,999.999"       a number with that many digits before and after the point; the
+//   "999,999.99"       commas are shown, never typed (TRANSFORM draws them)
+//   ""                 text up to the field's width; numbers as the field holds them
+//
+// Template places: 9 and # a digit, ! any character upper-cased, A a letter, N a letter
+// or digit, X any character; any other template character is taken as X. Blanks are
+// always allowed, as xBase fields allow them: an empty field is a valid state.
+//
+// A number never takes more digits before the point than the field can store (an N10.3
+// field: six), whatever the picture says, so what the operator types always fits.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "xbase/Settings.h"
+#include "xbase/Value.h"
+
+namespace ui {
+
+class PictureRules {
+public:
+    // `type` is the field's type letter ('C' text, 'N' number; others are shown only).
+    PictureRules(std::string_view picture, char type, int width, int decimals);
+
+    bool numeric() const { return type_ == 'N'; }
+    // Characters the operator may type.
+    int maxChars() const { return maxChars_; }
+    // Digits before and after the point a number may take.
+    int intDigits() const { return intDigits_; }
+    int decimals() const { return decimals_; }
+
+    // The typed text as the picture lets it stand: letters upper-cased where the picture
+    // says so, or nothing when a character is not allowed where it is or the text is too
+    // long. Numbers may stand half-typed ("", "-", "12.").
+    std::optional<std::string> accept(std::string_view typed) const;
+
+    // What the field shows when the operator is not in it: numbers through the picture
+    // (TRANSFORM), texts without trailing blanks.
+    std::string display(const xbase::Value& v) const;
+    // What the field holds while the operator edits it: numbers plain ("1234.5"), without
+    // the picture's separators.
+    std::string editText(const xbase::Value& v) const;
+    // The edited text back as a value of the field's type (numbers with the field's
+    // width and decimals; an empty number is 0).
+    xbase::Value value(std::string_view text) const;
+
+private:
+    char type_;
+    int width_;
+    int fieldDec_;
+    bool upperAll_ = false;
+    std::string template_;
+    int maxChars_ = 0;
+    int intDigits_ = 0;
+    int decimals_ = 0;
+    std::string transformPicture_;
+    xbase::Settings settings_;
+};
+
+}  // namespace ui
