@@ -1,5 +1,7 @@
 #include "platform/SystemPortFactory.h"
 
+#include "platform/ListenPort.h"
+
 #include <cctype>
 
 #include "platform/DevicePort.h"
@@ -19,6 +21,7 @@ std::unique_ptr<ports::SerialPort> SystemPortFactory::open(std::string_view name
     std::string dev = deviceOf(name);
     if (dev.empty()) return nullptr;
     if (dev.rfind("tcp://", 0) == 0) return TcpPort::open(dev);
+    if (dev.rfind(kListenScheme, 0) == 0) return ListenPort::open(dev);
     return DevicePort::open(dev);
 }
 

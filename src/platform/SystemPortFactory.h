@@ -1,7 +1,8 @@
 #pragma once
 // The ports of this workstation: "COM1".."COM4" lead to the devices configured for them
 // ([Ports] of TRUCK.INI, /dev/ttyS0../dev/ttyS3 by default); a device written
-// "tcp://host:port" is reached over the network. Any other name is taken as a device path
+// "tcp://host:port" is reached over the network, and one written "tcp-listen://address:port"
+// waits there for a caller (a link host). Any other name is taken as a device path
 // or network address itself.
 #include <array>
 #include <string>

@@ -1,0 +1,225 @@
+#include "link/HostSession.h"
+
+#include <algorithm>
+
+#include "core/Rights.h"
+#include "core/Scramble.h"
+#include "link/LinkTexts.h"
+#include "link/ModemPort.h"
+#include "link/RecordLayout.h"
+#include "link/RecordLine.h"
+#include "store/TableHelpers.h"
+#include "xbase/Dates.h"
+#include "xbase/Text.h"
+
+namespace datalink {
+
+namespace {
+
+constexpr double kRingRead = 1;      // a tick's look for "RING"
+constexpr double kConnectWait = 60;  // after "ATA", for "CONNECT"
+constexpr double kLineRead = 50;     // each read while connecting, and the request
+constexpr double kAckRead = 5;       // each wait for "OK"
+constexpr int kAttempts = 5;         // sends of one record line
+constexpr const char* kHostAlias = "REMOTE";
+
+double secondsSince(ports::Clock& clock, std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double>(clock.monotonic() - t).count();
+}
+
+}  // namespace
+
+HostSession::HostSession(core::Context& cx, ports::PortFactory& ports) : cx_(cx), ports_(ports), reader_(cx.clock) {
+    // A caller that hangs up or a connection that breaks ends the call at once instead of
+    // after the time-outs.
+    reader_.gone = [this] {
+        if (!lost_ && lineGone(port_.get())) lost_ = true;
+        return lost_;
+    };
+}
+
+HostSession::~HostSession() { scale::CLOSECOMM(port_); }
+
+void HostSession::setStatus(std::string_view text) {
+    status_ = text;
+    if (onStatus) onStatus(status_);
+}
+
+void HostSession::send(std::string_view text) { scale::WRITECOMM(port_.get(), text); }
+
+void HostSession::sendStatusLine(std::string_view text) { send(std::string(text) + "\r\n"); }
+
+std::string HostSession::GETCLIENT(double timeout, std::string_view terminator) {
+    return reader_.GETCLIENT(port_.get(), timeout, terminator);
+}
+
+bool HostSession::start() {
+    TS_PROCEDURE(cx_.procedures(), "FSERVER");
+    cx_.areas().closeAll();
+    const std::string name = modemPortName(cx_);
+    port_ = openModemPort(ports_, name);
+    if (!port_) {
+        cx_.ui.message(kHostingTitle, openErrorText(name), ports::MsgKind::Info);
+        return false;
+    }
+    send("ATS0=0\r");
+    setStatus(kWaitingFirst);
+    return true;
+}
+
+void HostSession::CREATETM() {
+    timerOn_ = true;
+    timerFrom_ = cx_.clock.monotonic();
+}
+
+bool HostSession::timerDue() { return timerOn_ && secondsSince(cx_.clock, timerFrom_) * 1000 >= kTimerMs; }
+
+void HostSession::stop() {
+    timerOn_ = false;
+    scale::CLOSECOMM(port_);
+    cx_.areas().closeAll();
+}
+
+bool HostSession::FSERVER(const std::atomic<bool>& interrupted) {
+    if (!start()) return false;
+    CREATETM();
+    while (!interrupted.load()) {
+        if (timerDue())
+            TRANCHK();
+        else
+            cx_.clock.sleepMs(20);
+    }
+    stop();
+    return true;
+}
+
+void HostSession::TRANCHK() {
+    TS_PROCEDURE(cx_.procedures(), "TRANCHK");
+    timerOn_ = false;
+    sent_ = 0;
+    // What the last call left in the error flags is over (a listening port takes its
+    // next caller once this has been read).
+    lineGone(port_.get());
+    lost_ = false;
+    if (containsAny(GETCLIENT(kRingRead), {"RING"})) answer();
+    setStatus(kWaitingAgain);
+    cx_.areas().closeAll();
+    CREATETM();
+}
+
+void HostSession::answer() {
+    setStatus(kCommunication);
+    send("ATA\r");
+    const auto from = cx_.clock.monotonic();
+    std::string last;
+    for (double left = kConnectWait; left > 0; left = kConnectWait - secondsSince(cx_.clock, from)) {
+        last = GETCLIENT(std::min(kLineRead, left));
+        if (containsAny(last, {"CONNECT", "DELAY", "BUSY", "NO CARR"})) break;
+        if (lost_) break;
+    }
+    if (containsAny(last, {"CONNECT"})) serve();
+}
+
+void HostSession::serve() {
+    ++calls_;
+    setStatus(kConnection);
+    const std::string line = GETCLIENT(kLineRead);
+    bool failed = false;
+    Request r;
+    if (!requestLongEnough(line)) {
+        sendStatusLine(kReadError);
+        failed = true;
+    } else {
+        r = parseRequestLine(line);
+        if (!callerMayPull(r)) {
+            sendStatusLine(kIncorrectPassword);
+            failed = true;
+        }
+    }
+    cx_.areas().closeAll();
+    try {
+        for (int type = kFirstType; type <= kLastType && !failed; ++type)
+            if (r.wants(type) && !sendDataSet(layoutOf(type), r)) failed = true;
+    } catch (const std::exception& e) {
+        // A damaged or unreadable table: the caller is told the pull did not complete.
+        failed = true;
+        cx_.areas().closeAll();
+        if (onError) onError(e);
+    }
+    // Nobody is left to read a closing line on a line that is gone; the next caller on
+    // it must not find one.
+    if (!lost_) sendStatusLine(failed ? kIncompleted : kCompleted);
+    if (!failed) ++completed_;
+}
+
+bool HostSession::callerMayPull(const Request& r) {
+    store::HelperContext hc = cx_.helpers();
+    const RecordLayout& users = layoutOf(8);
+    bool ok = false;
+    try {
+        if (!store::OPEN(hc, cx_.text("CDRV1"), std::string(users.table), std::string(users.indexKey), false,
+                         std::string(users.title), std::string(users.indexFile), kHostAlias))
+            return false;
+        store::Table& t = cx_.areas().current();
+        // A user marked deleted no longer exists for a caller.
+        if (t.seekKey(r.user) && !t.deleted()) {
+            const int pass = t.fieldIndex("PASS_W");
+            const int rights = t.fieldIndex("TRUSTEE");
+            ok = pass >= 0 && rights >= 0 && core::ENCRYPT(r.password) == t.raw(pass) &&
+                 core::hasRight(t.raw(rights), core::kRightModemHosting);
+        }
+    } catch (const std::exception& e) {
+        // A user table that cannot be read is one that is not available.
+        ok = false;
+        if (onError) onError(e);
+    }
+    cx_.areas().closeAll();
+    return ok;
+}
+
+bool HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
+    store::HelperContext hc = cx_.helpers();
+    // A table that cannot be opened is skipped; the opening has told the operator.
+    if (!store::OPEN(hc, cx_.text(std::string(layout.folder)), std::string(layout.table), std::string(layout.indexKey),
+                     false, std::string(layout.title), std::string(layout.indexFile), kHostAlias))
+        return true;
+    store::Table& t = cx_.areas().current();
+    int dateField = -1;
+    if (layout.type == 1 || layout.type == 2) {
+        dateField = t.fieldIndex(layout.type == 1 ? "DAYIN" : "DATE");
+        t.seekKey(xbase::dtos(r.first), true);
+    } else {
+        t.goTop();
+    }
+    const std::string user = xbase::trimTrailing(r.user);
+    bool ok = true;
+    for (; !t.eof(); t.skip(1)) {
+        if (dateField >= 0 && t.get(dateField).jdn() > r.last) break;
+        if (t.deleted()) continue;
+        if (!SERVCLIENT(user, layout, t)) {
+            ok = false;
+            break;
+        }
+    }
+    cx_.areas().closeAll();
+    return ok;
+}
+
+bool HostSession::SERVCLIENT(const std::string& user, const RecordLayout& layout, store::Table& table) {
+    TS_PROCEDURE(cx_.procedures(), "SERVCLIENT");
+    const std::string line = buildRecordLine(layout, table);
+    ++sent_;
+    setStatus("TRANSFER " + std::string(xbase::trimBlanks(user)) + ":" + typeText(layout.type) + "-" +
+              std::to_string(sent_));
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        // What waits unread is old (an acknowledgement that came after its time-out):
+        // it must not be taken for this line's.
+        reader_.discard(port_.get());
+        send(line);
+        if (GETCLIENT(kAckRead).find("OK") != std::string::npos) return true;
+        if (lost_) return false;
+    }
+    return false;
+}
+
+}  // namespace datalink

@@ -1,0 +1,101 @@
+#pragma once
+// The host of the site link (FSERVER), without its dialog: it opens the modem port,
+// switches the modem's automatic answer off, and at each timer tick (TRANCHK) answers a
+// ringing line, checks the caller's user code, password and right 7, and sends the
+// requested data sets one checksummed record line at a time (SERVCLIENT), each waiting
+// for the caller's "OK". The host only reads its tables: it never writes to them.
+//
+// The dialog shows status() (and listens to onStatus), calls start() when it opens,
+// CREATETM() once shown, TRANCHK() whenever timerDue(), and stop() when it closes. A
+// command line calls FSERVER(interrupted), which does all of that until interrupted.
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include "core/Context.h"
+#include "link/LineReader.h"
+#include "link/RequestLine.h"
+#include "scale/CommApi.h"
+
+namespace store {
+class Table;
+}
+
+namespace datalink {
+
+struct RecordLayout;
+
+class HostSession {
+public:
+    static constexpr int kTimerMs = 2000;  // the tick interval (CREATETM)
+
+    HostSession(core::Context& cx, ports::PortFactory& ports);
+    ~HostSession();
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // FSERVER steps 1-2: closes all tables, opens and configures the modem port and sends
+    // "ATS0=0"; status "WAITING FOR CLIENT...". False, after "COM:COMn OPEN ERROR !"
+    // titled "  MODEM HOSTING", when the port cannot be opened or configured.
+    bool start();
+    // CREATETM: starts the 2-second timer.
+    void CREATETM();
+    // The timer runs and its interval has passed since it was (re)started.
+    bool timerDue();
+    // TRANCHK: one tick. The timer stops for its duration, which is a whole connection
+    // when a call comes in, and restarts at its end.
+    void TRANCHK();
+    // FSERVER step 4: closes the port and all tables.
+    void stop();
+
+    // The whole of hosting for a command line: start(), then a tick every 2 seconds until
+    // `interrupted` is set (checked between ticks), then stop(). False when the port
+    // could not be opened.
+    bool FSERVER(const std::atomic<bool>& interrupted);
+
+    const std::string& status() const { return status_; }
+    // Called with each new status text.
+    std::function<void(const std::string&)> onStatus;
+    // Called when a table operation failed during a connection (a damaged file, a full
+    // disk); the connection has then ended "<< INCOMPLETED >>" and hosting goes on.
+    std::function<void(const std::exception&)> onError;
+
+    // Records sent in the current (or last) connection.
+    int recordsSent() const { return sent_; }
+    // Connections answered so far, and how many of them ended "<< COMPLETED >>".
+    int callsAnswered() const { return calls_; }
+    int callsCompleted() const { return completed_; }
+
+    // SERVCLIENT: sends the current record of `table` as a line of `layout` and waits for
+    // the acknowledgement, up to 5 attempts of 5 seconds each; true when acknowledged.
+    bool SERVCLIENT(const std::string& user, const RecordLayout& layout, store::Table& table);
+    // GETCLIENT on the open port.
+    std::string GETCLIENT(double timeout = 5, std::string_view terminator = "\r\n");
+
+private:
+    void setStatus(std::string_view text);
+    void send(std::string_view text);
+    void sendStatusLine(std::string_view text);
+    // Steps 3-8 of a tick once the line rang: answer, wait for the connection, serve it.
+    void answer();
+    void serve();
+    bool callerMayPull(const Request& r);
+    // Sends one data set; false when a record was not acknowledged.
+    bool sendDataSet(const RecordLayout& layout, const Request& r);
+
+    core::Context& cx_;
+    ports::PortFactory& ports_;
+    scale::PortHandle port_;
+    HostLineReader reader_;
+    std::string status_;
+    int sent_ = 0;
+    bool lost_ = false;  // the port reported the line gone during this tick
+    int calls_ = 0;
+    int completed_ = 0;
+    bool timerOn_ = false;
+    std::chrono::steady_clock::time_point timerFrom_{};
+};
+
+}  // namespace datalink

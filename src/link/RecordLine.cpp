@@ -1,0 +1,148 @@
+#include "link/RecordLine.h"
+
+#include <cstdio>
+
+#include "store/Table.h"
+#include "xbase/Dates.h"
+#include "xbase/Numbers.h"
+#include "xbase/Text.h"
+
+namespace datalink {
+
+namespace {
+
+constexpr std::string_view kDateFormat = "dd/mm/yyyy";
+
+std::string_view columnOf(std::string_view line, const Column& c) {
+    return line.substr(static_cast<std::size_t>(c.start - 1), static_cast<std::size_t>(c.width));
+}
+
+bool allAsterisks(std::string_view s) {
+    s = xbase::trimBlanks(s);
+    if (s.empty()) return false;
+    for (char ch : s)
+        if (ch != '*') return false;
+    return true;
+}
+
+}  // namespace
+
+long lineChecksum(std::string_view text) {
+    long sum = 0;
+    for (char c : text) sum += static_cast<unsigned char>(c);
+    return sum;
+}
+
+std::string typeText(int type) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%*d", kTypeWidth, type);
+    return buf;
+}
+
+void finishLine(std::string& body) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%*ld", kChecksumWidth, lineChecksum(body));
+    body += buf;
+    body += kLineEnd;
+}
+
+bool checksumHolds(std::string_view text) {
+    constexpr std::size_t kTail = kChecksumWidth + kLineEnd.size();
+    std::string_view body = text.size() > kTail ? text.substr(0, text.size() - kTail) : std::string_view();
+    std::string_view tail = text.substr(body.size());
+    // The number is read as the runtime's VAL reads it: blanks, digits, the rest ignored.
+    return static_cast<double>(lineChecksum(body)) == xbase::textToNumber(tail);
+}
+
+int recordType(std::string_view line) {
+    std::string_view head = xbase::trimBlanks(line.substr(0, kTypeWidth));
+    if (head.empty()) return 0;
+    int n = 0;
+    for (char c : head) {
+        if (!xbase::isDigit(c)) return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+void appendTextColumn(std::string& out, std::string_view stored, int width) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    out.append(stored.substr(0, w));
+    if (stored.size() < w) out.append(w - stored.size(), ' ');
+}
+
+void appendNumberColumn(std::string& out, double value, int width, int decimals) {
+    std::string text;
+    for (int dec = decimals; dec >= 0; --dec) {
+        text = xbase::formatNumber(xbase::Value::number(value, decimals), width, dec);
+        if (text.find('*') == std::string::npos) break;
+    }
+    out += text;
+}
+
+void appendDateColumn(std::string& out, std::int32_t jdn) { xbase::appendDtoc(out, jdn, kDateFormat); }
+
+std::string buildRecordLine(const RecordLayout& layout, store::Table& table) {
+    std::string line;
+    line.reserve(layout.lineLength());
+    line += typeText(layout.type);
+    for (const Column& c : layout.columns) {
+        const int f = table.fieldIndex(c.field);
+        if (f < 0) {  // a table without the field sends an empty column
+            switch (c.kind) {
+                case ColumnKind::Number: appendNumberColumn(line, 0, c.width, c.decimals); break;
+                case ColumnKind::Date: appendDateColumn(line, 0); break;
+                case ColumnKind::Text: appendTextColumn(line, {}, c.width); break;
+            }
+            continue;
+        }
+        const char fieldType = table.fields()[static_cast<std::size_t>(f)].type;
+        switch (c.kind) {
+            case ColumnKind::Text: appendTextColumn(line, table.raw(f), c.width); break;
+            case ColumnKind::Number: {
+                double v = fieldType == 'N' ? table.get(f).num() : xbase::textToNumber(table.raw(f));
+                appendNumberColumn(line, v, c.width, c.decimals);
+                break;
+            }
+            case ColumnKind::Date: {
+                std::int32_t jdn = fieldType == 'D' ? table.get(f).jdn() : xbase::stod(table.raw(f));
+                appendDateColumn(line, jdn);
+                break;
+            }
+        }
+    }
+    finishLine(line);
+    return line;
+}
+
+std::optional<std::vector<xbase::Value>> readRecordLine(const RecordLayout& layout, std::string_view line) {
+    if (line.size() != layout.lineLength()) return std::nullopt;
+    std::vector<xbase::Value> values;
+    values.reserve(layout.columns.size());
+    for (const Column& c : layout.columns) {
+        std::string_view text = columnOf(line, c);
+        switch (c.kind) {
+            case ColumnKind::Text: values.push_back(xbase::Value::text(text)); break;
+            case ColumnKind::Number:
+                if (allAsterisks(text))
+                    values.emplace_back();
+                else
+                    values.push_back(xbase::Value::number(xbase::textToNumber(text), c.width, c.decimals));
+                break;
+            case ColumnKind::Date: values.push_back(xbase::Value::date(xbase::ctod(text, kDateFormat, 1900))); break;
+        }
+    }
+    return values;
+}
+
+std::string mergeKey(const RecordLayout& layout, std::string_view line) {
+    auto col = [&](std::string_view field) { return std::string(columnOf(line, *layout.column(field))); };
+    auto date = [&](std::string_view field) { return xbase::dtos(xbase::ctod(col(field), kDateFormat, 1900)); };
+    switch (layout.type) {
+        case 1: return date("DAYIN") + col("TMIN") + col("TICKET1");
+        case 2: return date("DATE") + col("TIME");
+        default: return col("CODE");
+    }
+}
+
+}  // namespace datalink

@@ -1,0 +1,108 @@
+#include "link/RecordMerger.h"
+
+#include "link/RecordLayout.h"
+#include "link/RecordLine.h"
+#include "ports/Paths.h"
+#include "store/TableHelpers.h"
+#include "xbase/Numbers.h"
+
+namespace datalink {
+
+namespace {
+
+// The weighing table's other index, kept up to date while weighings are merged.
+constexpr const char* kTruckIndex = "wdata";
+constexpr const char* kTruckKey = "stat+truck";
+
+bool fits(const xbase::Value& v, const store::FieldDef& f) {
+    if (!v.isNumber()) return true;
+    return xbase::formatNumber(v, f.len, f.dec).find('*') == std::string::npos;
+}
+
+}  // namespace
+
+RecordMerger::~RecordMerger() {
+    try {
+        finish();
+    } catch (...) {
+        // Closing after a failed write: the error has been reported where it happened.
+    }
+}
+
+void RecordMerger::finish() {
+    if (open_) {
+        if (store::Table* t = cx_.areas().table(cx_.areas().areaOf(kAlias))) t->commit();
+    }
+    cx_.areas().closeAll();
+    open_ = false;
+    type_ = 0;
+}
+
+bool RecordMerger::openTarget(int type) {
+    const RecordLayout& l = layoutOf(type);
+    store::HelperContext hc = cx_.helpers();
+    const std::string folder = cx_.text(std::string(l.folder));
+    if (!store::OPEN(hc, folder, std::string(l.table), std::string(l.indexKey), false, std::string(l.title),
+                     std::string(l.indexFile), kAlias))
+        return false;
+    if (type == 1) {
+        store::Table& t = cx_.areas().current();
+        const std::string other = folder + kTruckIndex;
+        if (ports::pathExists(other + ".NTX"))
+            t.addIndex(other, cx_.areas().keyCompiler);
+        else
+            t.createIndex(other, kTruckKey, cx_.areas().keyCompiler);
+        t.setOrder(1);
+    }
+    return true;
+}
+
+RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
+    const RecordLayout* layout = findLayout(recordType(line));
+    if (!layout) return Result::BadLine;
+    auto values = readRecordLine(*layout, line);
+    if (!values) return Result::BadLine;
+
+    if (layout->type != type_) {
+        finish();
+        type_ = layout->type;
+        open_ = openTarget(type_);
+    }
+    if (!open_) return Result::NoTable;
+    cx_.areas().select(kAlias);
+    store::Table& t = cx_.areas().current();
+
+    // Field numbers, and a check that every number fits, before anything is written.
+    std::vector<int> fieldOf(layout->columns.size(), -1);
+    for (std::size_t i = 0; i < layout->columns.size(); ++i) {
+        const int f = t.fieldIndex(layout->columns[i].field);
+        if (f < 0) continue;
+        if (!fits((*values)[i], t.fields()[static_cast<std::size_t>(f)])) return Result::BadLine;
+        fieldOf[i] = f;
+    }
+
+    store::HelperContext hc = cx_.helpers();
+    t.seekKey(mergeKey(*layout, line));
+    if (t.found()) {
+        store::REC_LOCK(hc, 0);
+    } else {
+        store::ADD_REC(hc, 0);
+    }
+    if (t.deleted()) t.recall();
+    for (std::size_t i = 0; i < layout->columns.size(); ++i) {
+        const int f = fieldOf[i];
+        const xbase::Value& v = (*values)[i];
+        if (f < 0 || v.isNil()) continue;
+        const char type = t.fields()[static_cast<std::size_t>(f)].type;
+        if (type == 'C' && v.isText())
+            t.putText(f, v.str());
+        else if (type == 'N' && v.isNumber())
+            t.putNumber(f, v.num());
+        else if (type == 'D' && v.isDate())
+            t.putDate(f, v.jdn());
+    }
+    t.unlock();
+    return Result::Kept;
+}
+
+}  // namespace datalink

@@ -1,0 +1,47 @@
+#pragma once
+// KEEPDATA: received record lines merged into the local tables. A line's type chooses
+// its table (opened shared under one alias with the index its key lives in; the weighing
+// table with both of its indexes, so neither goes stale); the key from the line finds
+// the local record. A record found is overwritten and, when marked deleted, recalled; a
+// record not found is appended. Local records that are not received are left alone.
+//
+// Every record is written whole under its lock, in one step: a new record is appended,
+// filled and written before its lock is released, so no other station and no
+// interrupted run ever sees a record that holds only its key. A line is read and checked
+// (length, numbers that fit their fields) before anything is written.
+#include <string_view>
+
+#include "core/Context.h"
+
+namespace datalink {
+
+class RecordMerger {
+public:
+    explicit RecordMerger(core::Context& cx) : cx_(cx) {}
+    ~RecordMerger();
+    RecordMerger(const RecordMerger&) = delete;
+    RecordMerger& operator=(const RecordMerger&) = delete;
+
+    enum class Result {
+        Kept,     // the record is written
+        BadLine,  // not a record line of a known type and its length, or a value does not fit
+        NoTable,  // its table could not be opened (the opening told the operator)
+    };
+    Result KEEPDATA(std::string_view line);
+
+    // Writes what is pending to disk and closes all tables; the next line opens its
+    // table again, as at the start of a call. Called when the call ends.
+    void finish();
+
+    // The alias the merge targets are opened under.
+    static constexpr const char* kAlias = "REMOTE";
+
+private:
+    bool openTarget(int type);
+
+    core::Context& cx_;
+    int type_ = 0;       // the previous line's type; 0 ("00") at the start of a call
+    bool open_ = false;  // its table is open
+};
+
+}  // namespace datalink

@@ -1,0 +1,43 @@
+#pragma once
+// A weighing report without the dialog, for scheduled runs and archiving:
+//
+//   truckscale [INI] --report CODE --pdf OUT.pdf [--csv OUT.csv] [--from dd/mm/yyyy]
+//              [--to dd/mm/yyyy] [--user CODE] [--set NAME=VALUE ...]
+//
+// The tables are opened as the report dialog opens them, the selection starts from the
+// dialog's defaults (today, every code), --from and --to set the dates and --set any
+// selection value by its name (cComBeg, cEject, cTruEnd, ...); the report runs as START
+// runs it, as the user named (the site's first user without --user), who needs the
+// REPORT SECTION right.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/Context.h"
+#include "ports/Printing.h"
+#include "reports/Repstart.h"
+
+namespace reports {
+
+struct ReportCommand {
+    std::string ini;       // the configuration file argument ("" for the default)
+    std::string report;    // the report code
+    std::string pdf;       // where the printer output goes (the caller's Printing writes it)
+    std::string csv;       // a CSV copy ("" for none)
+    std::string from, to;  // dd/mm/yyyy ("" keeps today)
+    std::string user;      // "" for the site's first user
+    std::vector<std::pair<std::string, std::string>> values;  // --set NAME=VALUE, in order
+};
+
+// Reads the arguments (without the program name). "" when they are usable, else what is
+// wrong with them. Texts are taken as UTF-8.
+std::string parseReportCommand(const std::vector<std::string>& args, ReportCommand& out);
+
+// Runs the report. The configuration must have been read into `cx`; messages go to
+// cx.ui. Returns the exit code: 0 printed; 1 when the system refused or failed (its
+// message shown); 2 when a value given is not usable (a message saying why). All tables
+// are closed on return.
+int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportCommand& command,
+                     const ReportOptions& options = {});
+
+}  // namespace reports

@@ -1,0 +1,343 @@
+#include "reports/Repstart.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "ports/Paths.h"
+#include "reports/ColumnarFormat.h"
+#include "reports/Messages.h"
+#include "reports/ReportData.h"
+#include "reports/WorkTables.h"
+#include "store/TableHelpers.h"
+#include "ui/ColumnarCsv.h"
+#include "xbase/Dates.h"
+#include "xbase/Numbers.h"
+#include "xbase/Text.h"
+#include "xbase/Transform.h"
+
+namespace reports {
+
+using xbase::Value;
+
+struct ColumnarRun {
+    explicit ColumnarRun(core::Context& c) : cx(c) {}
+    core::Context& cx;
+    bool summary = false;
+    bool eject = false;
+    int dataArea = 0;
+    std::optional<xbase::Expression> group, ghead, gfoot;
+    std::vector<std::optional<xbase::Expression>> contents;  // per printed column
+
+    Value eval(const xbase::Expression& e) {
+        cx.areas().select(dataArea);
+        return e.eval();
+    }
+};
+
+namespace {
+
+const char* const kWdata2Key = "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1";
+
+void tell(core::Context& cx, std::string_view text) { cx.ui.message(kReportTitle, text, ports::MsgKind::Info); }
+
+// A value as a heading or label shows it.
+std::string valueText(core::Context& cx, const Value& v) {
+    if (v.isNil()) return {};
+    if (v.isText()) return v.str();
+    return std::string(xbase::trimBlanks(xbase::transform(v, "", cx.rt().settings)));
+}
+
+// A group key: equal values give equal keys, values of different types never do.
+std::string keyOf(const Value& v) {
+    std::string k(1, v.typeLetter());
+    switch (v.type()) {
+        case xbase::Type::Char: k += v.str(); break;
+        case xbase::Type::Number: {
+            char buf[40];
+            std::snprintf(buf, sizeof buf, "%.17g", v.num());
+            k += buf;
+            break;
+        }
+        case xbase::Type::Date:
+        case xbase::Type::Logical: k += std::to_string(v.isDate() ? v.jdn() : (v.logical() ? 1 : 0)); break;
+        case xbase::Type::Nil: break;
+    }
+    return k;
+}
+
+// The rows of RepData in its INDEX order.
+class DataRows final : public ui::ReportRows {
+public:
+    explicit DataRows(ColumnarRun& run) : run_(run), t_(*run.cx.areas().table(run.dataArea)) {}
+
+    bool next() override {
+        run_.cx.areas().select(run_.dataArea);
+        if (first_)
+            t_.goTop();
+        else
+            t_.skip();
+        first_ = false;
+        return !t_.eof();
+    }
+    std::string groupKey() override { return keyOf(run_.eval(*run_.group)); }
+    void startGroup(std::uint64_t number, ui::GroupStart& start) override {
+        GROUPN(run_, run_.gfoot ? &*run_.gfoot : nullptr, number, start);
+    }
+    void cells(std::vector<Value>& out) override {
+        out.resize(run_.contents.size());
+        for (size_t i = 0; i < run_.contents.size(); ++i)
+            out[i] = run_.contents[i] ? run_.eval(*run_.contents[i]) : Value();
+    }
+
+private:
+    ColumnarRun& run_;
+    store::Table& t_;
+    bool first_ = true;
+};
+
+double numberOf(core::Context& cx, const char* var) { return xbase::textToNumber(cx.variableText(var)); }
+
+// Report font n as configured, in the page's units: the sizes are the platform's logical
+// font units, 96 to the inch as on the screen.
+ports::Font reportFont(core::Context& cx, int n, const ports::Canvas& canvas) {
+    const std::string k = std::to_string(n);
+    ports::Font f;
+    f.face = std::string(xbase::trimBlanks(cx.variableText("CFONT" + k)));
+    f.width = static_cast<int>(std::lround(numberOf(cx, ("CWIDTH" + k).c_str()) * canvas.dpiX() / 96.0));
+    f.height = static_cast<int>(std::lround(numberOf(cx, ("CHEIGHT" + k).c_str()) * canvas.dpiY() / 96.0));
+    return f;
+}
+
+std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s)); }
+
+std::string head1Default(const Selection& s) {
+    return xbase::dtoc(s.dDayBeg, "dd/mm/yyyy") + "," + s.cTimBeg + " - " + xbase::dtoc(s.dDayEnd, "dd/mm/yyyy") + "," +
+           s.cTimEnd;
+}
+
+std::string head2Default(const Selection& s) {
+    return "COMPANY " + trimmed(s.cComBeg) + " - " + trimmed(s.cComEnd) + "  PRODUCT " + trimmed(s.cProBeg) + " - " +
+           trimmed(s.cProEnd);
+}
+
+std::string reportName(core::Context& cx, const std::string& code) {
+    store::Table* t = cx.areas().table(cx.areas().areaOf("Replist"));
+    if (!t || !t->seek(Value::text(xbase::padTo(code, 8))) || t->eof()) return {};
+    return trimmed(t->get("NAME").textOrEmpty());
+}
+
+// The CSV copy: written beside its file and put in place only when the report printed.
+class CsvFile {
+public:
+    bool open(const std::string& path, const std::vector<ui::ReportColumn>& columns) {
+        path_ = ports::resolvePath(path);
+        part_ = path_ + ".part";
+        out_.open(part_, std::ios::binary | std::ios::trunc);
+        if (!out_) return false;
+        csv_.emplace(out_, columns);
+        csv_->header();
+        return true;
+    }
+    ui::ColumnarCsv* writer() { return csv_ ? &*csv_ : nullptr; }
+    bool commit() {
+        out_.close();
+        std::error_code ec;
+        if (out_.fail()) return false;
+        std::filesystem::rename(part_, path_, ec);
+        return !ec;
+    }
+    ~CsvFile() {
+        if (out_.is_open()) out_.close();
+        std::error_code ec;
+        if (!part_.empty()) std::filesystem::remove(part_, ec);
+    }
+
+private:
+    std::string path_, part_;
+    std::ofstream out_;
+    std::optional<ui::ColumnarCsv> csv_;
+};
+
+}  // namespace
+
+ReportKind reportKind(std::string_view code) {
+    std::string c = xbase::upperAscii(xbase::trimBlanks(code));
+    if (c.empty()) return ReportKind::None;
+    if (c.compare(0, 3, "COD") == 0) return ReportKind::Refused;
+    if (c[0] == 'D') return ReportKind::PageLayout;
+    if (c[0] == 'S') return ReportKind::Summary;
+    return ReportKind::Detail;
+}
+
+bool openReportTables(core::Context& cx) {
+    store::WorkAreas& areas = cx.areas();
+    areas.closeAll();
+    store::HelperContext hc = cx.helpers();
+    const std::string d1 = cx.text("CDRV1"), d2 = cx.text("CDRV2");
+    const std::string fifth = xbase::upperAscii(trimmed(cx.text("CTABLE"))) + " TABLE";
+    const std::pair<const char*, std::string> tables[] = {{"Company", "COMPANY TABLE"},
+                                                          {"Product", "PRODUCT TABLE"},
+                                                          {"Cartype", "TYPE TABLE"},
+                                                          {"TruckDT", "TRUCK TABLE"},
+                                                          {"Subcon", fifth},
+                                                          {"Replist", "REPORT TABLE"},
+                                                          {"Userlist", "USER TABLE"}};
+    for (const auto& [name, title] : tables)
+        if (!store::OPEN(hc, d1, name, "code", false, title, name)) return false;
+    if (!store::OPEN(hc, d2, "WData", "stat+truck", false, "WEIGHT DATA", "WData")) return false;
+    store::Table& w = areas.current();
+    const std::string wdata2 = d2 + "wdata2";
+    if (ports::pathExists(wdata2 + ".ntx"))
+        w.addIndex(ports::resolvePath(wdata2 + ".ntx"), areas.keyCompiler);
+    else
+        w.createIndex(ports::resolvePath(wdata2 + ".ntx"), kWdata2Key, areas.keyCompiler);
+    w.setOrder(1);
+    return true;
+}
+
+void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t group, ui::GroupStart& start) {
+    if (report.summary) {
+        if (footer) start.label = valueText(report.cx, report.eval(*footer));
+        return;
+    }
+    start.blankLine = true;
+    start.newPage = report.eject && group > 0;
+    if (report.ghead) start.heading = valueText(report.cx, report.eval(*report.ghead));
+}
+
+ReportOutcome startReport(core::Context& cx, ports::Printing& printing, const Selection& selection,
+                          const ReportOptions& options) {
+    switch (reportKind(selection.cRepNam)) {
+        case ReportKind::None: return ReportOutcome::Blank;
+        case ReportKind::Refused: tell(cx, kIncorrectCode); return ReportOutcome::IncorrectCode;
+        case ReportKind::PageLayout: tell(cx, kLayoutUnavailable); return ReportOutcome::LayoutUnavailable;
+        case ReportKind::Summary:
+        case ReportKind::Detail: break;
+    }
+    return REPSTART(cx, printing, selection, options);
+}
+
+ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selection& selection,
+                       const ReportOptions& options) {
+    TS_PROCEDURE(cx.procedures(), "REPSTART");
+    const ReportKind kind = reportKind(selection.cRepNam);
+    if (kind == ReportKind::None) return ReportOutcome::Blank;
+    store::WorkAreas& areas = cx.areas();
+    xbase::Runtime& rt = cx.rt();
+    publishSelection(rt, selection);
+    auto report = [&](ReportProgress::Phase phase, std::uint64_t done, std::uint64_t total) {
+        return !options.progress || options.progress(ReportProgress{phase, done, total});
+    };
+
+    // 1. The format file, through R_<user>; the title lines evaluated once.
+    switch (loadFormat(cx, selection.cRepNam)) {
+        case FormatLoad::NotFound: tell(cx, kFormatNotFound); return ReportOutcome::FormatNotFound;
+        case FormatLoad::Busy: tell(cx, kFileBusy); return ReportOutcome::FileBusy;
+        case FormatLoad::Loaded: break;
+    }
+    const ColumnarFormat format = parseColumnarFormat(formatLines(areas.current()));
+    ColumnarRun run(cx);
+    run.summary = kind == ReportKind::Summary;
+    run.eject = selection.cEject == "Y";
+    const std::string head1 =
+        format.head1 ? valueText(cx, xbase::evaluate(rt, *format.head1)) : head1Default(selection);
+    const std::string head2 =
+        format.head2 ? valueText(cx, xbase::evaluate(rt, *format.head2)) : head2Default(selection);
+    if (std::string missing = missingLine(format, run.summary); !missing.empty()) {
+        tell(cx, kNoLinePrefix + missing + kNoLineSuffix);
+        return ReportOutcome::FormatIncomplete;
+    }
+    // Every expression compiled before the weighing table is read: a mistake in the
+    // format is reported at once.
+    run.group.emplace(xbase::Expression::compile(rt, *format.group));
+    if (!trimmed(format.ghead).empty()) run.ghead.emplace(xbase::Expression::compile(rt, format.ghead));
+    if (run.summary) run.gfoot.emplace(xbase::Expression::compile(rt, format.gfoot));
+    std::vector<ui::ReportColumn> columns;
+    for (int i = 0; i < format.columnCount; ++i) {
+        const FormatColumn& c = format.columns[static_cast<size_t>(i)];
+        if (!c.printed()) continue;
+        ui::ReportColumn col;
+        col.heading = *c.heading;
+        col.width = c.width;
+        col.kind = c.kind == '3'   ? ui::ColumnKind::Totalled
+                   : c.kind == '2' ? ui::ColumnKind::Picture
+                                   : ui::ColumnKind::Plain;
+        col.picture = c.picture;
+        columns.push_back(col);
+        run.contents.emplace_back();
+        if (!trimmed(c.content).empty()) run.contents.back().emplace(xbase::Expression::compile(rt, c.content));
+    }
+
+    // 2. The report data table.
+    if (!openReportData(cx)) {
+        cx.ui.message(kOpenTitle, std::string("FILE:") + kDataTableTitle + " OPEN ERROR !", ports::MsgKind::Info);
+        tell(cx, kFormBusy);
+        return ReportOutcome::FormBusy;
+    }
+    run.dataArea = areas.selected();
+
+    // 3. Every weighing record read once; the selected ones copied, then sorted.
+    FillResult filled = fillReportData(cx, selection, [&](std::uint64_t done, std::uint64_t total) {
+        return report(ReportProgress::Phase::Selecting, done, total);
+    });
+    if (!filled.completed) return ReportOutcome::Cancelled;
+    indexReportData(cx, *format.index);
+
+    // 4-9. The page, its fonts and pen, the report.
+    ports::PrintRequest request;
+    request.jobName = kJobName;
+    request.preview = true;
+    ports::Canvas* canvas = printing.begin(request);
+    if (!canvas) return ReportOutcome::NoPrinter;
+    ui::ReportLayout layout;
+    const ports::LocalTime now = cx.clock.now();
+    layout.titleLines = {trimmed(cx.text("CHLINE")), reportName(cx, selection.cRepNam), head1, head2};
+    layout.headerLines = {"DATE " + xbase::dtoc(now.jdn, "dd/mm/yyyy"),
+                          "TIME " + xbase::evaluate(rt, "TIME()").textOrEmpty()};
+    layout.fonts.heading = reportFont(cx, 3, *canvas);
+    layout.fonts.group = reportFont(cx, 2, *canvas);
+    layout.fonts.body = reportFont(cx, 1, *canvas);
+    layout.rule.width = std::max(0, static_cast<int>(numberOf(cx, "CPEN1")));
+    layout.page = options.paper;
+    layout.page.left = numberOf(cx, "LMARGIN");
+    layout.page.right = numberOf(cx, "RMARGIN");
+    layout.page.top = numberOf(cx, "TMARGIN");
+    layout.page.bottom = numberOf(cx, "BMARGIN");
+    layout.summary = run.summary;
+    if (!run.summary) layout.groupFooter = format.gfoot;
+
+    CsvFile csv;
+    try {
+        ui::ColumnarReport columnar(*canvas, columns, layout, rt.settings);
+        if (!options.csvPath.empty()) {
+            if (!csv.open(options.csvPath, columns)) {
+                printing.abandon();
+                tell(cx, kCsvNotWritten);
+                return ReportOutcome::NotPrinted;
+            }
+            columnar.onLine = [&csv](const ui::ReportLine& line) { csv.writer()->line(line); };
+        }
+        const std::uint64_t rows = filled.selected;
+        columnar.onProgress = [&](std::uint64_t done) { return report(ReportProgress::Phase::Printing, done, rows); };
+        DataRows data(run);
+        if (!columnar.print(data)) {
+            printing.abandon();
+            return ReportOutcome::Cancelled;
+        }
+    } catch (...) {
+        printing.abandon();
+        throw;
+    }
+    if (!printing.end()) return ReportOutcome::NotPrinted;
+    if (!options.csvPath.empty() && !csv.commit()) {
+        tell(cx, kCsvNotWritten);
+        return ReportOutcome::NotPrinted;
+    }
+    return ReportOutcome::Printed;
+}
+
+}  // namespace reports

@@ -1,0 +1,39 @@
+#pragma once
+// A columnar report as a CSV file for spreadsheets: UTF-8 with a byte-order mark (so that
+// spreadsheet programs read the Thai text right), a header row of "row" and the column
+// headings, then one row per printed line of the report: "detail" for the rows, "group"
+// for the group footers (the summary lines of a summary report) and "total" for the grand
+// total. Numbers are written plainly with a dot and no picture; a footer's text stands
+// in the first column that holds no total; dates are written yyyy-mm-dd.
+//
+// Fields are quoted when they hold a comma, a quote or a line break (quotes doubled). A
+// text that a spreadsheet would take for a formula (it begins with =, +, -, @ or a tab or
+// carriage return) gets a leading apostrophe, so that opening the file runs nothing.
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ColumnarReport.h"
+
+namespace ui {
+
+// One field as written: quoted when needed.
+std::string csvField(std::string_view utf8);
+
+class ColumnarCsv {
+public:
+    ColumnarCsv(std::ostream& out, const std::vector<ReportColumn>& columns);
+    // The byte-order mark and the header row.
+    void header();
+    // A printed line of the report (ColumnarReport::onLine).
+    void line(const ReportLine& line);
+
+private:
+    void endRow();
+    std::ostream& out_;
+    std::vector<ReportColumn> columns_;
+    std::string row_;
+};
+
+}  // namespace ui

@@ -1,0 +1,315 @@
+// Host and caller against each other over real lines: a pseudo-terminal pair (the direct
+// cable), two modems of the simulator (dialling, faults) and TCP (a listening host).
+// Both sites run on clocks ten times faster than real time.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
+
+#include "LinkData.h"
+#include "LinkRun.h"
+#include "LinkSite.h"
+#include "ModemSim.h"
+#include "core/Rights.h"
+#include "core/Scramble.h"
+#include "link/LinkPorts.h"
+#include "link/LinkTexts.h"
+#include "link/PullSession.h"
+#include "platform/ListenPort.h"
+#include "platform/SystemPortFactory.h"
+#include "platform/TcpPort.h"
+#include "store/Table.h"
+#include "xbase/Text.h"
+
+using namespace datalink;
+using namespace linktest;
+
+namespace {
+
+const std::int32_t kMarch1 = day(2022, 3, 1);
+
+// The caller's own records before the pull: a deleted copy of a host weighing with other
+// values, weighings and a company the host does not send, and a user of the same code.
+void fillCaller(core::Context& cx) {
+    withTable(cx, 1, [&](store::Table& t) {
+        auto copy = weighing(kMarch1, 100);
+        for (auto& [name, v] : copy)
+            if (name == "TRUCK") v = xbase::Value::text("LOCAL COPY");
+        addRow(t, copy, true);
+        addRow(t, weighing(kMarch1, 1000));
+        auto outside = weighing(kMarch1 + 1, 1);  // the host has it too, outside the range
+        for (auto& [name, v] : outside)
+            if (name == "TRUCK") v = xbase::Value::text("LOCAL ONLY");
+        addRow(t, outside);
+    });
+    withTable(cx, 3, [&](store::Table& t) {
+        addRow(t, codeRow(3, "LOCAL1", 5));
+        addRow(t, codeRow(3, "CDEL", 5));
+    });
+    withTable(cx, 8, [&](store::Table& t) { addRow(t, codeRow(8, "ADMIN", 9)); });
+}
+
+PullRequest everything(std::string telephone = "") {
+    return PullRequest{"admin", "secret", kMarch1, kMarch1, "111111111", std::move(telephone)};
+}
+
+// A pseudo-terminal pair made here: the host opens the device, the caller the master.
+struct Cable {
+    int master = -1;
+    std::string device;
+    Cable() {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+        device = ::ptsname(master);
+        termios t{};
+        ::tcgetattr(master, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(master, TCSANOW, &t);
+    }
+    ~Cable() {
+        if (master >= 0) ::close(master);
+    }
+};
+
+// The simulator's two modems, running on their own thread.
+struct Modems {
+    explicit Modems(modemsim::Settings s) : sim(s) {
+        opened = sim.open();
+        if (opened) thread = std::thread([this] { sim.run(stop); });
+    }
+    ~Modems() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+    static modemsim::Settings fast() {
+        modemsim::Settings s;
+        s.ringInterval = 0.3;  // the sites' clocks run ten times faster
+        s.guardTime = 0.03;
+        return s;
+    }
+    modemsim::ModemSim sim;
+    bool opened = false;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
+std::array<std::string, 4> onCom2(const std::string& device) { return {"", device, "", ""}; }
+
+// The host hosting on side A of the two modems; the caller's ports lead to side B.
+struct ModemLink {
+    explicit ModemLink(core::Context& host)
+        : hostPorts(onCom2(modems.sim.path(0))), callerPorts(onCom2(modems.sim.path(1))), hosting(host, hostPorts) {}
+    Modems modems{Modems::fast()};
+    platform::SystemPortFactory hostPorts, callerPorts;
+    HostThread hosting;
+};
+
+struct LinkTest : ::testing::Test {
+    FastClock hostClock, callerClock;
+    LinkSite host{hostClock}, caller{callerClock};
+    std::vector<std::string> waits;
+};
+
+}  // namespace
+
+// A day of 500 weighings, its audit records and all nine data sets over a direct cable.
+TEST_F(LinkTest, FullPullOverACable) {
+    fillHost(host.cx, kMarch1, 500);
+    fillCaller(caller.cx);
+    const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    ASSERT_EQ(hostData.at(1).size(), 499u);  // the deleted one is not there to send
+
+    Cable cable;
+    ASSERT_FALSE(cable.device.empty());
+    platform::SystemPortFactory hostPorts(onCom2(cable.device));
+    MasterPortFactory callerPorts(cable.master);
+    HostThread hosting(host.cx, hostPorts);
+    ASSERT_TRUE(hosting.ready());
+
+    PullSession pull(caller.cx, callerPorts);
+    pull.onWait = [&](const std::string& s) { waits.push_back(s); };
+    EXPECT_TRUE(pull.FILEPULL(everything()));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(caller.ui.shown.back().title, "  MODEM DATA REMOTE");
+    expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
+
+    // What stayed local: the weighing outside the range, the company the host did not
+    // send (its own copy is deleted there).
+    auto outside = linesOf(caller.cx, 1, kMarch1 + 1, kMarch1 + 1);
+    ASSERT_EQ(outside.size(), 1u);
+    EXPECT_NE(outside.begin()->second.find("LOCAL ONLY"), std::string::npos);
+    auto companies = linesOf(caller.cx, 3);
+    EXPECT_NE(companies[xbase::padTo("CDEL", 10)].find("COMPANY CDEL 5"), std::string::npos);
+    // The two audit records of one moment are one, the later.
+    const auto audit = linesOf(caller.cx, 2, kMarch1, kMarch1);
+    ASSERT_FALSE(audit.empty());
+    EXPECT_NE(audit.rbegin()->second.find("RECALL"), std::string::npos);
+
+    int total = 0;
+    for (const auto& [type, lines] : hostData) total += static_cast<int>(lines.size());
+    EXPECT_EQ(pull.recordsMerged(), total + 1);  // the audit record of the same moment twice
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.front(), "READING  FILE  1-1");
+    EXPECT_EQ(hosting.session.callsCompleted(), 1);
+}
+
+// Dialling through two modems; a byte damaged on the way is sent again.
+TEST_F(LinkTest, ModemPullWithADamagedLine) {
+    fillHost(host.cx, kMarch1, 60);
+    const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready()) << link.modems.sim.error();
+    std::vector<std::string> events;
+    std::mutex m;
+    link.modems.sim.onEvent = [&](const std::string& e) {
+        std::lock_guard<std::mutex> g(m);
+        events.push_back(e);
+    };
+    EXPECT_EQ(link.modems.sim.command("corrupt A 1000"), "ok corrupt A 1000");  // inside the 4th line
+
+    PullSession pull(caller.cx, link.callerPorts);
+    pull.onWait = [&](const std::string& s) { waits.push_back(s); };
+    EXPECT_TRUE(pull.FILEPULL(everything("5551234")));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
+    ASSERT_FALSE(waits.empty());
+    EXPECT_EQ(waits.front(), "DIAL No.5551234");
+    std::lock_guard<std::mutex> g(m);
+    EXPECT_NE(std::find(events.begin(), events.end(), "CORRUPT A 1000"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "B ESCAPE"), events.end());  // the caller hung up
+}
+
+// The line goes dead in the middle: the pull ends incomplete with every record merged so
+// far whole, and the host, back to waiting, serves the next call completely.
+TEST_F(LinkTest, CutLineLeavesWholeRecordsAndTheHostGoesOn) {
+    fillHost(host.cx, kMarch1, 60);
+    const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready());
+    link.modems.sim.command("cut A 5000");  // in the 19th weighing
+
+    PullSession pull(caller.cx, link.callerPorts);
+    EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
+    EXPECT_EQ(pull.message(), "PULLING INCOMPLETED !");
+    // 18 whole lines came before the cut (fewer if a line had to be sent twice).
+    EXPECT_GE(pull.recordsMerged(), 1);
+    EXPECT_LE(pull.recordsMerged(), 18);
+    const auto merged = linesOf(caller.cx, 1, kMarch1, kMarch1);
+    EXPECT_EQ(static_cast<int>(merged.size()), pull.recordsMerged());
+    for (const auto& [key, line] : merged) EXPECT_EQ(line, hostData.at(1).at(key));
+
+    EXPECT_TRUE(pull.FILEPULL(everything("5551234")));
+    expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
+    EXPECT_EQ(link.hosting.session.callsAnswered(), 2);
+    EXPECT_EQ(link.hosting.session.callsCompleted(), 1);
+}
+
+// The host's modem rings, the host answers, and the line reports no carrier: nothing is
+// sent, and the caller never connects.
+TEST_F(LinkTest, RingThenNoCarrier) {
+    fillHost(host.cx, kMarch1, 5);
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready());
+    link.modems.sim.command("answer nocarrier");
+    PullSession pull(caller.cx, link.callerPorts);
+    EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
+    EXPECT_EQ(pull.message(), "");
+    EXPECT_TRUE(caller.ui.shown.empty());
+    const auto statuses = link.hosting.statuses();
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
+    EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "CONNECTION..."), statuses.end());
+    EXPECT_EQ(link.hosting.session.callsAnswered(), 0);
+    EXPECT_EQ(recordCount(caller.cx, 3), 0);
+}
+
+// A host listening on TCP takes one caller at a time and goes on after a broken call.
+TEST_F(LinkTest, ListeningHostOverTcp) {
+    fillHost(host.cx, kMarch1, 40);
+    const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    // A free port for the host.
+    int port;
+    {
+        auto probe = platform::ListenPort::open("tcp-listen://127.0.0.1:0");
+        ASSERT_TRUE(probe);
+        port = probe->localPort();
+    }
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    host.cx.setText("CPORTDEV2", "tcp-listen://" + address);
+    LinkPorts hostPorts(host.noPorts, [&](std::string_view v) { return host.cx.variableText(v); });
+    HostThread hosting(host.cx, hostPorts);
+    ASSERT_TRUE(hosting.ready());
+
+    // A caller that breaks off after its first record.
+    {
+        auto raw = platform::TcpPort::open("tcp://" + address);
+        ASSERT_TRUE(raw);
+        raw->write("RING\r\n");
+        std::string got;
+        char buf[512];
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto waitFor = [&](const std::string& what) {
+            while (got.find(what) == std::string::npos && std::chrono::steady_clock::now() < until) {
+                std::size_t n = raw->read(buf, sizeof buf);
+                if (n)
+                    got.append(buf, n);
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return got.find(what) != std::string::npos;
+        };
+        ASSERT_TRUE(waitFor("ATA\r"));
+        raw->write("CONNECT\r\n");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        raw->write(buildRequestLine(Request{"ADMIN", "SECRET", kMarch1, kMarch1, "111111111"}));
+        ASSERT_TRUE(waitFor("\r\n"));  // the first record line
+    }
+
+    // The next caller is served; one more that comes meanwhile is refused: its
+    // connection is closed at once, it never hears "ATA".
+    platform::SystemPortFactory callerPorts(onCom2("tcp://" + address));
+    PullSession pull(caller.cx, callerPorts);
+    std::atomic<bool> transferring{false};
+    pull.onWait = [&](const std::string&) { transferring = true; };
+    std::string intruderGot = "?";
+    bool intruderClosed = false;
+    std::thread intruder([&] {
+        while (!transferring) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in sa{};
+        sa.sin_family = AF_INET;
+        sa.sin_port = htons(static_cast<std::uint16_t>(port));
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
+            (void)!::send(s, "RING\r\n", 6, MSG_NOSIGNAL);
+            timeval tv{5, 0};
+            ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+            char buf[64];
+            intruderGot.clear();
+            ssize_t n;
+            while ((n = ::recv(s, buf, sizeof buf, 0)) > 0) intruderGot.append(buf, static_cast<std::size_t>(n));
+            // Closed at once: an end of stream, or a reset when what it sent was unread.
+            intruderClosed = n == 0 || (n < 0 && errno == ECONNRESET);
+        }
+        ::close(s);
+    });
+    EXPECT_TRUE(pull.FILEPULL(everything()));
+    intruder.join();
+    EXPECT_EQ(intruderGot, "");
+    EXPECT_TRUE(intruderClosed);
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
+    EXPECT_EQ(hosting.session.callsAnswered(), 2);
+    EXPECT_EQ(hosting.session.callsCompleted(), 1);
+}

@@ -1,0 +1,155 @@
+// KEEPDATA: received record lines merged into a site's tables.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "LinkData.h"
+#include "TestContext.h"
+#include "link/RecordLayout.h"
+#include "link/RecordLine.h"
+#include "link/RecordMerger.h"
+#include "store/Table.h"
+
+using namespace datalink;
+using namespace linktest;
+using xbase::Value;
+
+namespace {
+
+// The line of the first record of `type` after adding `row` to an empty table of a
+// scratch site.
+std::string lineOf(int type, const Row& row) {
+    testsupport::SiteContext host(true);
+    std::string line;
+    withTable(host.cx, type, [&](store::Table& t) {
+        addRow(t, row);
+        t.goTop();
+        line = buildRecordLine(layoutOf(type), t);
+    });
+    return line;
+}
+
+// Merges the lines into the site in one call; true when every one was kept.
+bool keepAll(core::Context& cx, const std::vector<std::string>& lines) {
+    RecordMerger merger(cx);
+    bool all = true;
+    for (const std::string& line : lines) all = merger.KEEPDATA(line) == RecordMerger::Result::Kept && all;
+    return all;
+}
+
+Row with(Row row, const std::string& field, Value v) {
+    for (auto& [name, value] : row)
+        if (name == field) value = std::move(v);
+    return row;
+}
+
+}  // namespace
+
+// Every column of every type arrives as it was sent: the record written from a line
+// gives the same line back.
+TEST(Merge, EveryTypeRoundTripsUnchanged) {
+    struct Case {
+        const char* what;
+        int type;
+        Row row;
+    };
+    const std::int32_t d = day(2022, 3, 1);
+    std::vector<Case> cases = {
+        {"weighing, completed", 1, weighing(d, 1)},
+        {"weighing in process (empty out date)", 1, weighing(d, 3)},
+        {"weighing, Thai remark", 1, weighing(d, 7)},
+        {"weighing, amount too wide for 4 decimals", 1, with(weighing(d, 2), "ADJ_M", Value::number(549994.5, 12, 4))},
+        {"audit", 2, auditRow(d, "10:11:12", "0000000001", "PRICE")},
+        {"company, Thai place", 3, codeRow(3, "C001")},
+        {"product, negative price", 4, codeRow(4, "P001")},
+        {"type, 10-digit counter", 5, codeRow(5, "10W")},
+        {"type, empty date", 5, codeRow(5, "6W", 1)},
+        {"truck", 6, codeRow(6, "70-1234")},
+        {"own table", 7, codeRow(7, "S01")},
+        {"user", 8, codeRow(8, "ADMIN")},
+        // A scrambled password holds any byte: here carriage return and line feed.
+        {"user, binary password", 8,
+         with(codeRow(8, "CLERK"), "PASS_W", Value::text(std::string("\x01\r\n\0\xFF ", 6)))},
+        {"report", 9, codeRow(9, "DAILY")},
+    };
+    testsupport::SiteContext host(true), caller(true);
+    std::vector<std::string> lines;
+    for (const Case& c : cases)
+        withTable(host.cx, c.type, [&](store::Table& t) {
+            addRow(t, c.row);
+            t.goTo(t.recCount());
+            lines.push_back(buildRecordLine(layoutOf(c.type), t));
+        });
+    EXPECT_TRUE(keepAll(caller.cx, lines));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const RecordLayout& l = layoutOf(cases[i].type);
+        EXPECT_EQ(lines[i].size(), l.lineLength());
+        EXPECT_EQ(linesOf(caller.cx, cases[i].type)[mergeKey(l, lines[i])], lines[i]);
+    }
+}
+
+TEST(Merge, SameKeyOverwrittenAndRecalledOthersLeftAlone) {
+    testsupport::SiteContext caller(true);
+    const std::int32_t d = day(2022, 3, 1);
+    // Locally: the same weighing (same day, time and ticket) with other values, deleted;
+    // and a weighing the host does not have.
+    Row local = with(with(weighing(d, 5), "TRUCK", Value::text("LOCAL COPY")), "W1", Value::number(1, 6, 0));
+    withTable(caller.cx, 1, [&](store::Table& t) {
+        addRow(t, local, true);
+        addRow(t, weighing(d, 900));
+    });
+    const auto before = linesOf(caller.cx, 1);
+    const std::string received = lineOf(1, weighing(d, 5));
+    ASSERT_TRUE(keepAll(caller.cx, {received}));
+    auto after = linesOf(caller.cx, 1, 0, 0x7fffffff, true);
+    EXPECT_EQ(recordCount(caller.cx, 1), 2);
+    EXPECT_EQ(after[mergeKey(layoutOf(1), received)], received);
+    EXPECT_EQ(linesOf(caller.cx, 1).size(), 2u);  // no longer deleted
+    const std::string other = lineOf(1, weighing(d, 900));
+    EXPECT_EQ(after[mergeKey(layoutOf(1), other)], other);
+}
+
+TEST(Merge, AuditRecordsOfTheSameMomentEndAsOneTheLaterWinning) {
+    testsupport::SiteContext caller(true);
+    const std::int32_t d = day(2022, 3, 1);
+    const std::string first = lineOf(2, auditRow(d, "10:00:00", "0000000001", "PRICE"));
+    const std::string second = lineOf(2, auditRow(d, "10:00:00", "0000000002", "DELETE"));
+    EXPECT_TRUE(keepAll(caller.cx, {first, second}));
+    auto lines = linesOf(caller.cx, 2);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.begin()->second, second);
+}
+
+TEST(Merge, ReceivedUserReplacesNameRightsAndPassword) {
+    testsupport::SiteContext caller(true);
+    withTable(caller.cx, 8, [&](store::Table& t) { addRow(t, codeRow(8, "ADMIN", 1)); });
+    Row host = with(codeRow(8, "ADMIN", 2), "PASS_W", Value::text("\x10\x20\x30\x40\x50\x60"));
+    host = with(host, "TRUSTEE", Value::text(std::string(14, '\x02')));
+    const std::string line = lineOf(8, host);
+    ASSERT_TRUE(keepAll(caller.cx, {line}));
+    auto lines = linesOf(caller.cx, 8);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.begin()->second, line);
+}
+
+TEST(Merge, LinesThatCannotBeKeptWriteNothing) {
+    testsupport::SiteContext caller(true);
+    const std::string product = lineOf(4, codeRow(4, "P001"));
+    // A value that does not fit its field (RATE is N10.3 here).
+    std::string tooWide = product.substr(0, product.size() - 8);
+    tooWide.replace(static_cast<std::size_t>(layoutOf(4).column("RATE")->start - 1), 10, "9999999999");
+    finishLine(tooWide);
+    RecordMerger merger(caller.cx);
+    EXPECT_EQ(merger.KEEPDATA(tooWide), RecordMerger::Result::BadLine);
+    EXPECT_EQ(merger.KEEPDATA(product.substr(0, 100) + "\r\n"), RecordMerger::Result::BadLine);
+    EXPECT_EQ(merger.KEEPDATA("10" + product.substr(2)), RecordMerger::Result::BadLine);
+    EXPECT_EQ(merger.KEEPDATA("<< COMPLETED >>\r\n"), RecordMerger::Result::BadLine);
+    merger.finish();
+    EXPECT_EQ(recordCount(caller.cx, 4), 0);
+
+    // A table that is not there: the opening tells the operator, nothing is kept.
+    std::filesystem::remove(caller.folder() + "Product.dbf");
+    EXPECT_EQ(merger.KEEPDATA(product), RecordMerger::Result::NoTable);
+    EXPECT_EQ(caller.ui.lastText(), "FILE:PRODUCT NOT FOUND !");
+}

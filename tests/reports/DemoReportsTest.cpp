@@ -1,0 +1,199 @@
+// The demo site's report formats on the demo data, each to a real PDF kept in the build
+// folder (build/tests/reports/demo-<CODE>.pdf, to look at) with its CSV copy, read back: the
+// words where the layout puts them (pdftotext -bbox), every page numbered, the totals of
+// the PDF, of the CSV read by Python's csv module and of the data all the same.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+#include "DemoSite.h"
+#include "PdfCheck.h"
+#include "reports/ReportCommand.h"
+#include "ui/PdfStream.h"
+
+namespace reportstest {
+namespace {
+
+using testsupport::PdfWord;
+
+class DemoReportsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "reports_pdf_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
+    }
+    static inline QGuiApplication* app_ = nullptr;
+
+    DemoSite demo;
+
+    static std::string kept(const std::string& name) { return std::string(TS_BINARY_DIR) + "/tests/reports/" + name; }
+
+    // Runs the report to <name>.pdf and .csv (the tests run at once in several processes:
+    // each writes files of its own); the exit code.
+    int print(const std::string& code, const std::string& from, const std::string& to, const std::string& name) {
+        reports::ReportCommand c;
+        c.report = code;
+        c.from = from;
+        c.to = to;
+        c.pdf = kept(name + ".pdf");
+        c.csv = kept(name + ".csv");
+        std::filesystem::remove(c.pdf);
+        ui::PdfStreamPrinting printing(QString::fromStdString(c.pdf));
+        int rc = reports::runReportCommand(demo.cx, printing, c);
+        EXPECT_FALSE(std::filesystem::exists(c.pdf + ".part"));
+        return rc;
+    }
+
+    // The CSV as Python's csv module reads it: per row kind, the sum of each numeric column.
+    static std::map<std::string, std::vector<double>> csvSums(const std::string& csv) {
+        testsupport::TempDir dir;
+        const std::string script = dir.file("sums.py");
+        testsupport::TempDir::write(script,
+                                    "import csv, sys\n"
+                                    "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8-sig')))\n"
+                                    "sums = {}\n"
+                                    "for r in rows[1:]:\n"
+                                    "    s = sums.setdefault(r[0], [0.0] * (len(rows[0]) - 1))\n"
+                                    "    for i, v in enumerate(r[1:]):\n"
+                                    "        try: s[i] += float(v)\n"
+                                    "        except ValueError: pass\n"
+                                    "for k, s in sorted(sums.items()):\n"
+                                    "    print(k, *('%.4f' % x for x in s))\n");
+        std::map<std::string, std::vector<double>> out;
+        std::istringstream in(testsupport::runCommand("/usr/bin/python3 '" + script + "' '" + csv + "'").output);
+        std::string kind;
+        while (in >> kind) {
+            std::string rest;
+            std::getline(in, rest);
+            std::istringstream nums(rest);
+            double v;
+            while (nums >> v) out[kind].push_back(v);
+        }
+        return out;
+    }
+
+    static double number(const std::string& text) {
+        std::string digits;
+        for (char ch : text)
+            if (ch != ',') digits += ch;
+        return std::stod(digits);
+    }
+};
+
+TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
+    for (const auto& [code, from, to] :
+         {std::tuple{"WDAILY", "01/03/2024", "02/03/2024"}, std::tuple{"SCOMPANY", "01/01/2024", "31/03/2024"},
+          std::tuple{"MONTHLY", "01/02/2024", "29/02/2024"}}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(print(code, from, to, std::string("demo-") + code), 0) << demo.ui.lastText();
+        const std::string pdf = kept(std::string("demo-") + code + ".pdf");
+        std::vector<PdfWord> words = testsupport::pdfWords(pdf);
+        ASSERT_FALSE(words.empty());
+        // The CSV's total row is the sum of its group rows, and of its detail rows.
+        auto sums = csvSums(kept(std::string("demo-") + code + ".csv"));
+        ASSERT_EQ(sums["total"].size(), sums["group"].size());
+        for (size_t i = 0; i < sums["total"].size(); ++i) {
+            if (sums["total"][i] == 0) continue;
+            EXPECT_NEAR(sums["group"][i], sums["total"][i], 0.005) << "column " << i + 1;
+            if (!sums["detail"].empty()) {
+                EXPECT_NEAR(sums["detail"][i], sums["total"][i], 0.005) << "column " << i + 1;
+            }
+        }
+        // The PDF's grand total line carries the CSV's totals, as printed.
+        auto grand = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "GRAND"; });
+        ASSERT_NE(grand, words.end());
+        std::vector<double> printed;
+        for (const PdfWord& w : testsupport::wordsAt(words, grand->yMin)) {
+            if (std::isdigit(static_cast<unsigned char>(w.text[0]))) printed.push_back(number(w.text));
+        }
+        ASSERT_GE(printed.size(), 2u) << "the record count and at least one total";
+        printed.erase(printed.begin());  // the record count
+        for (double p : printed)
+            EXPECT_TRUE(std::any_of(sums["total"].begin(), sums["total"].end(),
+                                    [&](double t) { return std::abs(t - p) < 0.006; }))
+                << p << " printed but not in the CSV's total row";
+    }
+}
+
+// The daily report over a month: where its words stand on the pages.
+TEST_F(DemoReportsTest, TheDailyReportsWordsStandWhereTheLayoutPutsThem) {
+    ASSERT_EQ(print("WDAILY", "01/03/2024", "29/03/2024", "demo-WDAILY-month"), 0) << demo.ui.lastText();
+    const std::string pdf = kept("demo-WDAILY-month.pdf");
+    const auto [pageW, pageH] = testsupport::pdfPageSize(pdf);
+    EXPECT_NEAR(pageW, 842, 1) << "A4 turned: eleven columns do not fit upright";
+    EXPECT_NEAR(pageH, 595, 1);
+    const int pages = std::stoi(testsupport::runCommand("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'").output);
+    ASSERT_GE(pages, 5);
+    for (int p = 1; p <= pages; ++p) {
+        SCOPED_TRACE("page " + std::to_string(p));
+        const std::string one = kept("demo-page.pdf");
+        testsupport::runCommand("pdfseparate -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + pdf +
+                                "' '" + one + "'");
+        std::vector<PdfWord> w = testsupport::pdfWords(one);
+        ASSERT_FALSE(w.empty());
+        // The owner line centred between the margins (0.2 inch each side).
+        std::vector<PdfWord> owner = testsupport::wordsAt(w, w[0].yMin);
+        EXPECT_NEAR((owner.front().xMin + owner.back().xMax) / 2, pageW / 2, 1.5);
+        // The page number at the foot, on the left margin (14.4 pt).
+        auto num = std::find_if(w.begin(), w.end(),
+                                [&](const PdfWord& x) { return x.text == std::to_string(p) && x.xMin < 60; });
+        ASSERT_NE(num, w.end());
+        EXPECT_GT(num->yMin, pageH - 72 - 30) << "just above the one-inch bottom margin";
+        // The NET column: every number ends where its heading ends.
+        auto netHead = std::find_if(w.begin(), w.end(), [&](const PdfWord& x) { return x.text == "NET"; });
+        ASSERT_NE(netHead, w.end());
+        auto kg = std::find_if(w.begin(), w.end(), [&](const PdfWord& x) {
+            return x.text == "(kg)" && x.xMin > netHead->xMax && x.xMin < netHead->xMax + 10;
+        });
+        ASSERT_NE(kg, w.end());
+        int numbers = 0;
+        for (const PdfWord& x : w) {
+            if (x.yMin > kg->yMax && x.xMin > netHead->xMin - 25 && x.xMax < kg->xMax + 3 &&
+                std::isdigit(static_cast<unsigned char>(x.text[0]))) {
+                EXPECT_NEAR(x.xMax, kg->xMax, 0.6) << x.text;
+                ++numbers;
+            }
+        }
+        EXPECT_GT(numbers, 0);
+        // The grand total on the last page only.
+        const bool grand = std::any_of(w.begin(), w.end(), [](const PdfWord& x) { return x.text == "GRAND"; });
+        EXPECT_EQ(grand, p == pages);
+    }
+    std::filesystem::remove(kept("demo-page.pdf"));
+    // Thai names come out as Thai.
+    std::vector<PdfWord> all = testsupport::pdfWords(pdf);
+    const std::string thai = testsupport::normaliseThai("ทรายทอง");
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(),
+                            [&](const PdfWord& x) { return testsupport::normaliseThai(x.text) == thai; }));
+}
+
+TEST_F(DemoReportsTest, AStoppedJobLeavesNoFile) {
+    const std::string pdf = kept("demo-stopped.pdf");
+    std::filesystem::remove(pdf);
+    ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
+    ports::Canvas* c = printing.begin(ports::PrintRequest{"TRUCK Report", "", true});
+    ASSERT_NE(c, nullptr);
+    c->text(100, 100, "DRAWN", ports::Align::Left);
+    c->newPage();
+    c->text(100, 100, "MORE", ports::Align::Left);
+    printing.abandon();
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+
+    // A file that cannot be written is a failed job, not a PDF.
+    ui::PdfStreamPrinting nowhere(QString::fromStdString(kept("no/such/folder/out.pdf")));
+    c = nowhere.begin(ports::PrintRequest{"TRUCK Report", "", true});
+    ASSERT_NE(c, nullptr);
+    c->text(100, 100, "DRAWN", ports::Align::Left);
+    EXPECT_FALSE(nowhere.end());
+    EXPECT_FALSE(nowhere.error().isEmpty());
+}
+
+}  // namespace
+}  // namespace reportstest
