@@ -31,7 +31,15 @@ bool USERCHK(core::Context& cx, std::string_view code, std::string_view password
     code6.resize(6, ' ');
     pw6.resize(6, ' ');
     bool ok = false;
-    if (t.seek(Value::text(code6)) && !t.eof()) {
+    // A deleted user is no user: deleted records keep their codes in the index, so the
+    // seek may land on one; a live record with the same code after it is the user.
+    bool found = t.seek(Value::text(code6));
+    const int codeField = t.fieldIndex("CODE");
+    while (found && !t.eof() && t.deleted()) {
+        t.skip(1);
+        found = !t.eof() && t.raw(codeField) == code6;
+    }
+    if (found && !t.eof()) {
         int passField = t.fieldIndex("PASS_W");
         std::string stored(t.raw(passField));
         if (ENCRYPT(pw6) == stored) {

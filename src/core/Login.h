@@ -18,8 +18,8 @@ inline constexpr std::string_view kIncorrectLogin = "INCORRECT USER AND PASSWORD
 std::string entryField(std::string_view typed);
 
 // Opens Userlist (shared, through OPEN), seeks the code (blank-padded to 6 characters,
-// exact) and compares
-// ENCRYPT(password) with PASS_W byte for byte. On success sets CUSER, CSTAFF and
+// exact) among the users not marked deleted and compares ENCRYPT(password) with PASS_W
+// byte for byte: a deleted user is refused like an unknown one. On success sets CUSER, CSTAFF and
 // CTRUSTEE from the record; otherwise clears all three to "". Closes the table.
 bool USERCHK(core::Context& cx, std::string_view code, std::string_view password);
 

@@ -88,6 +88,40 @@ TEST_F(UserAccessTest, WhatTheFieldsTurnIntoDecides) {
     }
 }
 
+// A deleted user is refused like an unknown one, by the log-in as by every caller of
+// USERCHK; a live user who took over a deleted user's code logs in.
+TEST_F(UserAccessTest, ADeletedUserIsRefusedLikeAnUnknownOne) {
+    auto markDeleted = [&](const std::string& code, bool deleted) {
+        store::Table& t = selectUser(code);
+        ASSERT_TRUE(t.lockCurrent());
+        if (deleted)
+            t.deleteRecord();
+        else
+            t.recall();
+        t.commit();
+        t.unlock();
+        site.cx.areas().closeAll();
+    };
+    markDeleted("CLERK", true);
+    EXPECT_FALSE(core::USERCHK(site.cx, core::entryField("CLERK"), core::entryField("AB")));
+    for (const char* v : {"CUSER", "CSTAFF", "CTRUSTEE"}) EXPECT_EQ(site.cx.text(v), "") << v;
+    core::LoginSession s(site.cx);
+    EXPECT_FALSE(s.ok("clerk", "ab"));
+    EXPECT_EQ(site.ui.lastText(), "INCORRECT USER AND PASSWORD !");
+    EXPECT_EQ(site.cx.areas().areaOf("Userlist"), 0);
+
+    // Recalled, the user logs in again.
+    markDeleted("CLERK", false);
+    EXPECT_TRUE(core::USERCHK(site.cx, core::entryField("CLERK"), core::entryField("AB")));
+
+    // The code held by a deleted record and by a live one after it: the live one counts.
+    markDeleted("CLERK", true);
+    addUser("CLERK", "NIGHT CLERK", std::string(" \x02"), core::ENCRYPT("CD    "));
+    EXPECT_FALSE(core::USERCHK(site.cx, core::entryField("CLERK"), core::entryField("AB")));
+    EXPECT_TRUE(core::USERCHK(site.cx, core::entryField("CLERK"), core::entryField("CD")));
+    EXPECT_EQ(site.cx.text("CSTAFF").substr(0, 11), "NIGHT CLERK");
+}
+
 TEST_F(UserAccessTest, LoginSessionTriesAgainAndClosesTables) {
     core::LoginSession s(site.cx);
     s.shown();
