@@ -2,6 +2,7 @@
 
 #include "codes/EditorSession.h"
 #include "core/Rights.h"
+#include "core/UserAccess.h"
 #include "store/TableHelpers.h"
 #include "xbase/Text.h"
 #include "xbase/Transform.h"
@@ -142,7 +143,18 @@ void BrowserSession::CDELETE() {
     if (!cx_.ui.yesNo(kConfirmTitle, recall ? "DATA RECALL ?" : "DATA DELETE ?")) return;
     cx_.areas().select(list_.area());
     store::HelperContext hc = cx_.helpers();
-    if (store::REC_LOCK(hc, 0)) {
+    // Deleting a user depends on the other users (right 14 stays with a live one): that
+    // is decided under the table's lock, so that two workstations cannot each delete one
+    // of the last two holders.
+    const bool userDelete = info_.number == kUserTable && !recall;
+    if (userDelete ? store::FIL_LOCK(hc, 0) : store::REC_LOCK(hc, 0)) {
+        if (userDelete && !t.deleted() && core::hasRight(t.get("TRUSTEE").textOrEmpty(), core::kRightUsers) &&
+            !core::anotherUserAdministrator(t, t.recno())) {
+            cx_.areas().unlockAll();
+            cx_.ui.message(kBrowserTitle, core::kLastUserAdministrator, ports::MsgKind::Warning);
+            list_.refresh();
+            return;
+        }
         // What the operator confirmed is done, whatever another workstation did meanwhile.
         if (recall)
             t.recall();

@@ -17,13 +17,17 @@ int userArea(core::Context& cx) {
     return area;
 }
 
-// Locks the current record of `area` (waiting as long as needed), lets `write` change
-// it, then unlocks and commits; the selected area is given back.
+// Locks the current record of `area` (or with `wholeTable` the table, for a change that
+// depends on other records), waiting as long as needed, lets `write` change it, then
+// unlocks and commits; the selected area is given back.
 template <class F>
-void writeLocked(core::Context& cx, int area, F write) {
+void writeLocked(core::Context& cx, int area, F write, bool wholeTable = false) {
     store::SelectionGuard keep(cx.areas(), area);
     store::HelperContext hc = cx.helpers();
-    store::REC_LOCK(hc, 0);
+    if (wholeTable)
+        store::FIL_LOCK(hc, 0);
+    else
+        store::REC_LOCK(hc, 0);
     store::Table& t = cx.areas().current();
     write(t);
     t.unlock();
@@ -31,6 +35,19 @@ void writeLocked(core::Context& cx, int area, F write) {
 }
 
 }  // namespace
+
+bool anotherUserAdministrator(store::Table& t, std::uint32_t except) {
+    const std::uint32_t at = t.recno();
+    const int order = t.order();
+    const int rights = t.fieldIndex("TRUSTEE");
+    bool found = false;
+    t.setOrder(0);
+    for (t.goTop(); !t.eof() && !found; t.skip(1))
+        found = t.recno() != except && !t.deleted() && hasRight(t.raw(rights), kRightUsers);
+    t.setOrder(order);
+    t.goTo(at);
+    return found;
+}
 
 PasswordChange::PasswordChange(core::Context& cx) : cx_(cx), area_(userArea(cx)) {
     store::Table& t = *cx_.areas().table(area_);
@@ -72,13 +89,26 @@ RightsEdit::RightsEdit(core::Context& cx) : cx_(cx), area_(userArea(cx)) {
 
 void RightsEdit::close() {
     TS_PROCEDURE(cx_.procedures(), "TRUSUSER");
-    const std::string rights = boxesToRights(boxes);
+    std::string rights = boxesToRights(boxes);
     std::string code;
-    writeLocked(cx_, area_, [&](store::Table& t) {
-        t.put("TRUSTEE", Value::text(rights));
-        code = t.get("CODE").textOrEmpty();
-    });
+    bool kept = false;
+    // Taking right 14 away depends on the other users: checked and written under the
+    // table's lock, so that two workstations cannot each take it from the last two.
+    const bool removesUsersRight = !boxes[kRightUsers - 1];
+    writeLocked(
+        cx_, area_,
+        [&](store::Table& t) {
+            if (removesUsersRight && !t.deleted() && hasRight(t.get("TRUSTEE").textOrEmpty(), kRightUsers) &&
+                !anotherUserAdministrator(t, t.recno())) {
+                rights[kRightUsers - 1] = kGranted;
+                kept = true;
+            }
+            t.put("TRUSTEE", Value::text(rights));
+            code = t.get("CODE").textOrEmpty();
+        },
+        removesUsersRight);
     if (xbase::trimBlanks(code) == xbase::trimBlanks(cx_.text("CUSER"))) cx_.setText("CTRUSTEE", rights);
+    if (kept) cx_.ui.message(title_, kLastUserAdministrator, ports::MsgKind::Warning);
 }
 
 }  // namespace core

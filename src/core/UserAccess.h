@@ -9,10 +9,22 @@
 
 #include "core/Context.h"
 #include "core/Rights.h"
+#include "store/Table.h"
 
 namespace core {
 
 inline constexpr std::string_view kPasswordTitle = "  PASSWORD UPDATE";
+
+// Right 14 (USER TRUSTREE) stays with at least one live user: without one nobody could
+// add users or give rights again. A change that would take it from the last one is
+// refused with this message (in the system's style; the system itself had no such check).
+inline constexpr std::string_view kLastUserAdministrator = "NO OTHER USER HOLDS USER TRUSTREE !";
+
+// True when a user not marked deleted, other than record `except`, holds right 14 in the
+// user table `t` as it stands on disk. Call it under the table's file lock when a change
+// depends on it, so that no other workstation changes the answer meanwhile. `t` is left
+// on the record and in the order it was.
+bool anotherUserAdministrator(store::Table& t, std::uint32_t except);
 
 class PasswordChange {
 public:
@@ -45,7 +57,9 @@ public:
     std::array<bool, kRightCount> boxes{};
 
     // However the dialog closes: stores the boxes as a 14-character rights string; when
-    // the user is the one logged in, CTRUSTEE takes it at once.
+    // the user is the one logged in, CTRUSTEE takes it at once. Right 14 taken from the
+    // last live user who holds it is kept (kLastUserAdministrator is shown); the other
+    // boxes are stored.
     void close();
 
 private:

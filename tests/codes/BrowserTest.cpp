@@ -168,6 +168,47 @@ TEST_F(BrowserTest, DeleteAndRecallAfterTheConfirmation) {
     EXPECT_TRUE(s.table().dbf().lockedRecords().empty());
 }
 
+// Deleting the last live user who holds right 14 is refused after the confirmation;
+// with another live holder the user is deleted, and a recall is never refused.
+TEST_F(BrowserTest, TheLastUserAdministratorCannotBeDeleted) {
+    add("Userlist",
+        {{{"CODE", Value::text("ADMIN")},
+          {"NAME", Value::text("ADMINISTRATOR")},
+          {"TRUSTEE", Value::text(core::allRights())}},
+         {{"CODE", Value::text("CLERK")},
+          {"NAME", Value::text("CLERK")},
+          {"TRUSTEE", Value::text(rightsWith({2, 14}))}},
+         {{"CODE", Value::text("GONE")},
+          {"NAME", Value::text("FORMER ADMIN")},
+          {"TRUSTEE", Value::text(core::allRights())}}},
+        {"GONE"});
+    codes::BrowserSession& s = browse(7);
+    s.codeFieldLeft("CLERK");
+    site.ui.answers = {true};
+    s.DELETE();  // ADMIN still holds it
+    EXPECT_EQ(messages(), std::vector<std::string>{"  PLEASE CONFIRMATION|DATA DELETE ?"});
+    s.codeFieldLeft("ADMIN");
+    site.ui.answers = {true};
+    s.DELETE();  // the deleted GONE does not count
+    EXPECT_EQ(messages(), (std::vector<std::string>{"  PLEASE CONFIRMATION|DATA DELETE ?",
+                                                    "  CODE TABLE SECTION|NO OTHER USER HOLDS USER TRUSTREE !"}));
+    EXPECT_EQ(stored("Userlist"),
+              (std::vector<std::string>{"ADMIN|ADMINISTRATOR", "*CLERK|CLERK", "*GONE|FORMER ADMIN"}));
+    EXPECT_TRUE(s.table().dbf().lockedRecords().empty());
+
+    // Recalled, CLERK holds it again: ADMIN may go.
+    s.codeFieldLeft("CLERK");
+    site.ui.answers = {true};
+    s.DELETE();
+    s.codeFieldLeft("ADMIN");
+    site.ui.answers = {true};
+    s.DELETE();
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{"  PLEASE CONFIRMATION|DATA RECALL ?", "  PLEASE CONFIRMATION|DATA DELETE ?"}));
+    EXPECT_EQ(stored("Userlist"),
+              (std::vector<std::string>{"*ADMIN|ADMINISTRATOR", "CLERK|CLERK", "*GONE|FORMER ADMIN"}));
+}
+
 TEST_F(BrowserTest, EditOnADeletedRowOrPastTheEndIsRefused) {
     addCodes("Company", {{"C1", "ONE"}}, {"C1"});
     codes::BrowserSession& s = browse(1);

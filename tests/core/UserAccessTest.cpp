@@ -189,6 +189,8 @@ TEST_F(UserAccessTest, RightsEditorStoresFourteenPositions) {
 }
 
 TEST_F(UserAccessTest, OwnRightsApplyAtOnce) {
+    // Another user holds right 14, so ADMIN may give it up.
+    addUser("DEPUTY", "DEPUTY ADMINISTRATOR", core::allRights(), core::ENCRYPT("DEPUTY"));
     ASSERT_TRUE(core::USERCHK(site.cx, "ADMIN", "ADMIN"));
     EXPECT_TRUE(core::hasRight(site.cx.text("CTRUSTEE"), 14));
     selectUser("ADMIN");
@@ -198,6 +200,59 @@ TEST_F(UserAccessTest, OwnRightsApplyAtOnce) {
     EXPECT_FALSE(core::hasRight(site.cx.text("CTRUSTEE"), 14));
     EXPECT_TRUE(core::hasRight(site.cx.text("CTRUSTEE"), 13));
     EXPECT_EQ(site.cx.text("CTRUSTEE").size(), 14u);
+}
+
+// Right 14 stays with at least one live user: unticking it from the last one is refused
+// with a message (the other boxes are stored); once another live user holds it, it may go.
+TEST_F(UserAccessTest, TheLastUserAdministratorKeepsRightFourteen) {
+    ASSERT_TRUE(core::USERCHK(site.cx, "ADMIN", "ADMIN"));
+    auto untick = [&](const std::string& code, std::initializer_list<int> positions) {
+        selectUser(code);
+        core::RightsEdit r(site.cx);
+        for (int p : positions) r.boxes[static_cast<std::size_t>(p - 1)] = false;
+        r.close();
+        site.cx.areas().closeAll();
+    };
+    auto grant = [&](const std::string& code, const std::string& rights) {
+        store::Table& t = selectUser(code);
+        ASSERT_TRUE(t.lockCurrent());
+        t.put("TRUSTEE", Value::text(rights));
+        t.commit();
+        t.unlock();
+        site.cx.areas().closeAll();
+    };
+
+    untick("ADMIN", {13, 14});
+    EXPECT_EQ(site.ui.lastText(), "NO OTHER USER HOLDS USER TRUSTREE !");
+    std::string rights = stored("ADMIN", "TRUSTEE");
+    EXPECT_TRUE(core::hasRight(rights, 14)) << "the last holder keeps it";
+    EXPECT_FALSE(core::hasRight(rights, 13)) << "the other boxes are stored";
+    EXPECT_TRUE(core::hasRight(site.cx.text("CTRUSTEE"), 14));
+
+    // A deleted user holding it does not count.
+    grant("CLERK", core::allRights());
+    store::Table& clerk = selectUser("CLERK");
+    ASSERT_TRUE(clerk.lockCurrent());
+    clerk.deleteRecord();
+    clerk.commit();
+    clerk.unlock();
+    site.cx.areas().closeAll();
+    site.ui.shown.clear();
+    untick("ADMIN", {14});
+    EXPECT_EQ(site.ui.lastText(), "NO OTHER USER HOLDS USER TRUSTREE !");
+    EXPECT_TRUE(core::hasRight(stored("ADMIN", "TRUSTEE"), 14));
+
+    // Another live holder: the right may go, and it applies at once.
+    grant("NEWBIE", core::allRights());
+    site.ui.shown.clear();
+    untick("ADMIN", {14});
+    EXPECT_TRUE(site.ui.shown.empty());
+    EXPECT_FALSE(core::hasRight(stored("ADMIN", "TRUSTEE"), 14));
+    EXPECT_FALSE(core::hasRight(site.cx.text("CTRUSTEE"), 14));
+    // And the new last holder keeps it.
+    untick("NEWBIE", {14});
+    EXPECT_EQ(site.ui.lastText(), "NO OTHER USER HOLDS USER TRUSTREE !");
+    EXPECT_TRUE(core::hasRight(stored("NEWBIE", "TRUSTEE"), 14));
 }
 
 TEST_F(UserAccessTest, WithoutTheUserTableOpenTheDialogsRaise) {
