@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project.
 #   scripts/build.sh            release build in build/ (programs, tests, benchmarks)
-#   scripts/build.sh asan       AddressSanitizer + UBSan build of the libraries and unit tests in build-asan/
+#   scripts/build.sh asan       AddressSanitizer + UBSan build of the libraries, the views, the unit
+#                               and view tests (and the programs) in build-asan/
 #   scripts/build.sh fuzz       libFuzzer targets (clang) in build-fuzz/
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,8 @@ case "$flavour" in
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j "$jobs" ;;
   asan)
-    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_GUI=OFF -DTS_BENCH=OFF
+    # The views too: a screen that reads freed memory only shows it under the sanitizer.
+    cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTS_SANITIZE=ON -DTS_GUI=ON -DTS_BENCH=OFF
     cmake --build build-asan -j "$jobs" ;;
   fuzz)
     CXX=clang++ CC=clang cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up and runs every test: installs what is missing, builds the release and the
-# sanitizer flavours, and runs the whole suite on the first and the unit tests on the second.
+# sanitizer flavours, and runs the whole suite on the first and the unit and view (Qt on
+# the offscreen platform) tests on the second.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,5 +16,5 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
 scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L unit --timeout 900
+  ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L 'unit|gui' --timeout 900
 echo "All tests passed."

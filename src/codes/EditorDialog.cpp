@@ -88,10 +88,16 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
     if (QPushButton* p = button("PASSWORD")) connect(p, &QPushButton::clicked, this, [this] { session_.PASSWORD(); });
     if (QPushButton* t = button("TRUSTEE")) connect(t, &QPushButton::clicked, this, [this] { session_.TRUSTEE(); });
 
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         for (ui::PictureLineEdit* e : fields_)
             if (now == e) last_ = e;
     });
+}
+
+EditorDialog::~EditorDialog() {
+    // The buttons and fields are destroyed after the list of fields, and the one with the
+    // focus gives it up as it goes: the watch must not run then.
+    disconnect(focusWatch_);
 }
 
 void EditorDialog::showEvent(QShowEvent* event) {

@@ -20,6 +20,7 @@ class EditorDialog : public QDialog {
     Q_OBJECT
 public:
     explicit EditorDialog(EditorSession& session, QWidget* parent = nullptr);
+    ~EditorDialog() override;
 
     ui::PictureLineEdit* field(int i) const { return fields_.at(i); }
     QPushButton* button(const QString& caption) const;
@@ -36,6 +37,7 @@ private:
     QList<ui::PictureLineEdit*> fields_;
     QList<QPushButton*> buttons_;
     ui::PictureLineEdit* last_ = nullptr;  // the field the operator was in last
+    QMetaObject::Connection focusWatch_;   // the application's focus changes
 };
 
 }  // namespace codes

@@ -30,7 +30,13 @@ PasswordDialog::PasswordDialog(core::PasswordChange& session, QWidget* parent) :
     cancel_ = cancel;
     connect(ok, &QPushButton::clicked, this, &PasswordDialog::onOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(qApp, &QApplication::focusChanged, this, &PasswordDialog::onFocusChanged);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, &PasswordDialog::onFocusChanged);
+}
+
+PasswordDialog::~PasswordDialog() {
+    // The fields are destroyed after this class's part, and the one with the focus gives
+    // it up as it goes: the watch must not run on a half-destroyed dialog.
+    disconnect(focusWatch_);
 }
 
 void PasswordDialog::onFocusChanged(QWidget* old, QWidget* now) {

@@ -17,6 +17,7 @@ class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
     PasswordDialog(core::PasswordChange& session, QWidget* parent = nullptr);
+    ~PasswordDialog() override;
     std::array<ui::UpperCaseEdit*, 3> fields() const { return fields_; }
 
 private:
@@ -26,6 +27,7 @@ private:
     core::PasswordChange& session_;
     std::array<ui::UpperCaseEdit*, 3> fields_{};
     QWidget* cancel_ = nullptr;
+    QMetaObject::Connection focusWatch_;  // the application's focus changes
 };
 
 class RightsDialog : public QDialog {

@@ -17,9 +17,12 @@
 #include "codes/BrowserWindow.h"
 #include "codes/EditorDialog.h"
 #include "codes/QtCodeScreens.h"
+#include "core/Login.h"
+#include "shell/UserDialogs.h"
 #include "ui/Colours.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
+#include "ui/UpperCaseEdit.h"
 
 namespace codestest {
 namespace {
@@ -36,6 +39,7 @@ protected:
     }
     codes::QtCodeScreens qt{nullptr, [this](QWidget*) { ++passwords; }, [this](QWidget*) { ++rights; }};
     int passwords = 0, rights = 0;
+    static inline core::Context* cx_ = nullptr;  // for the shell's dialogs
 };
 
 std::string selectedCode(codes::BrowserWindow* w) {
@@ -206,6 +210,75 @@ TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
     userForm.button("TRUSTEE")->click();
     EXPECT_EQ(passwords, 1);
     EXPECT_EQ(rights, 1);
+}
+
+// Every editor as the operator works it: the list from the menu, EDIT, a new name typed,
+// SAVE clicked with the mouse, the list closed; on the user form PASSWORD and TRUSTEE open
+// the shell's own dialogs first. Run under AddressSanitizer too, where a form that read
+// its fields while being destroyed stopped the program.
+TEST_F(CodeScreensTest, EveryEditorOpensEditsAndClosesThroughTheScreens) {
+    for (const char* file : {"Product", "Cartype", "TruckDT", "Subcon", "Replist"}) addCodes(file, {{"K1", "FIRST"}});
+    addCodes("Userlist", {{"CLERK", "FIRST"}});
+    codes::QtCodeScreens screens(
+        nullptr, [](QWidget* parent) { shell::PASSUSER(*cx_, parent); },
+        [](QWidget* parent) { shell::TRUSUSER(*cx_, parent); });
+    cx_ = &cx;
+    auto mouseClick = [](QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); };
+    for (int table = 1; table <= 7; ++table) {
+        SCOPED_TRACE("table " + std::to_string(table));
+        bool saved = false;
+        onNextDialog([&](QWidget* d) {
+            auto* w = qobject_cast<codes::BrowserWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            onNextDialog(
+                [&, w](QWidget* f) {
+                    auto* form = qobject_cast<codes::EditorDialog*>(f);
+                    ASSERT_NE(form, nullptr);
+                    ui::PictureLineEdit* name = form->field(1);
+                    QTest::mouseClick(name, Qt::LeftButton);
+                    name->selectAll();
+                    QTest::keyClicks(name, "EDITED");
+                    if (table == 7) {
+                        onNextDialog(
+                            [](QWidget* p) {
+                                auto* pw = qobject_cast<shell::PasswordDialog*>(p);
+                                ASSERT_NE(pw, nullptr);
+                                for (ui::UpperCaseEdit* e : pw->fields()) {
+                                    e->setFocus();
+                                    QTest::keyClicks(e, "pw1");
+                                }
+                                QTest::mouseClick(pw->findChild<QPushButton*>("ok"), Qt::LeftButton);
+                            },
+                            form);
+                        mouseClick(form->button("PASSWORD"));
+                        onNextDialog(
+                            [](QWidget* r) {
+                                auto* rd = qobject_cast<shell::RightsDialog*>(r);
+                                ASSERT_NE(rd, nullptr);
+                                rd->box(2)->setFocus();
+                                QTest::mouseClick(rd->box(2), Qt::LeftButton);
+                                QTest::mouseClick(rd->findChild<QPushButton*>("save"), Qt::LeftButton);
+                            },
+                            form);
+                        mouseClick(form->button("TRUSTEE"));
+                        name->setFocus();
+                    }
+                    mouseClick(form->button("SAVE"));
+                    saved = !form->isVisible();
+                },
+                w);
+            mouseClick(w->button("EDIT"));
+            w->reject();
+        });
+        codes::POPCODE(cx, screens, 1, table);
+        EXPECT_TRUE(saved);
+        const std::string file = codes::codeTable(table, "").file;
+        const std::string first = stored(file).at(0);
+        EXPECT_EQ(first.substr(first.find('|')), "|EDITED");
+    }
+    // The password and the rights were stored on the way.
+    EXPECT_EQ(stored("Userlist", "TRUSTEE")[0], "CLERK|EDITED| \x02");
+    EXPECT_TRUE(core::USERCHK(cx, "CLERK ", "PW1   "));
 }
 
 TEST_F(CodeScreensTest, TheRecordListFillsItsHeightAndMovesWithTheKeys) {
