@@ -1,6 +1,5 @@
 #include "codes/EditorDialog.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,17 +86,6 @@ EditorDialog::EditorDialog(EditorSession& session, QWidget* parent) : QDialog(pa
     });
     if (QPushButton* p = button("PASSWORD")) connect(p, &QPushButton::clicked, this, [this] { session_.PASSWORD(); });
     if (QPushButton* t = button("TRUSTEE")) connect(t, &QPushButton::clicked, this, [this] { session_.TRUSTEE(); });
-
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        for (ui::PictureLineEdit* e : fields_)
-            if (now == e) last_ = e;
-    });
-}
-
-EditorDialog::~EditorDialog() {
-    // The buttons and fields are destroyed after the list of fields, and the one with the
-    // focus gives it up as it goes: the watch must not run then.
-    disconnect(focusWatch_);
 }
 
 void EditorDialog::showEvent(QShowEvent* event) {
@@ -106,7 +94,6 @@ void EditorDialog::showEvent(QShowEvent* event) {
     for (ui::PictureLineEdit* e : fields_) {
         if (!e->isReadOnly()) {
             e->setFocus(Qt::OtherFocusReason);
-            last_ = e;
             break;
         }
     }
@@ -119,11 +106,18 @@ QPushButton* EditorDialog::button(const QString& caption) const {
 }
 
 void EditorDialog::save() {
-    // SAVE cannot be reached through a field whose check fails.
+    // A check still waiting for the focus to settle speaks first; then SAVE checks every
+    // field and puts the focus in the first one it refuses.
     if (!ui::PictureLineEdit::runPendingChecks()) return;
-    if (last_ && !last_->check()) return;
     for (int i = 0; i < fields_.size(); ++i) session_.values[static_cast<std::size_t>(i)] = fields_[i]->value();
-    session_.SAVE();
+    if (!session_.SAVE()) {
+        if (session_.failedField() >= 0) {
+            ui::PictureLineEdit* e = fields_[session_.failedField()];
+            e->setValue(session_.values[static_cast<std::size_t>(session_.failedField())]);
+            e->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
     accept();
 }
 

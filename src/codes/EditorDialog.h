@@ -2,7 +2,7 @@
 // The editor form of a code table: one line per field (a field without a label under the
 // previous one), the field's picture, a hint beside the type's pricing, and the buttons
 // SAVE, CANCEL and, on the user form, PASSWORD and TRUSTEE. The fields' leave checks are
-// the session's; SAVE checks the field it was pressed from; CANCEL checks nothing.
+// the session's; SAVE runs every field's check; CANCEL checks nothing.
 #include <QDialog>
 #include <QList>
 
@@ -20,7 +20,6 @@ class EditorDialog : public QDialog {
     Q_OBJECT
 public:
     explicit EditorDialog(EditorSession& session, QWidget* parent = nullptr);
-    ~EditorDialog() override;
 
     ui::PictureLineEdit* field(int i) const { return fields_.at(i); }
     QPushButton* button(const QString& caption) const;
@@ -36,8 +35,6 @@ private:
     EditorSession& session_;
     QList<ui::PictureLineEdit*> fields_;
     QList<QPushButton*> buttons_;
-    ui::PictureLineEdit* last_ = nullptr;  // the field the operator was in last
-    QMetaObject::Connection focusWatch_;   // the application's focus changes
 };
 
 }  // namespace codes

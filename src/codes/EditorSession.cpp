@@ -104,6 +104,20 @@ bool EditorSession::leave(int i) {
     return true;
 }
 
+bool EditorSession::SAVE() {
+    // Every field, not only the one SAVE was pressed from: a name never entered is as
+    // wrong as one emptied.
+    for (int i = 0; i < static_cast<int>(fields_.size()); ++i) {
+        if (!leave(i)) {
+            failed_ = i;
+            return false;
+        }
+    }
+    failed_ = -1;
+    saved_ = closing_ = true;
+    return true;
+}
+
 bool EditorSession::userButtons() const {
     return table_ == kUserTable && !append_ && core::hasRight(cx_.text("CTRUSTEE"), core::kRightUsers);
 }

@@ -47,8 +47,12 @@ public:
     bool userButtons() const;
     void PASSWORD();
     void TRUSTEE();
-    // SAVE and CANCEL close the form; the close box is a CANCEL.
-    void SAVE() { saved_ = closing_ = true; }
+    // SAVE runs the check of every field, in the form's order, as leaving each would:
+    // the first that fails keeps the form open (failedField() says which; its message
+    // has been shown). True when the form closes to be saved. CANCEL closes it without a
+    // check; the close box is a CANCEL.
+    bool SAVE();
+    int failedField() const { return failed_; }
     void CANCEL() { closing_ = true; }
     bool closing() const { return closing_; }
     bool saved() const { return saved_; }
@@ -75,6 +79,7 @@ private:
     std::uint32_t remembered_ = 0;
     bool saved_ = false;
     bool closing_ = false;
+    int failed_ = -1;
 };
 
 // The seven editors: each runs the common procedure with its table's fields, showing the

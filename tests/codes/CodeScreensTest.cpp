@@ -176,6 +176,38 @@ TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
     EXPECT_EQ(cx.areas().areaOf("Company"), 0);
 }
 
+// SAVE clicked straight from the CODE field runs the name's check too: the form stays
+// open with the focus in the empty name, and nothing is stored until it is filled.
+TEST_F(CodeScreensTest, SaveFromTheCodeFieldChecksTheEmptyName) {
+    int stage = 0;
+    onNextDialog([&](QWidget* d) {
+        auto* w = qobject_cast<codes::BrowserWindow*>(d);
+        ASSERT_NE(w, nullptr);
+        onNextDialog(
+            [&](QWidget* f) {
+                auto* form = qobject_cast<codes::EditorDialog*>(f);
+                ASSERT_NE(form, nullptr);
+                ui::PictureLineEdit* code = form->field(0);
+                ASSERT_TRUE(code->hasFocus());
+                QTest::keyClicks(code, "new");
+                QTest::mouseClick(form->button("SAVE"), Qt::LeftButton);
+                QApplication::processEvents();
+                EXPECT_TRUE(form->isVisible()) << "an empty name is not saved";
+                EXPECT_TRUE(form->field(1)->hasFocus());
+                QTest::keyClicks(form->field(1), "NEW COMPANY");
+                QTest::mouseClick(form->button("SAVE"), Qt::LeftButton);
+                stage = form->isVisible() ? 1 : 2;
+            },
+            w);
+        w->button("ADD")->click();
+        w->reject();
+    });
+    codes::POPCODE(cx, qt, 1, 1);
+    EXPECT_EQ(stage, 2);
+    EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "NEW|NEW COMPANY",
+                                                           "*OLD|GONE", "XYZ|XRAY"}));
+}
+
 TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
     add("TruckDT",
         {{{"CODE", Value::text("70-1234")}, {"NAME", Value::text("HINO")}, {"WEIGHT", Value::integer(8450, 10)}}});
@@ -217,7 +249,8 @@ TEST_F(CodeScreensTest, TheFormsShowPicturesReadOnlyWeightsAndTheUserButtons) {
 // the shell's own dialogs first. Run under AddressSanitizer too, where a form that read
 // its fields while being destroyed stopped the program.
 TEST_F(CodeScreensTest, EveryEditorOpensEditsAndClosesThroughTheScreens) {
-    for (const char* file : {"Product", "Cartype", "TruckDT", "Subcon", "Replist"}) addCodes(file, {{"K1", "FIRST"}});
+    for (const char* file : {"Product", "TruckDT", "Subcon", "Replist"}) addCodes(file, {{"K1", "FIRST"}});
+    add("Cartype", {{{"CODE", Value::text("K1")}, {"NAME", Value::text("FIRST")}, {"FACTOR", Value::text("1")}}});
     addCodes("Userlist", {{"CLERK", "FIRST"}});
     codes::QtCodeScreens screens(
         nullptr, [](QWidget* parent) { shell::PASSUSER(*cx_, parent); },
@@ -265,6 +298,7 @@ TEST_F(CodeScreensTest, EveryEditorOpensEditsAndClosesThroughTheScreens) {
                     }
                     mouseClick(form->button("SAVE"));
                     saved = !form->isVisible();
+                    if (!saved) form->reject();
                 },
                 w);
             mouseClick(w->button("EDIT"));

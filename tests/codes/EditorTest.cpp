@@ -180,6 +180,62 @@ TEST_F(EditorTest, SaveWritesTheFormAndCancelOrAnEmptyCodeWritesNothing) {
     EXPECT_EQ(highlighted(s), "ZINC");
 }
 
+// SAVE runs the check of every field, not only of the field it was pressed from: a form
+// whose code, name or pricing would be refused on leaving its field stays open, shows what
+// leaving would have shown, and stores nothing until it is put right.
+TEST_F(EditorTest, SaveRunsTheCheckOfEveryField) {
+    addCodes("Company", {{"ABC", "ALPHA"}, {"ABD", "DELTA"}});
+    addCodes("Cartype", {{"6W", "SIX"}});
+    struct Case {
+        int table;
+        bool append;
+        std::vector<std::pair<int, const char*>> typed;  // field, text
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {1, true, {{0, "NEWCO"}}, {}},                                                   // no name
+        {1, true, {{0, "NEWCO"}, {1, "   "}}, {}},                                       // a blank name
+        {1, true, {{0, ""}, {1, "NAMED"}}, {}},                                          // no code
+        {1, false, {{0, "ABD"}}, {"  WARNNING !|REPLICATION DATA !"}},                   // another's code
+        {1, true, {{0, "abc"}, {1, "NEW ALPHA"}}, {"  WARNNING !|REPLICATION DATA !"}},  // taken, upper-cased
+        {3, false, {{4, "7"}}, {}},                                                      // pricing 0 to 4 only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.table) + (c.append ? " append " : " edit ") + c.typed[0].second);
+        codes::BrowserSession& s = browse(c.table);
+        const std::string file = c.table == 1 ? "Company" : "Cartype";
+        const std::vector<std::string> before = stored(file, c.table == 3 ? "FACTOR" : "");
+        bool closedBySave = true;
+        picker.editors.push_back([&](codes::EditorSession& e) {
+            for (const auto& [field, text] : c.typed) e.values[static_cast<std::size_t>(field)] = Value::text(text);
+            e.SAVE();
+            closedBySave = e.closing();
+            EXPECT_EQ(messages(), c.messages);
+        });
+        if (c.append)
+            s.ADD();
+        else
+            s.EDIT();
+        EXPECT_FALSE(closedBySave) << "the form stays open";
+        EXPECT_EQ(stored(file, c.table == 3 ? "FACTOR" : ""), before) << "nothing stored";
+        session_.reset();
+        cx.areas().closeAll();
+    }
+
+    // Put right, the same SAVE stores.
+    codes::BrowserSession& s = browse(1);
+    picker.editors.push_back([&](codes::EditorSession& e) {
+        e.values[0] = Value::text("NEWCO");
+        e.SAVE();
+        EXPECT_FALSE(e.closing());
+        e.values[1] = Value::text("NEW COMPANY");
+        e.SAVE();
+        EXPECT_TRUE(e.closing());
+    });
+    s.ADD();
+    EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA", "ABD|DELTA", "NEWCO|NEW COMPANY"}));
+}
+
 TEST_F(EditorTest, EditingLeavesFieldsItDidNotChangeAsAnotherWorkstationLeftThem) {
     add("Cartype", {{{"CODE", Value::text("6W")},
                      {"NAME", Value::text("SIX")},
