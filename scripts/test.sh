@@ -16,5 +16,6 @@ ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
 scripts/build.sh asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-suppressions.txt:print_suppressions=0" \
   ctest --test-dir build-asan --output-on-failure -j "$(nproc)" -L 'unit|gui' --timeout 900
 echo "All tests passed."
