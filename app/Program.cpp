@@ -11,7 +11,6 @@
 #include "app/TicketPdfCommand.h"
 #include "app/Wiring.h"
 #include "core/ContextBuilder.h"
-#include "core/ErrorTables.h"
 #include "core/Login.h"
 #include "core/NewSite.h"
 #include "platform/AlsaSound.h"
@@ -87,7 +86,6 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
 
     shell::QtErrorDialog errorDialog("  TRUCK SCALE SOFTWARE : RUN-TIME ERROR");
     core::ErrorHandler handler(cx, errorDialog);
-    handler.openTables = [&cx] { return core::openTablesOf(cx); };
     handler.classesInUse = [] {
         QStringList seen;
         std::vector<std::string> out;

@@ -51,7 +51,7 @@ int ticketPdfCommand(const CommandLine& line) {
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());
         return rc;
     } catch (const xbase::Error& e) {
-        std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::ERRORMESSAGE(e)).c_str());
+        std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::placedMessage(e)).c_str());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "truckscale: %s\n", e.what());
     }

@@ -1,5 +1,6 @@
 #include "core/Context.h"
 
+#include "core/ErrorTables.h"
 #include "core/SoundPlayer.h"
 #include "xbase/ResultText.h"
 #include "xbase/Text.h"
@@ -11,6 +12,14 @@ Context::Context(const Ports& p)
     startedAt = std::chrono::steady_clock::now();
     rt_.setFieldProvider(&areas_);
     areas_.keyCompiler = &keys_;
+    procs_.keepAtError = [this] {
+        // Called while an exception unwinds: nothing may escape.
+        try {
+            tablesAtError_ = openTablesOf(*this);
+        } catch (...) {
+            tablesAtError_.clear();
+        }
+    };
 }
 
 Context::~Context() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ErrorReport.h"
 #include "core/ProcedureStack.h"
 #include "ports/Clock.h"
 #include "ports/Launcher.h"
@@ -69,11 +70,16 @@ public:
     // When the process started (for the error report's "Time from start").
     std::chrono::steady_clock::time_point startedAt;
 
+    // The open tables as they stood when the error being handled was raised (kept when it
+    // first unwound a procedure; see ProcedureStack).
+    const std::vector<OpenTable>& tablesAtError() const { return tablesAtError_; }
+
 private:
     xbase::Runtime rt_;
     store::RuntimeKeyCompiler keys_{rt_};
     store::WorkAreas areas_;  // closed before the runtime goes
     ProcedureStack procs_;
+    std::vector<OpenTable> tablesAtError_;
 };
 
 }  // namespace core

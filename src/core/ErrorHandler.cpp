@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "core/ErrorTables.h"
 #include "xbase/Dates.h"
 
 namespace core {
@@ -22,6 +23,7 @@ ErrorHandler::ErrorHandler(core::Context& cx, ErrorDialog& dialog) : cx_(cx), di
         std::_Exit(code);
     };
     gather = gatherSystemFacts;
+    openTables = [&cx] { return openTablesOf(cx); };
 }
 
 ErrorReport ErrorHandler::buildReport(const xbase::Error& e) {
@@ -33,8 +35,14 @@ ErrorReport ErrorHandler::buildReport(const xbase::Error& e) {
     in.time = xbase::clockTime(now.secondsOfDay);
     in.secondsFromStart =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - cx_.startedAt).count();
+    // An error that unwound procedures is reported with the tables open when it was
+    // raised: the screens it left have closed theirs by now.
+    const bool unwound = cx_.procedures().keptAtError();
     in.callers = cx_.procedures().takeCallersAtError();
-    if (openTables) in.tables = openTables();
+    if (unwound)
+        in.tables = cx_.tablesAtError();
+    else if (openTables)
+        in.tables = openTables();
     if (classesInUse) in.classes = classesInUse();
     in.staticVariables = cx_.rt().variables().size();
     return buildErrorReport(in);
@@ -78,7 +86,7 @@ ErrorHandler::Result ErrorHandler::handle(const xbase::Error& e) {
         if (out) out << report_.text;  // a failure to write is not reported
     }
     auto openLog = [this] { cx_.launcher.launch("notepad " + logPath); };
-    ErrorChoice c = dialog_.ask(xbase::ERRORMESSAGE(e), report_.stackLines, e.canRetry, e.canDefault, openLog);
+    ErrorChoice c = dialog_.ask(xbase::placedMessage(e), report_.stackLines, e.canRetry, e.canDefault, openLog);
     if (c == ErrorChoice::Retry && eventLoopRunning) return {Result::Retry, {}};
     if (c == ErrorChoice::Default) return {Result::Default, {}};
     terminate(1);

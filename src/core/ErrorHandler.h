@@ -51,7 +51,9 @@ public:
     std::function<void(int)> terminate;
     // Fills the report's facts; replaceable so that tests can make it fail.
     std::function<void(ReportInput&)> gather;
-    // The open tables for "DataBases in use" and the window classes for "Classes in use".
+    // The open tables for "DataBases in use" (those of the work areas unless replaced;
+    // an error that unwound procedures shows those open when it was raised) and the
+    // window classes for "Classes in use".
     std::function<std::vector<OpenTable>()> openTables;
     std::function<std::vector<std::string>()> classesInUse;
 

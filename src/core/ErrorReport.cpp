@@ -72,6 +72,8 @@ ErrorReport buildErrorReport(const ReportInput& in) {
     line("   Time from start: " + hms(in.secondsFromStart));
     line("   Error occurred at: " + in.date + ", " + in.time);
     line("   Error description: " + xbase::ERRORMESSAGE(in.error));
+    // Where the failing text came from (a key of TRUCK.INI, a script line), when known.
+    if (!in.error.place.empty()) line("   Error place: " + in.error.place);
     if (in.error.args) {
         line("   Args:");
         int i = 0;

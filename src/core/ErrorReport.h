@@ -1,7 +1,9 @@
 #pragma once
 // The diagnostic report the error handler writes to Error.log: the sections Application,
 // Stack Calls, System, Variables in use, Linked RDDs, DataBases in use, Classes in use
-// and Memory Analysis, with their labels, in that order, each line ending in CR LF.
+// and Memory Analysis, with their labels, in that order, each line ending in CR LF. An
+// error that knows where its failing text came from adds "   Error place: " and that
+// place under its description.
 // Values this platform cannot give (system resources of another platform) are 0 or
 // empty in their place.
 #include <cstdint>

@@ -6,6 +6,7 @@
 // handler sees it (the exception unwinds them), so the stack as it stood when the error
 // was raised is kept until the handler takes it.
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,18 @@ public:
     void pop() {
         if (!frames_.empty()) frames_.pop_back();
     }
-    // A guard leaves because of an exception: the first one keeps the whole stack.
+    // A guard leaves because of an exception: the first one keeps the whole stack, and
+    // lets `keepAtError` keep what else the report shows of that moment (the open tables,
+    // which the screens being left close on their way out). It must not throw.
     void unwinding() {
-        if (atError_.empty()) atError_ = frames_;
+        if (!atError_.empty()) return;
+        atError_ = frames_;
+        if (keepAtError) keepAtError();
     }
+    std::function<void()> keepAtError;
+    // True when the error being handled unwound procedures and their stack was kept
+    // (takeCallersAtError() then gives that stack).
+    bool keptAtError() const { return !atError_.empty() && atError_.size() >= frames_.size(); }
     // The calling levels when the error being handled was raised, innermost first (the
     // present stack when no error unwound it); forgets the kept stack.
     std::vector<ProcedureFrame> takeCallersAtError() {

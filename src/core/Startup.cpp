@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/ConfigFile.h"
 #include "core/ConfigKeys.h"
@@ -70,12 +71,26 @@ std::string normaliseDefaultScale(std::string_view code) {
     return c;
 }
 
+std::string configPlaceOf(const xbase::Runtime& rt, std::string_view text, std::string_view fileName) {
+    const std::string_view wanted = xbase::trimBlanks(text);
+    if (wanted.empty()) return {};
+    for (const ConfigKey& k : configKeys()) {
+        const Value& v = rt.get(k.variable);
+        if (v.isText() && xbase::trimBlanks(v.str()) == wanted)
+            return std::string(fileName) + " [" + std::string(k.section) + "] " + std::string(k.key);
+    }
+    return {};
+}
+
 void readConfiguration(core::Context& cx, const std::string& varfile, const ResetOutputs& reset) {
     xbase::Runtime& rt = cx.rt();
     setProcessOptions(rt);
     createWorkingVariables(rt, varfile);
     ports::Profile profile(varfile);
     for (auto& v : readConfigFile(profile)) rt.set(v.variable, Value::text(std::move(v.text)));
+    // An error in a formula of the file names the formula's key.
+    std::string fileName = std::filesystem::path(varfile).filename().string();
+    rt.placeOf = [&rt, fileName](std::string_view text) { return configPlaceOf(rt, text, fileName); };
 
     // Font heights.
     CHKFONT(rt);

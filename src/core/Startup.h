@@ -32,8 +32,14 @@ std::string normaliseDefaultScale(std::string_view code);
 // controller's port ("I/O") is above 0 and below 255.
 using ResetOutputs = std::function<void(int pattern)>;
 
+// The key of the configuration file whose value is the expression `text` (blanks around
+// it ignored), as an error names it: "TRUCK.INI [Condition] Remark1"; "" when no key of
+// the file holds that text.
+std::string configPlaceOf(const xbase::Runtime& rt, std::string_view text, std::string_view fileName);
+
 // The whole start-up read: options, variables, every key in order with write-back of
-// defaults, then the conversions: CHKFONT; CCPORT normalised; NFONTRATIO and CPRNFAC to
+// defaults (an error in one of the file's formulas then names its key), then the
+// conversions: CHKFONT; CCPORT normalised; NFONTRATIO and CPRNFAC to
 // numbers; CNOFSCALE 0, tables closed, at least 100 file handles; the output and timer
 // settings and the decimals to numbers; the output reset; CSTABLE at least "2".
 // It cannot fail: a missing or unwritable file leaves the defaults.

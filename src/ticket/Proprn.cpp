@@ -172,13 +172,23 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     // Every line of the script, first to last. The lines are evaluated with the
     // weighing table selected, so that a field named without its table is the
     // transaction's.
+    int lineNo = 0;
     try {
         ScriptPlayer player(cx, *canvas, style);
         for (scriptTable->goTop(); !scriptTable->eof(); scriptTable->skip()) {
             std::string line(scriptTable->raw(0));
+            ++lineNo;
             areas.select(wdataArea);
             player.play(line);
         }
+    } catch (xbase::Error& e) {
+        // The error names the script and its line (and keeps an inner place, such as the
+        // key of TRUCK.INI whose formula the line ran).
+        std::string place = std::filesystem::path(script).filename().string() + " line " + std::to_string(lineNo);
+        e.place = e.place.empty() ? place : place + " (" + e.place + ")";
+        printing.abandon();
+        closeScript();
+        throw;
     } catch (...) {
         printing.abandon();
         closeScript();

@@ -40,7 +40,8 @@ struct TicketOptions {
 // positioned on the transaction; on return WDATA is the selected table again. The
 // figures NET .. GTOTAL are read from the working variables as the caller published
 // them. A script expression that fails raises its xbase::Error after the job has been
-// abandoned and the work table closed: nothing is printed or counted then.
+// abandoned and the work table closed: nothing is printed or counted then. The error's
+// place names the script file and the line ("ticket2.txt line 5").
 TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::TicketFormat format,
                      const TicketOptions& options = {});
 

@@ -38,6 +38,12 @@ std::string ERRORMESSAGE(const Error& e) {
     return m;
 }
 
+std::string placedMessage(const Error& e) {
+    std::string m = ERRORMESSAGE(e);
+    if (!e.place.empty()) m += " in " + e.place;
+    return m;
+}
+
 Error argumentError(int subCode, std::string operation, std::vector<Value> args) {
     Error e(EG_ARG, "BASE", subCode, "Argument error", std::move(operation));
     e.args = std::move(args);

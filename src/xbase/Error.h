@@ -64,6 +64,10 @@ public:
     bool canDefault = false;
     bool canSubstitute = false;
     int tries = 0;  // retries so far; a retryable error is raised with 1
+    // Where the failing text came from, when it came from the site's own files: the key of
+    // TRUCK.INI ("TRUCK.INI [Condition] Remark1") or the script and its line
+    // ("ticket2.txt line 5"); empty when unknown.
+    std::string place;
 
     Error() = default;
     Error(int gen, std::string subsys, int sub, std::string desc, std::string op = {});
@@ -78,6 +82,9 @@ private:
 // The error message text of an error object, built as the error handler shows it:
 // "Error BASE/1081  Argument error: +".
 std::string ERRORMESSAGE(const Error& e);
+// The message text followed by " in " and the place when the error has one, as the
+// operator is shown it: "Error BASE/1449  Syntax error: & in TRUCK.INI [Condition] Remark1".
+std::string placedMessage(const Error& e);
 
 // The errors the expression language raises. Argument, zero-divisor and string-overflow
 // errors carry the arguments involved and may be substituted by the error hook.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ports/Clock.h"
@@ -53,6 +54,11 @@ public:
 
     // Raises an error: the hook's substitute when the error allows one, else throws it.
     Value raise(Error e);
+
+    // Names where an expression text came from (a key of the configuration file), for an
+    // error raised while it is compiled or evaluated; "" when it is not known. Set by
+    // whoever loaded the texts.
+    std::function<std::string(std::string_view text)> placeOf;
 
     // Longest text any operation may build; longer raises a string overflow.
     std::size_t maxStringLength = std::size_t(64) << 20;

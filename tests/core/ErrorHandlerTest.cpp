@@ -4,6 +4,8 @@
 
 #include "TestContext.h"
 #include "core/ErrorHandler.h"
+#include "ports/Profile.h"
+#include "store/TableHelpers.h"
 #include "xbase/Expression.h"
 
 namespace {
@@ -203,6 +205,51 @@ TEST_F(ErrorHandlerTest, AnUnwritableLogIsIgnored) {
     e.canDefault = true;
     EXPECT_EQ(handler.handle(e).kind, ErrorHandler::Result::Default);
     EXPECT_EQ(dialog.asked, 1);
+}
+
+// A typo in a site formula names its key of TRUCK.INI in the dialog's message and in
+// Error.log, and the report lists the tables open when the error was raised, although
+// the screen that had them open closed them on its way out before the handler ran.
+TEST(ErrorPlace, AFormulaErrorNamesItsKeyAndListsTheTablesItLeft) {
+    testsupport::SiteContext site(true);
+    ASSERT_TRUE(ports::Profile(site.ini).writeString("Condition", "Remark1", "W1 - W2 >= 0 .AND."));
+    site.reread();
+    ScriptedDialog dialog;
+    dialog.answer = ErrorChoice::Default;
+    ErrorHandler handler(site.cx, dialog);
+    handler.logPath = site.dir.file("Error.log");
+    handler.eventLoopRunning = true;
+
+    xbase::Error caught;
+    try {
+        TS_PROCEDURE(site.cx.procedures(), "PROCESS");
+        struct CloseAll {
+            core::Context& cx;
+            ~CloseAll() { cx.areas().closeAll(); }
+        } screen{site.cx};
+        store::HelperContext hc = site.cx.helpers();
+        ASSERT_TRUE(store::OPEN(hc, site.folder(), "Company", "code", false, "Company", "Company"));
+        TS_PROCEDURE(site.cx.procedures(), "PSETVAR");
+        xbase::evaluate(site.cx.rt(), site.cx.text("CCOND1"));
+    } catch (const xbase::Error& e) {
+        caught = e;  // as the event loop catches it, the screen closed
+    }
+    EXPECT_EQ(site.cx.areas().areaOf("Company"), 0);
+    caught.canDefault = true;
+    handler.handle(caught);
+    EXPECT_EQ(dialog.message, "Error BASE/1449  Syntax error: & in TRUCK.INI [Condition] Remark1");
+    const std::string log = TempDir::read(handler.logPath);
+    EXPECT_NE(log.find("   Error description: Error BASE/1449  Syntax error: &\r\n"
+                       "   Error place: TRUCK.INI [Condition] Remark1\r\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("DataBases in use\r\n================\r\n\r\n  1: => COMPANY"), std::string::npos) << log;
+
+    // An error raised with no procedure left to unwind lists the tables open now.
+    store::HelperContext hc = site.cx.helpers();
+    ASSERT_TRUE(store::OPEN(hc, site.folder(), "Product", "code", false, "Product", "Product"));
+    handler.handle(caught);
+    EXPECT_NE(TempDir::read(handler.logPath).find("  1: => PRODUCT"), std::string::npos);
 }
 
 TEST(ErrorReport, SectionsLabelsAndOrder) {

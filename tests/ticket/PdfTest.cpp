@@ -245,6 +245,12 @@ TEST_F(TicketCliTest, FailuresGoToStderrWithExitCodeOne) {
 
     r = run("'" + ini + "' --ticket 1");
     EXPECT_EQ(r.rc, 2) << "no --pdf";
+
+    // A typo in a formula the showing of the record runs names its key of TRUCK.INI.
+    ASSERT_EQ(runCommand("sed -i 's/^Value1=.*/Value1=W1 +* 2/' '" + ini + "'").status, 0);
+    r = run("'" + ini + "' --ticket 1 --pdf '" + dir.file("x.pdf") + "'");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "Error BASE/1449  Syntax error: & in TRUCK.INI [Condition] Value1\n");
 }
 
 }  // namespace

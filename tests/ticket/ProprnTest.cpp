@@ -253,6 +253,33 @@ TEST_F(ProprnTest, AFailingExpressionAbandonsTheJob) {
     }
 }
 
+// A script error names the script file and the line, whatever the line's kind of fault.
+TEST_F(ProprnTest, AScriptErrorNamesTheFileAndTheLine) {
+    const struct {
+        const char* file;
+        std::vector<std::string> lines;
+        const char* place;
+    } cases[] = {
+        {"ticket1.txt", {"REMARK", "SAYR1 00050 00050 'FIRST'", "SAYR1 00100 00050 'A' +"}, "ticket1.txt line 3"},
+        {"ticket1.txt", {"SAYR1 00100 00050 NOSUCHVAR"}, "ticket1.txt line 1"},
+        {"ticket1X.txt", {"", "", "", "", "SAYC2 00100 00050 WDATA->W1"}, "ticket1X.txt line 5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        script(c.file, c.lines);
+        addTransaction({});
+        try {
+            ticket::PROPRN(cx, printing,
+                           std::string(c.file).find('X') != std::string::npos ? weighing::TicketFormat::X
+                                                                              : weighing::TicketFormat::First);
+            ADD_FAILURE() << "no error";
+        } catch (const xbase::Error& e) {
+            EXPECT_EQ(e.place, c.place);
+            EXPECT_EQ(xbase::placedMessage(e), xbase::ERRORMESSAGE(e) + " in " + c.place);
+        }
+    }
+}
+
 TEST_F(ProprnTest, TypeSpecificScriptComesFirst) {
     script("ABCDEFG1.txt", {"SAYR1 00100 00050 'TYPE IN'"});
     script("ABCDEFG2X.txt", {"SAYR1 00100 00050 'TYPE OUT X'"});
