@@ -118,6 +118,14 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
     };
 
     guarded([&] { core::readConfiguration(cx, varfile, scale::outputReset(cx)); });
+    // A folder without a site: the read has written TRUCK.INI there all the same; say what
+    // is missing and how to make a site before the log-in can only fail.
+    if (std::optional<std::string> folder = core::missingSite(cx)) {
+        std::fprintf(stderr, "truckscale: no site in %s: it has no Userlist.dbf\n", folder->c_str());
+        std::fprintf(stderr,
+                     "truckscale: make one with: truckscale --new-site DIR, then start it with: truckscale "
+                     "DIR/TRUCK.INI\n");
+    }
     core::FontSpec f = core::screenFont(cx);
     application.setFont(ui::screenFont(f.face, f.width, f.height));
 

@@ -1,5 +1,7 @@
 #include "core/Login.h"
 
+#include <filesystem>
+
 #include "core/Scramble.h"
 #include "ports/Paths.h"
 #include "store/TableHelpers.h"
@@ -8,6 +10,21 @@
 namespace core {
 
 using xbase::Value;
+
+std::optional<std::string> missingSite(const core::Context& cx) {
+    std::string folder = cx.text("CDRV1");
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    if (ports::pathExists(folder + "Userlist.dbf")) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(ports::resolvePath(folder), ec).lexically_normal();
+    std::string s = p.string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string noSiteText(std::string_view folder) {
+    return "NO SITE IN " + std::string(folder) + " ! MAKE ONE WITH: truckscale --new-site DIR";
+}
 
 std::string entryField(std::string_view typed) {
     std::string s = xbase::upperAscii(typed.substr(0, 6));
@@ -60,6 +77,10 @@ void LoginSession::shown() { cx_.TSOUND(1); }
 
 bool LoginSession::ok(std::string_view code, std::string_view password) {
     TS_PROCEDURE(cx_.procedures(), "PASSENTRY");
+    if (std::optional<std::string> folder = missingSite(cx_)) {
+        cx_.ui.message(kLoginTitle, noSiteText(*folder), ports::MsgKind::Info);
+        return false;
+    }
     if (USERCHK(cx_, entryField(code), entryField(password))) return true;
     cx_.ui.message(kLoginTitle, kIncorrectLogin, ports::MsgKind::Info);
     return false;

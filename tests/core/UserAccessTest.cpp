@@ -146,6 +146,20 @@ TEST_F(UserAccessTest, AMissingUserTableFailsLikeAWrongPassword) {
     EXPECT_EQ(site.cx.text("CUSER"), "");
 }
 
+// A folder with no user table is no site: the log-in says so and how to make one, instead
+// of a missing file and a wrong password.
+TEST_F(UserAccessTest, WithoutASiteTheLogInSaysHowToMakeOne) {
+    std::filesystem::remove(site.folder() + "Userlist.dbf");
+    core::LoginSession s(site.cx);
+    EXPECT_FALSE(s.ok("ADMIN", "ADMIN"));
+    const std::string folder = std::filesystem::path(site.dir.path()).lexically_normal().string();
+    ASSERT_EQ(site.ui.shown.size(), 1u);
+    EXPECT_EQ(site.ui.shown[0].title, "  APPLICATION LOGIN");
+    EXPECT_EQ(site.ui.shown[0].text, "NO SITE IN " + folder + " ! MAKE ONE WITH: truckscale --new-site DIR");
+    EXPECT_FALSE(s.finish());
+    EXPECT_EQ(site.cx.text("CUSER"), "");
+}
+
 TEST_F(UserAccessTest, PasswordChange) {
     selectUser("CLERK");
     core::PasswordChange p(site.cx);
