@@ -17,7 +17,8 @@ QPageSize paperOf(const ports::RecordedPage& page, const QPageSize& fallback) {
 
 }  // namespace
 
-bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, QString* error) {
+bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, int dpiX, int dpiY,
+               QString* error) {
     const QPageSize fallback = device.pageLayout().pageSize();
     if (!pages.empty()) device.setPageSize(paperOf(pages[0], fallback));
     QPainter painter;
@@ -25,7 +26,12 @@ bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>
         if (error) *error = QStringLiteral("the page cannot be drawn on");
         return false;
     }
-    PainterCanvas canvas(painter, kPageDpi, kPageDpi);
+    // A device of another resolution (a printer chosen again in the preview) shows the
+    // page at the same size.
+    if (device.logicalDpiX() != dpiX || device.logicalDpiY() != dpiY)
+        painter.scale(static_cast<double>(device.logicalDpiX()) / dpiX,
+                      static_cast<double>(device.logicalDpiY()) / dpiY);
+    PainterCanvas canvas(painter, dpiX, dpiY);
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0) {
             device.setPageSize(paperOf(pages[i], fallback));

@@ -1,13 +1,14 @@
 #pragma once
 // Recorded pages drawn on a paged device: a printer (also inside the print preview) or a
-// PDF file. Every page of the system is laid out in device units at kPageDpi dots per
-// inch, whatever the device: ticket fonts are stored in device units and used unscaled,
-// so the resolution decides how a script looks, and one fixed resolution makes a ticket
-// look the same on the printer, in the preview and in a PDF. 200 dots per inch is that of
-// the usual ticket printers (8 dots a millimetre on thermal printers, 180-200 on dot
+// PDF file. A page is laid out in the device units of the printer it is for: the
+// printer's own dots, as ticket fonts and pens are given in dots and used unscaled, so
+// that a site's scripts look on every printer as on the printers they were written for.
+// A PDF file, and a printer whose resolution is not known, take kPageDpi, the resolution
+// of the usual ticket printers (8 dots a millimetre on thermal printers, 180-200 on dot
 // matrix ones). The origin is the top-left corner of the printable area.
 #include <QPagedPaintDevice>
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "ports/RecordingCanvas.h"
@@ -16,10 +17,12 @@ namespace ui {
 
 inline constexpr int kPageDpi = 200;
 
-// Draws the pages, each on the paper recorded for it (else the device's paper as it was
-// when the drawing began). Raw printer bytes are left out. False (with `error`) when the
-// device cannot be painted on.
-bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, QString* error = nullptr);
+// Draws the pages, laid out at dpiX x dpiY, each on the paper recorded for it (else the
+// device's paper as it was when the drawing began), scaled when the device has another
+// resolution. Raw printer bytes are left out. False (with `error`) when the device cannot
+// be painted on.
+bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, int dpiX, int dpiY,
+               QString* error = nullptr);
 
 // The raw printer bytes of the pages, in order.
 std::string rawBytes(const std::vector<ports::RecordedPage>& pages);

@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "ui/PageOutput.h"
+#include "ui/PrinterResolution.h"
 #include "ui/RawPrinter.h"
 #include "ui/Text.h"
 
@@ -37,6 +38,7 @@ QtPrinting::QtPrinting(ports::Ui& ui, const PrinterChoices* choices, QWidget* pa
     sendRaw = [](const QString& printer, std::string_view bytes, const QString& job) {
         return printRaw(printer, bytes, job);
     };
+    printerResolution = [](const QString& printer) { return ui::printerResolution(printer); };
 }
 
 QtPrinting::~QtPrinting() = default;
@@ -61,8 +63,12 @@ ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
     // The page starts at the printable area's corner: no margins beyond the printer's own.
     printer_->setFullPage(false);
     printer_->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer_->setResolution(kPageDpi);
-    canvas_ = std::make_unique<ports::RecordingCanvas>(kPageDpi, kPageDpi, &measure_);
+    // The printer's own dots; a file, or a printer that does not say, at kPageDpi.
+    dpi_ = kPageDpi;
+    if (printer_->outputFormat() == QPrinter::NativeFormat)
+        if (std::optional<int> dpi = printerResolution(printer_->printerName())) dpi_ = *dpi;
+    printer_->setResolution(dpi_);
+    canvas_ = std::make_unique<ports::RecordingCanvas>(dpi_, dpi_, &measure_);
     return canvas_.get();
 }
 
@@ -74,12 +80,12 @@ bool QtPrinting::end() {
     QString error;
     bool ok = true;
     if (request_.preview) {
-        showPreview(*printer_, [&pages](QPrinter* p) { drawPages(*p, pages); });
+        showPreview(*printer_, [&](QPrinter* p) { drawPages(*p, pages, dpi_, dpi_); });
     } else {
         std::string raw = rawBytes(pages);
         if (!raw.empty() && printer_->outputFormat() == QPrinter::NativeFormat)
             sendRaw(printer_->printerName(), raw, job);
-        ok = drawPages(*printer_, pages, &error);
+        ok = drawPages(*printer_, pages, dpi_, dpi_, &error);
     }
     if (!ok)
         ui_.message(
@@ -109,7 +115,7 @@ bool PdfPrinting::end() {
         w.setPageMargins(QMarginsF(0, 0, 0, 0));
         w.setTitle(qtext(request_.jobName));
         w.setCreator(QStringLiteral("truckscale"));
-        if (!drawPages(w, pages, &error_)) {
+        if (!drawPages(w, pages, kPageDpi, kPageDpi, &error_)) {
             error_ = QStringLiteral("cannot write ") + path_;
             return false;
         }

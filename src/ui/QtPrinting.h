@@ -1,16 +1,19 @@
 #pragma once
 // Print jobs on the printers of this machine: the printer is found by name (exact,
 // ignoring case, else the first containing the word); when none is, the system beeps and
-// the operator chooses one in the printer dialog. The page is recorded while the job
-// runs (texts measured with the page's fonts) and drawn when it ends: on the printer
-// straight away, or in the print preview, from which the operator may print it. Raw
-// printer bytes go to the printer ahead of the page when it is a printer queue.
+// the operator chooses one in the printer dialog. The page is laid out in that printer's
+// own dots (its queue's resolution; kPageDpi when it does not say or the job goes to a
+// file) and recorded while the job runs (texts measured with the page's fonts); it is
+// drawn when the job ends: on the printer straight away, or in the print preview (the
+// printer's page), from which the operator may print it. Raw printer bytes go to the
+// printer ahead of the page when it is a printer queue.
 #include <QPointer>
 #include <QPrinter>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "ports/Printing.h"
 #include "ports/RecordingCanvas.h"
@@ -35,6 +38,8 @@ public:
     // Shows the preview of the pages; `draw` paints them on the printer it is given.
     std::function<void(QPrinter&, const std::function<void(QPrinter*)>& draw)> showPreview;
     std::function<bool(const QString& printer, std::string_view bytes, const QString& job)> sendRaw;
+    // The printer's resolution in dots per inch, nothing when unknown.
+    std::function<std::optional<int>(const QString& printer)> printerResolution;
 
     // The printer of the last job (for tests and messages).
     const QPrinter* printer() const { return printer_.get(); }
@@ -47,6 +52,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<ports::RecordingCanvas> canvas_;
     ports::PrintRequest request_;
+    int dpi_ = 0;  // the resolution the pages are laid out at
 };
 
 // A job written to a PDF file instead of a printer, at the page resolution of printers.

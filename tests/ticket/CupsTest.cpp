@@ -1,8 +1,11 @@
 // Printing to named printers end to end: a private print server (cupsd on a socket of
-// its own, queues that keep every job's data) stands in for the site's printers. The
-// job goes to the printer found by name without asking, raw printer data reaches the
-// queue byte for byte ahead of the page, and a word that only some names contain picks
-// the first of them. Skipped when the CUPS server is not installed.
+// its own, queues that keep every job's data) stands in for the site's printers: a raw
+// queue, a 360 dpi dot-matrix and a 600 dpi laser (their resolution said by their PPD
+// files). The job goes to the printer found by name without asking; a ticket is laid out
+// in the chosen printer's own dots, so its fonts keep their size in dots; raw printer data
+// reaches the queue byte for byte where the script put it, before, between or after the
+// pages, also when the ticket is printed from the preview. Skipped when the CUPS server
+// is not installed.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,9 +19,17 @@
 #include <filesystem>
 #include <thread>
 
+#include <QAction>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QToolBar>
+
 #include "PdfCheck.h"
 #include "QtTestApp.h"
+#include "TestContext.h"
 #include "ports/Ui.h"
+#include "ticket/ScriptPlayer.h"
+#include "ticket/TicketStyle.h"
 #include "ui/QtPrinting.h"
 
 extern char** environ;
@@ -60,6 +71,12 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const char* queue : {"Office-Laser", "TICKETX-thermal", "TICKET", "TICKET-2"})
             lp("lpadmin -p '" + std::string(queue) + "' -E -v 'file:" + d + "/out/q.prn' -m raw");
+        // Printers that say their resolution (and take the PDF pages as they are).
+        for (int dpi : {360, 600}) {
+            const std::string ppd = d + "/etc/p" + std::to_string(dpi) + ".ppd";
+            testsupport::TempDir::write(ppd, ppdText(dpi));
+            lp("lpadmin -p 'DOTS" + std::to_string(dpi) + "' -E -v 'file:" + d + "/out/q.prn' -P '" + ppd + "'");
+        }
         ready_ = !lp("lpstat -p").empty();
     }
     ~PrintServer() {
@@ -73,6 +90,21 @@ public:
     std::string socket() const { return dir_.path() + "/cups.sock"; }
     std::string lp(const std::string& cmd) const {
         return runCommand("CUPS_SERVER='" + socket() + "' " + cmd + " 2>/dev/null").output;
+    }
+    // The number of the last job the server has taken (0 before the first).
+    int lastJob() const {
+        int last = 0;
+        for (const auto& e : fs::directory_iterator(dir_.path() + "/spool")) {
+            const std::string name = e.path().filename().string();
+            if (name.size() == 10 && name[0] == 'd' && name.substr(6) == "-001")
+                last = std::max(last, std::stoi(name.substr(1, 5)));
+        }
+        return last;
+    }
+    // What job n holds: "PDF" for a page, else its bytes (so that a failure shows them).
+    std::string job(int n) const {
+        std::string d = jobData(n);
+        return d.rfind("%PDF-", 0) == 0 ? "PDF" : d;
     }
     // The data of job n (1-based) as the server spooled it; waits for it to arrive.
     std::string jobData(int n) const {
@@ -93,6 +125,27 @@ public:
     }
 
 private:
+    // A PPD for a printer of `dpi` dots per inch that takes PDF as it is.
+    static std::string ppdText(int dpi) {
+        const std::string r = std::to_string(dpi);
+        return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+               "*LanguageEncoding: ISOLatin1\n*PCFileName: \"DOTS" +
+               r + ".PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Dots " + r + ")\"\n*ModelName: \"Dots " + r +
+               "\"\n*ShortNickName: \"Dots " + r + "\"\n*NickName: \"Dots " + r +
+               "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
+               "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n*TTRasterizer: Type42\n"
+               "*cupsVersion: 2.4\n*cupsFilter: \"application/pdf 0 -\"\n"
+               "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+               "*DefaultPageSize: A4\n*PageSize A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+               "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n*DefaultPageRegion: A4\n"
+               "*PageRegion A4/A4: \"<</PageSize[595 842]>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+               "*DefaultImageableArea: A4\n*ImageableArea A4/A4: \"0 0 595 842\"\n*DefaultPaperDimension: A4\n"
+               "*PaperDimension A4/A4: \"595 842\"\n*OpenUI *Resolution/Resolution: PickOne\n"
+               "*OrderDependency: 10 AnySetup *Resolution\n*DefaultResolution: " +
+               r + "dpi\n*Resolution 180dpi/180 dpi: \"<</HWResolution[180 180]>>setpagedevice\"\n*Resolution " + r +
+               "dpi/" + r + " dpi: \"<</HWResolution[" + r + " " + r + "]>>setpagedevice\"\n*CloseUI: *Resolution\n";
+    }
+
     testsupport::TempDir dir_;
     pid_t pid_ = -1;
     bool ready_ = false;
@@ -118,6 +171,7 @@ protected:
 };
 
 TEST_F(CupsTest, TheTicketGoesToItsPrinterWithTheRawDataFirst) {
+    const int base = server_->lastJob();
     EXPECT_TRUE(QPrinterInfo::availablePrinterNames().contains("TICKET"));
     ui::QtPrinting p(ui);
     p.choosePrinter = [](QPrinter&) {
@@ -140,8 +194,8 @@ TEST_F(CupsTest, TheTicketGoesToItsPrinterWithTheRawDataFirst) {
     c->text(100, 100, "WEIGHING TICKET 0000000001");
     ASSERT_TRUE(p.end());
     EXPECT_TRUE(ui.shown.empty()) << "no beep, no message";
-    EXPECT_EQ(server_->jobData(1), raw) << "the site's printer commands, unchanged";
-    std::string page = server_->jobData(2);
+    EXPECT_EQ(server_->jobData(base + 1), raw) << "the site's printer commands, unchanged";
+    std::string page = server_->jobData(base + 2);
     EXPECT_EQ(page.substr(0, 5), "%PDF-") << "then the page";
     EXPECT_EQ(server_->jobsOf("TICKET"), 2);
     EXPECT_EQ(server_->jobsOf("TICKET-2"), 0) << "the exact name comes first";
@@ -149,8 +203,63 @@ TEST_F(CupsTest, TheTicketGoesToItsPrinterWithTheRawDataFirst) {
     // "TICKETX": no queue has that name exactly; the first containing it takes the job.
     ASSERT_NE(p.begin({"TICKET PRINTING", "TICKETX", false}), nullptr);
     ASSERT_TRUE(p.end());
-    EXPECT_EQ(server_->jobData(3).substr(0, 5), "%PDF-");
+    EXPECT_EQ(server_->jobData(base + 3).substr(0, 5), "%PDF-");
     EXPECT_EQ(server_->jobsOf("TICKETX-thermal"), 1);
+}
+
+// The height of the word "TICKET" in a PDF, in points.
+double wordHeight(const std::string& pdf) {
+    for (const PdfWord& w : pdfWords(pdf))
+        if (w.text == "TICKET") return w.yMax - w.yMin;
+    return 0;
+}
+
+// A ticket line in ticket font 1 and a line with pen 2, played by the ticket script
+// player on a 360 dpi and a 600 dpi printer: each page is laid out in that printer's own
+// dots, so the positions (hundredths of an inch) land where they did, and the font and
+// the pen, given in dots, come out smaller by the resolution; a PDF file keeps 200.
+TEST_F(CupsTest, TicketsAreLaidOutInTheChosenPrintersOwnDots) {
+    testsupport::SiteContext site;
+    const ticket::TicketStyle style = ticket::ticketStyle(site.cx.rt());
+    const std::vector<std::string> script = {"SAYR1 00100 00050 'TICKET No. 0000000001'",
+                                             "LINE2 00200 00050 00200 00750"};
+    auto play = [&](ports::Canvas& c) {
+        ticket::ScriptPlayer player(site.cx, c, style);
+        for (const std::string& line : script) player.play(line);
+    };
+    const std::string pdf = site.dir.file("file.pdf");
+    ui::PdfPrinting file(QString::fromStdString(pdf));
+    ports::Canvas* c = file.begin({"TICKET PRINTING", "", false});
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->dpiY(), 200);
+    play(*c);
+    ASSERT_TRUE(file.end());
+    const double at200 = wordHeight(pdf);
+    ASSERT_GT(at200, 0);
+
+    for (int dpi : {360, 600}) {
+        SCOPED_TRACE(dpi);
+        const int job = server_->lastJob() + 1;
+        ui::QtPrinting p(ui);
+        c = p.begin({"TICKET PRINTING", "DOTS" + std::to_string(dpi), false});
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->dpiX(), dpi);
+        EXPECT_EQ(c->dpiY(), dpi);
+        play(*c);
+        ASSERT_TRUE(p.end());
+        const std::string out = site.dir.file("dots" + std::to_string(dpi) + ".pdf");
+        testsupport::TempDir::write(out, server_->jobData(job));
+        const std::vector<PdfWord> words = pdfWords(out);
+        ASSERT_FALSE(words.empty());
+        EXPECT_EQ(words[0].text, "TICKET");
+        EXPECT_NEAR(words[0].xMin, 36.0, 1.0) << "half an inch from the left";
+        EXPECT_NEAR(wordHeight(out) / at200, 200.0 / dpi, 0.03 * 200.0 / dpi) << "the font's dots are the printer's";
+        // Pen 2 is 3 dots wide: a line as thin as 3 of this printer's dots, 2 inches down.
+        GreyImage img = renderGrey(out, dpi, site.dir.path());
+        int dark = 0;
+        for (int y = 2 * dpi - 8; y <= 2 * dpi + 8; ++y) dark += img.at(dpi, y) < 128;
+        EXPECT_NEAR(dark, 3, 1);
+    }
 }
 
 }  // namespace
