@@ -46,12 +46,36 @@ bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>
     return painter.end();
 }
 
-std::string rawBytes(const std::vector<ports::RecordedPage>& pages) {
-    std::string out;
-    for (const auto& page : pages)
-        for (const auto& op : page.ops)
-            if (op.kind == ports::CanvasOp::Kind::Raw) out += op.bytes;
-    return out;
+std::vector<PrintPart> printOrder(const std::vector<ports::RecordedPage>& pages) {
+    std::vector<PrintPart> parts;
+    PrintPart pending;  // raw bytes or a run of pages, never both
+    auto flush = [&] {
+        if (!pending.raw.empty() || !pending.pages.empty()) parts.push_back(std::move(pending));
+        pending = PrintPart();
+    };
+    for (const ports::RecordedPage& page : pages) {
+        std::string before, after;
+        ports::RecordedPage drawn = page;
+        drawn.ops.clear();
+        for (const ports::CanvasOp& op : page.ops) {
+            if (op.kind != ports::CanvasOp::Kind::Raw)
+                drawn.ops.push_back(op);
+            else
+                (drawn.ops.empty() ? before : after) += op.bytes;
+        }
+        if (!before.empty()) {
+            if (!pending.pages.empty()) flush();
+            pending.raw += before;
+        }
+        if (!pending.raw.empty()) flush();
+        pending.pages.push_back(std::move(drawn));
+        if (!after.empty()) {
+            flush();
+            pending.raw = std::move(after);
+        }
+    }
+    flush();
+    return parts;
 }
 
 }  // namespace ui

@@ -24,7 +24,15 @@ inline constexpr int kPageDpi = 200;
 bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, int dpiX, int dpiY,
                QString* error = nullptr);
 
-// The raw printer bytes of the pages, in order.
-std::string rawBytes(const std::vector<ports::RecordedPage>& pages);
+// What a printer queue receives for the pages, in the order the drawing made them: runs
+// of pages (one print job each) and the raw printer bytes between them. Raw bytes
+// recorded before anything was drawn on a page go ahead of it; those recorded after
+// something was drawn follow it (the page prints whole); consecutive raw bytes are one
+// part. Each part holds either raw bytes or pages.
+struct PrintPart {
+    std::string raw;
+    std::vector<ports::RecordedPage> pages;  // without their raw bytes
+};
+std::vector<PrintPart> printOrder(const std::vector<ports::RecordedPage>& pages);
 
 }  // namespace ui

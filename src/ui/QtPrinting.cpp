@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -72,20 +73,37 @@ ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
     return canvas_.get();
 }
 
+bool QtPrinting::print(QPrinter& printer, const std::vector<ports::RecordedPage>& pages, QString* error) {
+    if (printer.outputFormat() != QPrinter::NativeFormat) return drawPages(printer, pages, dpi_, dpi_, error);
+    // On a printer queue each run of pages is a job of its own, with the raw bytes sent
+    // between them where the drawing put them.
+    const QString job = qtext(request_.jobName);
+    for (const PrintPart& part : printOrder(pages)) {
+        if (!part.raw.empty())
+            sendRaw(printer.printerName(), part.raw, job);
+        else if (!drawPages(printer, part.pages, dpi_, dpi_, error))
+            return false;
+    }
+    return true;
+}
+
 bool QtPrinting::end() {
     if (!canvas_ || !printer_) return false;
     const std::vector<ports::RecordedPage> pages = std::move(canvas_->pages);
     canvas_.reset();
-    const QString job = qtext(request_.jobName);
     QString error;
     bool ok = true;
     if (request_.preview) {
-        showPreview(*printer_, [&](QPrinter* p) { drawPages(*p, pages, dpi_, dpi_); });
+        showPreview(*printer_, [&](QPrinter* p) {
+            // The preview draws on a picture engine of its own; printing from the preview
+            // draws on the printer, and only then does the printer get the raw bytes.
+            if (p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Picture)
+                drawPages(*p, pages, dpi_, dpi_);
+            else
+                ok = print(*p, pages, &error) && ok;
+        });
     } else {
-        std::string raw = rawBytes(pages);
-        if (!raw.empty() && printer_->outputFormat() == QPrinter::NativeFormat)
-            sendRaw(printer_->printerName(), raw, job);
-        ok = drawPages(*printer_, pages, dpi_, dpi_, &error);
+        ok = print(*printer_, pages, &error);
     }
     if (!ok)
         ui_.message(

@@ -5,8 +5,9 @@
 // own dots (its queue's resolution; kPageDpi when it does not say or the job goes to a
 // file) and recorded while the job runs (texts measured with the page's fonts); it is
 // drawn when the job ends: on the printer straight away, or in the print preview (the
-// printer's page), from which the operator may print it. Raw printer bytes go to the
-// printer ahead of the page when it is a printer queue.
+// printer's page), from which the operator may print it. Raw printer bytes go to a
+// printer queue in their place among the pages (PageOutput.h: printOrder), whether the
+// job is printed at once or from the preview; the preview alone sends nothing.
 #include <QPointer>
 #include <QPrinter>
 #include <QStringList>
@@ -45,6 +46,10 @@ public:
     const QPrinter* printer() const { return printer_.get(); }
 
 private:
+    // The pages on a printer: in their order with the raw bytes on a printer queue, all of
+    // them on a file. False (with `error`) when the printer refused the pages.
+    bool print(QPrinter& printer, const std::vector<ports::RecordedPage>& pages, QString* error);
+
     ports::Ui& ui_;
     const PrinterChoices* choices_;
     QPointer<QWidget> parent_;

@@ -262,4 +262,93 @@ TEST_F(CupsTest, TicketsAreLaidOutInTheChosenPrintersOwnDots) {
     }
 }
 
+// Raw printer data is sent where the script put it relative to the drawn pages: ahead of
+// a page it comes before, after the page it follows (a cutter or a cash drawer at the end
+// of a ticket), between two pages between them.
+TEST_F(CupsTest, RawDataKeepsItsPlaceAmongThePages) {
+    testsupport::SiteContext site;
+    const ticket::TicketStyle style = ticket::ticketStyle(site.cx.rt());
+    testsupport::TempDir::write(site.dir.file("init.prn"), "\x1b@INIT");
+    testsupport::TempDir::write(site.dir.file("cut.prn"),
+                                "\x1dV\x01"
+                                "CUT");
+    const int base = server_->lastJob();
+    ui::QtPrinting p(ui);
+    ports::Canvas* c = p.begin({"TICKET PRINTING", "TICKET", false});
+    ASSERT_NE(c, nullptr);
+    ticket::ScriptPlayer player(site.cx, *c, style);
+    for (const std::string& line : {"RAWIM " + site.dir.file("init.prn"), std::string("SAYR1 00100 00050 'TICKET'"),
+                                    "RAWIM " + site.dir.file("cut.prn")})
+        player.play(line);
+    ASSERT_TRUE(p.end());
+    EXPECT_EQ(server_->job(base + 1), "\x1b@INIT");
+    EXPECT_EQ(server_->job(base + 2), "PDF");
+    EXPECT_EQ(server_->job(base + 3),
+              "\x1dV\x01"
+              "CUT")
+        << "the cutter after the ticket";
+    EXPECT_EQ(server_->lastJob(), base + 3);
+
+    // Two pages with the raw data between them: page, raw data, page.
+    c = p.begin({"TICKET PRINTING", "TICKET", false});
+    ASSERT_NE(c, nullptr);
+    c->setFont({"EucrosiaUPC", 0, -40});
+    c->text(100, 100, "FIRST");
+    c->raw("FEED");
+    c->newPage();
+    c->text(100, 100, "SECOND");
+    ASSERT_TRUE(p.end());
+    const std::string first = site.dir.file("first.pdf"), second = site.dir.file("second.pdf");
+    testsupport::TempDir::write(first, server_->jobData(base + 4));
+    EXPECT_EQ(server_->job(base + 5), "FEED");
+    testsupport::TempDir::write(second, server_->jobData(base + 6));
+    ASSERT_FALSE(pdfWords(first).empty());
+    EXPECT_EQ(pdfWords(first)[0].text, "FIRST");
+    ASSERT_FALSE(pdfWords(second).empty());
+    EXPECT_EQ(pdfWords(second)[0].text, "SECOND");
+}
+
+// A ticket shown in the preview sends nothing until it is printed from there; then its
+// raw data goes where the script put it, after the page.
+TEST_F(CupsTest, APreviewedTicketSendsItsRawDataWhenPrintedFromThePreview) {
+    auto job = [&](bool printIt) {
+        ui::QtPrinting p(ui);
+        ports::Canvas* c = p.begin({"TICKET PRINTING", "TICKET", true});
+        EXPECT_NE(c, nullptr);
+        if (!c) return;
+        c->setFont({"EucrosiaUPC", 0, -40});
+        c->text(100, 100, "PREVIEWED");
+        c->raw("DRAWER");
+        onNextDialog([printIt](QWidget* w) {
+            auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
+            ASSERT_NE(preview, nullptr);
+            if (!printIt) {
+                preview->reject();
+                return;
+            }
+            // The print button of the preview's tool bar, then OK in its printer dialog.
+            onNextDialog(
+                [](QWidget* d) {
+                    auto* pd = qobject_cast<QPrintDialog*>(d);
+                    ASSERT_NE(pd, nullptr);
+                    pd->accept();
+                },
+                preview);
+            QAction* print = nullptr;
+            for (QAction* a : preview->findChildren<QAction*>())
+                if (a->text().contains("Print", Qt::CaseInsensitive) && !a->text().contains("Setup")) print = a;
+            ASSERT_NE(print, nullptr);
+            print->trigger();
+        });
+        EXPECT_TRUE(p.end());
+    };
+    const int base = server_->lastJob();
+    job(false);
+    QApplication::processEvents();
+    EXPECT_EQ(server_->lastJob(), base) << "a preview closed without printing sends nothing";
+    job(true);
+    EXPECT_EQ(server_->job(base + 1), "PDF");
+    EXPECT_EQ(server_->job(base + 2), "DRAWER");
+}
+
 }  // namespace

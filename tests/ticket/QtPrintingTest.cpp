@@ -51,6 +51,54 @@ TEST(PrinterByName, ExactIgnoringCaseElseTheFirstContainingIt) {
     EXPECT_EQ(ui::findPrinter({}, "TICKET"), -1);
 }
 
+// What a printer queue receives, in order, for pages with raw bytes among their drawing:
+// "[n]" a run of n pages (one job), anything else raw bytes.
+TEST(PrintOrder, RawBytesKeepTheirPlaceAmongThePages) {
+    auto pages = [](const std::vector<std::string>& script) {
+        ports::RecordingCanvas c;
+        for (const std::string& s : script) {
+            if (s == "/")
+                c.newPage();
+            else if (s == "draw")
+                c.text(0, 0, "X", ports::Align::Left);
+            else
+                c.raw(s);
+        }
+        return std::move(c.pages);
+    };
+    auto order = [](const std::vector<ports::RecordedPage>& pp) {
+        std::vector<std::string> out;
+        for (const ui::PrintPart& part : ui::printOrder(pp)) {
+            if (!part.raw.empty()) {
+                out.push_back(part.raw);
+                continue;
+            }
+            out.push_back("[" + std::to_string(part.pages.size()) + "]");
+            for (const auto& page : part.pages)
+                for (const auto& op : page.ops) EXPECT_NE(op.kind, ports::CanvasOp::Kind::Raw);
+        }
+        return out;
+    };
+    using V = std::vector<std::string>;
+    const struct {
+        V script, queue;
+    } cases[] = {
+        {{"draw"}, {"[1]"}},
+        {{"A", "draw"}, {"A", "[1]"}},
+        {{"draw", "Z"}, {"[1]", "Z"}},                          // a cutter at the end
+        {{"A", "draw", "B", "draw", "C"}, {"A", "[1]", "BC"}},  // raw amid the drawing follows the page
+        {{"draw", "/", "draw", "/", "draw"}, {"[3]"}},          // pages without raw: one job
+        {{"draw", "B", "/", "C", "draw", "/", "draw"}, {"[1]", "BC", "[2]"}},
+        {{"A"}, {"A", "[1]"}},  // a page with raw bytes only is still a page
+        {{}, {"[1]"}},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (const std::string& s : c.script) name += s + " ";
+        EXPECT_EQ(order(pages(c.script)), c.queue) << name;
+    }
+}
+
 TEST_F(QtPrintingTest, ThePrinterSetupsPaperServesThatPrinterOnly) {
     ui::PrinterChoices choices;
     choices.printer = "";  // print to a file was set up, on A5 landscape
