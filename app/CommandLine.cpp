@@ -79,8 +79,10 @@ const char* usageText() {
     return "usage: truckscale [CONFIG]              start on CONFIG (default TRUCK.INI here;\n"
            "                                        \".ini\" is added to a name without a dot)\n"
            "       truckscale --new-site DIR [--demo]  create a site in DIR\n"
-           "       truckscale [CONFIG] --ticket TICKET1 --pdf OUT.pdf [--x] [--user CODE]\n"
-           "                                        print a ticket to a PDF file\n";
+           "       truckscale [CONFIG] --ticket TICKET1 --pdf OUT.pdf [--x] --user CODE\n"
+           "                                        print a ticket to a PDF file as that user\n"
+           "                                        (the password from TRUCKSCALE_PASSWORD or\n"
+           "                                        asked on the terminal)\n";
 }
 
 }  // namespace app

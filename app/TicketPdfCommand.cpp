@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/CommandUser.h"
 #include "app/ConsoleUi.h"
 #include "app/SitePorts.h"
 #include "core/ContextBuilder.h"
@@ -28,9 +29,11 @@ int ticketPdfCommand(const CommandLine& line) {
     ticket::TicketCommand command;
     command.ticket = line.values.at(0);
     command.xFormat = line.has("--x");
-    command.user = line.value("--user");
     const std::string pdf = line.value("--pdf");
     if (pdf.empty()) return usage("--pdf OUT.pdf is required");
+    if (line.value("--user").empty())
+        return usage(std::string("--user CODE is required; the password comes from ") + kPasswordVariable +
+                     " or the terminal");
 
     ConsoleUi ui;
     ports::SystemClock clock;
@@ -46,6 +49,8 @@ int ticketPdfCommand(const CommandLine& line) {
         setup.config = core::configPath(argument);
         setup.attach = [&serial](core::Context& c) { serial.attach(c); };
         cx = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
+        // As that user, with that user's rights.
+        if (!logInCommandUser(*cx, line)) return 1;
         int rc = ticket::printTicketCommand(*cx, printing, command);
         if (rc != 0 && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());

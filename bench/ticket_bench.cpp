@@ -12,6 +12,7 @@
 
 #include "TestContext.h"
 #include "core/Context.h"
+#include "core/Login.h"
 #include "core/NewSite.h"
 #include "core/Startup.h"
 #include "ports/MemoryPort.h"
@@ -65,7 +66,10 @@ struct Site {
                  {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))},
                  {"TMOUT", Value::text("09:02:47")},
                  {"W2", Value::integer(12380, 6)},
-                 {"STAFF", Value::text("ADMIN")}})
+                 {"STAFF", Value::text("ADMIN")},
+                 // At 99 paper copies the counter rises no more: every round prints the
+                 // same and writes nothing.
+                 {"PRINT2", Value::integer(99, 2)}})
             w->put(name, v);
         w->commit();
         w->close();
@@ -97,13 +101,11 @@ void ensureApp() {
 }
 
 // PROPRN of the final ticket, tables open and the record shown, as from the weighing
-// screen; no copy counted, so every round prints the same.
+// screen; its counter is at 99, so every round prints the same and counts nothing.
 void BM_ProprnRecording(benchmark::State& state) {
     ensureApp();
     Site& s = site();
     core::Context& cx = *s.cx;
-    ticket::TicketOptions noCount;
-    noCount.countCopy = false;
     // Opened and shown through the command's own steps, stopped before it closes them.
     ports::RecordingPrinting warm;
     ui::QtFontMeasure measure;
@@ -118,7 +120,7 @@ void BM_ProprnRecording(benchmark::State& state) {
     ticket::showTransaction(cx);
     for (auto _ : state) {
         warm.jobs.clear();
-        if (ticket::PROPRN(cx, warm, weighing::TicketFormat::First, noCount) != ticket::TicketOutcome::Printed)
+        if (ticket::PROPRN(cx, warm, weighing::TicketFormat::First) != ticket::TicketOutcome::Printed)
             state.SkipWithError("not printed");
         benchmark::DoNotOptimize(warm.jobs);
     }
@@ -127,15 +129,17 @@ void BM_ProprnRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_ProprnRecording)->Arg(0)->Arg(1)->ArgName("qt_fonts")->Unit(benchmark::kMicrosecond);
 
-// `truckscale --ticket 1 --pdf`: the whole command after start-up (tables opened, the
-// record found and shown, PROPRN, the PDF written).
+// `truckscale --ticket 1 --pdf --user ADMIN`: the whole command after start-up and the
+// log-in (tables opened, the record found and shown, PROPRN, the PDF written, the copy
+// audited).
 void BM_TicketCommandToPdf(benchmark::State& state) {
     ensureApp();
     Site& s = site();
     const QString pdf = QString::fromStdString(s.file("bench.pdf"));
+    if (!core::USERCHK(*s.cx, "ADMIN ", "ADMIN ")) state.SkipWithError("no log-in");
     for (auto _ : state) {
         ui::PdfPrinting printing(pdf);
-        if (ticket::printTicketCommand(*s.cx, printing, {"1", false, ""}) != 0) state.SkipWithError("failed");
+        if (ticket::printTicketCommand(*s.cx, printing, {"1", false}) != 0) state.SkipWithError("failed");
     }
     state.counters["pdf_bytes"] = static_cast<double>(std::filesystem::file_size(s.file("bench.pdf")));
 }

@@ -68,6 +68,34 @@ void loadScript(store::Table& t, const std::vector<std::string>& lines) {
     t.flush();
 }
 
+// One audit record of the ticket (TICKET1) on the transaction in `wdataArea`. The weighing
+// screen keeps the audit table open; printed elsewhere, it is opened for the record so
+// that no copy goes unrecorded.
+void auditCopy(core::Context& cx, int wdataArea, const std::string& oldValue, const std::string& newValue,
+               std::string_view description) {
+    store::HelperContext hc = cx.helpers();
+    store::SelectionGuard keep(cx.areas(), wdataArea);
+    const std::string ticket1 = cx.areas().current().get("TICKET1").textOrEmpty();
+    bool opened = false;
+    if (!cx.areas().areaOf("audit")) {
+        opened = store::OPEN(hc, cx.text("CDRV2"), "Audit", "dtos(date)+time", false, "AUDIT TRAIL", "Audit");
+        if (!opened) return;
+    }
+    audit::AUDITADD(cx, ticket1, oldValue, newValue, description);
+    int auditArea = cx.areas().areaOf("audit");
+    if (store::Table* a = cx.areas().table(auditArea)) a->unlock();
+    if (opened) cx.areas().close(auditArea);
+}
+
+// A PDF copy: nothing counted; the paper copies so far and the ticket's number audited.
+void auditPdfCopy(core::Context& cx, int wdataArea, bool inTicket) {
+    store::Table& w = *cx.areas().table(wdataArea);
+    const int copies = fieldNumber(w, inTicket ? "PRINT1" : "PRINT2");
+    const std::string number = w.get(inTicket ? "TICKET1" : "TICKET2").textOrEmpty();
+    // The system's own spelling, as in the re-print records ("2 copys").
+    auditCopy(cx, wdataArea, std::to_string(copies) + " copys", number, "PDF COPY");
+}
+
 // Adds one to PRINT1 (weigh-in ticket) or PRINT2 (final ticket) under a lock, up to 99;
 // from the second copy on, the re-print goes into the audit trail.
 void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
@@ -88,21 +116,10 @@ void countCopy(core::Context& cx, int wdataArea, bool inTicket) {
     w.unlock();
     if (copies <= 1) return;
 
-    std::string ticket1 = w.get("TICKET1").textOrEmpty();
-    std::string number = inTicket ? ticket1 : w.get("TICKET2").textOrEmpty();
-    // The weighing screen keeps the audit table open; printed elsewhere, it is opened
-    // for the record so that no re-print goes unrecorded.
-    bool opened = false;
-    if (!cx.areas().areaOf("audit")) {
-        opened = store::OPEN(hc, cx.text("CDRV2"), "Audit", "dtos(date)+time", false, "AUDIT TRAIL", "Audit");
-        if (!opened) return;
-    }
+    std::string number = w.get(inTicket ? "TICKET1" : "TICKET2").textOrEmpty();
     // The audit text is the system's own, spelling included ("2 copys").
-    audit::AUDITADD(cx, ticket1, std::to_string(copies) + " copys", number,
-                    inTicket ? "IN TICKET RE-PRINT" : "OUT TICKET RE-PRINT");
-    int auditArea = cx.areas().areaOf("audit");
-    if (store::Table* a = cx.areas().table(auditArea)) a->unlock();
-    if (opened) cx.areas().close(auditArea);
+    auditCopy(cx, wdataArea, std::to_string(copies) + " copys", number,
+              inTicket ? "IN TICKET RE-PRINT" : "OUT TICKET RE-PRINT");
 }
 
 }  // namespace
@@ -200,8 +217,10 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     closeScript();
     if (!printed) return TicketOutcome::NotPrinted;
 
-    // The copy counts.
-    if (options.countCopy) {
+    // The copy counts (a paper one), or is audited (a PDF one).
+    if (options.copy == CopyKind::Pdf) {
+        auditPdfCopy(cx, wdataArea, inTicket);
+    } else {
         if (stat == "1") countCopy(cx, wdataArea, true);
         if (stat == "2") countCopy(cx, wdataArea, false);
     }

@@ -30,9 +30,14 @@ enum class TicketOutcome {
     NotPrinted,   // the printer or the file refused the job: nothing counted
 };
 
+// A paper copy is counted in PRINT1 / PRINT2 and audited from the second on ("IN TICKET
+// RE-PRINT", "OUT TICKET RE-PRINT"). A PDF copy (the command line's) is not a paper copy:
+// it counts nothing, and every one is audited ("PDF COPY", old value the paper copies so
+// far, new value the ticket's number). Both need right 11 once a paper copy exists.
+enum class CopyKind { Paper, Pdf };
+
 struct TicketOptions {
-    // Count the copy (and audit a re-print). The command-line PDF copies count nothing.
-    bool countCopy = true;
+    CopyKind copy = CopyKind::Paper;
 };
 
 // PROPRN(screen, format): the first format (left click) or the "X" format (right

@@ -18,39 +18,6 @@ using xbase::Value;
 
 namespace {
 
-// CUSER, CSTAFF and CTRUSTEE of the user `code` (blank-padded to 6), or of the first
-// user of the table when `code` is empty. False when there is no such user.
-bool logIn(core::Context& cx, const std::string& code) {
-    cx.areas().select("Userlist");
-    store::Table& u = cx.areas().current();
-    bool found = false;
-    if (code.empty()) {
-        int order = u.order();
-        u.setOrder(0);
-        for (u.goTop(); !u.eof(); u.skip())
-            if (!u.deleted()) {
-                found = true;
-                break;
-            }
-        if (found) {
-            std::uint32_t rec = u.recno();
-            u.setOrder(order);
-            u.goTo(rec);
-        } else {
-            u.setOrder(order);
-        }
-    } else {
-        std::string c = xbase::upperAscii(code.substr(0, 6));
-        c.resize(6, ' ');
-        found = u.seek(Value::text(c)) && !u.eof();
-    }
-    if (!found) return false;
-    cx.rt().set("CUSER", u.get("CODE"));
-    cx.rt().set("CSTAFF", u.get("NAME"));
-    cx.rt().set("CTRUSTEE", u.get("TRUSTEE"));
-    return true;
-}
-
 // "123" -> "0000000123": a number of fewer than 10 digits as the system writes it.
 std::string ticketNumber(std::string_view given) {
     std::string t(xbase::trimBlanks(given));
@@ -103,20 +70,12 @@ int printTicketCommand(core::Context& cx, ports::Printing& printing, const Ticke
         ~CloseAll() { cx.areas().closeAll(); }
     } closeAll{cx};
 
-    // The command only reads the shared tables (it counts no copy): closing them needs
-    // no flush to disk.
-    const bool hard = cx.areas().hardCommit;
-    cx.areas().hardCommit = false;
-    struct Restore {
-        core::Context& cx;
-        bool hard;
-        ~Restore() { cx.areas().hardCommit = hard; }
-    } restore{cx, hard};
-    if (!weighing::openWeighingTables(cx)) return 1;
-    if (!logIn(cx, command.user)) {
+    // Only a logged-in user prints, with that user's rights.
+    if (xbase::trimBlanks(cx.text("CUSER")).empty()) {
         cx.ui.message(kTicketTitle, kUserNotFound, ports::MsgKind::Info);
         return 1;
     }
+    if (!weighing::openWeighingTables(cx)) return 1;
     cx.areas().select("WData");
     store::Table& w = cx.areas().current();
     if (!findTransaction(w, ticketNumber(command.ticket))) {
@@ -125,7 +84,7 @@ int printTicketCommand(core::Context& cx, ports::Printing& printing, const Ticke
     }
     showTransaction(cx);
     TicketOptions options;
-    options.countCopy = false;
+    options.copy = CopyKind::Pdf;
     TicketOutcome r =
         PROPRN(cx, printing, command.xFormat ? weighing::TicketFormat::X : weighing::TicketFormat::First, options);
     return r == TicketOutcome::Printed ? 0 : 1;

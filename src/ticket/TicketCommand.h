@@ -1,9 +1,10 @@
 #pragma once
 // Printing a ticket without the screens, for e-mail and archiving
-// (`truckscale [INI] --ticket TICKET1 --pdf OUT.pdf [--x] [--user CODE]`): the site's
-// tables are opened as the weighing screen opens them, the transaction with that in-ticket
-// number is shown as the screen shows a record (its code tables positioned, the screen
-// values and the figures set), and PROPRN prints it as that user, without counting a copy.
+// (`truckscale [INI] --ticket TICKET1 --pdf OUT.pdf [--x] --user CODE`): the site's tables
+// are opened as the weighing screen opens them, the transaction with that in-ticket number
+// is shown as the screen shows a record (its code tables positioned, the screen values and
+// the figures set), and PROPRN prints it as the logged-in user, with that user's rights,
+// as a PDF copy: no paper copy counted, an audit record for every copy.
 #include <string>
 
 #include "core/Context.h"
@@ -17,12 +18,12 @@ inline constexpr const char* kUserNotFound = "INCORRECT USER AND PASSWORD !";
 struct TicketCommand {
     std::string ticket;    // the in-ticket number; fewer than 10 digits are padded with zeros
     bool xFormat = false;  // the "X" format
-    std::string user;      // the user code; "" for the site's first user
 };
 
-// The configuration must have been read into `cx`. Messages go to cx.ui. Returns the
-// process exit code: 0 when the ticket was printed, 1 otherwise. All tables are closed
-// on return.
+// The configuration must have been read into `cx` and a user logged in (USERCHK: CUSER,
+// CSTAFF, CTRUSTEE); without one nothing is printed. Messages go to cx.ui. Returns the
+// process exit code: 0 when the ticket was printed, 1 otherwise. All tables are closed on
+// return.
 int printTicketCommand(core::Context& cx, ports::Printing& printing, const TicketCommand& command);
 
 // The weighing screen's showing of the current WDATA record (PRODISP), apart from its

@@ -1,6 +1,7 @@
 // Tickets in real PDF files: the example script's texts and line where the script puts
 // them (read back with pdftotext -bbox and a rendering), Thai in a Thai font; and the
-// `truckscale --ticket` command as a program.
+// `truckscale --ticket` command as a program: as a user with a password, with that user's
+// rights, every copy audited.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -9,7 +10,9 @@
 #include <tuple>
 
 #include "PdfCheck.h"
+#include "PtyPair.h"
 #include "TicketFixture.h"
+#include "core/Scramble.h"
 #include "store/Table.h"
 #include "ticket/Proprn.h"
 #include "ticket/TicketStyle.h"
@@ -143,13 +146,49 @@ protected:
         int rc;
         std::string err;
     };
-    Run run(const std::string& args) {
+    // As a scheduled job runs it: no terminal, the password in TRUCKSCALE_PASSWORD (none
+    // when `password` is null), no runtime folder set, the display decided by the program.
+    Run run(const std::string& args, const char* password = "ADMIN") {
         std::string errFile = dir.file("stderr.txt");
-        // As a shell runs it: no runtime folder set, the display decided by the program.
-        int rc =
-            runCommand("env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM '" + program + "' " + args + " 2>'" + errFile + "'")
-                .status;
+        std::string env = "env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM -u TRUCKSCALE_PASSWORD ";
+        if (password) env += "TRUCKSCALE_PASSWORD='" + std::string(password) + "' ";
+        int rc = runCommand(env + "'" + program + "' " + args + " </dev/null 2>'" + errFile + "'").status;
         return {rc, testsupport::TempDir::read(errFile)};
+    }
+    // The audit records as "description|old|new|ticket|staff", trailing blanks removed.
+    std::vector<std::string> audit() {
+        auto a = store::Table::open(site + "/Audit", store::OpenMode{true, true});
+        std::vector<std::string> out;
+        auto field = [&](const char* f) {
+            std::string s(a->raw(a->fieldIndex(f)));
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+            return s;
+        };
+        for (a->goTop(); !a->eof(); a->skip())
+            out.push_back(field("DESCRIP") + "|" + field("OLDDATA") + "|" + field("NEWDATA") + "|" + field("TICKET") +
+                          "|" + field("STAFF"));
+        return out;
+    }
+    double copies(int recno, const char* counter) {
+        auto w = store::Table::open(site + "/WData", store::OpenMode{true, true});
+        w->goTo(static_cast<std::uint32_t>(recno));
+        return w->get(counter).num();
+    }
+    // A user of the site with a password and the given rights; deleted when asked.
+    void addUser(const std::string& code, const std::string& password, const std::string& rights,
+                 bool deleted = false) {
+        auto u = store::Table::open(site + "/Userlist", store::OpenMode{});
+        u->addIndex(site + "/Userlist.ntx");
+        ASSERT_TRUE(u->append());
+        u->put("CODE", Value::text(code));
+        u->put("NAME", Value::text(code));
+        u->put("TRUSTEE", Value::text(rights));
+        std::string pw = password;
+        pw.resize(6, ' ');
+        u->putRaw(u->fieldIndex("PASS_W"), core::ENCRYPT(pw));
+        if (deleted) u->deleteRecord();
+        u->commit();
+        u->unlock();
     }
 
     void SetUp() override {
@@ -202,7 +241,7 @@ protected:
 
 TEST_F(TicketCliTest, PrintsTheDemoTicketsToPdf) {
     const std::string ini = site + "/TRUCK.INI";
-    Run r = run("'" + ini + "' --ticket 0000000001 --pdf '" + dir.file("t2.pdf") + "'");
+    Run r = run("'" + ini + "' --ticket 0000000001 --pdf '" + dir.file("t2.pdf") + "' --user ADMIN");
     ASSERT_EQ(r.rc, 0) << r.err;
     std::string t = text(dir.file("t2.pdf"));
     for (const char* expected : {"DEMO WEIGHBRIDGE CO., LTD.", "WEIGHING TICKET", "81-5678", "31,040", "12,380",
@@ -213,8 +252,9 @@ TEST_F(TicketCliTest, PrintsTheDemoTicketsToPdf) {
     // The logo is on the page.
     EXPECT_NE(runCommand("pdfimages -list '" + dir.file("t2.pdf") + "'").output.find(" 280   180 "), std::string::npos);
 
-    // The "X" slip of the weigh-in, by a number without its zeros, as another user.
-    r = run("'" + ini + "' --ticket 2 --x --user admin --pdf '" + dir.file("t1x.pdf") + "'");
+    // The "X" slip of the weigh-in, by a number without its zeros, the user and the
+    // password in any letter case.
+    r = run("'" + ini + "' --ticket 2 --x --user admin --pdf '" + dir.file("t1x.pdf") + "'", "admin");
     ASSERT_EQ(r.rc, 0) << r.err;
     t = text(dir.file("t1x.pdf"));
     EXPECT_NE(t.find("0000000002"), std::string::npos) << t;
@@ -225,17 +265,17 @@ TEST_F(TicketCliTest, PrintsTheDemoTicketsToPdf) {
 
 TEST_F(TicketCliTest, FailuresGoToStderrWithExitCodeOne) {
     const std::string ini = site + "/TRUCK.INI";
-    Run r = run("'" + ini + "' --ticket 99 --pdf '" + dir.file("x.pdf") + "'");
+    Run r = run("'" + ini + "' --ticket 99 --pdf '" + dir.file("x.pdf") + "' --user ADMIN");
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "FIND NOT FOUND !\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x.pdf")));
 
     std::filesystem::remove(site + "/ticket1X.txt");
-    r = run("'" + ini + "' --ticket 2 --x --pdf '" + dir.file("x.pdf") + "'");
+    r = run("'" + ini + "' --ticket 2 --x --pdf '" + dir.file("x.pdf") + "' --user ADMIN");
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "TICKET FORMAT NOT FOUND !\n");
 
-    r = run("'" + ini + "' --ticket 2 --pdf '" + dir.file("no/such/dir/x.pdf") + "'");
+    r = run("'" + ini + "' --ticket 2 --pdf '" + dir.file("no/such/dir/x.pdf") + "' --user ADMIN");
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 
@@ -243,14 +283,75 @@ TEST_F(TicketCliTest, FailuresGoToStderrWithExitCodeOne) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "INCORRECT USER AND PASSWORD !\n");
 
-    r = run("'" + ini + "' --ticket 1");
+    r = run("'" + ini + "' --ticket 1 --user ADMIN");
     EXPECT_EQ(r.rc, 2) << "no --pdf";
 
     // A typo in a formula the showing of the record runs names its key of TRUCK.INI.
     ASSERT_EQ(runCommand("sed -i 's/^Value1=.*/Value1=W1 +* 2/' '" + ini + "'").status, 0);
-    r = run("'" + ini + "' --ticket 1 --pdf '" + dir.file("x.pdf") + "'");
+    r = run("'" + ini + "' --ticket 1 --pdf '" + dir.file("x.pdf") + "' --user ADMIN");
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, "Error BASE/1449  Syntax error: & in TRUCK.INI [Condition] Value1\n");
+}
+
+// The command acts as a user of the site, never as the first one without a password: the
+// user's code on the command line, the password from the environment (or the terminal,
+// below), checked as the log-in checks it; the user's rights then apply as on the screen.
+TEST_F(TicketCliTest, TheCommandRunsAsAUserWithAPassword) {
+    const std::string ini = site + "/TRUCK.INI";
+    const std::string pdf = dir.file("x.pdf");
+    addUser("CLERK", "CLERK1", std::string(1, '\x02'));  // right 1 only
+    addUser("GONE", "GONE1", core::allRights(), true);   // deleted
+    const struct {
+        std::string args;
+        const char* password;
+        int rc;
+        const char* err;
+    } cases[] = {
+        {"--ticket 1", "ADMIN", 2, "truckscale: --user CODE is required"},
+        {"--ticket 1 --user ADMIN", "WRONG", 1, "INCORRECT USER AND PASSWORD !\n"},
+        {"--ticket 1 --user ADMIN", nullptr, 1,
+         "truckscale: no password for ADMIN: set TRUCKSCALE_PASSWORD or run on a terminal\n"},
+        {"--ticket 1 --user GONE", "GONE1", 1, "INCORRECT USER AND PASSWORD !\n"},
+        // Ticket 1 has a paper copy already: a further copy needs the re-print right.
+        {"--ticket 1 --user CLERK", "CLERK1", 1, "YOU HAVE NO AUTHORITY !\n"},
+    };
+    for (const auto& c : cases) {
+        Run r = run("'" + ini + "' " + c.args + " --pdf '" + pdf + "'", c.password);
+        EXPECT_EQ(r.rc, c.rc) << c.args;
+        EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << c.args << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << c.args;
+    }
+    EXPECT_TRUE(audit().empty());
+
+    // The weigh-in slip has no paper copy yet: the clerk may have it.
+    EXPECT_EQ(run("'" + ini + "' --ticket 2 --user CLERK --pdf '" + pdf + "'", "clerk1").rc, 0);
+
+    // Asked on the terminal when the environment does not give it.
+    testsupport::PtyPair tty;
+    ASSERT_FALSE(tty.slavePath.empty());
+    testsupport::ChildProcess p({"/bin/sh", "-c",
+                                 "exec env -u TRUCKSCALE_PASSWORD -u QT_QPA_PLATFORM '" + program + "' '" + ini +
+                                     "' --ticket 2 --user ADMIN --pdf '" + dir.file("tty.pdf") + "' <'" +
+                                     tty.slavePath + "' 2>'" + tty.slavePath + "'"});
+    EXPECT_NE(tty.receive("Password for ADMIN: ").find("Password for ADMIN: "), std::string::npos);
+    tty.send("admin\n");
+    EXPECT_EQ(p.wait(), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("tty.pdf")));
+}
+
+// Two PDF copies of the same ticket: neither is a paper copy, so PRINT2 stays as it was
+// (both say "COPY 2" after the one paper copy), and each leaves an audit record "PDF COPY" with the
+// paper copies so far and the ticket's number, under the user who made it.
+TEST_F(TicketCliTest, EveryPdfCopyIsAuditedAndNoneIsCounted) {
+    const std::string ini = site + "/TRUCK.INI";
+    for (const char* out : {"a.pdf", "b.pdf"})
+        ASSERT_EQ(run("'" + ini + "' --ticket 1 --user ADMIN --pdf '" + dir.file(out) + "'").rc, 0);
+    for (const char* out : {"a.pdf", "b.pdf"})
+        EXPECT_NE(text(dir.file(out)).find("COPY 2"), std::string::npos) << out << ": the same copy, one paper one";
+    EXPECT_EQ(copies(1, "PRINT2"), 1);
+    EXPECT_EQ(copies(1, "PRINT1"), 0);
+    EXPECT_EQ(audit(), (std::vector<std::string>{"PDF COPY|1 copys|0000000001|0000000001|ADMIN",
+                                                 "PDF COPY|1 copys|0000000001|0000000001|ADMIN"}));
 }
 
 }  // namespace

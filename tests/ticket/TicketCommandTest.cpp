@@ -1,13 +1,16 @@
-// Printing a ticket by its number without the screens: the transaction found, the user,
-// the tables positioned and the figures derived as the weighing screen shows them, no
-// copy counted, and the messages of the failures.
+// Printing a ticket by its number without the screens: the transaction found, the tables
+// positioned and the figures derived as the weighing screen shows them, as the user logged
+// in with that user's rights, no paper copy counted but every PDF copy audited, and the
+// messages of the failures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
 #include "TicketFixture.h"
+#include "core/Login.h"
 #include "core/Rights.h"
+#include "core/Scramble.h"
 #include "ticket/TicketCommand.h"
 #include "weighing/WeighingSession.h"
 #include "xbase/ResultText.h"
@@ -21,12 +24,15 @@ class TicketCommandTest : public TicketFixture {
 protected:
     void SetUp() override {
         TicketFixture::SetUp();
+        // Each user's password is the code.
         add("Userlist", {{"CODE", Value::text("ADMIN")},
                          {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
-                         {"TRUSTEE", Value::text(core::allRights())}});
+                         {"TRUSTEE", Value::text(core::allRights())},
+                         {"PASS_W", Value::text(core::ENCRYPT("ADMIN "))}});
         add("Userlist", {{"CODE", Value::text("CLERK")},
                          {"NAME", Value::text("SHIFT CLERK")},
-                         {"TRUSTEE", Value::text(rightsWith({1}))}});
+                         {"TRUSTEE", Value::text(rightsWith({1}))},
+                         {"PASS_W", Value::text(core::ENCRYPT("CLERK "))}});
         add("Company", {{"CODE", Value::text("C001")}, {"NAME", Value::text("SIAM AGGREGATES")}});
         add("Company", {{"CODE", Value::text("C002")}, {"NAME", Value::text("RIVER SAND")}});
         add("Product", {{"CODE", Value::text("SAND")}, {"NAME", Value::text("WASHED SAND")}});
@@ -63,8 +69,10 @@ protected:
         t.unlock();
         cx.areas().close();
     }
-    int run(const std::string& ticket, bool x = false, const std::string& user = "") {
-        return ticket::printTicketCommand(cx, printing, ticket::TicketCommand{ticket, x, user});
+    // As the command line runs it: the user logged in with the password first.
+    int run(const std::string& ticket, bool x = false, const std::string& user = "ADMIN") {
+        if (!user.empty()) EXPECT_TRUE(core::USERCHK(cx, core::entryField(user), core::entryField(user))) << user;
+        return ticket::printTicketCommand(cx, printing, ticket::TicketCommand{ticket, x});
     }
     std::string printed() { return printing.last()->pages.back().ops.at(0).bytes; }
 };
@@ -72,16 +80,15 @@ protected:
 TEST_F(TicketCommandTest, PrintsAsTheScreenShowsTheTransaction) {
     EXPECT_EQ(run("0000000123"), 0);
     // The code tables follow the record, the screen values and the figures are set, the
-    // site's first user prints.
+    // user logged in prints.
     EXPECT_EQ(printed(), "RIVER SAND|WASHED SAND|ADMIN | 18500| 4815.00");
     EXPECT_EQ(xbase::trimBlanks(cx.text("CSTAFF")), "SYSTEM ADMINISTRATOR");
     EXPECT_TRUE(site.ui.shown.empty());
     // Fewer than ten digits are padded; a weigh-in has no figures yet.
     EXPECT_EQ(run("124"), 0);
     EXPECT_EQ(printed(), "0000000124|SIAM AGGREGATES|     0");
-    // The "X" format, the user named in any letter case; the user table stands on the
-    // user who saved the weighing.
-    EXPECT_EQ(run("123", true, "admin"), 0);
+    // The "X" format; the user table stands on the user who saved the weighing.
+    EXPECT_EQ(run("123", true), 0);
     EXPECT_EQ(printed(), "X SHIFT CLERK|ADMIN");
     EXPECT_EQ(cx.areas().areaOf("WData"), 0) << "every table is closed afterwards";
 }
@@ -138,16 +145,22 @@ TEST_F(TicketCommandTest, TheScreenAndTheCommandShowARecordAlike) {
     EXPECT_NE(onScreen.at("NET"), "N:0");
 }
 
-TEST_F(TicketCommandTest, CountsNoCopy) {
+// A PDF copy is not a paper copy: PRINT1 and PRINT2 stay as they are, so the same ticket
+// prints alike each time; every copy leaves an audit record: "PDF COPY", the paper copies
+// so far, the ticket's number, the user.
+TEST_F(TicketCommandTest, APdfCopyCountsNothingAndIsAuditedEachTime) {
     EXPECT_EQ(run("123"), 0);
-    EXPECT_EQ(run("124"), 0);
+    EXPECT_EQ(run("123"), 0);
+    EXPECT_EQ(run("124", false, "CLERK"), 0);  // no paper copy yet: no re-print right needed
     openTables();
     store::Table& w = wdata();
     w.goTo(1);
     EXPECT_EQ(w.get("PRINT2").num(), 1);
     w.goTo(2);
     EXPECT_EQ(w.get("PRINT1").num(), 0);
-    EXPECT_TRUE(auditLines().empty());
+    EXPECT_EQ(auditLines(), (std::vector<std::string>{"PDF COPY|1 copys|0000000045|0000000123|ADMIN",
+                                                      "PDF COPY|1 copys|0000000045|0000000123|ADMIN",
+                                                      "PDF COPY|0 copys|0000000124|0000000124|CLERK"}));
 }
 
 TEST_F(TicketCommandTest, FailuresSayWhyAndReturnOne) {
@@ -156,14 +169,16 @@ TEST_F(TicketCommandTest, FailuresSayWhyAndReturnOne) {
         const char* user;
         const char* message;
     } cases[] = {
-        {"999", "", "FIND NOT FOUND !"},
-        {"", "", "FIND NOT FOUND !"},
-        {"123", "NOBODY", "INCORRECT USER AND PASSWORD !"},
-        // A further copy of a final ticket needs the re-print right.
+        {"999", "ADMIN", "FIND NOT FOUND !"},
+        {"", "ADMIN", "FIND NOT FOUND !"},
+        // Nobody logged in: nothing printed.
+        {"123", "", "INCORRECT USER AND PASSWORD !"},
+        // A further copy of a final ticket needs the re-print right, on paper or not.
         {"123", "CLERK", "YOU HAVE NO AUTHORITY !"},
     };
     for (const Case& c : cases) {
         site.ui.shown.clear();
+        for (const char* v : {"CUSER", "CSTAFF", "CTRUSTEE"}) cx.setText(v, "");
         EXPECT_EQ(run(c.ticket, false, c.user), 1) << c.ticket;
         EXPECT_EQ(site.ui.lastText(), c.message) << c.ticket;
     }
