@@ -54,10 +54,12 @@ Value valOfText(std::string_view s) {
         }
         return Value::number(v, width > 0 ? width : defaultDoubleWidth(v), 0);
     }
-    // Width: the characters before the first point, at least 1; decimals: every
-    // character after it.
+    // Width: the characters before the first point, at least 1 (2 for a negative value);
+    // decimals: every character after it.
     int width = static_cast<int>(dot);
     if (width < 1) width = 1;
+    // A negative value keeps a column for its sign beside the 0: "-.5" is -0.5, not stars.
+    if (v < 0 && width < 2) width = 2;
     if (width > 10) width = defaultDoubleWidth(v);
     if (dec > 60) dec = 60;
     return Value::number(v, width, dec);

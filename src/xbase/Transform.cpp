@@ -375,17 +375,12 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
         bool hug = (p.flags & kParenHug) && !(p.flags & kZeroPad);
         std::size_t at = std::string::npos;
         if (hug) {
-            std::size_t firstDigit = r.size();
-            for (std::size_t i = 0; i < r.size(); ++i)
-                if (place[i] && isDigit(r[i])) {
-                    firstDigit = i;
-                    break;
-                }
-            for (std::size_t i = firstDigit; i-- > 0;)
-                if (r[i] == ' ') {
-                    at = i;
-                    break;
-                }
+            // "@)": the parenthesis starts in the first column and slides right over
+            // blanks only, to just before the number; a literal or a "*" or "$" fill in
+            // the way stops it where it is (what it slid over stays as it was).
+            std::size_t i = 0;
+            while (i + 1 < r.size() && r[i + 1] == ' ') ++i;
+            if (i > 0) at = i;
         }
         if (at == std::string::npos) {
             // First column; a number that fills its places loses its digits to stars

@@ -93,4 +93,51 @@ TEST(Functions, LibraryCornersTheSystemRelies) {
     for (const auto& c : cases) EXPECT_EQ(resultLine(evaluate(rt, c.expr)), c.line) << c.expr;
 }
 
+// Results the reference runtime gives, where ours once differed or could: a remainder
+// and MOD() by zero give a result in a program whose error handler substitutes 0 for a
+// zero divisor (the remainder 0, MOD() its first argument as it was); STUFF() from
+// position 0 inserts at the front; VAL() of a text beginning "-." keeps room for its sign;
+// a date with "@E" is day-month-year in the current separators and century; a negative
+// number with "@)" puts its parenthesis in the first column, slid right over blanks only
+// (a literal or a "*" or "$" fill stops it).
+TEST(Functions, ResultsAsTheReferenceGivesThem) {
+    Runtime rt;  // the default hook substitutes 0 for a zero divisor, as the system's does
+    const struct {
+        const char* expr;
+        const char* line;
+    } cases[] = {
+        {"STR(7 % 0)", "C\t\"         0\""},
+        {"STR(-7.25 % 0)", "C\t\"         0\""},
+        {"STR(MOD(7, 0))", "C\t\"         7\""},
+        {"STR(MOD(-7.25, 0))", "C\t\"        -7.25\""},
+        {"STUFF(\"ABCDEF\", 0, 2, \"xy\")", "C\t\"xyCDEF\""},
+        {"STUFF(\"ABCDEF\", 0, 0, \"xy\")", "C\t\"xyABCDEF\""},
+        {"STUFF(\"ABCDEF\", 0, 10, \"xy\")", "C\t\"xy\""},
+        {"STUFF(\"ABCDEF\", 0, -1, \"xy\")", "C\t\"xy\""},
+        {"STUFF(\"ABCDEF\", -1, 2, \"xy\")", "C\t\"ABCDEFxy\""},
+        {"STUFF(\"ABCDEF\", 1, 2, \"xy\")", "C\t\"xyCDEF\""},
+        {"STR(VAL(\"-.5\"))", "C\t\"-0.5\""},
+        {"STR(VAL(\"-.25x\"))", "C\t\"-0.250\""},
+        {"STR(VAL(\" -.5\"))", "C\t\"-0.5\""},
+        {"VAL(\"-.5\") * 2", "N\t-1.0"},
+        {"STR(VAL(\"-.\"))", "C\t\" 0\""},
+        {"STR(VAL(\"-.0\"))", "C\t\"0.0\""},
+        {"STR(VAL(\"-5.5\"))", "C\t\"-5.5\""},
+        {"TRANSFORM(STOD(\"19901214\"), \"@E\")", "C\t\"14/12/1990\""},
+        {"TRANSFORM(-12345, \"@) *[99*999]\")", "C\t\"([ 12345])\""},
+        {"TRANSFORM(-12345, \"@) *999*999]\")", "C\t\"* (12345])\""},
+        {"TRANSFORM(-12345, \"@) *9$9*999]\")", "C\t\"*($12345])\""},
+        {"TRANSFORM(-5, \"@) *[*9\")", "C\t\"([*5)\""},
+        {"TRANSFORM(-10, \"@)Z $###,##9.99\")", "C\t\"$    (10.00)\""},
+        {"TRANSFORM(-5, \"***9\")", "C\t\"**-5\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resultLine(evaluate(rt, c.expr)), c.line) << c.expr;
+
+    // Other date formats keep their separators and the century setting.
+    rt.settings.setDateFormat("yyyy-mm-dd");
+    EXPECT_EQ(resultLine(evaluate(rt, "TRANSFORM(STOD(\"19901214\"), \"@E\")")), "C\t\"14-12-1990\"");
+    rt.settings.setDateFormat("yy.mm.dd");
+    EXPECT_EQ(resultLine(evaluate(rt, "TRANSFORM(STOD(\"19901214\"), \"@E\")")), "C\t\"14.12.90\"");
+}
+
 }  // namespace

@@ -267,7 +267,6 @@ struct KnownDifference {
 constexpr KnownDifference kKnownDifferences[] = {
     {"rt_hvm.prg:177", "the system's expressions hold no objects: TYPE() of an object variable is \"U\""},
     {"rt_hvm.prg:179", "the system's expressions hold no code blocks: TYPE() of a block variable is \"U\""},
-    {"rt_trans.prg:621", "a negative number with \"@)\" and a \"*\" fill is not yet drawn as the reference draws it"},
 };
 
 const KnownDifference* knownDifference(const std::string& where) {

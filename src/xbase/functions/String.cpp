@@ -264,10 +264,12 @@ Value STUFF(Runtime& rt, Args& a) {
     auto len = static_cast<double>(s.size());
     double pos = count(a[1]);
     double del = count(a[2]);
-    if (pos < 1 || pos > len) pos = len + 1;
-    if (del < 0 || del > len - pos + 1) del = len - pos + 1;
+    // Where the insertion goes, counted from 0: start 0 is the front like start 1, a
+    // negative start or one past the end is the end.
+    double at = pos == 0 ? 0 : (pos < 1 || pos > len) ? len : pos - 1;
+    if (del < 0 || del > len - at) del = len - at;
     if (!fits(rt, len - del + static_cast<double>(a[3].str().size()))) return overflow(rt, a, "STUFF");
-    auto p = static_cast<std::size_t>(pos) - 1;
+    auto p = static_cast<std::size_t>(at);
     std::string r = s.substr(0, p);
     r += a[3].str();
     r.append(s, p + static_cast<std::size_t>(del), std::string::npos);
