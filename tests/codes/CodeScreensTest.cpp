@@ -40,6 +40,24 @@ protected:
     codes::QtCodeScreens qt{nullptr, [this](QWidget*) { ++passwords; }, [this](QWidget*) { ++rights; }};
     int passwords = 0, rights = 0;
     static inline core::Context* cx_ = nullptr;  // for the shell's dialogs
+
+    // Acts on the list window that POPCODE opens next: `onForm` on the editor form that
+    // `onList` opens over it (by a button), once the form is in front.
+    static void onListAndForm(std::function<void(codes::BrowserWindow*)> onList,
+                              std::function<void(codes::EditorDialog*)> onForm) {
+        onNextDialog([onList, onForm](QWidget* d) {
+            auto* w = qobject_cast<codes::BrowserWindow*>(d);
+            ASSERT_NE(w, nullptr);
+            onNextDialog(
+                [onForm](QWidget* f) {
+                    auto* form = qobject_cast<codes::EditorDialog*>(f);
+                    ASSERT_NE(form, nullptr);
+                    onForm(form);
+                },
+                w);
+            onList(w);
+        });
+    }
 };
 
 std::string selectedCode(codes::BrowserWindow* w) {
@@ -134,42 +152,37 @@ TEST_F(CodeScreensTest, TheUserTableIsReadOnlyWithoutRightFourteen) {
 
 TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
     int stage = 0;
-    onNextDialog([&](QWidget* d) {
-        auto* w = qobject_cast<codes::BrowserWindow*>(d);
-        ASSERT_NE(w, nullptr);
-        onNextDialog(
-            [&, w](QWidget* f) {
-                auto* form = qobject_cast<codes::EditorDialog*>(f);
-                ASSERT_NE(form, nullptr);
-                EXPECT_EQ(form->windowTitle(), "  APPEND NEW DATA");
-                EXPECT_EQ(form->button("PASSWORD"), nullptr);
-                ui::PictureLineEdit* code = form->field(0);
-                EXPECT_TRUE(code->hasFocus());
-                QTest::keyClicks(code, "abd");
-                EXPECT_EQ(code->text(), "ABD");
-                QTest::keyClick(code, Qt::Key_Tab);
-                QApplication::processEvents();  // the leave check runs once the focus has moved
-                EXPECT_EQ(site.ui.lastText(), "REPLICATION DATA !");
-                EXPECT_TRUE(code->hasFocus());
-                // SAVE from the refused field saves nothing and keeps the form open.
-                form->button("SAVE")->click();
-                EXPECT_TRUE(form->isVisible());
-                code->selectAll();
-                QTest::keyClicks(code, "abe");
-                QTest::keyClick(code, Qt::Key_Tab);
-                QApplication::processEvents();
-                EXPECT_TRUE(form->field(1)->hasFocus());
-                QTest::keyClicks(form->field(1), "ALPHA ECHO");
-                form->button("SAVE")->click();
-                stage = 1;
-            },
-            w);
-        w->button("ADD")->click();
-        EXPECT_EQ(stage, 1);
-        EXPECT_EQ(w->countLabel()->text(), "Rec.=5");
-        EXPECT_EQ(selectedCode(w), "ABE");
-        w->reject();
-    });
+    onListAndForm(
+        [&](codes::BrowserWindow* w) {
+            w->button("ADD")->click();
+            EXPECT_EQ(stage, 1);
+            EXPECT_EQ(w->countLabel()->text(), "Rec.=5");
+            EXPECT_EQ(selectedCode(w), "ABE");
+            w->reject();
+        },
+        [&](codes::EditorDialog* form) {
+            EXPECT_EQ(form->windowTitle(), "  APPEND NEW DATA");
+            EXPECT_EQ(form->button("PASSWORD"), nullptr);
+            ui::PictureLineEdit* code = form->field(0);
+            EXPECT_TRUE(code->hasFocus());
+            QTest::keyClicks(code, "abd");
+            EXPECT_EQ(code->text(), "ABD");
+            QTest::keyClick(code, Qt::Key_Tab);
+            QApplication::processEvents();  // the leave check runs once the focus has moved
+            EXPECT_EQ(site.ui.lastText(), "REPLICATION DATA !");
+            EXPECT_TRUE(code->hasFocus());
+            // SAVE from the refused field saves nothing and keeps the form open.
+            form->button("SAVE")->click();
+            EXPECT_TRUE(form->isVisible());
+            code->selectAll();
+            QTest::keyClicks(code, "abe");
+            QTest::keyClick(code, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_TRUE(form->field(1)->hasFocus());
+            QTest::keyClicks(form->field(1), "ALPHA ECHO");
+            form->button("SAVE")->click();
+            stage = 1;
+        });
     codes::POPCODE(cx, qt, 1, 1);
     EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "ABE|ALPHA ECHO",
                                                            "*OLD|GONE", "XYZ|XRAY"}));
@@ -180,28 +193,23 @@ TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
 // open with the focus in the empty name, and nothing is stored until it is filled.
 TEST_F(CodeScreensTest, SaveFromTheCodeFieldChecksTheEmptyName) {
     int stage = 0;
-    onNextDialog([&](QWidget* d) {
-        auto* w = qobject_cast<codes::BrowserWindow*>(d);
-        ASSERT_NE(w, nullptr);
-        onNextDialog(
-            [&](QWidget* f) {
-                auto* form = qobject_cast<codes::EditorDialog*>(f);
-                ASSERT_NE(form, nullptr);
-                ui::PictureLineEdit* code = form->field(0);
-                ASSERT_TRUE(code->hasFocus());
-                QTest::keyClicks(code, "new");
-                QTest::mouseClick(form->button("SAVE"), Qt::LeftButton);
-                QApplication::processEvents();
-                EXPECT_TRUE(form->isVisible()) << "an empty name is not saved";
-                EXPECT_TRUE(form->field(1)->hasFocus());
-                QTest::keyClicks(form->field(1), "NEW COMPANY");
-                QTest::mouseClick(form->button("SAVE"), Qt::LeftButton);
-                stage = form->isVisible() ? 1 : 2;
-            },
-            w);
-        w->button("ADD")->click();
-        w->reject();
-    });
+    onListAndForm(
+        [](codes::BrowserWindow* w) {
+            w->button("ADD")->click();
+            w->reject();
+        },
+        [&](codes::EditorDialog* form) {
+            ui::PictureLineEdit* code = form->field(0);
+            ASSERT_TRUE(code->hasFocus());
+            QTest::keyClicks(code, "new");
+            QTest::mouseClick(form->button("SAVE"), Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_TRUE(form->isVisible()) << "an empty name is not saved";
+            EXPECT_TRUE(form->field(1)->hasFocus());
+            QTest::keyClicks(form->field(1), "NEW COMPANY");
+            QTest::mouseClick(form->button("SAVE"), Qt::LeftButton);
+            stage = form->isVisible() ? 1 : 2;
+        });
     codes::POPCODE(cx, qt, 1, 1);
     EXPECT_EQ(stage, 2);
     EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "NEW|NEW COMPANY",
@@ -260,50 +268,45 @@ TEST_F(CodeScreensTest, EveryEditorOpensEditsAndClosesThroughTheScreens) {
     for (int table = 1; table <= 7; ++table) {
         SCOPED_TRACE("table " + std::to_string(table));
         bool saved = false;
-        onNextDialog([&](QWidget* d) {
-            auto* w = qobject_cast<codes::BrowserWindow*>(d);
-            ASSERT_NE(w, nullptr);
-            onNextDialog(
-                [&, w](QWidget* f) {
-                    auto* form = qobject_cast<codes::EditorDialog*>(f);
-                    ASSERT_NE(form, nullptr);
-                    ui::PictureLineEdit* name = form->field(1);
-                    QTest::mouseClick(name, Qt::LeftButton);
-                    name->selectAll();
-                    QTest::keyClicks(name, "EDITED");
-                    if (table == 7) {
-                        onNextDialog(
-                            [](QWidget* p) {
-                                auto* pw = qobject_cast<shell::PasswordDialog*>(p);
-                                ASSERT_NE(pw, nullptr);
-                                for (ui::UpperCaseEdit* e : pw->fields()) {
-                                    e->setFocus();
-                                    QTest::keyClicks(e, "pw1");
-                                }
-                                QTest::mouseClick(pw->findChild<QPushButton*>("ok"), Qt::LeftButton);
-                            },
-                            form);
-                        mouseClick(form->button("PASSWORD"));
-                        onNextDialog(
-                            [](QWidget* r) {
-                                auto* rd = qobject_cast<shell::RightsDialog*>(r);
-                                ASSERT_NE(rd, nullptr);
-                                rd->box(2)->setFocus();
-                                QTest::mouseClick(rd->box(2), Qt::LeftButton);
-                                QTest::mouseClick(rd->findChild<QPushButton*>("save"), Qt::LeftButton);
-                            },
-                            form);
-                        mouseClick(form->button("TRUSTEE"));
-                        name->setFocus();
-                    }
-                    mouseClick(form->button("SAVE"));
-                    saved = !form->isVisible();
-                    if (!saved) form->reject();
-                },
-                w);
-            mouseClick(w->button("EDIT"));
-            w->reject();
-        });
+        onListAndForm(
+            [&](codes::BrowserWindow* w) {
+                mouseClick(w->button("EDIT"));
+                w->reject();
+            },
+            [&](codes::EditorDialog* form) {
+                ui::PictureLineEdit* name = form->field(1);
+                QTest::mouseClick(name, Qt::LeftButton);
+                name->selectAll();
+                QTest::keyClicks(name, "EDITED");
+                if (table == 7) {
+                    onNextDialog(
+                        [](QWidget* p) {
+                            auto* pw = qobject_cast<shell::PasswordDialog*>(p);
+                            ASSERT_NE(pw, nullptr);
+                            for (ui::UpperCaseEdit* e : pw->fields()) {
+                                e->setFocus();
+                                QTest::keyClicks(e, "pw1");
+                            }
+                            QTest::mouseClick(pw->findChild<QPushButton*>("ok"), Qt::LeftButton);
+                        },
+                        form);
+                    mouseClick(form->button("PASSWORD"));
+                    onNextDialog(
+                        [](QWidget* r) {
+                            auto* rd = qobject_cast<shell::RightsDialog*>(r);
+                            ASSERT_NE(rd, nullptr);
+                            rd->box(2)->setFocus();
+                            QTest::mouseClick(rd->box(2), Qt::LeftButton);
+                            QTest::mouseClick(rd->findChild<QPushButton*>("save"), Qt::LeftButton);
+                        },
+                        form);
+                    mouseClick(form->button("TRUSTEE"));
+                    name->setFocus();
+                }
+                mouseClick(form->button("SAVE"));
+                saved = !form->isVisible();
+                if (!saved) form->reject();
+            });
         codes::POPCODE(cx, screens, 1, table);
         EXPECT_TRUE(saved);
         const std::string file = codes::codeTable(table, "").file;
