@@ -9,8 +9,11 @@ CodeRelations::CodeRelations(core::Context& cx, store::Table& parent, const std:
     static const struct {
         const char* alias;
         const char* field;
-    } kRelations[] = {
-        {"Cartype", "CARTYPE"}, {"Company", "COMPANY"}, {"Product", "PRODUCT"}, {"Subcon", "SUBCON"}, {"Userlist", "STAFF"}};
+    } kRelations[] = {{"Cartype", "CARTYPE"},
+                      {"Company", "COMPANY"},
+                      {"Product", "PRODUCT"},
+                      {"Subcon", "SUBCON"},
+                      {"Userlist", "STAFF"}};
     std::string all;
     for (const std::string& t : texts) all += xbase::upperAscii(t) + '\n';
     const bool macro = all.find('&') != std::string::npos;

@@ -22,8 +22,8 @@ TEST(PageLayoutFormat, LayoutLinesAreReadByTheirColumns) {
         double a, b, c;
         std::string e1, e2;
     } cases[] = {
-        {"D LF SAYR1 00150 wdata->TRUCK   ", 'D', LayoutCommand::LF, SayAlign::Start, 1, 3, 1.5, 0, 0,
-         "wdata->TRUCK", ">TRUCK"},
+        {"D LF SAYR1 00150 wdata->TRUCK   ", 'D', LayoutCommand::LF, SayAlign::Start, 1, 3, 1.5, 0, 0, "wdata->TRUCK",
+         ">TRUCK"},
         {"h nf sayl2 00725 'PAGE '+LTRIM(STR(nPage))", 'H', LayoutCommand::NF, SayAlign::End, 2, 3, 7.25, 0, 0,
          "'PAGE '+LTRIM(STR(nPage))", "'+LTRIM(STR(nPage))"},
         {"T LO SAYC3 00050 00400 'THE END'", 'T', LayoutCommand::LO, SayAlign::Centre, 3, 3, 0.5, 4, 0,
@@ -32,8 +32,8 @@ TEST(PageLayoutFormat, LayoutLinesAreReadByTheirColumns) {
         {"D LF SAYR9 00100 X", 'D', LayoutCommand::LF, SayAlign::Start, 3, 3, 1, 0, 0, "X", ""},
         {"G LH LINE1 00050 00750", 'G', LayoutCommand::LH, SayAlign::Start, 3, 1, 0.5, 7.5, 0, "00750", ""},
         {"F LV LINE2 00050", 'F', LayoutCommand::LV, SayAlign::Start, 3, 2, 0.5, 0, 0, "", ""},
-        {"S LX LINE7 00100 00003 00012", 'S', LayoutCommand::LX, SayAlign::Start, 3, 3, 1, 0.03, 0.12,
-         "00003 00012", "00012"},
+        {"S LX LINE7 00100 00003 00012", 'S', LayoutCommand::LX, SayAlign::Start, 3, 3, 1, 0.03, 0.12, "00003 00012",
+         "00012"},
         {"B NH", 'B', LayoutCommand::NH, SayAlign::Start, 3, 3, 0, 0, 0, "", ""},
         {"E SM       00100 nNet", 'E', LayoutCommand::SM, SayAlign::Start, 3, 3, 1, 0, 0, "nNet", ""},
         {"D NA       01000 wdata->TRUCK", 'D', LayoutCommand::NA, SayAlign::Start, 3, 3, 10, 0, 0, "wdata->TRUCK",
@@ -58,8 +58,8 @@ TEST(PageLayoutFormat, LayoutLinesAreReadByTheirColumns) {
     }
     // Setting lines, other section letters and other commands are no layout lines.
     LayoutLine l;
-    for (const char* line : {"I,INDEX DTOS(DAYOUT)", "X LF SAYR1 00100 'A'", "D XX SAYR1 00100 'A'", "D", "",
-                             "* a comment"})
+    for (const char* line :
+         {"I,INDEX DTOS(DAYOUT)", "X LF SAYR1 00100 'A'", "D XX SAYR1 00100 'A'", "D", "", "* a comment"})
         EXPECT_FALSE(reports::readLayoutLine(line, l)) << line;
 }
 

@@ -85,11 +85,11 @@ const std::vector<std::string> kSections = {
 };
 
 TEST_F(Repstart2Test, SectionsFollowTheGroupsAndBlocksWithTheirCountersAndSums) {
-    addTransaction({{"W2", Value::integer(11000, 6)}});                                              // 1 C01 P01 20,000
-    addTransaction({{"COMPANY", Value::text("C02")}});                                               // 2 C02 P01 18,500
-    addTransaction({{"PRODUCT", Value::text("P02")}, {"W2", Value::integer(30000, 6)}});             // 3 C01 P02 1,000
-    addTransaction({});                                                                              // 4 C01 P01 18,500
-    addTransaction({{"COMPANY", Value::text("C02")}, {"PRODUCT", Value::text("P02")}});              // 5 C02 P02 18,500
+    addTransaction({{"W2", Value::integer(11000, 6)}});                                   // 1 C01 P01 20,000
+    addTransaction({{"COMPANY", Value::text("C02")}});                                    // 2 C02 P01 18,500
+    addTransaction({{"PRODUCT", Value::text("P02")}, {"W2", Value::integer(30000, 6)}});  // 3 C01 P02 1,000
+    addTransaction({});                                                                   // 4 C01 P01 18,500
+    addTransaction({{"COMPANY", Value::text("C02")}, {"PRODUCT", Value::text("P02")}});   // 5 C02 P02 18,500
     addTransaction({{"STAT", Value::text("1")}, {"TICKET2", Value::text("")}, {"DAYOUT", Value::date(0)}});  // 6
     format("DTEST", kSections);
     ASSERT_EQ(run(selection("DTEST")), ReportOutcome::Printed) << ::testing::PrintToString(messages());
@@ -181,26 +181,27 @@ TEST_F(Repstart2Test, EjectStartsEveryGroupOnAPageAndRestartsItsPageNumber) {
     // Four lines a page: C01's five transactions fill two pages; C02 starts a page of its
     // own (the page its group ended on gets no F) with nPgNo 1 again.
     EXPECT_EQ(pages(), (std::vector<std::vector<std::string>>{{"H 1/1", "G C01", "D 1", "D 2", "F"},
-                                                               {"H 2/2", "D 3", "D 4", "D 5", "F"},
-                                                               {"H 3/3", "S"},
-                                                               {"H 4/1", "G C02", "D 6", "D 7", "S"}}));
+                                                              {"H 2/2", "D 3", "D 4", "D 5", "F"},
+                                                              {"H 3/3", "S"},
+                                                              {"H 4/1", "G C02", "D 6", "D 7", "S"}}));
     // Without EJECT the next group follows on the same page; nPgNo went back to 1 there.
     s.cEject = "N";
     ASSERT_EQ(run(s), ReportOutcome::Printed);
     EXPECT_EQ(pages(), (std::vector<std::vector<std::string>>{{"H 1/1", "G C01", "D 1", "D 2", "F"},
-                                                               {"H 2/2", "D 3", "D 4", "D 5", "F"},
-                                                               {"H 3/3", "S", "G C02", "D 6", "F"},
-                                                               {"H 4/2", "D 7", "S"}}));
+                                                              {"H 2/2", "D 3", "D 4", "D 5", "F"},
+                                                              {"H 3/3", "S", "G C02", "D 6", "F"},
+                                                              {"H 4/2", "D 7", "S"}}));
 }
 
 TEST_F(Repstart2Test, TheConditionAndTheSelectionDecideWhatIsPrinted) {
-    addTransaction({{"W2", Value::integer(11000, 6)}});                                          // 1 fails CONDI
-    addTransaction({{"COMPANY", Value::text("C02")}, {"W2", Value::integer(11000, 6)}});         // 2 company 2
-    addTransaction({{"TMOUT", Value::text("23:59:59")}, {"W2", Value::integer(1000, 6)}});       // 3 the last second
-    addTransaction({{"DAYOUT", Value::date(day(2024, 3, 6))}, {"TMOUT", Value::text("00:00:00")},
-                    {"W2", Value::integer(1000, 6)}});                                           // 4 the next day
-    addTransaction({{"STAT", Value::text("1")}, {"W2", Value::integer(1000, 6)}});               // 5 in process
-    addTransaction({{"W2", Value::integer(1000, 6)}});                                           // 6 deleted below
+    addTransaction({{"W2", Value::integer(11000, 6)}});                                     // 1 fails CONDI
+    addTransaction({{"COMPANY", Value::text("C02")}, {"W2", Value::integer(11000, 6)}});    // 2 company 2
+    addTransaction({{"TMOUT", Value::text("23:59:59")}, {"W2", Value::integer(1000, 6)}});  // 3 the last second
+    addTransaction({{"DAYOUT", Value::date(day(2024, 3, 6))},
+                    {"TMOUT", Value::text("00:00:00")},
+                    {"W2", Value::integer(1000, 6)}});                              // 4 the next day
+    addTransaction({{"STAT", Value::text("1")}, {"W2", Value::integer(1000, 6)}});  // 5 in process
+    addTransaction({{"W2", Value::integer(1000, 6)}});                              // 6 deleted below
     {
         auto w = store::Table::open(site.folder() + "WData", store::OpenMode{false, false});
         w->goTo(6);
@@ -208,11 +209,11 @@ TEST_F(Repstart2Test, TheConditionAndTheSelectionDecideWhatIsPrinted) {
         w->close();
     }
     // The condition is upper-cased: 'second company' matches the stored name.
-    format("DCOND", {settingLine("I,INDEX", "ticket1"), settingLine("I,GROUP", "company"),
-                     settingLine("I,BLOCK", "company"),
-                     settingLine("I,CONDI", "wdata->w2 < 5000 .or. company->name = 'second company'"),
-                     layoutLine('D', "LF", "SAYR1", "00100", "wdata->TICKET1"),
-                     layoutLine('T', "LF", "SAYR1", "00100", "cFCond")});
+    format(
+        "DCOND",
+        {settingLine("I,INDEX", "ticket1"), settingLine("I,GROUP", "company"), settingLine("I,BLOCK", "company"),
+         settingLine("I,CONDI", "wdata->w2 < 5000 .or. company->name = 'second company'"),
+         layoutLine('D', "LF", "SAYR1", "00100", "wdata->TICKET1"), layoutLine('T', "LF", "SAYR1", "00100", "cFCond")});
     reports::Selection s = selection("DCOND", day(2024, 3, 5), day(2024, 3, 5));
     ASSERT_EQ(s.cTimEnd, "24:00:00");
     ASSERT_EQ(run(s), ReportOutcome::Printed);
@@ -247,7 +248,9 @@ TEST_F(Repstart2Test, RefusalsAreToldWithTheirMessages) {
         {"DNONE", {}, ReportOutcome::FormatNotFound, "REPORT FORMAT FILE:DNONE NOT FOUND !"},
         {"DNOIX", {keys[1], keys[2]}, ReportOutcome::FormatIncomplete, "CONDITION INCOMPLETED !"},
         {"DNOGR", {keys[0], keys[2]}, ReportOutcome::FormatIncomplete, "CONDITION INCOMPLETED !"},
-        {"DNOBL", {keys[0], keys[1], settingLine("I,BLOCK", "   ")}, ReportOutcome::FormatIncomplete,
+        {"DNOBL",
+         {keys[0], keys[1], settingLine("I,BLOCK", "   ")},
+         ReportOutcome::FormatIncomplete,
          "CONDITION INCOMPLETED !"},
     };
     for (const auto& c : cases) {
