@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "codes/CodeTables.h"
 #include "codes/PopCode.h"
+#include "codes/ScriptedCodeScreens.h"
 #include "reports/LayoutValues.h"
 #include "reports/Messages.h"
 #include "reports/PageLayoutFormat.h"
 #include "reports/PageLayoutTexts.h"
-#include "reports/ReportTables.h"
 #include "reports/Repmake.h"
+#include "reports/ReportTables.h"
 #include "reports/Selection.h"
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
@@ -84,7 +86,8 @@ int CodeReportSession::tableNumber() const { return static_cast<int>(cx_.rt().ge
 bool CodeReportSession::reportEditable() const { return xbase::trimBlanks(reportCode()).empty(); }
 
 void CodeReportSession::setCode(const char* name, std::string_view code) {
-    cx_.rt().set(name, Value::text(xbase::padTo(code, std::strcmp(name, "cRepNam") == 0 ? kReportCodeWidth : kCodeWidth)));
+    cx_.rt().set(name,
+                 Value::text(xbase::padTo(code, std::strcmp(name, "cRepNam") == 0 ? kReportCodeWidth : kCodeWidth)));
 }
 
 bool CodeReportSession::validReport(std::string_view typed) {
@@ -126,6 +129,22 @@ ReportOutcome CodeReportSession::START(ports::Printing& printing, const ReportOp
     return REPSTART3(cx_, printing, options);
 }
 
+ReportOutcome codeTableReport(core::Context& cx, ports::Printing& printing, std::string_view code,
+                              const std::string* from, const std::string* to, const ReportOptions& options) {
+    // No operator: a pick list that would open closes at once, refusing.
+    codes::ScriptedCodeScreens noList;
+    CodeReportSession session(cx, noList);
+    if (!session.open()) return ReportOutcome::NotPrinted;
+    if (!session.validReport(code)) {
+        if (!xbase::trimBlanks(session.reportCode()).empty())
+            cx.ui.message(kCodeReportTitle, kIncorrectCodeReport, ports::MsgKind::Info);
+        return ReportOutcome::IncorrectCode;
+    }
+    if (from) cx.setText("cCodBeg", xbase::padTo(codes::upperCode(*from), kCodeWidth));
+    if (to) cx.setText("cCodEnd", xbase::padTo(codes::upperCode(*to), kCodeWidth));
+    return session.START(printing, options);
+}
+
 ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const ReportOptions& options) {
     TS_PROCEDURE(cx.procedures(), "REPSTART3");
     xbase::Runtime& rt = cx.rt();
@@ -146,7 +165,9 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
         case FormatLoad::NotFound:
             cx.ui.message(kReportTitle, formatFileNotFound(code), ports::MsgKind::Info);
             return ReportOutcome::FormatNotFound;
-        case FormatLoad::Busy: cx.ui.message(kReportTitle, kFileBusy, ports::MsgKind::Info); return ReportOutcome::FileBusy;
+        case FormatLoad::Busy:
+            cx.ui.message(kReportTitle, kFileBusy, ports::MsgKind::Info);
+            return ReportOutcome::FileBusy;
         case FormatLoad::Loaded: break;
     }
     const int formatArea = areas.selected();
@@ -171,9 +192,9 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     ports::Canvas* canvas = printing.begin(request);
     if (!canvas) return ReportOutcome::NoPrinter;
     try {
-        const PageGeometry geometry = pageGeometry(canvas->dpiX(), canvas->dpiY(), options.paper.paperWidth,
-                                                   options.paper.paperLength, 1, 0, configuredPageLines(rt),
-                                                   configuredFeed(rt));
+        const PageGeometry geometry =
+            pageGeometry(canvas->dpiX(), canvas->dpiY(), options.paper.paperWidth, options.paper.paperLength, 1, 0,
+                         configuredPageLines(rt), configuredFeed(rt));
         values.publishPage(geometry);
         values.clearAll();
         Repmake make(cx, *canvas, values, layout, geometry, reportStyle(rt), dataArea);

@@ -74,6 +74,13 @@ private:
     codes::CodeScreens& picker_;
 };
 
+// The report without the dialog (the command line): `code` is checked as the REPORT field
+// checks it, the range is the whole table unless `from` or `to` is given (texts as the
+// CODE fields take them). IncorrectCode ("INCORRECT REPORT CODE !" told) for a code that
+// is not in the report code table or names no table.
+ReportOutcome codeTableReport(core::Context& cx, ports::Printing& printing, std::string_view code,
+                              const std::string* from, const std::string* to, const ReportOptions& options = {});
+
 // Prints the report the values cRepNam, cCodBeg, cCodEnd, cRepFile and cRepName describe.
 // Closes every table first and opens the report's table as wdata. Outcomes: Printed (also
 // when no code lies in the range: the job is empty then), Blank, FormatNotFound, FileBusy,

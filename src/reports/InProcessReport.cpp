@@ -8,8 +8,8 @@
 #include "reports/Messages.h"
 #include "reports/PageLayoutFormat.h"
 #include "reports/PageLayoutTexts.h"
-#include "reports/ReportTables.h"
 #include "reports/Repmake.h"
+#include "reports/ReportTables.h"
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
 
@@ -49,8 +49,12 @@ ReportOutcome INREPORT(core::Context& cx, ports::Printing& printing, const Repor
 
     // 2.
     switch (loadFormat(cx, kInProcFile)) {
-        case FormatLoad::NotFound: cx.ui.message(kReportTitle, kInProcNotFound, ports::MsgKind::Info); return ReportOutcome::FormatNotFound;
-        case FormatLoad::Busy: cx.ui.message(kReportTitle, kFileBusy, ports::MsgKind::Info); return ReportOutcome::FileBusy;
+        case FormatLoad::NotFound:
+            cx.ui.message(kReportTitle, kInProcNotFound, ports::MsgKind::Info);
+            return ReportOutcome::FormatNotFound;
+        case FormatLoad::Busy:
+            cx.ui.message(kReportTitle, kFileBusy, ports::MsgKind::Info);
+            return ReportOutcome::FileBusy;
         case FormatLoad::Loaded: break;
     }
     const std::vector<std::string> lines = formatLines(areas.current());

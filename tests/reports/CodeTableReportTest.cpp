@@ -90,8 +90,8 @@ TEST_F(CodeTableReportTest, TheRangeIsPrintedInCodeOrderWithoutDeletedCodes) {
     ASSERT_EQ(printing.jobs.size(), 1u);
     EXPECT_EQ(printing.jobs[0].request.jobName, "TRUCK Report");
     EXPECT_EQ(printing.jobs[0].request.printer, "REPORT");
-    EXPECT_EQ(printed(), (std::vector<std::string>{"COMPANY LIST C02-C04", "C02 SECOND COMPANY", "C03 THIRD COMPANY",
-                                                   "CODES 2"}));
+    EXPECT_EQ(printed(),
+              (std::vector<std::string>{"COMPANY LIST C02-C04", "C02 SECOND COMPANY", "C03 THIRD COMPANY", "CODES 2"}));
     // Portrait A4 whatever the settings say.
     EXPECT_EQ(printing.last()->pages[0].widthTenthsMm, 2100);
     // The table was open as wdata; the format's work table is closed again.
@@ -122,9 +122,8 @@ TEST(CodeReportTable, TheFirstFiveCharactersNameTheTable) {
         const char* code;
         const char* file;
         int number;
-    } cases[] = {{"COD01", "Cartype", 3}, {"COD02", "Company", 1}, {"COD03XYZ", "Product", 2},
-                 {"cod04", "Subcon", 5},  {"COD05", "TruckDT", 4}, {"COD06", "Replist", 6},
-                 {"COD07", "Userlist", 7}};
+    } cases[] = {{"COD01", "Cartype", 3}, {"COD02", "Company", 1}, {"COD03XYZ", "Product", 2}, {"cod04", "Subcon", 5},
+                 {"COD05", "TruckDT", 4}, {"COD06", "Replist", 6}, {"COD07", "Userlist", 7}};
     for (const auto& c : cases) {
         const reports::CodeReportTable* t = reports::codeReportTable(c.code);
         ASSERT_NE(t, nullptr) << c.code;

@@ -12,12 +12,9 @@ using reports::ReportOutcome;
 class InProcessReportTest : public ReportFixture {
 protected:
     void inProcess(const char* truck, Fields more = {}) {
-        std::vector<std::pair<const char*, Value>> f = {{"STAT", Value::text("1")},
-                                                        {"TRUCK", Value::text(truck)},
-                                                        {"TICKET2", Value::text("")},
-                                                        {"DAYOUT", Value::date(0)},
-                                                        {"TMOUT", Value::text("")},
-                                                        {"W2", Value::integer(0, 6)}};
+        std::vector<std::pair<const char*, Value>> f = {{"STAT", Value::text("1")},   {"TRUCK", Value::text(truck)},
+                                                        {"TICKET2", Value::text("")}, {"DAYOUT", Value::date(0)},
+                                                        {"TMOUT", Value::text("")},   {"W2", Value::integer(0, 6)}};
         f.insert(f.end(), more.begin(), more.end());
         const store::TableSchema* s = store::findSchema("WData");
         auto w = store::Table::open(site.folder() + s->name, store::OpenMode{false, false});
@@ -62,12 +59,12 @@ const std::vector<std::string> kInProc = {
 };
 
 TEST_F(InProcessReportTest, OpenTransactionsInTruckOrderPassingOverDeletedOnes) {
-    inProcess("82-2222");                                      // 1
-    addTransaction({{"TRUCK", Value::text("80-0000")}});       // 2 weighed out: not listed
-    inProcess("70-1111", {{"COMPANY", Value::text("C02")}});   // 3
-    inProcess("90-9999");                                      // 4 deleted below
-    inProcess("82-2222", {{"COMPANY", Value::text("C03")}});   // 5 the same truck again
-    inProcess("91-0000");                                      // 6
+    inProcess("82-2222");                                     // 1
+    addTransaction({{"TRUCK", Value::text("80-0000")}});      // 2 weighed out: not listed
+    inProcess("70-1111", {{"COMPANY", Value::text("C02")}});  // 3
+    inProcess("90-9999");                                     // 4 deleted below
+    inProcess("82-2222", {{"COMPANY", Value::text("C03")}});  // 5 the same truck again
+    inProcess("91-0000");                                     // 6
     deleteRecord(4);
     format("inproc", kInProc);
     ASSERT_EQ(reports::INREPORT(cx, printing), ReportOutcome::Printed) << ::testing::PrintToString(messages());
