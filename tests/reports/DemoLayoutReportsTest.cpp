@@ -56,8 +56,8 @@ protected:
     // The words of one page.
     static std::vector<PdfWord> pageWords(const std::string& pdf, int page) {
         const std::string one = pdf + "-page.pdf";
-        testsupport::runCommand("pdfseparate -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" +
-                                pdf + "' '" + one + "'");
+        testsupport::runCommand("pdfseparate -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + pdf +
+                                "' '" + one + "'");
         std::vector<PdfWord> w = testsupport::pdfWords(one);
         std::filesystem::remove(one);
         return w;
@@ -84,10 +84,14 @@ TEST_F(DemoLayoutReportsTest, EveryDemoPageLayoutReportPrints) {
         const char* to;
         const char* word;  // a word it must print
     } cases[] = {
-        {"DAILY", "04/03/2024", "09/03/2024", "GRAND"}, {"INPROC", "", "", "SITE:"},
-        {"COD01", "", "", "PICKUP"},                    {"COD02", "", "", "C002"},
-        {"COD03", "", "", "CASSAVA"},                   {"COD04", "", "", "G02"},
-        {"COD05", "", "", "HINO"},                      {"COD06", "", "", "COD07"},
+        {"DAILY", "04/03/2024", "09/03/2024", "GRAND"},
+        {"INPROC", "", "", "SITE:"},
+        {"COD01", "", "", "PICKUP"},
+        {"COD02", "", "", "C002"},
+        {"COD03", "", "", "CASSAVA"},
+        {"COD04", "", "", "G02"},
+        {"COD05", "", "", "HINO"},
+        {"COD06", "", "", "COD07"},
         {"COD07", "", "", "YYYYYYYYYYYYYY"},
     };
     for (const auto& c : cases) {
@@ -160,8 +164,8 @@ TEST_F(DemoLayoutReportsTest, TheDailyReportsWordsAndRulesStandWhereItsLayoutPut
     }
     EXPECT_EQ(rows, 49);
     EXPECT_NEAR(grand, amounts, 0.005);
-    const std::string baht = xbase::cp874ToUtf8(
-        xbase::evaluate(demo.cx.rt(), "BAHT(" + std::to_string(grand) + ")").str());
+    const std::string baht =
+        xbase::cp874ToUtf8(xbase::evaluate(demo.cx.rt(), "BAHT(" + std::to_string(grand) + ")").str());
     EXPECT_EQ(testsupport::normaliseThai(words), testsupport::normaliseThai("(" + baht + ")"));
 
     // The boxes: the left edge and a column rule are drawn down the whole table, across the
@@ -204,8 +208,8 @@ TEST(ReportCliTest, TheProgramPrintsAReportAsTheUserNamed) {
         const std::string errFile = dir.file("stderr.txt");
         const std::string env = "env -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR " +
                                 (password.empty() ? "-u TRUCKSCALE_PASSWORD" : "TRUCKSCALE_PASSWORD=" + password);
-        const int rc = testsupport::runCommand(env + " '" + program + "' '" + site +
-                                               "/TRUCK.INI' " + args + " 2>'" + errFile + "' </dev/null")
+        const int rc = testsupport::runCommand(env + " '" + program + "' '" + site + "/TRUCK.INI' " + args + " 2>'" +
+                                               errFile + "' </dev/null")
                            .status;
         return Run{rc, testsupport::TempDir::read(errFile)};
     };

@@ -16,10 +16,10 @@ protected:
     LayoutCommandTest() {
         addTransaction({});
         add("Replist", {{"CODE", Value::text("COD02")}, {"NAME", Value::text("COMPANIES")}});
-        format("DLIST", {settingLine("I,INDEX", "ticket1"), settingLine("I,GROUP", "company"),
-                         settingLine("I,BLOCK", "company"), "I,INPUT,2,'WHO','CHECKED BY','NOBODY'",
-                         "I,INPUT,4,'NOTE','A NOTE','NONE'",
-                         layoutLine('D', "LF", "SAYR1", "00100", "wdata->TICKET1+' '+TRIM(cDName[2])+' '+cDName[4]")});
+        format("DLIST",
+               {settingLine("I,INDEX", "ticket1"), settingLine("I,GROUP", "company"), settingLine("I,BLOCK", "company"),
+                "I,INPUT,2,'WHO','CHECKED BY','NOBODY'", "I,INPUT,4,'NOTE','A NOTE','NONE'",
+                layoutLine('D', "LF", "SAYR1", "00100", "wdata->TICKET1+' '+TRIM(cDName[2])+' '+cDName[4]")});
         format("inproc", {layoutLine('D', "LF", "SAYR1", "00100", "wdata->TRUCK")});
         format("COD02", {layoutLine('D', "LF", "SAYR1", "00100", "wdata->CODE")});
     }
