@@ -83,13 +83,14 @@ DAILY_WIDTH = 7.25
 DAILY_X = [0, 0.95, 1.55, 2.55, 4.20, 5.00, 5.85, DAILY_WIDTH]
 DAILY_TOTAL_X = [0, 4.20, 5.00, 5.85, DAILY_WIDTH]  # total rows: the figures' rules only
 MONEY = "'999,999,999.99'"
+TOTAL_MONEY = "'99,999,999,999.99'"  # totals: a year of a busy site runs into billions
 
 
 def total_row(section, label, net, amount, pen=1):
     return (verticals(section, DAILY_X) + [span_top(section), rule(section, 0, DAILY_WIDTH, pen),
                                            say(section, 0.08, label, "R", 2),
-                                           say(section, 4.92, f"TRANSFORM({net},'99,999,999')", "L", 2),
-                                           say(section, 7.17, f"TRANSFORM({amount},{MONEY})", "L", 2)] +
+                                           say(section, 4.92, f"TRANSFORM({net},'9,999,999,999')", "L", 2),
+                                           say(section, 7.17, f"TRANSFORM({amount},{TOTAL_MONEY})", "L", 2)] +
             verticals(section, DAILY_TOTAL_X) + [span_top(section)])
 
 

@@ -123,6 +123,13 @@ void Repmake::say(const Compiled& c, const std::string& text, int x, int y) {
     canvas_.text(x, y, text, align);
 }
 
+// A rule of no length draws nothing (as on the printers the formats were made for); an
+// empty rule span, for one, makes LV lines of no length.
+void Repmake::rule(ports::Point from, ports::Point to, int pen) {
+    if (from == to) return;
+    canvas_.line(from, to, style_.pens[static_cast<size_t>(pen - 1)]);
+}
+
 void Repmake::run(const Compiled& c) {
     const LayoutLine& l = c.line;
     const xbase::Expression* e = c.expr ? &*c.expr : nullptr;
@@ -148,20 +155,19 @@ void Repmake::run(const Compiled& c) {
         case LayoutCommand::LH: {
             values_.nLine.add(1);
             const int y = lineBottom(values_.nLine.get());
-            canvas_.line({across(l.a), y}, {across(l.b), y}, style_.pens[static_cast<size_t>(l.pen - 1)]);
+            rule({across(l.a), y}, {across(l.b), y}, l.pen);
             values_.nMinLh.set(std::min<double>(values_.nMinLh.get(), y));
             values_.nMaxLh.set(std::max<double>(values_.nMaxLh.get(), y));
             return;
         }
         case LayoutCommand::LV: {
             const int x = across(l.a);
-            canvas_.line({x, static_cast<int>(values_.nMinLh.get())}, {x, static_cast<int>(values_.nMaxLh.get())},
-                         style_.pens[static_cast<size_t>(l.pen - 1)]);
+            rule({x, static_cast<int>(values_.nMinLh.get())}, {x, static_cast<int>(values_.nMaxLh.get())}, l.pen);
             return;
         }
         case LayoutCommand::LX: {
             const int x = across(l.a);
-            canvas_.line({x, lineBottom(l.b)}, {x, lineBottom(l.c)}, style_.pens[static_cast<size_t>(l.pen - 1)]);
+            rule({x, lineBottom(l.b)}, {x, lineBottom(l.c)}, l.pen);
             return;
         }
         case LayoutCommand::SM: {

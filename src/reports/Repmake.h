@@ -64,6 +64,7 @@ private:
     void run(const Compiled& c);
     std::string textOf(const xbase::Expression* e);
     void say(const Compiled& c, const std::string& text, int x, int y);
+    void rule(ports::Point from, ports::Point to, int pen);
     int across(double inches) const;
     int lineBottom(double line) const;
 

@@ -79,9 +79,7 @@ protected:
         d->makePrinting = [this] { return std::make_unique<Forward>(printing); };
         return d;
     }
-    static ui::PictureLineEdit* field(QWidget* d, const char* name) {
-        return d->findChild<ui::PictureLineEdit*>(name);
-    }
+    static ui::PictureLineEdit* field(QWidget* d, const char* name) { return d->findChild<ui::PictureLineEdit*>(name); }
 };
 
 TEST_F(CodeReportViewTest, AReportIsChosenOnceThenStartPrintsItsRange) {
