@@ -131,26 +131,26 @@ DAILY = [
 
 # -- inproc.txt --------------------------------------------------------------------------
 
-IN_WIDTH = 7.55
-IN_X = [0, 0.40, 1.30, 3.10, 4.40, 5.30, 6.30, 6.95, IN_WIDTH]
+IN_WIDTH = 7.67
+IN_X = [0, 0.35, 1.20, 3.35, 4.95, 5.60, 6.55, 7.15, IN_WIDTH]
 INPROC = [
-    setting("I,LEFTM", "35"),
+    setting("I,LEFTM", "30"),
     setting("I,STYLE", "1"),
 ] + page_top(IN_WIDTH, "cRepName+'   รายงานรถที่ยังไม่ชั่งออก'", "'AS AT '+DTOC(DATE())+'  '+LEFT(TIME(),5)") + \
-    table_head(IN_WIDTH, [("No.", 0.32, "L"), ("TRUCK No.", 0.48, "R"), ("COMPANY", 1.38, "R"),
-                          ("PRODUCT", 3.18, "R"), ("IN TICKET", 4.48, "R"), ("WEIGHED IN", 5.38, "R"),
-                          ("IN (kg)", 6.87, "L"), ("HOURS", 7.47, "L")]) + [
+    table_head(IN_WIDTH, [("No.", 0.28, "L"), ("TRUCK No.", 0.42, "R"), ("COMPANY", 1.27, "R"),
+                          ("PRODUCT", 3.42, "R"), ("TICKET", 5.02, "R"), ("IN AT", 5.67, "R"),
+                          ("IN (kg)", 7.08, "L"), ("HRS", 7.60, "L")]) + [
     # Minutes on the site, from the weigh-in to now, kept in name slot 1 for the row.
     line("D", "NA", "", 1, "TIME2TIME(wdata->DAYIN,LEFT(wdata->TMIN,5),DATE(),LEFT(TIME(),5))"),
     rule("D", 0, IN_WIDTH),
-    say("D", 0.32, "LTRIM(STR(nItem))", "L"),
-    say("D", 0.48, "TRIM(wdata->TRUCK)"),
-    say("D", 1.38, "LEFT(TRIM(Company->NAME),22)"),
-    say("D", 3.18, "LEFT(TRIM(Product->NAME),16)"),
-    say("D", 4.48, "wdata->TICKET1"),
-    say("D", 5.38, "LEFT(DTOC(wdata->DAYIN),5)+'  '+LEFT(wdata->TMIN,5)"),
-    say("D", 6.87, "TRANSFORM(wdata->W1,'999,999')", "L"),
-    say("D", 7.47, "LTRIM(STR(INT(cDName[1]/60)))+':'+STRZERO(cDName[1]%60,2)", "L"),
+    say("D", 0.28, "LTRIM(STR(nItem))", "L"),
+    say("D", 0.42, "TRIM(wdata->TRUCK)"),
+    say("D", 1.27, "LEFT(TRIM(Company->NAME),25)"),
+    say("D", 3.42, "LEFT(TRIM(Product->NAME),18)"),
+    say("D", 5.02, "RIGHT(wdata->TICKET1,6)"),
+    say("D", 5.67, "LEFT(DTOC(wdata->DAYIN),5)+'  '+LEFT(wdata->TMIN,5)"),
+    say("D", 7.08, "TRANSFORM(wdata->W1,'999,999')", "L"),
+    say("D", 7.60, "LTRIM(STR(INT(cDName[1]/60)))+':'+STRZERO(cDName[1]%60,2)", "L"),
 ] + verticals("F", IN_X) + verticals("T", IN_X) + [
     say("T", 0, "''", new_line=True),
     say("T", 0.08, "'TRUCKS ON SITE: '+LTRIM(STR(nItem))", "R", 2, True),

@@ -42,8 +42,13 @@ protected:
 };
 
 TEST_F(CodeTableReportTest, AReportIsChosenOnceAndItsTableBecomesTheRange) {
+    std::filesystem::create_directories(site.folder() + "sounds");
+    testsupport::TempDir::write(site.folder() + "sounds/TSound04.wav", "RIFF");
+    cx.setText("CSOUND", "Y");
     reports::CodeReportSession s(cx, picker);
     ASSERT_TRUE(s.open());
+    ASSERT_EQ(site.sound.played.size(), 1u) << "sound 4 as the dialog opens";
+    EXPECT_NE(site.sound.played[0].find("TSound04.wav async"), std::string::npos) << site.sound.played[0];
     EXPECT_TRUE(s.reportEditable());
     // A code of another kind is refused, blanked, and the field may be filled again.
     EXPECT_FALSE(s.validReport("BYCOMP"));
