@@ -2,18 +2,13 @@
 
 #include <QString>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "app/CommandUser.h"
-#include "app/ConsoleUi.h"
-#include "app/SitePorts.h"
-#include "core/ContextBuilder.h"
+#include "app/SiteAction.h"
 #include "core/Rights.h"
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
-#include "ui/ProcessLauncher.h"
-#include "xbase/Cp874.h"
 
 namespace app {
 
@@ -43,32 +38,14 @@ int reportPdfCommand(const CommandLine& line) {
         }
     }
 
-    ConsoleUi ui;
-    ports::SystemClock clock;
-    ports::SilentSound sound;
-    SitePorts serial;
-    ui::ProcessLauncher launcher(ui);
-    std::unique_ptr<core::Context> cx;
-    try {
-        std::optional<std::string_view> argument;
-        if (!line.config.empty()) argument = line.config;
-        core::ContextSetup setup;
-        setup.config = core::configPath(argument);
-        setup.attach = [&serial](core::Context& c) { serial.attach(c); };
-        cx = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
-        if (!logInCommandUser(*cx, line) || !commandRight(*cx, core::kRightReports)) return 1;
+    return runOnSite(line, [&](core::Context& cx) {
+        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightReports)) return 1;
         ui::PdfStreamPrinting printing(QString::fromStdString(command.pdf));
-        const int rc = reports::runReportCommand(*cx, printing, command);
+        const int rc = reports::runReportCommand(cx, printing, command);
         if (rc == 1 && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());
         return rc;
-    } catch (const xbase::Error& e) {
-        std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::ERRORMESSAGE(e)).c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckscale: %s\n", e.what());
-    }
-    if (cx) cx->areas().closeAll();
-    return 1;
+    });
 }
 
 }  // namespace app

@@ -2,16 +2,11 @@
 
 #include <QString>
 #include <cstdio>
-#include <optional>
 #include <string>
 
-#include "app/ConsoleUi.h"
-#include "app/SitePorts.h"
-#include "core/ContextBuilder.h"
+#include "app/SiteAction.h"
 #include "ticket/TicketCommand.h"
-#include "ui/ProcessLauncher.h"
 #include "ui/QtPrinting.h"
-#include "xbase/Cp874.h"
 
 namespace app {
 
@@ -32,31 +27,13 @@ int ticketPdfCommand(const CommandLine& line) {
     const std::string pdf = line.value("--pdf");
     if (pdf.empty()) return usage("--pdf OUT.pdf is required");
 
-    ConsoleUi ui;
-    ports::SystemClock clock;
-    ports::SilentSound sound;
-    SitePorts serial;
-    ui::ProcessLauncher launcher(ui);
     ui::PdfPrinting printing(QString::fromStdString(pdf));
-    std::unique_ptr<core::Context> cx;
-    try {
-        std::optional<std::string_view> argument;
-        if (!line.config.empty()) argument = line.config;
-        core::ContextSetup setup;
-        setup.config = core::configPath(argument);
-        setup.attach = [&serial](core::Context& c) { serial.attach(c); };
-        cx = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
-        int rc = ticket::printTicketCommand(*cx, printing, command);
+    return runOnSite(line, [&](core::Context& cx) {
+        int rc = ticket::printTicketCommand(cx, printing, command);
         if (rc != 0 && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());
         return rc;
-    } catch (const xbase::Error& e) {
-        std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::ERRORMESSAGE(e)).c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckscale: %s\n", e.what());
-    }
-    if (cx) cx->areas().closeAll();
-    return 1;
+    });
 }
 
 }  // namespace app

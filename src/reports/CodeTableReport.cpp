@@ -7,6 +7,7 @@
 #include "codes/CodeTables.h"
 #include "codes/PopCode.h"
 #include "codes/ScriptedCodeScreens.h"
+#include "reports/LayoutJob.h"
 #include "reports/LayoutValues.h"
 #include "reports/Messages.h"
 #include "reports/PageLayoutFormat.h"
@@ -170,75 +171,46 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
             return ReportOutcome::FileBusy;
         case FormatLoad::Loaded: break;
     }
-    const int formatArea = areas.selected();
+    const FormatTable format(areas, areas.selected());
     const std::vector<LayoutLine> layout = readLayout(formatLines(areas.current()));
-    struct CloseFormat {
-        store::WorkAreas& areas;
-        int area;
-        ~CloseFormat() {
-            if (areas.table(area)) areas.close(area);
-        }
-    } closeFormat{areas, formatArea};
     LayoutValues values(rt, {false, false});
     const std::string from = cx.text("cCodBeg"), to = cx.text("cCodEnd");
 
     // 4.
     store::SelectionGuard selected(areas, dataArea);
     t.goTop();
-    ports::PrintRequest request;
-    request.jobName = kJobName;
-    request.printer = kReportPrinter;
-    request.preview = true;
-    ports::Canvas* canvas = printing.begin(request);
-    if (!canvas) return ReportOutcome::NoPrinter;
-    try {
-        const PageGeometry geometry =
-            pageGeometry(canvas->dpiX(), canvas->dpiY(), options.paper.paperWidth, options.paper.paperLength, 1, 0,
-                         configuredPageLines(rt), configuredFeed(rt));
-        values.publishPage(geometry);
-        values.clearAll();
-        Repmake make(cx, *canvas, values, layout, geometry, reportStyle(rt), dataArea);
-        const int codeField = t.fieldIndex("CODE");
-        const std::uint64_t total = t.recCount();
-        std::uint64_t visited = 0;
+    LayoutJob job(cx, printing, values);
+    if (!job.begin(kJobName, layout, options, 1, 0, dataArea)) return ReportOutcome::NoPrinter;
+    const int codeField = t.fieldIndex("CODE");
+    const std::uint64_t total = t.recCount();
+    std::uint64_t visited = 0;
 
-        // 5. The page loop.
-        while (!t.eof()) {
-            if (values.nItem.get() > 0) {
-                make.REPMAKE('F');
-                make.closePage();
+    // 5. The page loop.
+    while (!t.eof()) {
+        job.pageFoot();
+        job.newPage();
+        // At least one record a page, as in the weighing report.
+        for (bool first = true; (first || values.nLine.get() < job.geometry().maxL) && !t.eof(); first = false) {
+            ++visited;
+            if (options.progress && (visited % kProgressEvery == 0 || visited == total) &&
+                !options.progress(ReportProgress{ReportProgress::Phase::Selecting, visited, total}))
+                return ReportOutcome::Cancelled;
+            const std::string_view c = t.raw(codeField);
+            if (!t.deleted() && compareCodes(c, from) >= 0 && compareCodes(c, to) <= 0) {
+                values.nItem.add(1);
+                job.make().REPMAKE('D');
             }
-            values.nPage.add(1);
-            make.startPage();
-            make.REPMAKE('H');
-            // At least one record a page, as in the weighing report.
-            for (bool first = true; (first || values.nLine.get() < geometry.maxL) && !t.eof(); first = false) {
-                ++visited;
-                if (options.progress && (visited % kProgressEvery == 0 || visited == total) &&
-                    !options.progress(ReportProgress{ReportProgress::Phase::Selecting, visited, total})) {
-                    printing.abandon();
-                    return ReportOutcome::Cancelled;
-                }
-                const std::string_view c = t.raw(codeField);
-                if (!t.deleted() && compareCodes(c, from) >= 0 && compareCodes(c, to) <= 0) {
-                    values.nItem.add(1);
-                    make.REPMAKE('D');
-                }
-                t.skip();
-            }
+            t.skip();
         }
-        // 6.
-        if (values.nItem.get() > 0) make.REPMAKE('T');
-        make.closePage();
-    } catch (...) {
-        printing.abandon();
-        throw;
     }
-    if (values.nItem.get() == 0 && options.dropEmptyJob) {
-        printing.abandon();
-        return ReportOutcome::OutOfData;
+    // 6.
+    if (values.nItem.get() > 0) job.make().REPMAKE('T');
+    switch (job.finish(options)) {
+        case LayoutJob::End::Ended: return ReportOutcome::Printed;
+        case LayoutJob::End::Dropped: return ReportOutcome::OutOfData;
+        case LayoutJob::End::Failed: break;
     }
-    return printing.end() ? ReportOutcome::Printed : ReportOutcome::NotPrinted;
+    return ReportOutcome::NotPrinted;
 }
 
 }  // namespace reports

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reports/CodeRelations.h"
+#include "reports/LayoutJob.h"
 #include "reports/LayoutValues.h"
 #include "reports/Messages.h"
 #include "reports/PageLayoutFormat.h"
@@ -68,56 +69,31 @@ ReportOutcome INREPORT(core::Context& cx, ports::Printing& printing, const Repor
     w.seek(Value::text("1"));
 
     // 4.
-    ports::PrintRequest request;
-    request.jobName = kInProcJobName;
-    request.printer = kReportPrinter;
-    request.preview = true;
-    ports::Canvas* canvas = printing.begin(request);
-    if (!canvas) return ReportOutcome::NoPrinter;
-    try {
-        const PageGeometry geometry =
-            pageGeometry(canvas->dpiX(), canvas->dpiY(), options.paper.paperWidth, options.paper.paperLength,
-                         settings.style, settings.leftMargin, configuredPageLines(rt), configuredFeed(rt));
-        values.publishPage(geometry);
-        values.clearAll();
-        Repmake make(cx, *canvas, values, readLayout(lines), geometry, reportStyle(rt), dataArea);
-        CodeRelations relations(cx, w, make.expressionTexts());
-        make.beforeSection = [&relations] { relations.sync(); };
+    LayoutJob job(cx, printing, values);
+    if (!job.begin(kInProcJobName, readLayout(lines), options, settings.style, settings.leftMargin, dataArea))
+        return ReportOutcome::NoPrinter;
+    CodeRelations relations(cx, w, job.make().expressionTexts());
+    job.make().beforeSection = [&relations] { relations.sync(); };
 
-        // 5. The page loop.
-        while (inProcess(w, stat)) {
-            if (values.nItem.get() > 0) {
-                make.REPMAKE('F');
-                make.closePage();
+    // 5. The page loop.
+    while (inProcess(w, stat)) {
+        job.pageFoot();
+        job.newPage();
+        // At least one record a page, as in the weighing report.
+        for (bool first = true; (first || values.nLine.get() < job.geometry().maxL) && inProcess(w, stat);
+             first = false) {
+            if (!w.deleted()) {
+                values.nItem.add(1);
+                job.make().REPMAKE('D');
             }
-            values.nPage.add(1);
-            make.startPage();
-            make.REPMAKE('H');
-            // At least one record a page, as in the weighing report.
-            for (bool first = true; (first || values.nLine.get() < geometry.maxL) && inProcess(w, stat);
-                 first = false) {
-                if (!w.deleted()) {
-                    values.nItem.add(1);
-                    make.REPMAKE('D');
-                }
-                w.skip();
-            }
+            w.skip();
         }
-        // 6.
-        if (values.nItem.get() > 0) make.REPMAKE('T');
-        make.closePage();
-    } catch (...) {
-        printing.abandon();
-        throw;
     }
-    const bool printedAny = values.nItem.get() > 0;
-    if (!printedAny && options.dropEmptyJob) {
-        printing.abandon();
-    } else if (!printing.end()) {
-        return ReportOutcome::NotPrinted;
-    }
+    // 6.
+    if (values.nItem.get() > 0) job.make().REPMAKE('T');
+    if (job.finish(options) == LayoutJob::End::Failed) return ReportOutcome::NotPrinted;
     // 7.
-    if (!printedAny) {
+    if (values.nItem.get() <= 0) {
         cx.ui.message(kInProcTitle, kInProcOutOfData, ports::MsgKind::Info);
         return ReportOutcome::OutOfData;
     }

@@ -8,6 +8,7 @@
 #include "ports/Paths.h"
 #include "reports/CodeRelations.h"
 #include "reports/GroupKey.h"
+#include "reports/LayoutJob.h"
 #include "reports/LayoutValues.h"
 #include "reports/Messages.h"
 #include "reports/PageLayoutFormat.h"
@@ -79,15 +80,8 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
         case FormatLoad::Busy: tell(cx, kFileBusy); return ReportOutcome::FileBusy;
         case FormatLoad::Loaded: break;
     }
-    const int formatArea = areas.selected();
+    const FormatTable format(areas, areas.selected());
     const std::vector<std::string> lines = formatLines(areas.current());
-    struct CloseFormat {
-        store::WorkAreas& areas;
-        int area;
-        ~CloseFormat() {
-            if (areas.table(area)) areas.close(area);
-        }
-    } closeFormat{areas, formatArea};
 
     // 2. The settings; the input boxes in file order.
     const PageLayoutSettings settings = readSettings(lines);
@@ -123,120 +117,88 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     w->createIndex(indexFile, settings.index, areas.keyCompiler);
 
     // 5. The print job, the page, the fonts and pens.
-    ports::PrintRequest request;
-    request.jobName = kJobName;
-    request.printer = kReportPrinter;
-    request.preview = true;
-    ports::Canvas* canvas = printing.begin(request);
-    if (!canvas) return ReportOutcome::NoPrinter;
-    try {
-        const PageGeometry geometry =
-            pageGeometry(canvas->dpiX(), canvas->dpiY(), options.paper.paperWidth, options.paper.paperLength,
-                         settings.style, settings.leftMargin, configuredPageLines(rt), configuredFeed(rt));
-        values.publishPage(geometry);
-        values.clearAll();
-        Repmake make(cx, *canvas, values, layout, geometry, reportStyle(rt), dataArea);
-        std::vector<std::string> texts = make.expressionTexts();
-        texts.insert(texts.end(), {settings.group, settings.block, settings.condi});
-        CodeRelations relations(cx, *w, texts);
-        make.beforeSection = [&relations] { relations.sync(); };
-        const bool keysReadCodes = relations.readBy(settings.group) || relations.readBy(settings.block);
-        const bool conditionReadsCodes = relations.readBy(settings.condi);
+    LayoutJob job(cx, printing, values);
+    if (!job.begin(kJobName, layout, options, settings.style, settings.leftMargin, dataArea))
+        return ReportOutcome::NoPrinter;
+    Repmake& make = job.make();
+    std::vector<std::string> texts = make.expressionTexts();
+    texts.insert(texts.end(), {settings.group, settings.block, settings.condi});
+    CodeRelations relations(cx, *w, texts);
+    make.beforeSection = [&relations] { relations.sync(); };
+    const bool keysReadCodes = relations.readBy(settings.group) || relations.readBy(settings.block);
+    const bool conditionReadsCodes = relations.readBy(settings.condi);
 
-        const TransactionFilter filter(selection, *w);
-        const RecordValues recordValues(*w, reportDecimals(cx));
-        std::function<bool()> RPCOND;
-        if (condition)
-            RPCOND = [&] {
-                if (conditionReadsCodes) relations.sync();
-                return conditionHolds(*condition);
-            };
-        const bool eject = selection.cEject == "Y";
-        const std::string start = groupKey(Value::text(std::string(20, '\xF9')));
-        std::string lastGroup = start, lastBlock = start;
-        const std::uint64_t total = w->recCount();
-        std::uint64_t visited = 0;
-        auto progress = [&] {
-            return !options.progress ||
-                   options.progress(ReportProgress{ReportProgress::Phase::Selecting, visited, total});
+    const TransactionFilter filter(selection, *w);
+    const RecordValues recordValues(*w, reportDecimals(cx));
+    std::function<bool()> RPCOND;
+    if (condition)
+        RPCOND = [&] {
+            if (conditionReadsCodes) relations.sync();
+            return conditionHolds(*condition);
         };
-        auto startPage = [&] {
-            values.nPage.add(1);
-            values.nPgNo.add(1);
-            make.startPage();
-            make.REPMAKE('H');
-        };
+    const bool eject = selection.cEject == "Y";
+    const std::string start = groupKey(Value::text(std::string(20, '\xF9')));
+    std::string lastGroup = start, lastBlock = start;
+    const std::uint64_t total = w->recCount();
+    std::uint64_t visited = 0;
+    auto progress = [&] {
+        return !options.progress || options.progress(ReportProgress{ReportProgress::Phase::Selecting, visited, total});
+    };
 
-        // 6. The page loop.
-        w->goTop();
-        while (!w->eof()) {
-            if (values.nItem.get() > 0) {
-                make.REPMAKE('F');
-                make.closePage();
-            }
-            startPage();
-            // A page always takes at least one record, so a header of more lines than a
-            // page holds cannot stop the report from moving on.
-            for (bool first = true; (first || values.nLine.get() < geometry.maxL) && !w->eof(); first = false) {
-                if (++visited % kProgressEvery == 0 && !progress()) {
-                    printing.abandon();
-                    return ReportOutcome::Cancelled;
-                }
-                if (filter.selected(*w, RPCOND)) {
-                    if (keysReadCodes) relations.sync();
-                    const std::string blockKey = groupKey(block.eval());
-                    if (blockKey != lastBlock) {
-                        if (values.nSub.get() > 0) make.REPMAKE('E');
-                        const std::string groupKeyNow = groupKey(group.eval());
-                        if (groupKeyNow != lastGroup) {
-                            values.nPgNo.set(1);
-                            if (values.nSum.get() > 0) {
-                                make.REPMAKE('S');
-                                if (eject) {
-                                    make.closePage();
-                                    values.nPgNo.set(0);
-                                    startPage();
-                                }
+    // 6. The page loop.
+    w->goTop();
+    while (!w->eof()) {
+        job.pageFoot();
+        job.newPage(true);
+        // A page always takes at least one record, so a header of more lines than a page
+        // holds cannot stop the report from moving on.
+        for (bool first = true; (first || values.nLine.get() < job.geometry().maxL) && !w->eof(); first = false) {
+            if (++visited % kProgressEvery == 0 && !progress()) return ReportOutcome::Cancelled;
+            if (filter.selected(*w, RPCOND)) {
+                if (keysReadCodes) relations.sync();
+                const std::string blockKey = groupKey(block.eval());
+                if (blockKey != lastBlock) {
+                    if (values.nSub.get() > 0) make.REPMAKE('E');
+                    const std::string groupKeyNow = groupKey(group.eval());
+                    if (groupKeyNow != lastGroup) {
+                        values.nPgNo.set(1);
+                        if (values.nSum.get() > 0) {
+                            make.REPMAKE('S');
+                            if (eject) {
+                                make.closePage();
+                                values.nPgNo.set(0);
+                                job.newPage(true);
                             }
-                            lastGroup = groupKeyNow;
-                            values.nSum.set(0);
-                            values.clearSum();
-                            make.REPMAKE('G');
                         }
-                        lastBlock = blockKey;
-                        values.nSub.set(0);
-                        values.clearSub();
-                        make.REPMAKE('B');
+                        lastGroup = groupKeyNow;
+                        values.nSum.set(0);
+                        values.clearSum();
+                        make.REPMAKE('G');
                     }
-                    values.nSub.add(1);
-                    values.nSum.add(1);
-                    values.nItem.add(1);
-                    publishRecordValues(rt, recordValues.compute(rt, *w));
-                    make.REPMAKE('D');
+                    lastBlock = blockKey;
+                    values.nSub.set(0);
+                    values.clearSub();
+                    make.REPMAKE('B');
                 }
-                w->skip();
+                values.nSub.add(1);
+                values.nSum.add(1);
+                values.nItem.add(1);
+                publishRecordValues(rt, recordValues.compute(rt, *w));
+                make.REPMAKE('D');
             }
+            w->skip();
         }
-        visited = total;
-        progress();
+    }
+    visited = total;
+    progress();
 
-        // 7. The ends.
-        if (values.nSub.get() > 0) make.REPMAKE('E');
-        if (values.nSum.get() > 0) make.REPMAKE('S');
-        if (values.nItem.get() > 0) make.REPMAKE('T');
-        make.closePage();
-    } catch (...) {
-        printing.abandon();
-        throw;
-    }
-    const bool printedAny = values.nItem.get() > 0;
-    if (!printedAny && options.dropEmptyJob) {
-        printing.abandon();
-    } else if (!printing.end()) {
-        return ReportOutcome::NotPrinted;
-    }
+    // 7. The ends.
+    if (values.nSub.get() > 0) make.REPMAKE('E');
+    if (values.nSum.get() > 0) make.REPMAKE('S');
+    if (values.nItem.get() > 0) make.REPMAKE('T');
+    if (job.finish(options) == LayoutJob::End::Failed) return ReportOutcome::NotPrinted;
     // 8.
-    if (!printedAny) {
+    if (values.nItem.get() <= 0) {
         tell(cx, kOutOfData);
         return ReportOutcome::OutOfData;
     }

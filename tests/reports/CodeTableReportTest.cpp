@@ -32,13 +32,6 @@ protected:
                          layoutLine('D', "SM", "", "00100", "1"),  // no sums here: does nothing
                          layoutLine('T', "LF", "SAYR1", "00100", "'CODES '+LTRIM(STR(nItem))")});
     }
-    std::vector<std::string> printed() {
-        std::vector<std::string> out;
-        for (const auto& page : printing.last()->pages)
-            for (const auto& op : page.ops)
-                if (op.kind == ports::CanvasOp::Kind::Text) out.push_back(op.bytes);
-        return out;
-    }
 };
 
 TEST_F(CodeTableReportTest, AReportIsChosenOnceAndItsTableBecomesTheRange) {
@@ -95,7 +88,7 @@ TEST_F(CodeTableReportTest, TheRangeIsPrintedInCodeOrderWithoutDeletedCodes) {
     ASSERT_EQ(printing.jobs.size(), 1u);
     EXPECT_EQ(printing.jobs[0].request.jobName, "TRUCK Report");
     EXPECT_EQ(printing.jobs[0].request.printer, "REPORT");
-    EXPECT_EQ(printed(),
+    EXPECT_EQ(allTexts(),
               (std::vector<std::string>{"COMPANY LIST C02-C04", "C02 SECOND COMPANY", "C03 THIRD COMPANY", "CODES 2"}));
     // Portrait A4 whatever the settings say.
     EXPECT_EQ(printing.last()->pages[0].widthTenthsMm, 2100);
@@ -111,7 +104,7 @@ TEST_F(CodeTableReportTest, AnEmptyRangePrintsAnEmptyJobAndAMissingFormatIsTold)
     cx.setText("cCodBeg", xbase::padTo("D", 20));
     cx.setText("cCodEnd", xbase::padTo("E", 20));
     EXPECT_EQ(s.START(printing), ReportOutcome::Printed);
-    EXPECT_EQ(printed(), std::vector<std::string>{"COMPANY LIST D-E"}) << "the page top, no code and no T";
+    EXPECT_EQ(allTexts(), std::vector<std::string>{"COMPANY LIST D-E"}) << "the page top, no code and no T";
     EXPECT_TRUE(messages().empty());
 
     std::filesystem::remove(site.folder() + "COD02.txt");

@@ -4,12 +4,12 @@
 // layout puts them, Thai included, the amounts in Thai words, the ruled boxes.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "DemoSite.h"
+#include "PdfApp.h"
 #include "PdfCheck.h"
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
@@ -23,14 +23,7 @@ using testsupport::PdfWord;
 
 class DemoLayoutReportsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "reports_pdf_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
-    }
-    static inline QGuiApplication* app_ = nullptr;
+    static void SetUpTestSuite() { pdfApp(); }
 
     DemoSite demo;
 

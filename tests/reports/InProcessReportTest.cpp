@@ -16,9 +16,7 @@ protected:
                                                         {"TICKET2", Value::text("")}, {"DAYOUT", Value::date(0)},
                                                         {"TMOUT", Value::text("")},   {"W2", Value::integer(0, 6)}};
         f.insert(f.end(), more.begin(), more.end());
-        const store::TableSchema* s = store::findSchema("WData");
-        auto w = store::Table::open(site.folder() + s->name, store::OpenMode{false, false});
-        for (const auto& ix : s->indexes) w->addIndex(site.folder() + ix.file);
+        auto w = openWData();
         char number[16];
         std::snprintf(number, sizeof number, "%010d", ++tickets);
         w->append();
@@ -33,13 +31,6 @@ protected:
         w->goTo(recno);
         w->deleteRecord();
         w->close();
-    }
-    std::vector<std::string> texts0() {
-        std::vector<std::string> out;
-        for (const auto& page : printing.last()->pages)
-            for (const auto& op : page.ops)
-                if (op.kind == ports::CanvasOp::Kind::Text) out.push_back(op.bytes);
-        return out;
     }
 };
 
@@ -72,9 +63,9 @@ TEST_F(InProcessReportTest, OpenTransactionsInTruckOrderPassingOverDeletedOnes) 
     EXPECT_EQ(printing.jobs[0].request.jobName, "IN-PROCESS TRUCK Report");
     EXPECT_EQ(printing.jobs[0].request.printer, "REPORT");
     EXPECT_TRUE(printing.jobs[0].request.preview);
-    EXPECT_EQ(texts0(), (std::vector<std::string>{"TRUCK IN-PROCESS REPORT", "70-1111 SECOND COMPANY 1 0",
-                                                  "82-2222 FIRST COMPANY 2 0", "82-2222 THIRD COMPANY 3 0",
-                                                  "91-0000 FIRST COMPANY 4 0", "ON SITE 4"}));
+    EXPECT_EQ(allTexts(), (std::vector<std::string>{"TRUCK IN-PROCESS REPORT", "70-1111 SECOND COMPANY 1 0",
+                                                    "82-2222 FIRST COMPANY 2 0", "82-2222 THIRD COMPANY 3 0",
+                                                    "91-0000 FIRST COMPANY 4 0", "ON SITE 4"}));
     // LEFTM moves the positions (1.00 inch plus 0.50).
     EXPECT_EQ(printing.last()->pages[0].ops[1].x, 300);
     EXPECT_TRUE(messages().empty());
@@ -90,7 +81,7 @@ TEST_F(InProcessReportTest, NothingPrintedGivesAnEmptyJobThenOutOfData) {
     EXPECT_EQ(reports::INREPORT(cx, printing), ReportOutcome::OutOfData);
     ASSERT_EQ(printing.jobs.size(), 1u);
     EXPECT_EQ(printing.jobs[0].state, ports::RecordingPrinting::Job::State::Ended);
-    EXPECT_TRUE(texts0().empty());
+    EXPECT_TRUE(allTexts().empty());
     ASSERT_EQ(site.ui.shown.size(), 1u);
     EXPECT_EQ(site.ui.shown[0].text, "Out of data !");
     EXPECT_EQ(site.ui.shown[0].title, "  In-Process Truck Report");
@@ -99,7 +90,7 @@ TEST_F(InProcessReportTest, NothingPrintedGivesAnEmptyJobThenOutOfData) {
     deleteRecord(2);
     site.ui.shown.clear();
     EXPECT_EQ(reports::INREPORT(cx, printing), ReportOutcome::OutOfData);
-    EXPECT_EQ(texts0(), std::vector<std::string>{"TRUCK IN-PROCESS REPORT"});
+    EXPECT_EQ(allTexts(), std::vector<std::string>{"TRUCK IN-PROCESS REPORT"});
     EXPECT_EQ(messages(), std::vector<std::string>{"Out of data !"});
 }
 

@@ -33,20 +33,13 @@ protected:
         site.ui.shown.clear();
         return reports::runReportCommand(cx, printing, c);
     }
-    std::vector<std::string> printed() {
-        std::vector<std::string> out;
-        for (const auto& page : printing.last()->pages)
-            for (const auto& op : page.ops)
-                if (op.kind == ports::CanvasOp::Kind::Text) out.push_back(xbase::trimTrailing(op.bytes));
-        return out;
-    }
 };
 
 TEST_F(LayoutCommandTest, APageLayoutCodeTakesItsInputsFromTheValues) {
     EXPECT_EQ(run("dlist", {{"cDName2", "SOMCHAI"}, {"cComBeg", "C01"}}), 0) << site.ui.lastText();
     ASSERT_EQ(printing.jobs.back().state, State::Ended);
     // Slot 2 answered, slot 4 left at its default.
-    EXPECT_EQ(printed(), std::vector<std::string>{"0000000001 SOMCHAI NONE"});
+    EXPECT_EQ(allTexts(), std::vector<std::string>{"0000000001 SOMCHAI NONE"});
     EXPECT_EQ(cx.areas().areaOf("WData"), 0) << "every table closed";
 
     // Nothing selected: exit code 3, the message, and no job ended (no file).
@@ -64,13 +57,13 @@ TEST_F(LayoutCommandTest, InProcAndCodeTableReportsRunByTheirCodes) {
     EXPECT_EQ(printing.jobs.back().state, State::Abandoned);
     addTransaction({{"STAT", Value::text("1")}, {"TRUCK", Value::text("88-8888")}});
     EXPECT_EQ(run("inproc"), 0) << site.ui.lastText();
-    EXPECT_EQ(printed(), std::vector<std::string>{"88-8888"});
+    EXPECT_EQ(allTexts(), std::vector<std::string>{"88-8888"});
 
     // A code-table report over its whole table, then a range given by value.
     EXPECT_EQ(run("COD02"), 0) << site.ui.lastText();
-    EXPECT_EQ(printed(), (std::vector<std::string>{"C01", "C02", "C03"}));
+    EXPECT_EQ(allTexts(), (std::vector<std::string>{"C01", "C02", "C03"}));
     EXPECT_EQ(run("COD02", {{"cCodBeg", "c02"}}), 0) << site.ui.lastText();
-    EXPECT_EQ(printed(), (std::vector<std::string>{"C02", "C03"}));
+    EXPECT_EQ(allTexts(), (std::vector<std::string>{"C02", "C03"}));
     // Nothing in the range: no file either.
     EXPECT_EQ(run("COD02", {{"cCodBeg", "X"}, {"cCodEnd", "Y"}}), 3);
     EXPECT_TRUE(messages().empty());

@@ -30,11 +30,6 @@ protected:
         }
         return out;
     }
-    std::vector<std::string> allTexts() {
-        std::vector<std::string> out;
-        for (const auto& p : pages()) out.insert(out.end(), p.begin(), p.end());
-        return out;
-    }
     // The largest top of a text on a page whose text begins with `prefix`.
     int lowest(size_t page, const std::string& prefix) {
         int y = -1;
@@ -44,9 +39,7 @@ protected:
     }
     // `n` completed transactions in one go (the tests of the progress need many).
     void manyTransactions(int n) {
-        const store::TableSchema* s = store::findSchema("WData");
-        auto w = store::Table::open(site.folder() + s->name, store::OpenMode{false, false});
-        for (const auto& ix : s->indexes) w->addIndex(site.folder() + ix.file);
+        auto w = openWData();
         for (int i = 0; i < n; ++i) {
             char number[16];
             std::snprintf(number, sizeof number, "%010d", ++tickets);
