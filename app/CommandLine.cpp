@@ -15,8 +15,10 @@ struct OptionSpec {
 
 // Every option the program knows.
 constexpr OptionSpec kOptions[] = {
-    {"--help", 0, 0, true},  {"-h", 0, 0, true},     {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
-    {"--demo", 0, 0, false}, {"--pdf", 1, 1, false}, {"--x", 0, 0, false},       {"--user", 1, 1, false},
+    {"--help", 0, 0, true},   {"-h", 0, 0, true},     {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
+    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false}, {"--x", 0, 0, false},       {"--user", 1, 1, false},
+    {"--report", 1, 1, true}, {"--csv", 1, 1, false}, {"--from", 1, 1, false},    {"--to", 1, 1, false},
+    {"--set", 1, 1, false},
 };
 
 const OptionSpec* specOf(const std::string& arg) {
@@ -81,8 +83,11 @@ const char* usageText() {
            "       truckscale --new-site DIR [--demo]  create a site in DIR\n"
            "       truckscale [CONFIG] --ticket TICKET1 --pdf OUT.pdf [--x] --user CODE\n"
            "                                        print a ticket to a PDF file as that user\n"
-           "                                        (the password from TRUCKSCALE_PASSWORD or\n"
-           "                                        asked on the terminal)\n";
+           "       truckscale [CONFIG] --report CODE --pdf OUT.pdf --user CODE [--csv OUT.csv]\n"
+           "                  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]\n"
+           "                                        print a report to a PDF file (INPROC: the\n"
+           "                                        in-process report; COD..: a code table)\n"
+           "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
 }
 
 }  // namespace app

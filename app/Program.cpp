@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/ReportPdfCommand.h"
 #include "app/SitePorts.h"
 #include "app/TicketPdfCommand.h"
 #include "app/Wiring.h"
@@ -61,6 +62,7 @@ int runAction(int argc, char** argv, const CommandLine& line) {
     QApplication application(argc, argv);
     if (line.action == "--new-site") return newSite(line);
     if (line.action == "--ticket") return ticketPdfCommand(line);
+    if (line.action == "--report") return reportPdfCommand(line);
     std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
     return 2;
 }

@@ -2,17 +2,12 @@
 
 #include <QString>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "app/CommandUser.h"
-#include "app/ConsoleUi.h"
-#include "app/SitePorts.h"
-#include "core/ContextBuilder.h"
+#include "app/SiteAction.h"
 #include "ticket/TicketCommand.h"
-#include "ui/ProcessLauncher.h"
 #include "ui/QtPrinting.h"
-#include "xbase/Cp874.h"
 
 namespace app {
 
@@ -35,33 +30,15 @@ int ticketPdfCommand(const CommandLine& line) {
         return usage(std::string("--user CODE is required; the password comes from ") + kPasswordVariable +
                      " or the terminal");
 
-    ConsoleUi ui;
-    ports::SystemClock clock;
-    ports::SilentSound sound;
-    SitePorts serial;
-    ui::ProcessLauncher launcher(ui);
     ui::PdfPrinting printing(QString::fromStdString(pdf));
-    std::unique_ptr<core::Context> cx;
-    try {
-        std::optional<std::string_view> argument;
-        if (!line.config.empty()) argument = line.config;
-        core::ContextSetup setup;
-        setup.config = core::configPath(argument);
-        setup.attach = [&serial](core::Context& c) { serial.attach(c); };
-        cx = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
+    return runOnSite(line, [&](core::Context& cx) {
         // As that user, with that user's rights.
-        if (!logInCommandUser(*cx, line)) return 1;
-        int rc = ticket::printTicketCommand(*cx, printing, command);
+        if (!logInCommandUser(cx, line)) return 1;
+        int rc = ticket::printTicketCommand(cx, printing, command);
         if (rc != 0 && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());
         return rc;
-    } catch (const xbase::Error& e) {
-        std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::placedMessage(e)).c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckscale: %s\n", e.what());
-    }
-    if (cx) cx->areas().closeAll();
-    return 1;
+    });
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include "codes/CodeTableScreens.h"
 #include "codes/CodeTables.h"
+#include "reports/ReportScreens.h"
 #include "shell/UserDialogs.h"
 #include "ticket/PrintingCommands.h"
 #include "weighing/Process.h"
@@ -37,6 +38,15 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     }
     session.install(Command::Printer, [over, &state](core::Context& cx) {
         ticket::runPrinterSetup(cx, state.printerChoices, over.data());
+    });
+    // The page-layout reports of the REPORT menu (the window has tested right 2).
+    session.install(Command::InProcessReport, [over, &state](core::Context& cx) {
+        reports::runInProcessReport(cx, over.data(), &state.printerChoices);
+    });
+    session.install(Command::CodeReport, [over, &state](core::Context& cx) {
+        reports::runCodeReport(cx, over.data(), &state.printerChoices, [&cx, &state](QWidget* parent) {
+            ticket::runPrinterSetup(cx, state.printerChoices, parent);
+        });
     });
 }
 

@@ -2,7 +2,12 @@
 // table of the benchmark notes, to a PDF file, as `truckscale --report` runs it:
 //
 //   reports_bench [--records N] [--dir D] [--runs R] [--from dd/mm/yyyy] [--to dd/mm/yyyy]
-//                 [--names latin|thai]
+//                 [--names latin|thai] [--report WDAILY|DAILY]
+//
+// --report DAILY runs the demo's page-layout daily report instead (days, companies, ruled
+// rows, totals in Thai words); it also prints the longest time between two progress
+// calls, the longest the screen would wait before it could move the progress bar or take
+// CANCEL.
 //
 // The table (N records, 1,000,000 by default) is made once by `tsdb bench --steps
 // append,index` in D (default /tmp/reports-bench-N, kept between runs) with code tables
@@ -99,10 +104,11 @@ void makeSite(const std::string& dir, const std::string& records, bool thai) {
     rows = {{"ADMIN", "BENCH ADMINISTRATOR"}};
     for (int i = 1; i <= 10; ++i) rows.emplace_back(number("ST", i, 3), "STAFF " + std::to_string(i));
     addCodes(d, "Userlist", rows);
-    addCodes(d, "Replist", {{"WDAILY", "DAILY WEIGHING DETAIL"}});
+    addCodes(d, "Replist", {{"DAILY", "DAILY WEIGHING REPORT"}, {"WDAILY", "DAILY WEIGHING DETAIL"}});
     addCodes(d, "TruckDT", {});
-    std::filesystem::copy_file(std::string(TS_SOURCE_DIR) + "/site/scripts/WDAILY.txt", d + "WDAILY.txt",
-                               std::filesystem::copy_options::overwrite_existing);
+    for (const char* format : {"WDAILY.txt", "DAILY.txt"})
+        std::filesystem::copy_file(std::string(TS_SOURCE_DIR) + "/site/scripts/" + format, d + format,
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
@@ -130,23 +136,29 @@ int main(int argc, char** argv) {
     core::readConfiguration(cx, dir + "/TRUCK.INI", nullptr);
 
     reports::ReportCommand command;
-    command.report = "WDAILY";
+    command.report = arg(argc, argv, "--report", "WDAILY");
     command.user = "ADMIN";
     command.from = arg(argc, argv, "--from", "01/01/2022");
     command.to = arg(argc, argv, "--to", "25/04/2022");
     command.values = {{"cTabBeg", ""}};  // the transactions without a fifth-table code too
-    command.pdf = dir + "/WDAILY.pdf";
+    command.pdf = dir + "/" + command.report + ".pdf";
     std::vector<double> seconds;
     for (int r = 0; r < runs; ++r) {
         std::uint64_t rows = 0, calls = 0;
+        double longestGap = 0;
+        auto last = std::chrono::steady_clock::now();
         reports::ReportOptions options;
         options.progress = [&](const reports::ReportProgress& p) {
             ++calls;
             if (p.phase == reports::ReportProgress::Phase::Printing) rows = p.total;
+            const auto now = std::chrono::steady_clock::now();
+            longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
+            last = now;
             return true;
         };
         ui::PdfStreamPrinting printing(QString::fromStdString(command.pdf));
         const auto t0 = std::chrono::steady_clock::now();
+        last = t0;
         const int rc = reports::runReportCommand(cx, printing, command, options);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (rc != 0) {
@@ -154,8 +166,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         seconds.push_back(s);
-        std::printf("report\t%.3f\t%llu rows\t%llu progress calls\n", s, static_cast<unsigned long long>(rows),
-                    static_cast<unsigned long long>(calls));
+        std::printf("report\t%.3f\t%llu rows\t%llu progress calls\tlongest gap %.3f s\n", s,
+                    static_cast<unsigned long long>(rows), static_cast<unsigned long long>(calls), longestGap);
         std::fflush(stdout);
     }
     std::sort(seconds.begin(), seconds.end());

@@ -1,9 +1,12 @@
 #include "core/NewSite.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "core/ConfigFile.h"
 #include "core/Rights.h"
@@ -130,9 +133,30 @@ void addDemoCodes(const std::string& dir) {
                        {"DESCRIP", Value::text("TRUCKS FROM THE NORTH QUARRY")}});
         addRecord(*t, {{"CODE", Value::text("G02")}, {"NAME", Value::text("RIVER SAND GROUP")}});
     }
-    {
-        auto t = open("Replist");
-        addRecord(*t, {{"CODE", Value::text("DAILY")}, {"NAME", Value::text("DAILY WEIGHING REPORT")}});
+}
+
+// The demo's reports: a row of the report code table for each line of the shipped
+// replist*.tsv files, in name order (the code, a tab, the name; UTF-8), beside the report
+// formats of scripts/.
+void addDemoReports(const std::string& dir, const fs::path& siteSource) {
+    std::vector<fs::path> lists;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(siteSource, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file() && name.rfind("replist", 0) == 0 && e.path().extension() == ".tsv")
+            lists.push_back(e.path());
+    }
+    std::sort(lists.begin(), lists.end());
+    auto t = openIndexed(dir, *store::findSchema("Replist"));
+    for (const fs::path& list : lists) {
+        std::ifstream in(list);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t tab = line.find('\t');
+            if (tab == std::string::npos || tab == 0) continue;
+            addRecord(*t, {{"CODE", thai(line.substr(0, tab).c_str())}, {"NAME", thai(line.substr(tab + 1).c_str())}});
+        }
     }
 }
 
@@ -186,6 +210,10 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
     bool ok = ini.writeString("Path", "Table", base) && ini.writeString("Path", "Exe", base) &&
               ini.writeString("Path", "BackUp", base + "backup/") && ini.writeString("Path", "Work", base + "WORK/");
     if (o.demo) ok = ok && ini.writeString("Main", "Name", "DEMO WEIGHBRIDGE CO., LTD.");
+    // The demo's page-layout formats rule a line under each row of text: with the Thai
+    // print faces of this platform, whose cells stand taller than the 60 lines of a page
+    // allow, they want a little more room (45 lines) and smaller report fonts.
+    if (o.demo) ok = ok && ini.writeString("Misc", "PageL", "45") && ini.writeString("Misc", "Factor", "1.75");
     if (!ok) throw std::runtime_error("cannot write " + r.iniPath);
 
     for (const auto& s : store::siteSchemas()) store::createTable(s, base);
@@ -218,6 +246,7 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
         copyFiles(fs::path(o.siteSource) / "scripts", dir, ".txt");
         // Ticket printing: the pictures the ticket scripts print (the logo).
         copyFiles(fs::path(o.siteSource) / "bitmaps", dir / "bitmaps", ".bmp");
+        if (o.demo) addDemoReports(base, o.siteSource);
     }
     if (drawPictures) drawPictures((dir / "bitmaps").string());
     return r;

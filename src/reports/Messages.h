@@ -21,7 +21,5 @@ inline constexpr const char* kNoLinePrefix = "NO ";
 inline constexpr const char* kNoLineSuffix = " LINE IN REPORT FORMAT !";
 // The CSV copy of a report could not be written.
 inline constexpr const char* kCsvNotWritten = "CSV FILE CANNOT BE WRITTEN !";
-// A page-layout report code while that producer is not part of this program.
-inline constexpr const char* kLayoutUnavailable = "PAGE-LAYOUT REPORTS ARE NOT AVAILABLE !";
 
 }  // namespace reports

@@ -1,6 +1,11 @@
 #include "reports/ReportCommand.h"
 
+#include <map>
+#include <optional>
+
 #include "core/Rights.h"
+#include "reports/CodeTableReport.h"
+#include "reports/InProcessReport.h"
 #include "reports/Messages.h"
 #include "xbase/Cp874.h"
 #include "xbase/Text.h"
@@ -39,6 +44,42 @@ bool logIn(core::Context& cx, const std::string& code) {
 int wrongValue(core::Context& cx, const std::string& why) {
     cx.ui.message(kReportTitle, why, ports::MsgKind::Info);
     return 2;
+}
+
+// 0 printed; 3 a page-layout report that found nothing to print (no file written); 1 any
+// other refusal or failure (its message told).
+int exitCode(ReportOutcome o) {
+    if (o == ReportOutcome::Printed) return 0;
+    return o == ReportOutcome::OutOfData ? 3 : 1;
+}
+
+// cDName1 .. cDName10: the answer of the format's INPUT line for that name slot.
+int nameSlot(const std::string& name) {
+    const std::string upper = xbase::upperAscii(name);
+    if (upper.rfind("CDNAME", 0) != 0 || upper.size() < 7 || upper.size() > 8) return 0;
+    int n = 0;
+    for (char c : upper.substr(6)) {
+        if (!xbase::isDigit(c)) return 0;
+        n = n * 10 + (c - '0');
+    }
+    return n >= 1 && n <= 10 ? n : 0;
+}
+
+// The code-table report's values: its range.
+int codeTableCommand(core::Context& cx, ports::Printing& printing, const std::string& code,
+                     const std::vector<std::pair<std::string, std::string>>& values, const ReportOptions& run) {
+    std::optional<std::string> from, to;
+    for (const auto& [name, text] : values) {
+        std::string v = xbase::utf8ToCp874(text);
+        if (v.size() > 20) return wrongValue(cx, name + " IS LONGER THAN 20 CHARACTERS");
+        if (xbase::equalsNoCase(name, "cCodBeg"))
+            from = v;
+        else if (xbase::equalsNoCase(name, "cCodEnd"))
+            to = v;
+        else
+            return wrongValue(cx, "NO SELECTION VALUE " + name);
+    }
+    return exitCode(codeTableReport(cx, printing, code, from ? &*from : nullptr, to ? &*to : nullptr, run));
 }
 
 }  // namespace
@@ -105,18 +146,34 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
     const std::string code = xbase::upperAscii(xbase::trimBlanks(xbase::utf8ToCp874(command.report)));
     if (code.size() > 8) return wrongValue(cx, "REPORT CODE IS LONGER THAN 8 CHARACTERS");
     sel.cRepNam = xbase::padTo(code, 8);
+    ReportOptions run = options;
+    run.csvPath = command.csv;
+    run.dropEmptyJob = true;  // a report that prints nothing writes no file
+    // The page-layout kinds of their own: the in-process and the code-table reports.
+    if (code == kInProcessCode) {
+        if (!command.values.empty()) return wrongValue(cx, "NO SELECTION VALUE " + command.values[0].first);
+        return exitCode(INREPORT(cx, printing, run));
+    }
+    if (reportKind(code) == ReportKind::Refused) return codeTableCommand(cx, printing, code, command.values, run);
     const xbase::Settings& settings = cx.rt().settings;
     std::vector<std::pair<std::string, std::string>> values;
     if (!command.from.empty()) values.emplace_back("dDayBeg", command.from);
     if (!command.to.empty()) values.emplace_back("dDayEnd", command.to);
     values.insert(values.end(), command.values.begin(), command.values.end());
-    for (const auto& [name, text] : values)
+    std::map<int, std::string> names;  // INPUT lines answered beforehand
+    for (const auto& [name, text] : values) {
+        if (int slot = nameSlot(name)) {
+            names[slot] = xbase::utf8ToCp874(text);
+            continue;
+        }
         if (std::string why = setSelectionValue(sel, name, xbase::utf8ToCp874(text), settings); !why.empty())
             return wrongValue(cx, why);
-
-    ReportOptions run = options;
-    run.csvPath = command.csv;
-    return startReport(cx, printing, sel, run) == ReportOutcome::Printed ? 0 : 1;
+    }
+    run.inputBox = [names](int slot, const std::string&, const std::string&, const std::string& text) {
+        auto it = names.find(slot);
+        return it == names.end() ? text : it->second;
+    };
+    return exitCode(startReport(cx, printing, sel, run));
 }
 
 }  // namespace reports

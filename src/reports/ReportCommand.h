@@ -8,7 +8,10 @@
 // dialog's defaults (today, every code), --from and --to set the dates and --set any
 // selection value by its name (cComBeg, cEject, cTruEnd, ...); the report runs as START
 // runs it, as the user named (the site's first user without --user), who needs the
-// REPORT SECTION right.
+// REPORT SECTION right. A page-layout format's INPUT line for name slot n takes the value
+// of --set cDNamen instead of asking, else its default text. The code INPROC is the
+// in-process report; a code beginning with "COD" is a code-table report, whose range
+// --set cCodBeg and cCodEnd give (the whole table by default).
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,9 +38,13 @@ std::string parseReportCommand(const std::vector<std::string>& args, ReportComma
 
 // Runs the report. The configuration must have been read into `cx`; messages go to
 // cx.ui. Returns the exit code: 0 printed; 1 when the system refused or failed (its
-// message shown); 2 when a value given is not usable (a message saying why). All tables
-// are closed on return.
+// message shown); 2 when a value given is not usable (a message saying why); 3 when a
+// page-layout report found nothing to print ("OUT OF DATA !"; no print job is ended, so no
+// file is written). All tables are closed on return.
 int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportCommand& command,
                      const ReportOptions& options = {});
+
+// The report code of the in-process report on the command line.
+inline constexpr const char* kInProcessCode = "INPROC";
 
 }  // namespace reports

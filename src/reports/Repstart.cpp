@@ -1,7 +1,6 @@
 #include "reports/Repstart.h"
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -9,8 +8,11 @@
 
 #include "ports/Paths.h"
 #include "reports/ColumnarFormat.h"
+#include "reports/GroupKey.h"
 #include "reports/Messages.h"
 #include "reports/ReportData.h"
+#include "reports/ReportTables.h"
+#include "reports/Repstart2.h"
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
 #include "ui/ColumnarCsv.h"
@@ -40,8 +42,6 @@ struct ColumnarRun {
 
 namespace {
 
-const char* const kWdata2Key = "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1";
-
 void tell(core::Context& cx, std::string_view text) { cx.ui.message(kReportTitle, text, ports::MsgKind::Info); }
 
 // A value as a heading or label shows it.
@@ -49,24 +49,6 @@ std::string valueText(core::Context& cx, const Value& v) {
     if (v.isNil()) return {};
     if (v.isText()) return v.str();
     return std::string(xbase::trimBlanks(xbase::transform(v, "", cx.rt().settings)));
-}
-
-// A group key: equal values give equal keys, values of different types never do.
-std::string keyOf(const Value& v) {
-    std::string k(1, v.typeLetter());
-    switch (v.type()) {
-        case xbase::Type::Char: k += v.str(); break;
-        case xbase::Type::Number: {
-            char buf[40];
-            std::snprintf(buf, sizeof buf, "%.17g", v.num());
-            k += buf;
-            break;
-        }
-        case xbase::Type::Date:
-        case xbase::Type::Logical: k += std::to_string(v.isDate() ? v.jdn() : (v.logical() ? 1 : 0)); break;
-        case xbase::Type::Nil: break;
-    }
-    return k;
 }
 
 // The rows of RepData in its INDEX order.
@@ -83,7 +65,7 @@ public:
         first_ = false;
         return !t_.eof();
     }
-    std::string groupKey() override { return keyOf(run_.eval(*run_.group)); }
+    std::string groupKey() override { return reports::groupKey(run_.eval(*run_.group)); }
     void startGroup(std::uint64_t number, ui::GroupStart& start) override {
         GROUPN(run_, run_.gfoot ? &*run_.gfoot : nullptr, number, start);
     }
@@ -174,29 +156,8 @@ ReportKind reportKind(std::string_view code) {
 }
 
 bool openReportTables(core::Context& cx) {
-    store::WorkAreas& areas = cx.areas();
-    areas.closeAll();
-    store::HelperContext hc = cx.helpers();
-    const std::string d1 = cx.text("CDRV1"), d2 = cx.text("CDRV2");
-    const std::string fifth = xbase::upperAscii(trimmed(cx.text("CTABLE"))) + " TABLE";
-    const std::pair<const char*, std::string> tables[] = {{"Company", "COMPANY TABLE"},
-                                                          {"Product", "PRODUCT TABLE"},
-                                                          {"Cartype", "TYPE TABLE"},
-                                                          {"TruckDT", "TRUCK TABLE"},
-                                                          {"Subcon", fifth},
-                                                          {"Replist", "REPORT TABLE"},
-                                                          {"Userlist", "USER TABLE"}};
-    for (const auto& [name, title] : tables)
-        if (!store::OPEN(hc, d1, name, "code", false, title, name)) return false;
-    if (!store::OPEN(hc, d2, "WData", "stat+truck", false, "WEIGHT DATA", "WData")) return false;
-    store::Table& w = areas.current();
-    const std::string wdata2 = d2 + "wdata2";
-    if (ports::pathExists(wdata2 + ".ntx"))
-        w.addIndex(ports::resolvePath(wdata2 + ".ntx"), areas.keyCompiler);
-    else
-        w.createIndex(ports::resolvePath(wdata2 + ".ntx"), kWdata2Key, areas.keyCompiler);
-    w.setOrder(1);
-    return true;
+    cx.areas().closeAll();
+    return openCodeTables(cx) && openWeighingData(cx, "WEIGHT DATA");
 }
 
 void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t group, ui::GroupStart& start) {
@@ -214,7 +175,7 @@ ReportOutcome startReport(core::Context& cx, ports::Printing& printing, const Se
     switch (reportKind(selection.cRepNam)) {
         case ReportKind::None: return ReportOutcome::Blank;
         case ReportKind::Refused: tell(cx, kIncorrectCode); return ReportOutcome::IncorrectCode;
-        case ReportKind::PageLayout: tell(cx, kLayoutUnavailable); return ReportOutcome::LayoutUnavailable;
+        case ReportKind::PageLayout: return REPSTART2(cx, printing, selection, options);
         case ReportKind::Summary:
         case ReportKind::Detail: break;
     }

@@ -31,16 +31,16 @@ ReportKind reportKind(std::string_view code);
 
 enum class ReportOutcome {
     Printed,
-    Blank,              // no report code
-    IncorrectCode,      // "INCORRECT REPORT CODE"
-    FormatNotFound,     // "REPORT FORMAT NOT FOUND !"
-    FileBusy,           // "REPORT FILE BUSY !"
-    FormatIncomplete,   // "NO ... LINE IN REPORT FORMAT !"
-    FormBusy,           // "REPORT FORM BUSY !"
-    LayoutUnavailable,  // a page-layout code while that producer is missing
-    NoPrinter,          // the operator chose no printer
-    Cancelled,          // the progress callback stopped the run
-    NotPrinted,         // the print job failed (it has told the operator)
+    Blank,             // no report code
+    IncorrectCode,     // "INCORRECT REPORT CODE"
+    FormatNotFound,    // "REPORT FORMAT NOT FOUND !" ("REPORT FORMAT FILE:... NOT FOUND !")
+    FileBusy,          // "REPORT FILE BUSY !"
+    FormatIncomplete,  // "NO ... LINE IN REPORT FORMAT !" ("CONDITION INCOMPLETED !")
+    FormBusy,          // "REPORT FORM BUSY !"
+    OutOfData,         // a page-layout report that selected nothing: "OUT OF DATA !"
+    NoPrinter,         // the operator chose no printer
+    Cancelled,         // the progress callback stopped the run
+    NotPrinted,        // the print job failed (it has told the operator)
 };
 
 struct ReportProgress {
@@ -60,6 +60,14 @@ struct ReportOptions {
     std::string csvPath;
     // The paper the report is laid out on (upright; turned when the columns need it).
     ui::ReportPage paper;
+    // Page-layout reports: the input box of a format's INPUT lines (GETBOX), given the
+    // name slot, the title, the prompt and the default text; it returns the text entered.
+    // Without one the default text is taken (a run without an operator).
+    std::function<std::string(int slot, const std::string& title, const std::string& prompt, const std::string& text)>
+        inputBox;
+    // Page-layout reports: a run that prints nothing ends no print job (the command line
+    // then writes no file); otherwise the empty job is ended as the screen shows it.
+    bool dropEmptyJob = false;
 };
 
 // Dialog step 1: closes every table and opens, shared and each with its "code" index,

@@ -15,11 +15,11 @@ namespace {
 constexpr size_t kCodeWidth = 10;
 constexpr size_t kTruckWidth = 20;
 
-// The first (or last) code of a code table in its current (code) order, as the table
-// holds it; blanks when the table is not open or empty.
-std::string endCode(core::Context& cx, const char* alias, bool last) {
+}  // namespace
+
+std::string endCode(core::Context& cx, const char* alias, bool last, std::size_t width) {
     store::Table* t = cx.areas().table(cx.areas().areaOf(alias));
-    if (!t) return std::string(kCodeWidth, ' ');
+    if (!t) return std::string(width, ' ');
     const std::uint32_t rec = t->recno();
     const bool wasEof = t->eof();
     if (last)
@@ -31,8 +31,10 @@ std::string endCode(core::Context& cx, const char* alias, bool last) {
         t->goTo(t->recCount() + 1);
     else
         t->goTo(rec);
-    return xbase::padTo(code, kCodeWidth);
+    return xbase::padTo(code, width);
 }
+
+namespace {
 
 enum class Kind { Eject, Number, Date, Time, Code, Truck };
 
@@ -75,14 +77,14 @@ std::string timeText(std::string_view t) {
 Selection defaultSelection(core::Context& cx) {
     Selection s;
     s.dDayBeg = s.dDayEnd = cx.clock.now().jdn;
-    s.cTypBeg = endCode(cx, "Cartype", false);
-    s.cTypEnd = endCode(cx, "Cartype", true);
-    s.cComBeg = endCode(cx, "Company", false);
-    s.cComEnd = endCode(cx, "Company", true);
-    s.cProBeg = endCode(cx, "Product", false);
-    s.cProEnd = endCode(cx, "Product", true);
-    s.cTabBeg = endCode(cx, "Subcon", false);
-    s.cTabEnd = endCode(cx, "Subcon", true);
+    s.cTypBeg = endCode(cx, "Cartype", false, kCodeWidth);
+    s.cTypEnd = endCode(cx, "Cartype", true, kCodeWidth);
+    s.cComBeg = endCode(cx, "Company", false, kCodeWidth);
+    s.cComEnd = endCode(cx, "Company", true, kCodeWidth);
+    s.cProBeg = endCode(cx, "Product", false, kCodeWidth);
+    s.cProEnd = endCode(cx, "Product", true, kCodeWidth);
+    s.cTabBeg = endCode(cx, "Subcon", false, kCodeWidth);
+    s.cTabEnd = endCode(cx, "Subcon", true, kCodeWidth);
     return s;
 }
 

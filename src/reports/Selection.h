@@ -36,6 +36,11 @@ struct Selection {
 // under those aliases; a table that is not open or is empty gives blanks).
 Selection defaultSelection(core::Context& cx);
 
+// The first (or the last) code of the code table open under `alias`, in its current
+// (code) order, padded to `width`; blanks when the table is not open or empty. The
+// table's position is kept.
+std::string endCode(core::Context& cx, const char* alias, bool last, std::size_t width);
+
 // Sets a value by its name (cComBeg, CCOMBEG, ...), checked as its field checks it:
 // cEject "Y" or "N"; the numbers up to 10 digits (fewer are padded with zeros in front);
 // dates dd/mm/yyyy; times hh:mm:ss; codes and truck numbers upper-cased and padded to

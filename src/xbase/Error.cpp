@@ -65,6 +65,12 @@ Error stringOverflowError(int subCode, std::string operation, std::vector<Value>
     return e;
 }
 
+Error boundError(int subCode, std::string operation, std::vector<Value> args) {
+    Error e(EG_BOUND, "BASE", subCode, "Bound error", std::move(operation));
+    e.args = std::move(args);
+    return e;
+}
+
 Error noVariableError(std::string name) {
     Error e(EG_NOVAR, "BASE", 1003, "Variable does not exist", std::move(name));
     e.canRetry = true;

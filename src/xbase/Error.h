@@ -91,6 +91,8 @@ std::string placedMessage(const Error& e);
 Error argumentError(int subCode, std::string operation, std::vector<Value> args);
 Error zeroDivisorError(int subCode, std::string operation, std::vector<Value> args);
 Error stringOverflowError(int subCode, std::string operation, std::vector<Value> args);
+// An array index outside the array (general code 2); it cannot be substituted.
+Error boundError(int subCode, std::string operation, std::vector<Value> args);
 // A name that is neither a field of the selected table nor a working variable (1003), an
 // alias with no open table (1002): both may be retried.
 Error noVariableError(std::string name);

@@ -32,7 +32,7 @@ std::vector<Token> tokenize(std::string_view s) {
     std::vector<Token> out;
     std::size_t i = 0;
     bool space = false;
-    // A '[' opens a text where an operand may start (there are no arrays).
+    // A '[' opens a text where an operand may start; after an operand it is a subscript.
     auto operandExpected = [&]() {
         if (out.empty()) return true;
         switch (out.back().kind) {
@@ -42,6 +42,7 @@ std::vector<Token> tokenize(std::string_view s) {
             case Tok::True:
             case Tok::False:
             case Tok::RParen:
+            case Tok::RBracket:
             case Tok::Inc:
             case Tok::Dec: return false;
             default: return true;
@@ -132,6 +133,8 @@ std::vector<Token> tokenize(std::string_view s) {
             case '(': t.kind = Tok::LParen; break;
             case ')': t.kind = Tok::RParen; break;
             case ',': t.kind = Tok::Comma; break;
+            case '[': t.kind = Tok::LBracket; break;
+            case ']': t.kind = Tok::RBracket; break;
             case '$': t.kind = Tok::Dollar; break;
             case '&': t.kind = Tok::Macro; break;
             case '#': t.kind = Tok::Ne; break;

@@ -1,7 +1,7 @@
 #pragma once
 // Splits an expression text into tokens: numbers, texts in double or single quotes or in
-// brackets, names, the logical literals .T. .F. .Y. .N., the word operators .AND. .OR.
-// .NOT. (any letter case) and the symbol operators.
+// brackets (where an operand may start; after an operand a bracket is a subscript), names, the logical literals .T. .F.
+// .Y. .N., the word operators .AND. .OR. .NOT. (any letter case) and the symbol operators.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,8 +22,10 @@ enum class Tok : std::uint8_t {
     LParen,
     RParen,
     Comma,
-    Arrow,   // ->
-    Assign,  // :=
+    LBracket,  // [ of a subscript
+    RBracket,  // ]
+    Arrow,     // ->
+    Assign,    // :=
     PlusAssign,
     MinusAssign,
     MulAssign,

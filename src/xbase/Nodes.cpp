@@ -293,6 +293,17 @@ NodePtr CallNode::make(const Function* fn, std::vector<NodePtr> args) {
     }
 }
 
+Value SubscriptNode::eval(Runtime& rt) {
+    Value a = array_->eval(rt);
+    Value i = index_->eval(rt);
+    // What is not an array, or an index that is not a number, is an argument error of the
+    // access; an index outside 1..LEN() is the bound error, which cannot be substituted.
+    if (!a.isArray() || !i.isNumber()) return rt.raise(argumentError(1068, "array access", {a, i}));
+    const double n = i.num();
+    if (!(n >= 1 && n < static_cast<double>(a.length()) + 1)) throw boundError(1132, "array access", {a, i});
+    return a.elements()[static_cast<std::size_t>(n) - 1];
+}
+
 Value ListNode::eval(Runtime& rt) {
     Value last;
     for (auto& item : items_) last = item->eval(rt);

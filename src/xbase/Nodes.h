@@ -193,6 +193,16 @@ protected:
     std::vector<NodePtr> args_;  // null for an argument left out
 };
 
+// array[index]: the element, numbered from 1.
+class SubscriptNode final : public Node {
+public:
+    SubscriptNode(NodePtr array, NodePtr index) : array_(std::move(array)), index_(std::move(index)) {}
+    Value eval(Runtime& rt) override;
+
+private:
+    NodePtr array_, index_;
+};
+
 // ( a, b, c ): each evaluated in turn, the last one's value is the result.
 class ListNode final : public Node {
 public:

@@ -232,6 +232,11 @@ Value opCompare(Runtime& rt, CmpOp op, const Value& a, const Value& b) {
         case Type::Number: c = cmpNumbers(a, b); break;
         case Type::Date: c = a.jdn() < b.jdn() ? -1 : a.jdn() > b.jdn() ? 1 : 0; break;
         case Type::Logical: c = static_cast<int>(a.logical()) - static_cast<int>(b.logical()); break;
+        case Type::Array:
+            // Only == compares arrays: the same array or not.
+            if (op != CmpOp::ExactEq) return rt.raise(argumentError(opCode(op), opName(op), {a, b}));
+            c = a.sameArray(b) ? 0 : 1;
+            break;
     }
     return Value::logical(fromOrder(op, c));
 }

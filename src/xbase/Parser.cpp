@@ -279,6 +279,16 @@ private:
 
     NodePtr parsePostfix() {
         NodePtr p = parsePrimary();
+        // Subscripts: a[i], a[i][j], and a[i, j] for a[i][j].
+        while (accept(Tok::LBracket)) {
+            for (;;) {
+                NodePtr index = parseAssign();
+                const Node *pa = p.get(), *pi = index.get();
+                p = finish(std::make_unique<SubscriptNode>(std::move(p), std::move(index)), {pa, pi});
+                if (!accept(Tok::Comma)) break;
+            }
+            expect(Tok::RBracket);
+        }
         Tok k = peek().kind;
         if (k == Tok::Inc || k == Tok::Dec) {
             std::string name = assignTarget(p.get());

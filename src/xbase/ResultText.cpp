@@ -15,6 +15,7 @@ std::string resultText(const Value& v) {
         }
         case Type::Date: return v.isEmptyDate() ? std::string("EMPTY") : dtos(v.jdn());
         case Type::Logical: return v.logical() ? ".T." : ".F.";
+        case Type::Array: return "{ARRAY " + std::to_string(v.length()) + "}";
         case Type::Nil: break;
     }
     return "NIL";

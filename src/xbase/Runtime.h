@@ -4,6 +4,7 @@
 // expressions may call, and the hook that decides what a substitutable error yields.
 // The process context owns one; expressions compiled against it keep references into it.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,15 @@ public:
     FieldProvider* fieldProvider() const { return fields_; }
     void setFieldProvider(FieldProvider* provider) { fields_ = provider; }
 
+    // A new array of `length` NIL elements, or of the elements given. Its elements are kept
+    // until the runtime ends (arrays are made by the system for its reports, a handful
+    // per run, never by expressions).
+    Value newArray(std::size_t length) { return newArray(std::vector<Value>(length)); }
+    Value newArray(std::vector<Value> elements) {
+        arrays_.push_back(std::move(elements));
+        return Value::array(&arrays_.back());
+    }
+
     FunctionRegistry& functions() { return functions_; }
     const FunctionRegistry& functions() const { return functions_; }
 
@@ -67,6 +77,7 @@ public:
     int macroDepth = 0;
 
 private:
+    std::deque<std::vector<Value>> arrays_;  // before the variables, which may refer to them
     Variables vars_;
     std::unique_ptr<ports::Clock> ownClock_;
     ports::Clock* clock_ = nullptr;

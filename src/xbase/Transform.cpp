@@ -432,6 +432,7 @@ std::string transform(const Value& v, std::string_view picture, const Settings& 
         case Type::Number: return transformNumber(v, p, s);
         case Type::Date: return transformDate(v.jdn(), p, s);
         case Type::Logical: return transformLogical(v.logical(), p, s);
+        case Type::Array:
         case Type::Nil: break;
     }
     return std::string();

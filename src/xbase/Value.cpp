@@ -22,6 +22,7 @@ char Value::typeLetter() const {
         case Type::Number: return 'N';
         case Type::Date: return 'D';
         case Type::Logical: return 'L';
+        case Type::Array: return 'A';
         case Type::Nil: break;
     }
     return 'U';

@@ -1,19 +1,24 @@
 #pragma once
-// A value of the expression language: NIL, text (C), number (N), date (D) or logical (L).
+// A value of the expression language: NIL, text (C), number (N), date (D), logical (L) or
+// array (A).
 //
 // Texts are bytes in code page 874, as on disk and in scripts. Numbers are either an
 // integer or a double and carry the display width of their integer part and a count of
 // decimals, fixed when the value is made (a field N10.3, a literal 1.50, the result of
 // 1/3), so that STR(), TRANSFORM() and plain display show what the reference runtime
-// shows. Dates are Julian day numbers; 0 is the empty date.
+// shows. Dates are Julian day numbers; 0 is the empty date. An array is a reference to
+// elements kept elsewhere (Runtime::newArray keeps them for the runtime's life), numbered
+// from 1: as in the reference runtime, a copy of an array value is the same array, and a
+// value stays as small and cheap to copy as the others.
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace xbase {
 
-enum class Type : std::uint8_t { Nil, Char, Number, Date, Logical };
+enum class Type : std::uint8_t { Nil, Char, Number, Date, Logical, Array };
 
 class Value {
 public:
@@ -71,6 +76,13 @@ public:
         v.i_ = b ? 1 : 0;
         return v;
     }
+    // The array of these elements, which must outlive every copy of the value.
+    static Value array(std::vector<Value>* elements) {
+        Value v;
+        v.type_ = Type::Array;
+        v.a_ = elements;
+        return v;
+    }
 
     Type type() const { return type_; }
     // 'U', 'C', 'N', 'D' or 'L', as VALTYPE() gives it.
@@ -80,6 +92,7 @@ public:
     bool isNumber() const { return type_ == Type::Number; }
     bool isDate() const { return type_ == Type::Date; }
     bool isLogical() const { return type_ == Type::Logical; }
+    bool isArray() const { return type_ == Type::Array; }
 
     // Text bytes (only for Char).
     const std::string& str() const { return s_; }
@@ -100,6 +113,11 @@ public:
 
     bool logical() const { return i_ != 0; }
 
+    // Arrays: the elements, shared by every copy of the value (only for Array).
+    std::vector<Value>& elements() const { return *a_; }
+    std::size_t length() const { return a_->size(); }
+    bool sameArray(const Value& other) const { return a_ == other.a_; }
+
 private:
     Value(Type t, std::string&& s) : type_(t), s_(std::move(s)) {}
 
@@ -110,6 +128,7 @@ private:
     union {
         std::int64_t i_ = 0;
         double d_;
+        std::vector<Value>* a_;
     };
     std::string s_;
 };

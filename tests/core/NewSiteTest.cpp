@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "TestContext.h"
 #include "core/Login.h"
@@ -12,6 +14,7 @@
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "store/TableHelpers.h"
+#include "xbase/Text.h"
 
 namespace fs = std::filesystem;
 
@@ -95,6 +98,22 @@ TEST_F(NewSiteTest, TheDemoSiteHasSampleCodesAndAKnownPassword) {
     store::Table& p = t.cx.areas().current();
     ASSERT_TRUE(p.seek(xbase::Value::text("GRAVEL")));
     EXPECT_GT(p.get("PRICE_T").num(), 0);
+}
+
+// The report code table lists the shipped reports (site/replist*.tsv), and each report
+// has its format file beside the tables; the in-process report's too.
+TEST_F(NewSiteTest, EveryDemoReportHasItsFormat) {
+    make(true);
+    const std::string dir = fs::canonical(tmp.file("site")).string() + "/";
+    store::OpenMode m;
+    auto t = store::Table::open(dir + "Replist", m);
+    std::vector<std::string> codes;
+    for (t->goTop(); !t->eof(); t->skip()) codes.push_back(std::string(xbase::trimBlanks(t->get("CODE").str())));
+    for (const char* code : {"WDAILY", "DAILY", "COD01", "COD04", "COD07"})
+        EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end()) << code;
+    EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size()) << "a code twice";
+    for (const std::string& code : codes) EXPECT_TRUE(ports::pathExists(dir + code + ".txt")) << code;
+    EXPECT_TRUE(ports::pathExists(dir + "inproc.txt"));
 }
 
 TEST_F(NewSiteTest, AnExistingSiteIsNotOverwritten) {

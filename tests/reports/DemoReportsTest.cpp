@@ -4,12 +4,12 @@
 // the PDF, of the CSV read by Python's csv module and of the data all the same.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <cmath>
 #include <filesystem>
 #include <map>
 
 #include "DemoSite.h"
+#include "PdfApp.h"
 #include "PdfCheck.h"
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
@@ -21,14 +21,7 @@ using testsupport::PdfWord;
 
 class DemoReportsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "reports_pdf_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance()) app_ = new QGuiApplication(argc, argv);
-    }
-    static inline QGuiApplication* app_ = nullptr;
+    static void SetUpTestSuite() { pdfApp(); }
 
     DemoSite demo;
 

@@ -1,8 +1,8 @@
 #pragma once
-// The demo site as the program makes it (core::createSite with the shipped site/ files),
-// with the report codes of site/replist.tsv and three months of weighings (January to
-// March 2024, a few in process on the last day) over its sample codes: what the demo
-// report formats are checked and looked at on.
+// The demo site as the program makes it (core::createSite with the shipped site/ files,
+// the report codes of site/replist*.tsv among them), with three months of weighings
+// (January to March 2024, a few in process on the last day) over its sample codes: what
+// the demo report formats are checked and looked at on.
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -32,7 +32,6 @@ public:
         core::NewSiteResult r = core::createSite(o, nullptr);
         folder = r.dir + "/";
         core::readConfiguration(cx, r.iniPath, nullptr);
-        addReportCodes();
         addWeighings();
         clock.t.jdn = xbase::dateFromYmd(2024, 3, 29);
         clock.t.secondsOfDay = 17 * 3600 + 30 * 60;
@@ -46,21 +45,6 @@ private:
         auto t = store::Table::open(folder + s->name, store::OpenMode{false, false});
         for (const auto& ix : s->indexes) t->addIndex(folder + ix.file);
         return t;
-    }
-
-    // The rows that the new-site code is to add: site/replist.tsv, code TAB name (UTF-8).
-    void addReportCodes() {
-        auto t = open("Replist");
-        std::ifstream in(std::string(TS_SOURCE_DIR) + "/site/replist.tsv");
-        std::string line;
-        while (std::getline(in, line)) {
-            size_t tab = line.find('\t');
-            if (tab == std::string::npos) continue;
-            t->append();
-            t->put("CODE", xbase::Value::text(xbase::utf8ToCp874(line.substr(0, tab))));
-            t->put("NAME", xbase::Value::text(xbase::utf8ToCp874(line.substr(tab + 1))));
-        }
-        t->close();
     }
 
     std::uint32_t s_ = 20240101;

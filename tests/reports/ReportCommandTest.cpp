@@ -102,7 +102,8 @@ TEST_F(ReportCommandTest, RefusalsGiveTheSystemsMessageAndExitCode) {
     const Case cases[] = {
         {[](ReportCommand& c) { c.user = "clerk"; }, 1, "YOU HAVE NO AUTHORITY !"},
         {[](ReportCommand& c) { c.user = "NOBODY"; }, 1, "INCORRECT USER AND PASSWORD !"},
-        {[](ReportCommand& c) { c.report = "CODLIST"; }, 1, "INCORRECT REPORT CODE"},
+        // A "COD" code is a code-table report here, and CODLIST is none.
+        {[](ReportCommand& c) { c.report = "CODLIST"; }, 1, "INCORRECT REPORT CODE !"},
         {[](ReportCommand& c) { c.report = "NOSUCH"; }, 1, "REPORT FORMAT NOT FOUND !"},
         {[](ReportCommand& c) {
              c.values = {{"cEject", "maybe"}};

@@ -91,12 +91,18 @@ protected:
                                                           {"W2", Value::integer(12500, 6)},
                                                           {"STAFF", Value::text("ADMIN")}};
         for (const auto& f : fields) all.push_back(f);
-        const store::TableSchema* s = store::findSchema("WData");
-        auto w = store::Table::open(site.folder() + s->name, store::OpenMode{false, false});
-        for (const auto& ix : s->indexes) w->addIndex(site.folder() + ix.file);
+        auto w = openWData();
         w->append();
         for (const auto& [name, v] : all) w->put(name, v);
         w->close();
+    }
+
+    // The weighing table with its index files kept up to date, for adding many records.
+    std::unique_ptr<store::Table> openWData() {
+        const store::TableSchema* s = store::findSchema("WData");
+        auto w = store::Table::open(site.folder() + s->name, store::OpenMode{false, false});
+        for (const auto& ix : s->indexes) w->addIndex(site.folder() + ix.file);
+        return w;
     }
 
     // A format file in the table folder, lines joined with CR LF.
@@ -145,6 +151,14 @@ protected:
         if (!c || page >= c->pages.size()) return out;
         for (const auto& op : c->pages[page].ops)
             if (op.kind == ports::CanvasOp::Kind::Text) out.push_back(op.bytes);
+        return out;
+    }
+    // The texts of every page of the last job, in drawing order.
+    std::vector<std::string> allTexts() {
+        std::vector<std::string> out;
+        if (const ports::RecordingCanvas* c = printing.last())
+            for (size_t page = 0; page < c->pages.size(); ++page)
+                for (const std::string& t : texts(page)) out.push_back(t);
         return out;
     }
     std::vector<std::string> messages() {

@@ -194,10 +194,8 @@ TEST_F(RepstartTest, RefusalsTellTheOperatorAndPrintNothing) {
          {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 COMPANY"},
          ReportOutcome::FormatIncomplete,
          "NO GFOOT LINE IN REPORT FORMAT !"},
-        {"DAILY",
-         {"I,INDEX DTOS(DAYOUT)"},
-         ReportOutcome::LayoutUnavailable,
-         "PAGE-LAYOUT REPORTS ARE NOT AVAILABLE !"},
+        // A "D" code is a page-layout format, which needs INDEX, GROUP and BLOCK.
+        {"DAILY", {"I,INDEX DTOS(DAYOUT)"}, ReportOutcome::FormatIncomplete, "CONDITION INCOMPLETED !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

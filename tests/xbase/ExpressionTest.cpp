@@ -209,6 +209,74 @@ TEST(Expression, MacroCompilesATextAtRunTime) {
     EXPECT_EQ(e.genCode, EG_COMPLEXITY);
 }
 
+// The report values are arrays in working variables: cSum[1], cDName[3], LEN(cTot).
+TEST(Expression, ArraysAreReadByOneBasedSubscripts) {
+    Runtime rt;
+    rt.set("cSum", rt.newArray({Value::integer(10), Value::number(20.5, 2), Value::text("X")}));
+    rt.set("cTab", rt.newArray({rt.newArray({Value::integer(1), Value::integer(2)}), rt.newArray(1)}));
+    rt.set("nSlot", Value::integer(2));
+    expectAll(rt, {
+                      {"cSum[1]", "N\t10"},
+                      {"cSum[nSlot]", "N\t20.50"},
+                      {"cSum[nSlot + 1] + [Y]", "C\t\"XY\""},  // [ after an operator opens a text
+                      {"cSum[1.9]", "N\t10"},                  // the index is taken toward zero
+                      {"cSum[ 3 ]", "C\t\"X\""},
+                      {"LEN(cSum)", "N\t3"},
+                      {"LEN(cSum[3])", "N\t1"},
+                      {"cTab[1][2]", "N\t2"},
+                      {"cTab[1, 2]", "N\t2"},
+                      {"cTab[2][1]", "U\tNIL"},
+                      {"LEN(cTab[2])", "N\t1"},
+                      {"VALTYPE(cSum)", "C\t\"A\""},
+                      {"TYPE(\"cSum\")", "C\t\"A\""},
+                      {"EMPTY(cSum)", "L\t.F."},
+                      {"cSum == cSum", "L\t.T."},
+                      {"cSum == cTab", "L\t.F."},
+                      {"[AB] + 'C'", "C\t\"ABC\""},  // a text in brackets where an operand starts
+                      {"LEN([ABC])", "N\t3"},
+                  });
+    // A copy of an array value is the same array: a change shows through the variable.
+    Value copy = rt.get("cSum");
+    copy.elements()[0] = Value::integer(99);
+    EXPECT_EQ(eval(rt, "cSum[1]"), "N\t99");
+}
+
+TEST(Expression, ArrayIndexOutsideTheArrayIsTheBoundError) {
+    Runtime rt;
+    // Even a hook that substitutes everything does not hide a bound error.
+    rt.setErrorHook([](const Error&) -> std::optional<Value> { return Value::integer(0); });
+    rt.set("cSum", rt.newArray(40));
+    for (const char* text : {"cSum[0]", "cSum[41]", "cSum[-1]", "cSum[0.5]"}) {
+        Error e = errorOf(rt, text);
+        EXPECT_EQ(e.genCode, EG_BOUND) << text;
+        EXPECT_EQ(*e.subCode, 1132) << text;
+        EXPECT_FALSE(e.canSubstitute) << text;
+        EXPECT_EQ(ERRORMESSAGE(e), "Error BASE/1132  Bound error: array access") << text;
+        ASSERT_TRUE(e.args.has_value());
+        EXPECT_EQ(e.args->size(), 2u) << text;
+    }
+    EXPECT_EQ(eval(rt, "cSum[40]"), "U\tNIL");
+
+    // Subscripting what is not an array, or by what is not a number, is an argument error.
+    Runtime plain;
+    plain.set("cSum", plain.newArray(2));
+    plain.set("nNet", Value::integer(5));
+    for (const char* text : {"nNet[1]", "cSum['1']", "'ABC'[1]"}) {
+        Error e = errorOf(plain, text);
+        EXPECT_EQ(e.genCode, EG_ARG) << text;
+        EXPECT_EQ(*e.subCode, 1068) << text;
+        EXPECT_EQ(ERRORMESSAGE(e), "Error BASE/1068  Argument error: array access") << text;
+    }
+    for (const char* text : {"cSum[1", "cSum[]", "cSum]", "cSum[1] := 2"}) {
+        try {
+            Expression::compile(plain, text);
+            ADD_FAILURE() << text << " compiled";
+        } catch (const Error& e) {
+            EXPECT_EQ(*e.subCode, 1449) << text;
+        }
+    }
+}
+
 TEST(Expression, TypeReportsWithoutFailing) {
     Runtime rt;
     rt.set("S", Value::text("x"));

@@ -51,6 +51,7 @@ Value EMPTY(Runtime&, Args& a) {
         case Type::Number: return Value::logical(v.num() == 0.0);
         case Type::Date: return Value::logical(v.jdn() == 0);
         case Type::Logical: return Value::logical(!v.logical());
+        case Type::Array: return Value::logical(v.length() == 0);
         case Type::Nil: break;
     }
     return Value::logical(true);
@@ -69,6 +70,7 @@ Value DESCEND(Runtime& rt, Args& a) {
         case Type::Number: return makeDouble(-v.num(), rt.settings.decimals);
         case Type::Date: return Value::integer(5231808 - static_cast<std::int64_t>(v.jdn()));
         case Type::Logical: return Value::logical(!v.logical());
+        case Type::Array:
         case Type::Nil: break;
     }
     return Value();
@@ -82,6 +84,7 @@ Value HB_VALTOSTR(Runtime& rt, Args& a) {
             return Value::text(rt.settings.fixed ? formatNumberFixed(v, rt.settings.decimals) : formatNumberDefault(v));
         case Type::Date: return Value::text(dtoc(v.jdn(), rt.settings.dateFormat()));
         case Type::Logical: return Value::text(v.logical() ? ".T." : ".F.");
+        case Type::Array:
         case Type::Nil: break;
     }
     return Value::text("NIL");

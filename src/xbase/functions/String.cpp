@@ -142,6 +142,7 @@ Value VAL(Runtime& rt, Args& a) {
 }
 
 Value LEN(Runtime& rt, Args& a) {
+    if (a[0].isArray()) return Value::integer(static_cast<std::int64_t>(a[0].length()));
     if (!a[0].isText()) return argError(rt, a, 1111, "LEN");
     return Value::integer(static_cast<std::int64_t>(a[0].str().size()));
 }
@@ -179,6 +180,7 @@ bool padText(Runtime& rt, const Value& v, std::string& out) {
         }
         case Type::Date: out = dtoc(v.jdn(), rt.settings.dateFormat()); return true;
         case Type::Logical:
+        case Type::Array:
         case Type::Nil: break;
     }
     return false;

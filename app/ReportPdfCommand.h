@@ -1,0 +1,19 @@
+#pragma once
+// `truckscale [INI] --report CODE --pdf OUT.pdf --user CODE [--csv OUT.csv]
+//  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]`: runs the report of that
+// code without a dialog, as the user named (the password from TRUCKSCALE_PASSWORD or the
+// terminal), who needs right 2 (REPORT SECTION): codes beginning with "D" through the
+// page-layout report, INPROC through the in-process report, codes beginning with "COD"
+// through the code-table report (--set cCodBeg / cCodEnd), any other through the
+// columnar report (reports/ReportCommand.h says what the values mean).
+//
+// Exit codes: 0 printed; 1 a refusal or failure, the system's message on stderr; 2 wrong
+// arguments or values; 3 the report found nothing to print ("OUT OF DATA !"), no file
+// written. Needs a QGuiApplication (it may be offscreen).
+#include "app/CommandLine.h"
+
+namespace app {
+
+int reportPdfCommand(const CommandLine& line);
+
+}  // namespace app

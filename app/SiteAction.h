@@ -1,0 +1,15 @@
+#pragma once
+// A command-line action on the site the command line names: the process context from
+// core's one builder over the ports of an action without a screen (messages to stderr,
+// the system clock, no sound, the site's serial ports), the action run on it, and its
+// runtime error or other failure told on stderr with exit code 1 (every table closed).
+#include <functional>
+
+#include "app/CommandLine.h"
+#include "core/Context.h"
+
+namespace app {
+
+int runOnSite(const CommandLine& line, const std::function<int(core::Context&)>& action);
+
+}  // namespace app

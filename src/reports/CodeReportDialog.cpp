@@ -1,0 +1,121 @@
+#include "reports/CodeReportDialog.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "reports/PageLayoutTexts.h"
+#include "ui/PictureLineEdit.h"
+#include "ui/Text.h"
+#include "xbase/Text.h"
+
+namespace reports {
+
+CodeReportDialog::CodeReportDialog(CodeReportSession& session, QWidget* parent) : QDialog(parent), session_(session) {
+    setWindowTitle(kCodeReportDialogTitle);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    report_ = new ui::PictureLineEdit(ui::PictureRules("@!", 'C', 8, 0), this);
+    report_->setObjectName("REPORT");
+    from_ = new ui::PictureLineEdit(ui::PictureRules("@!", 'C', 20, 0), this);
+    from_->setObjectName("CODEBEG");
+    to_ = new ui::PictureLineEdit(ui::PictureRules("@!", 'C', 20, 0), this);
+    to_->setObjectName("CODEEND");
+    name_ = new QLabel(this);
+    grid->addWidget(new QLabel("REPORT", this), 0, 0);
+    grid->addWidget(report_, 0, 1);
+    grid->addWidget(name_, 0, 2, 1, 2);
+    grid->addWidget(new QLabel("CODE", this), 1, 0);
+    grid->addWidget(from_, 1, 1);
+    grid->addWidget(new QLabel("-", this), 1, 2, Qt::AlignCenter);
+    grid->addWidget(to_, 1, 3);
+    grid->setColumnStretch(4, 1);
+    progress_ = new QProgressBar(this);
+    progress_->setRange(0, 100);
+    progress_->setValue(0);
+    layout->addWidget(progress_);
+    auto* row = new QHBoxLayout;
+    layout->addLayout(row);
+    row->addStretch(1);
+    printer_ = new QPushButton("PRINTER", this);
+    start_ = new QPushButton("START", this);
+    cancel_ = new QPushButton("CANCEL", this);
+    for (QPushButton* b : {printer_, start_, cancel_}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+        row->addWidget(b);
+        // Leaving a field for CANCEL or PRINTER checks nothing; START checks them first.
+        for (ui::PictureLineEdit* e : {report_, from_, to_}) e->skipCheckFor(b);
+    }
+
+    report_->valid = [this] {
+        const bool ok = session_.validReport(ui::cp874(report_->text()));
+        refresh();
+        return ok;
+    };
+    from_->valid = [this] {
+        const bool ok = session_.validCode(false, ui::cp874(from_->text()));
+        refresh();
+        return ok;
+    };
+    to_->valid = [this] {
+        const bool ok = session_.validCode(true, ui::cp874(to_->text()));
+        refresh();
+        return ok;
+    };
+    connect(printer_, &QPushButton::clicked, this, [this] {
+        if (printerSetup) printerSetup();
+    });
+    connect(start_, &QPushButton::clicked, this, &CodeReportDialog::START);
+    connect(cancel_, &QPushButton::clicked, this, &CodeReportDialog::CANCEL);
+    refresh();
+}
+
+void CodeReportDialog::refresh() {
+    report_->setValue(xbase::Value::text(session_.reportCode()));
+    // A report is chosen once: the field takes no input after a valid code.
+    report_->setReadOnly(!session_.reportEditable());
+    report_->setFocusPolicy(session_.reportEditable() ? Qt::StrongFocus : Qt::NoFocus);
+    from_->setValue(xbase::Value::text(session_.codeBegin()));
+    to_->setValue(xbase::Value::text(session_.codeEnd()));
+    name_->setText(ui::qtext(xbase::trimTrailing(session_.reportName())));
+}
+
+void CodeReportDialog::START() {
+    if (running_) return;
+    if (!ui::PictureLineEdit::runPendingChecks()) return;
+    for (ui::PictureLineEdit* e : {report_, from_, to_})
+        if (e->hasFocus() && !e->isReadOnly() && !e->check()) return;
+    running_ = true;
+    cancelled_ = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{report_, from_, to_, printer_, start_}) w->setEnabled(false);
+    ReportOptions options;
+    options.progress = [this](const ReportProgress& p) {
+        progress_->setValue(p.percent());
+        QApplication::processEvents();
+        return !cancelled_;
+    };
+    std::unique_ptr<ports::Printing> printing = makePrinting ? makePrinting() : nullptr;
+    struct Done {
+        CodeReportDialog& d;
+        ~Done() { d.running_ = false; }
+    } done{*this};
+    if (printing) outcome_ = session_.START(*printing, options);
+    accept();
+}
+
+void CodeReportDialog::CANCEL() {
+    if (running_) {
+        cancelled_ = true;
+        return;
+    }
+    reject();
+}
+
+}  // namespace reports

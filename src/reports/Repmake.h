@@ -1,0 +1,82 @@
+#pragma once
+// REPMAKE, the line interpreter of the page-layout reports: prints the layout lines of one
+// section letter, in file order, on the report's page. Every expression of the format is
+// compiled once, when the interpreter is made, and evaluated with the report's data table
+// selected (its fields may be named bare or as alias->field).
+//
+// Lines are counted from the top of the page: line n has its top at n times the line
+// spacing and its bottom edge at n + 1 times it. Positions are inches (the A, B and C of a
+// line), converted with the page's units per inch, with the left offset added to every
+// horizontal one. Texts are the expressions' values without leading and trailing blanks;
+// a value that is not text is the runtime's argument error of ALLTRIM.
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Context.h"
+#include "ports/Canvas.h"
+#include "reports/LayoutValues.h"
+#include "reports/PageLayoutFormat.h"
+#include "xbase/Expression.h"
+
+namespace reports {
+
+// Report fonts 1 to 3 ([Font] Font1..3 with Width1..3 and Height1..3, both sizes times
+// the print factor CPRNFAC, at least 1) and pens 1 to 3 (solid black, CPEN1..3 wide), in
+// device units.
+struct LayoutStyle {
+    std::array<ports::Font, 3> fonts;
+    std::array<ports::Pen, 3> pens;
+};
+LayoutStyle reportStyle(const xbase::Runtime& rt);
+
+class Repmake {
+public:
+    // `dataArea`: the work area selected while expressions are evaluated.
+    Repmake(core::Context& cx, ports::Canvas& canvas, LayoutValues& values, const std::vector<LayoutLine>& lines,
+            const PageGeometry& geometry, const LayoutStyle& style, int dataArea);
+    ~Repmake();
+    Repmake(const Repmake&) = delete;
+    Repmake& operator=(const Repmake&) = delete;
+
+    // Runs before each section is printed: the relations put the code tables on the
+    // current record's codes.
+    std::function<void()> beforeSection;
+
+    // Prints every line of section `letter`.
+    void REPMAKE(char letter);
+
+    // The texts of every expression the format holds (to see which tables it reads).
+    std::vector<std::string> expressionTexts() const;
+
+    // The page: a new one starts with the rule span reset and the line at 0; the first
+    // page is the print job's first page, every later one a new page of the canvas.
+    void startPage();
+    void closePage() { open_ = false; }
+    bool pageOpen() const { return open_; }
+    int pagesStarted() const { return pages_; }
+
+private:
+    struct Compiled;
+    void run(const Compiled& c);
+    std::string textOf(const xbase::Expression* e);
+    void say(const Compiled& c, const std::string& text, int x, int y);
+    void rule(ports::Point from, ports::Point to, int pen);
+    int across(double inches) const;
+    int lineBottom(double line) const;
+
+    core::Context& cx_;
+    ports::Canvas& canvas_;
+    LayoutValues& values_;
+    PageGeometry geometry_;
+    LayoutStyle style_;
+    int dataArea_;
+    std::vector<Compiled> lines_;
+    bool open_ = false;
+    int pages_ = 0;
+};
+
+}  // namespace reports

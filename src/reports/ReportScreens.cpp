@@ -1,0 +1,42 @@
+#include "reports/ReportScreens.h"
+
+#include <QPointer>
+
+#include "codes/QtCodeScreens.h"
+#include "reports/CodeReportDialog.h"
+#include "reports/InProcessReport.h"
+#include "reports/InputBox.h"
+#include "ui/QtPrinting.h"
+
+namespace reports {
+
+void runInProcessReport(core::Context& cx, QWidget* parent, const ui::PrinterChoices* choices) {
+    ui::QtPrinting printing(cx.ui, choices, parent);
+    INREPORT(cx, printing);
+}
+
+void runCodeReport(core::Context& cx, QWidget* parent, ui::PrinterChoices* choices,
+                   const std::function<void(QWidget*)>& printerSetup) {
+    codes::QtCodeScreens picker(parent);
+    CodeReportSession session(cx, picker);
+    if (!session.open()) return;
+    CodeReportDialog dialog(session, parent);
+    QPointer<CodeReportDialog> over(&dialog);
+    dialog.makePrinting = [&cx, choices, over] {
+        return std::make_unique<ui::QtPrinting>(cx.ui, choices, over.data());
+    };
+    dialog.printerSetup = [printerSetup, over] {
+        if (printerSetup) printerSetup(over.data());
+    };
+    dialog.exec();
+}
+
+std::function<std::string(int, const std::string&, const std::string&, const std::string&)> screenInputBox(
+    QWidget* parent) {
+    QPointer<QWidget> over(parent);
+    return [over](int, const std::string& title, const std::string& prompt, const std::string& text) {
+        return GETBOX(over.data(), title, prompt, text);
+    };
+}
+
+}  // namespace reports
