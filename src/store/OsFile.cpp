@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 
+#include "store/FaultHook.h"
 #include "store/IndexLease.h"
 #include "store/RecordCache.h"
 #include "store/StoreError.h"
@@ -173,6 +174,15 @@ void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
     if (readOnly_) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
+    if (fault::armed) {
+        std::uint64_t end = size();
+        std::size_t room = end <= off ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(end - off, n));
+        std::size_t allowed = fault::beforeWrite(n, room);
+        if (allowed < n) {
+            if (allowed > 0 && ::pwrite(fd_, p, allowed, static_cast<off_t>(off)) < 0) allowed = 0;
+            throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(ENOSPC));
+        }
+    }
     while (done < n) {
         ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
         if (r < 0) {
@@ -194,6 +204,7 @@ std::uint64_t OsFile::size() const {
 }
 
 void OsFile::truncate(std::uint64_t size) {
+    if (fault::armed) fault::beforeWrite(0, 0);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
 }
