@@ -166,7 +166,13 @@ int NtxFile::compare(const std::uint8_t* stored, const std::uint8_t* key, int le
 
 void NtxFile::beginRead() {
     if (readDepth_++ > 0 || writing_ || !shared()) return;
-    std::uint64_t hold = file_->lockIndexRead();
+    std::uint64_t hold;
+    try {
+        hold = file_->lockIndexRead();
+    } catch (...) {
+        --readDepth_;  // no lock taken (the wait ran out)
+        throw;
+    }
     if (hold == checkedHold_) return;  // the lock was held all along: nothing changed
     try {
         checkHeader();

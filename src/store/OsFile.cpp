@@ -12,6 +12,7 @@
 
 #include "store/FaultHook.h"
 #include "store/IndexLease.h"
+#include "store/LockWait.h"
 #include "store/RecordCache.h"
 #include "store/StoreError.h"
 
@@ -223,14 +224,10 @@ bool OsFile::osLock(std::uint64_t off, std::uint64_t len, short type, bool wait)
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(off);
     fl.l_len = static_cast<off_t>(len);
+    if (wait && type != F_UNLCK) return waitForLock(fd_, fl, path_);
     for (;;) {
-        if (::fcntl(fd_, wait ? F_SETLKW : F_SETLK, &fl) == 0) return true;
+        if (::fcntl(fd_, F_SETLK, &fl) == 0) return true;
         if (errno == EINTR) continue;
-        // The kernel saw a possible deadlock with another process: back off and wait on.
-        if (wait && errno == EDEADLK) {
-            ::usleep(1000);
-            continue;
-        }
         return false;
     }
 }
@@ -281,7 +278,14 @@ std::uint64_t OsFile::lockIndexRead() {
     // Waiting for a writer elsewhere without holding the mutex, so the lease thread
     // can still give back this process's other leases meanwhile.
     g.unlock();
-    osLock(kIndexLockOffset, 1, F_RDLCK, true);
+    try {
+        if (!osLock(kIndexLockOffset, 1, F_RDLCK, true))
+            throw tableError(xbase::EG_LOCK, EDBF_LOCKBUSY, "Lock error", path_, dosCode(errno));
+    } catch (...) {
+        g.lock();
+        --indexReaders_;
+        throw;
+    }
     g.lock();
     ++holdNo_;
     leaseSince_ = std::chrono::steady_clock::now();
@@ -344,10 +348,19 @@ std::uint64_t OsFile::lockIndexWrite() {
         fl.l_len = 1;
         indexWriter_ = true;  // keeps the lease thread away while this waits
         g.unlock();
-        int rc;
-        do {
-            rc = ::fcntl(fd_, F_SETLKW, &fl);
-        } while (rc != 0 && errno == EINTR);
+        bool got;
+        try {
+            got = waitForLock(fd_, fl, path_, true);
+        } catch (...) {
+            // Still waiting at the limit: the read lease goes too, as if never taken.
+            g.lock();
+            osLock(kIndexLockOffset, 1, F_UNLCK, false);
+            lease_ = false;
+            leaseWrite_ = false;
+            indexWriter_ = false;
+            throw;
+        }
+        int rc = got ? 0 : -1;
         g.lock();
         if (rc == 0) {
             lease_ = false;
@@ -364,7 +377,8 @@ std::uint64_t OsFile::lockIndexWrite() {
     auto forcedAt = forcedAt_;
     g.unlock();
     waitOutCooldown(forcedAt);
-    osLock(kIndexLockOffset, 1, F_WRLCK, true);
+    if (!osLock(kIndexLockOffset, 1, F_WRLCK, true))
+        throw tableError(xbase::EG_LOCK, EDBF_LOCKBUSY, "Lock error", path_, dosCode(errno));
     g.lock();
     indexWriter_ = true;
     ++writeHolds_;

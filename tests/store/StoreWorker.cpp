@@ -9,6 +9,9 @@
 //   store_worker append DIR shared|exclusive
 //                                         appends and commits records until killed, printing
 //                                         "committed RECNO" after each commit
+//   store_worker freeze DIR index|append  takes the index write lock (or the append lock) as
+//                                         a save does, prints "locked" and waits to be
+//                                         stopped and killed
 #include <unistd.h>
 
 #include <chrono>
@@ -108,6 +111,16 @@ int openFor(const std::string& dir, bool shared, double seconds) {
     return 0;
 }
 
+int freeze(const std::string& dir, const std::string& what) {
+    auto t = openWData(dir, true);
+    if (what == "index")
+        t->index(1).osFile().lockIndexWrite();
+    else if (!t->dbf().osFile().lock(kLockBase, 1, LockKind::Write, true))
+        return 1;
+    say("locked");
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 int appendUntilKilled(const std::string& dir, bool shared) {
     auto t = openWData(dir, shared);
     for (int n = 1;; ++n) {
@@ -135,6 +148,7 @@ int main(int argc, char** argv) {
             return hold(dir, static_cast<std::uint32_t>(std::atoi(argv[3])), std::atof(argv[4]));
         if (cmd == "open" && argc == 5) return openFor(dir, std::string(argv[3]) == "shared", std::atof(argv[4]));
         if (cmd == "append" && argc == 4) return appendUntilKilled(dir, std::string(argv[3]) == "shared");
+        if (cmd == "freeze" && argc == 4) return freeze(dir, argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "store_worker: %s\n", e.what());
         say(std::string("error ") + e.what());
