@@ -23,6 +23,23 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
     got = t->file_->readAt(0, all.data(), all.size());
     t->header_ = parseDbfHeader(all.data(), got, path);
     t->count_ = t->countFromSize();
+    if (t->header_.storedCount > t->count_) {
+        // The header counts more records than the file holds: the file was cut short, and
+        // the next append would go where records belong. A shared table is looked at again
+        // under the append lock, in case another station was just taking a record back.
+        std::uint32_t stored = t->header_.storedCount;
+        if (mode.shared && t->file_->lock(kLockBase, 1, LockKind::Write, true)) {
+            std::uint8_t again[8];
+            if (t->file_->readAt(0, again, sizeof again) == sizeof again)
+                stored = static_cast<std::uint32_t>(again[4] | (again[5] << 8) | (again[6] << 16) |
+                                                    (static_cast<std::uint32_t>(again[7]) << 24));
+            t->count_ = t->countFromSize();
+            t->file_->unlock(kLockBase, 1);
+        }
+        if (stored > t->count_)
+            throw corruption(path, "the header counts " + std::to_string(stored) + " records but the file holds " +
+                                       std::to_string(t->count_) + ": it was cut short");
+    }
     t->cache_ = &t->file_->recordCache(t->header_.headerLen, t->header_.recordLen);
     return t;
 }
