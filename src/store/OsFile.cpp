@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,6 +152,19 @@ OsFile::~OsFile() {
     }
 }
 
+std::shared_ptr<OsFile> OsFile::find(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    Registry& reg = registry();
+    std::lock_guard<std::mutex> g(reg.mu);
+    auto it = reg.files.find(std::make_pair(st.st_dev, st.st_ino));
+    return it == reg.files.end() ? nullptr : it->second.lock();
+}
+
+void OsFile::dropRecordCache() {
+    if (records_) records_->clear();
+}
+
 RecordCache& OsFile::recordCache(std::uint32_t headerLen, std::uint32_t recordLen) {
     if (!records_) records_ = std::make_unique<RecordCache>(*this, headerLen, recordLen, !shared_);
     return *records_;
@@ -210,6 +224,11 @@ void OsFile::truncate(std::uint64_t size) {
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
 }
 
+void* OsFile::map(std::size_t bytes, bool writable) {
+    void* m = ::mmap(nullptr, bytes, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, 0);
+    return m == MAP_FAILED ? nullptr : m;
+}
+
 void OsFile::sync() {
     if (readOnly_) return;
     if (::fdatasync(fd_) != 0 && errno != EINVAL)
@@ -239,6 +258,23 @@ bool OsFile::lock(std::uint64_t off, std::uint64_t len, LockKind kind, bool wait
     if (shared_ && !osLock(off, len, kind == LockKind::Write ? F_WRLCK : F_RDLCK, wait)) return false;
     held_.push_back({off, len});
     return true;
+}
+
+bool OsFile::holds(std::uint64_t off, std::uint64_t len) {
+    std::lock_guard<std::mutex> g(mu_);
+    for (const Range& r : held_)
+        if (r.off == off && r.len == len) return true;
+    return false;
+}
+
+pid_t OsFile::lockHolder(std::uint64_t off, std::uint64_t len) const {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    if (::fcntl(fd_, F_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return 0;
+    return fl.l_pid;
 }
 
 void OsFile::unlock(std::uint64_t off, std::uint64_t len) {
