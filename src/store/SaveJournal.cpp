@@ -169,13 +169,9 @@ std::shared_ptr<SaveJournal> SaveJournal::attach(DbfFile& table, bool create) {
         std::lock_guard<std::mutex> g(reg.mu);
         auto it = reg.journals.find({dev, ino});
         if (it != reg.journals.end()) {
-            if (auto j = it->second.lock()) {
-                if (writable && !j->writable_) {
-                    // Opened read-only first in this process; a writer needs its own view.
-                } else {
-                    return j;
-                }
-            }
+            // One read-only view does not serve a writer; a writable one serves all.
+            auto j = it->second.lock();
+            if (j && (j->writable_ || !writable)) return j;
         }
     }
     const std::string path = pathFor(table.path());

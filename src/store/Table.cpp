@@ -106,6 +106,7 @@ void Table::close() {
 // --- indexes -----------------------------------------------------------------------
 
 int Table::addIndex(const std::string& name, KeyCompiler* general) {
+    goCold();  // a change begun without this index is written without it
     std::string path = resolveFile(name, ".ntx");
     attachJournal();
     Order o;
