@@ -1,6 +1,10 @@
 #include "store/NtxFile.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "store/StoreError.h"
@@ -165,22 +169,29 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, OpenMode mode) {
     return f;
 }
 
+namespace {
+// An empty index: its header and one empty root page.
+void writeEmptyIndex(OsFile& f, const NtxHeader& header) {
+    NtxHeader h = header;
+    h.root = kNtxPage;
+    h.nextFree = 0;
+    h.version = 1;
+    std::uint8_t buf[2 * kNtxPage];
+    writeNtxHeader(h, buf);
+    NtxPageLayout L{h.maxItem, h.keySize, h.itemSize};
+    L.init(buf + kNtxPage);
+    f.writeAt(0, buf, sizeof buf);
+}
+}  // namespace
+
 std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeader& header, bool shared) {
     std::unique_ptr<NtxFile> f(new NtxFile);
     f->file_ = OsFile::create(path, EDBF_CREATE_INDEX, shared);
     f->cache_.setLimit(shared ? 12288 : 16384);
     if (shared) f->file_->lockIndexWrite();
     try {
-        NtxHeader h = header;
-        h.root = kNtxPage;
-        h.nextFree = 0;
-        h.version = 1;
-        std::uint8_t buf[2 * kNtxPage];
-        writeNtxHeader(h, buf);
-        NtxPageLayout L{h.maxItem, h.keySize, h.itemSize};
-        L.init(buf + kNtxPage);
         f->file_->truncate(0);
-        f->file_->writeAt(0, buf, sizeof buf);
+        writeEmptyIndex(*f->file_, header);
         if (shared) f->file_->noteIndexChange();  // other indexes of this process on it
         f->reload();
     } catch (...) {
@@ -191,7 +202,69 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
     return f;
 }
 
-NtxFile::~NtxFile() = default;
+std::unique_ptr<NtxFile> NtxFile::createBeside(const std::string& path, const NtxHeader& header) {
+    // Not over a table, nor over a file another process has open (a table or an index in
+    // use): a build is put in place by renaming, which no lock of theirs would stop.
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".dbf") throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (a table)", path, 5);
+    if (OsFile::find(path)) {
+        throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (file in use)", path, 32);
+    } else {
+        try {
+            OsFile::open(path, OpenMode{false, false}, EDBF_OPEN_INDEX);  // released at once
+        } catch (const xbase::Error& e) {
+            if (e.osCode == 32)
+                throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (file in use)", path, 32);
+        }
+    }
+    std::unique_ptr<NtxFile> f(new NtxFile);
+    f->file_ = OsFile::createBeside(path, EDBF_CREATE_INDEX);
+    f->target_ = path;
+    f->cache_.setLimit(16384);
+    writeEmptyIndex(*f->file_, header);
+    f->reload();
+    return f;
+}
+
+bool NtxFile::install(bool replace, bool shared) {
+    if (target_.empty()) return true;
+    const std::string built = file_->path();
+    if (replace) {
+        if (::rename(built.c_str(), target_.c_str()) != 0)
+            throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error", target_, errno == EACCES ? 5 : 31);
+    } else {
+        // link() puts it there only where no file is: another station's index stays.
+        int rc = ::link(built.c_str(), target_.c_str());
+        int err = errno;
+        ::unlink(built.c_str());
+        if (rc != 0) {
+            if (err == EEXIST) return false;
+            throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error", target_, err == EACCES ? 5 : 31);
+        }
+    }
+    file_->renamed(target_);
+    target_.clear();
+    if (shared) {
+        file_->share();
+        cache_.setLimit(12288);
+    }
+    return true;
+}
+
+void NtxFile::replaceFile(std::shared_ptr<OsFile> built) {
+    if (::rename(built->path().c_str(), path().c_str()) != 0)
+        throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error", path(), errno == EACCES ? 5 : 31);
+    built->renamed(path());
+    file_ = std::move(built);
+    checkedHold_ = ~0ULL;
+    reload();
+}
+
+NtxFile::~NtxFile() {
+    // Built beside its name and never put in place: the new file goes.
+    if (!target_.empty() && file_) ::unlink(file_->path().c_str());
+}
 
 void NtxFile::reload() {
     std::uint8_t h[kNtxPage];

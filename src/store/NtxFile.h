@@ -69,6 +69,21 @@ public:
     static std::unique_ptr<NtxFile> open(const std::string& path, OpenMode mode);
     // Creates an empty index (header and one empty root page), replacing any file.
     static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeader& header, bool shared);
+    // An empty index to be built and then put in place of `path` (install): until then it
+    // lives in a new file beside it, so that a build cut short never leaves a partial
+    // index under the index's name. Throws EG_CREATE when `path` is a table, or a file
+    // another process has open.
+    static std::unique_ptr<NtxFile> createBeside(const std::string& path, const NtxHeader& header);
+    // Puts the index built beside its path in place: over any file there (`replace`, for a
+    // table opened exclusive), or only where none is (a table others may use: false, and
+    // nothing changed, when another station made one meanwhile). The index is shared
+    // afterwards when `shared`.
+    bool install(bool replace, bool shared);
+    // After a bulk build into a new file (NtxBuilder): that file takes this index's name
+    // and place; the old one goes.
+    void replaceFile(std::shared_ptr<OsFile> built);
+    // The name it will take while it is built beside it; empty once installed.
+    const std::string& pendingPath() const { return target_; }
 
     ~NtxFile();
     NtxFile(const NtxFile&) = delete;
@@ -171,6 +186,7 @@ private:
     void fixUnderflow(std::vector<Step>& path);
 
     std::shared_ptr<OsFile> file_;
+    std::string target_;  // createBeside: the path to install at
     NtxHeader header_;
     NtxPageLayout layout_;
     std::uint64_t fileSize_ = 0;

@@ -1,5 +1,6 @@
 #include "store/OsFile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -139,6 +140,31 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     f->readOnly_ = false;
     reg.files[std::make_pair(st.st_dev, st.st_ino)] = f;
     return f;
+}
+
+std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCode) {
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".new";
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+            std::string left = folder + "/" + e->d_name;
+            int fd = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(left.c_str());  // nobody builds it
+            ::close(fd);
+        }
+        ::closedir(d);
+    }
+    return create(path + ".new" + std::to_string(::getpid()), subCode);
+}
+
+void OsFile::share() {
+    if (shared_) return;
+    if (::flock(fd_, LOCK_SH | LOCK_NB) != 0 || !lockShareByte(fd_, false))
+        throw tableError(xbase::EG_OPEN, EDBF_OPEN_INDEX, "Open error", path_, 32);
+    shared_ = true;
 }
 
 OsFile::~OsFile() {

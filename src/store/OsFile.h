@@ -43,6 +43,14 @@ public:
     // index write lock). Throws EG_CREATE with osCode 5 when the file cannot be held.
     static std::shared_ptr<OsFile> create(const std::string& path, int subCode, bool shared = false,
                                           bool truncate = true);
+    // A new file beside `path`, held exclusively, for a file built whole before it takes
+    // that name (the name: `path` + ".new" + this process's id). Files of that kind that
+    // nobody holds, left by builds cut short, are removed first.
+    static std::shared_ptr<OsFile> createBeside(const std::string& path, int subCode);
+    // The file was given another name (rename, link).
+    void renamed(const std::string& path) { path_ = path; }
+    // A file held exclusively, now to be used shared (once it took its name).
+    void share();
 
     OsFile(const OsFile&) = delete;
     OsFile& operator=(const OsFile&) = delete;

@@ -8,6 +8,7 @@
 
 #include "ports/Paths.h"
 #include "store/FieldCodec.h"
+#include "store/LockWait.h"
 #include "store/NtxBuilder.h"
 #include "store/ParallelSync.h"
 #include "store/SaveJournal.h"
@@ -147,16 +148,36 @@ void Table::createIndexes(const std::vector<IndexRequest>& requests, KeyCompiler
                 break;
             }
         }
+        if (path == dbf_->path())
+            throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (the table itself)", path, 5);
         NtxHeader h = makeNtxHeader(r.key, o.key->length(), o.key->decimals(), r.unique, false);
-        o.ntx = NtxFile::create(path, h, shared());
-        o.ntx->watchStoppedSaves(journal_.get());
+        o.ntx = NtxFile::createBeside(path, h);
         fresh.push_back(std::move(o));
     }
-    std::size_t first = orders_.size();
-    for (Order& o : fresh) orders_.push_back(std::move(o));
     std::vector<Order*> targets;
-    for (std::size_t i = first; i < orders_.size(); ++i) targets.push_back(&orders_[i]);
-    buildIndexes(targets);
+    for (Order& o : fresh) targets.push_back(&o);
+    if (shared()) {
+        // Built on a table others may use: the records must not grow meanwhile.
+        if (!dbf_->osFile().lock(kLockBase, 1, LockKind::Write, true)) throw busyError(dbf_->path());
+        try {
+            buildIndexes(targets);
+        } catch (...) {
+            dbf_->osFile().unlock(kLockBase, 1);
+            throw;
+        }
+        dbf_->osFile().unlock(kLockBase, 1);
+    } else {
+        buildIndexes(targets);
+    }
+    // Each complete index takes its name; on a shared table an index another station
+    // made meanwhile is used instead of this one.
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        Order& o = fresh[i];
+        std::string path = o.ntx->pendingPath();
+        if (!o.ntx->install(!shared(), shared())) o.ntx = NtxFile::open(path, OpenMode{true, false});
+        o.ntx->watchStoppedSaves(journal_.get());
+        orders_.push_back(std::move(o));
+    }
     order_ = static_cast<int>(orders_.size());
     goTop();
 }

@@ -1,6 +1,6 @@
 // tsdb info T            header and fields of a table
 // tsdb dump T [--order I] one record a line: recno, deletion mark, the fields as stored
-// tsdb index T I KEY      builds index I on KEY
+// tsdb index T I KEY      builds index I on KEY (the table alone; refused, exit 2, in use)
 // tsdb seek T I KEY [--soft]  seeks KEY in I; prints recno, found, eof
 // tsdb check T I...       verifies indexes against the table; exit 1 when one is wrong
 #include "TableCommands.h"
@@ -105,16 +105,29 @@ int runDump(const Args& args) {
 int runIndex(const Args& args) {
     if (args.size() != 3) return usage("index T I KEY");
     try {
+        // A rebuild needs the table alone: stations saving meanwhile would miss keys in
+        // the new index, or find their keys gone. The index is built in a new file that
+        // takes the old one's place only once complete.
         std::unique_ptr<store::Table> t;
         try {
             t = store::Table::open(args[0], store::OpenMode{false, false});
         } catch (const xbase::Error& e) {
-            // In use elsewhere: build it shared, under the index write lock.
             if (e.genCode != xbase::EG_OPEN || e.osCode != 32) throw;
-            t = store::Table::open(args[0], store::OpenMode{true, false});
+            std::fprintf(stderr, "tsdb: %s is in use; an index is rebuilt only when no station has the table open\n",
+                         args[0].c_str());
+            return 2;
         }
         KeyLanguage keys;
-        t->createIndex(args[1], args[2], &keys.compiler);
+        try {
+            t->createIndex(args[1], args[2], &keys.compiler);
+        } catch (const xbase::Error& e) {
+            // A table, the table itself, or a file in use elsewhere: refused, untouched.
+            bool refused =
+                e.genCode == xbase::EG_CREATE && (e.osCode == 32 || e.description.find("table") != std::string::npos);
+            if (!refused) throw;
+            std::fprintf(stderr, "tsdb: refused: %s\n", e.what());
+            return 2;
+        }
         t->close();
         return 0;
     } catch (const std::exception& e) {
