@@ -1,6 +1,6 @@
 // The tsdb table commands as installers and our acceptance checks run them: the bench
 // generator's table (byte for byte the reference's), index, seek, check, dump and info,
-// with their exact output formats; and index on a site in use.
+// with their exact output formats; and index and check on a site in use.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -210,4 +210,28 @@ TEST_F(TsdbOnASite, AnIndexIsRebuiltOnlyOnATableNobodyHasOpenAndNeverHalfWay) {
     // What the killed builds left beside the index is gone after the next build.
     ASSERT_EQ(tsdb("index " + t() + " " + i1() + " 'STAT+TRUCK'").code, 0);
     EXPECT_EQ(sh("ls " + dir.path() + " | grep -c '\\.new' || true"), "0\n");
+}
+
+// Three stations saving all the while: every check finds both indexes sound (the check
+// waits for a moment without saves and holds them off while it runs).
+TEST_F(TsdbOnASite, CheckOnATableInUseReportsNoFalseErrors) {
+    std::vector<std::unique_ptr<testsupport::ChildProcess>> stations;
+    for (int i = 1; i <= 3; ++i)
+        stations.push_back(std::make_unique<testsupport::ChildProcess>(
+            std::vector<std::string>{kWorker, "hammer", dir.path(), "4", std::to_string(i)}));
+    int checks = 0;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < end) {
+        Result r = tsdb(check());
+        EXPECT_EQ(r.code, 0) << r.out;
+        ++checks;
+    }
+    for (auto& s : stations) {
+        std::vector<std::string> lines;
+        EXPECT_EQ(s->finish(lines, 60), 0);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "done");
+    }
+    EXPECT_GE(checks, 3);
+    EXPECT_EQ(tsdb(check()).code, 0);
 }

@@ -3,6 +3,8 @@
 // tsdb index T I KEY      builds index I on KEY (the table alone; refused, exit 2, in use)
 // tsdb seek T I KEY [--soft]  seeks KEY in I; prints recno, found, eof
 // tsdb check T I...       verifies indexes against the table; exit 1 when one is wrong
+//                         (each under its index's read lock: stations saving meanwhile
+//                         wait for it, and cause no false errors)
 #include "TableCommands.h"
 
 #include <cstdio>
@@ -176,7 +178,15 @@ int runCheck(const Args& args) {
     try {
         KeyLanguage keys;
         for (std::size_t i = 1; i < args.size(); ++i) {
-            auto t = openForReading(args[0]);
+            // Opened for writing where allowed, as any station opens it: a save another
+            // station left half done is undone first, not reported as damage.
+            std::unique_ptr<store::Table> t;
+            try {
+                t = store::Table::open(args[0], store::OpenMode{true, false});
+            } catch (const xbase::Error& e) {
+                if (e.genCode != xbase::EG_OPEN || e.osCode != 5) throw;
+                t = openForReading(args[0]);
+            }
             try {
                 t->addIndex(args[i], &keys.compiler);
             } catch (const std::exception& e) {
