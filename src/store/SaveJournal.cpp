@@ -159,6 +159,24 @@ bool journalFits(OsFile& f, const DbfFile& table, dev_t dev, ino_t ino) {
 
 std::string SaveJournal::pathFor(const std::string& tablePath) { return tablePath + ".jnl"; }
 
+int SaveJournal::dropNotes(const std::string& tablePath) {
+    const std::string path = pathFor(tablePath);
+    int notes = 0;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    Layout::Head h{};
+    std::uint32_t states[Layout::kSlots] = {};
+    if (::pread(fd, &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+        std::memcmp(h.magic, Layout::kMagic, 8) == 0 && h.slots == Layout::kSlots &&
+        ::pread(fd, states, sizeof states, Layout::kStates) == static_cast<ssize_t>(sizeof states)) {
+        for (std::uint32_t s : states)
+            if (s != 0) ++notes;
+    }
+    ::close(fd);
+    ::unlink(path.c_str());
+    return notes;
+}
+
 std::shared_ptr<SaveJournal> SaveJournal::attach(DbfFile& table, bool create) {
     OsFile& tf = table.osFile();
     const dev_t dev = tf.dev();

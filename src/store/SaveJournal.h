@@ -47,6 +47,9 @@ public:
     static std::shared_ptr<SaveJournal> attach(DbfFile& table, bool create);
     // The journal's file name for a table file.
     static std::string pathFor(const std::string& tablePath);
+    // Removes the journal of a table nobody has open (its repair): returns how many
+    // notes of interrupted saves it held.
+    static int dropNotes(const std::string& tablePath);
 
     ~SaveJournal() override;
     SaveJournal(const SaveJournal&) = delete;

@@ -1,6 +1,7 @@
 // The tsdb table commands as installers and our acceptance checks run them: the bench
 // generator's table (byte for byte the reference's), index, seek, check, dump and info,
-// with their exact output formats; and index and check on a site in use.
+// with their exact output formats; and index, check and repair on a site in use or
+// damaged.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -234,4 +235,55 @@ TEST_F(TsdbOnASite, CheckOnATableInUseReportsNoFalseErrors) {
     }
     EXPECT_GE(checks, 3);
     EXPECT_EQ(tsdb(check()).code, 0);
+}
+
+// A table the open refuses is repaired: every whole record kept, the header mended, what
+// was done said; then its indexes are rebuilt.
+TEST_F(TsdbOnASite, RepairKeepsEveryWholeRecordAndSaysWhatItDid) {
+    const std::string good = TempDir::read(t());
+    const std::size_t hl = 1058, rl = 289;
+    Result healthy = tsdb("repair " + t());
+    EXPECT_EQ(healthy.code, 0);
+    EXPECT_EQ(healthy.out, t() + ": nothing to repair\n");
+    struct Damage {
+        const char* what;
+        std::function<void(std::string&)> apply;
+        std::uint32_t records;  // whole records left
+        std::vector<std::string> said;
+    } damages[] = {
+        {"header length off by 32",
+         [](std::string& b) { b[8] = static_cast<char>(0x42); },
+         kRecords,
+         {"header length 1090 -> 1058 (32 fields)"}},
+        {"cut inside record 201",
+         [&](std::string& b) { b.resize(hl + 200 * rl + 100); },
+         200,
+         {"record count " + std::to_string(kRecords) + " -> 200",
+          "100 bytes after record 200 (part of a record) removed"}},
+    };
+    for (const Damage& d : damages) {
+        std::string b = good;
+        d.apply(b);
+        TempDir::write(t(), b);
+        Result refused = tsdb("info " + t());
+        EXPECT_EQ(refused.code, 1) << d.what;
+        Result r = tsdb("repair " + t());
+        EXPECT_EQ(r.code, 0) << d.what;
+        for (const std::string& s : d.said) EXPECT_NE(r.out.find(t() + ": " + s), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("rebuild its indexes"), std::string::npos) << r.out;
+        Result info = tsdb("info " + t());
+        ASSERT_EQ(info.code, 0) << d.what;
+        EXPECT_NE(info.out.find("records\t" + std::to_string(d.records) + "\n"), std::string::npos) << info.out;
+        EXPECT_NE(info.out.find("header_count\t" + std::to_string(d.records) + "\n"), std::string::npos) << info.out;
+        // Every whole record as it was.
+        std::string now = TempDir::read(t());
+        EXPECT_EQ(now.substr(hl, d.records * rl), good.substr(hl, d.records * rl)) << d.what;
+        ASSERT_EQ(tsdb("index " + t() + " " + i1() + " 'STAT+TRUCK'").code, 0);
+        ASSERT_EQ(tsdb("index " + t() + " " + i2() + " 'DTOS(DAYIN)+TMIN+TICKET1'").code, 0);
+        EXPECT_EQ(tsdb(check()).code, 0) << d.what;
+    }
+    TempDir::write(t(), good);
+    testsupport::ChildProcess station({kWorker, "open", dir.path(), "shared", "60"});
+    ASSERT_EQ(station.readLine(), "opened");
+    EXPECT_EQ(tsdb("repair " + t()).code, 2);
 }

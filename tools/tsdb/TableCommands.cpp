@@ -5,6 +5,8 @@
 // tsdb check T I...       verifies indexes against the table; exit 1 when one is wrong
 //                         (each under its index's read lock: stations saving meanwhile
 //                         wait for it, and cause no false errors)
+// tsdb repair T           mends a table the open refuses for its header: keeps every whole
+//                         record, fixes the header, says what it did
 #include "TableCommands.h"
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "store/KeyExpression.h"
 #include "store/RuntimeKeyCompiler.h"
 #include "store/Table.h"
+#include "store/TableRepair.h"
 #include "xbase/Error.h"
 #include "xbase/Runtime.h"
 
@@ -206,6 +209,31 @@ int runCheck(const Args& args) {
         return fail(e);
     }
     return rc;
+}
+
+int runRepair(const Args& args) {
+    if (args.size() != 1) return usage("repair T");
+    try {
+        std::string path = store::resolveFile(args[0], ".dbf");
+        store::RepairReport r;
+        try {
+            r = store::repairTable(path);
+        } catch (const xbase::Error& e) {
+            if (e.genCode != xbase::EG_OPEN || e.osCode != 32) throw;
+            std::fprintf(stderr, "tsdb: %s is in use; a table is repaired only when no station has it open\n",
+                         path.c_str());
+            return 2;
+        }
+        for (const std::string& line : r.done) std::printf("%s: %s\n", path.c_str(), line.c_str());
+        if (!r.changed) {
+            std::printf("%s: nothing to repair\n", path.c_str());
+        } else {
+            std::printf("%s: rebuild its indexes now (tsdb index, or FILE INDEX in the program)\n", path.c_str());
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(e);
+    }
 }
 
 }  // namespace tsdb
