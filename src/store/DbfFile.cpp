@@ -1,9 +1,12 @@
 #include "store/DbfFile.h"
 
 #include <strings.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "store/SaveJournal.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -23,6 +26,23 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
     got = t->file_->readAt(0, all.data(), all.size());
     t->header_ = parseDbfHeader(all.data(), got, path);
     t->count_ = t->countFromSize();
+    if (t->header_.storedCount > t->count_) {
+        // The header counts more records than the file holds: the file was cut short, and
+        // the next append would go where records belong. A shared table is looked at again
+        // under the append lock, in case another station was just taking a record back.
+        std::uint32_t stored = t->header_.storedCount;
+        if (mode.shared && t->file_->lock(kLockBase, 1, LockKind::Write, true)) {
+            std::uint8_t again[8];
+            if (t->file_->readAt(0, again, sizeof again) == sizeof again)
+                stored = static_cast<std::uint32_t>(again[4] | (again[5] << 8) | (again[6] << 16) |
+                                                    (static_cast<std::uint32_t>(again[7]) << 24));
+            t->count_ = t->countFromSize();
+            t->file_->unlock(kLockBase, 1);
+        }
+        if (stored > t->count_)
+            throw corruption(path, "the header counts " + std::to_string(stored) + " records but the file holds " +
+                                       std::to_string(t->count_) + ": it was cut short");
+    }
     t->cache_ = &t->file_->recordCache(t->header_.headerLen, t->header_.recordLen);
     return t;
 }
@@ -30,6 +50,8 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
 void DbfFile::create(const std::string& path, const std::vector<FieldDecl>& decls) {
     std::vector<FieldDef> fields = layoutFields(decls, path);
     auto f = OsFile::create(path, EDBF_CREATE_DBF);
+    // Notes of saves to the table this one replaces are of no use to it.
+    ::unlink(SaveJournal::pathFor(path).c_str());
     int y, m, d;
     todayYmd(y, m, d);
     std::vector<std::uint8_t> h = buildDbfHeader(fields, y, m, d);
@@ -49,6 +71,7 @@ DbfFile::~DbfFile() {
 void DbfFile::close() {
     if (closed_ || !file_) return;
     closed_ = true;
+    if (held_) dropHeld();
     if (!readOnly()) {
         flushPending();
         if (!shared()) {
@@ -123,6 +146,17 @@ std::uint32_t DbfFile::readRecords(std::uint32_t first, std::uint32_t n, char* o
 
 void DbfFile::blankRecord(char* buf) const { std::memset(buf, ' ', header_.recordLen); }
 
+bool DbfFile::lockNewRecord(std::uint32_t recno, bool releaseLocks) {
+    if (releaseLocks) {
+        for (std::uint32_t r : locked_) file_->unlock(kLockBase + r, 1);
+        locked_.clear();
+    }
+    if (fileLocked_) return true;  // the file lock covers it
+    if (!file_->lock(kLockBase + recno, 1, LockKind::Write, false)) return false;
+    locked_.push_back(recno);
+    return true;
+}
+
 std::uint32_t DbfFile::appendBlank(bool releaseLocks) {
     if (readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path());
     if (!shared()) {
@@ -145,16 +179,9 @@ std::uint32_t DbfFile::appendBlank(bool releaseLocks) {
     cache_->clear();
     std::uint32_t n = countFromSize();
     std::uint32_t recno = n + 1;
-    if (releaseLocks) {
-        for (std::uint32_t r : locked_) file_->unlock(kLockBase + r, 1);
-        locked_.clear();
-    }
-    if (!fileLocked_) {
-        if (!file_->lock(kLockBase + recno, 1, LockKind::Write, false)) {
-            file_->unlock(kLockBase, 1);
-            return 0;
-        }
-        locked_.push_back(recno);
+    if (!lockNewRecord(recno, releaseLocks)) {
+        file_->unlock(kLockBase, 1);
+        return 0;
     }
     try {
         if (blank_.size() != header_.recordLen) blank_.assign(header_.recordLen, ' ');
@@ -167,6 +194,90 @@ std::uint32_t DbfFile::appendBlank(bool releaseLocks) {
     }
     file_->unlock(kLockBase, 1);
     return recno;
+}
+
+std::uint32_t DbfFile::appendHeld(bool releaseLocks, const std::function<void()>& underLock) {
+    if (readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path());
+    // Another work area of this process holds an append of this table: it must write or
+    // give it up first (waiting here would wait for ever).
+    if (held_ || file_->holds(kLockBase, 1))
+        throw tableError(xbase::EG_APPENDLOCK, EDBF_APPENDLOCK, "Append lock held by another work area", path());
+    if (!file_->lock(kLockBase, 1, LockKind::Write, true)) return 0;
+    try {
+        if (underLock) underLock();
+        cache_->clear();
+        const std::uint64_t size = file_->size();
+        const std::uint64_t records = size <= header_.headerLen ? 0 : (size - header_.headerLen) / header_.recordLen;
+        const std::uint32_t recno = static_cast<std::uint32_t>(std::min<std::uint64_t>(records, 0xFFFFFFFEULL)) + 1;
+        if (!lockNewRecord(recno, releaseLocks)) {
+            file_->unlock(kLockBase, 1);
+            return 0;
+        }
+        heldEnd_ = size;
+        heldTail_.clear();
+        const std::uint64_t end = header_.headerLen + std::uint64_t(recno - 1) * header_.recordLen;
+        if (size > end) {
+            heldTail_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size - end, header_.recordLen)));
+            heldTail_.resize(file_->readAt(end, heldTail_.data(), heldTail_.size()));
+        }
+        held_ = recno;
+        count_ = recno;
+        return recno;
+    } catch (...) {
+        file_->unlock(kLockBase, 1);
+        throw;
+    }
+}
+
+void DbfFile::writeHeld(const char* buf) {
+    file_->writeAt(header_.headerLen + std::uint64_t(held_ - 1) * header_.recordLen, buf, header_.recordLen);
+    cache_->written(held_, buf);
+    writeHeader(false, held_);
+}
+
+void DbfFile::endHeld() {
+    if (!held_) return;
+    held_ = 0;
+    file_->unlock(kLockBase, 1);
+}
+
+void DbfFile::dropHeld() {
+    if (!held_) return;
+    std::uint32_t recno = held_;
+    held_ = 0;
+    count_ = recno - 1;
+    cache_->clear();
+    unlockRecord(recno);
+    file_->unlock(kLockBase, 1);
+}
+
+std::uint64_t DbfFile::endBefore(std::uint32_t recno, std::string& tail) {
+    const std::size_t rl = header_.recordLen;
+    // Records gathered before this one go to the file first.
+    if (pendingCount_ && pendingFirst_ < recno) {
+        std::size_t k = std::min<std::size_t>(recno - pendingFirst_, pendingCount_);
+        file_->writeAt(header_.headerLen + std::uint64_t(pendingFirst_ - 1) * rl, pending_.data(), k * rl);
+        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(k * rl));
+        pendingFirst_ += static_cast<std::uint32_t>(k);
+        pendingCount_ -= static_cast<std::uint32_t>(k);
+    }
+    const std::uint64_t size = file_->size();
+    const std::uint64_t end = header_.headerLen + std::uint64_t(recno - 1) * rl;
+    tail.clear();
+    if (size > end) {
+        tail.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size - end, rl)));
+        tail.resize(file_->readAt(end, tail.data(), tail.size()));
+    }
+    return size;
+}
+
+void DbfFile::forgetAppended(std::uint32_t recno) {
+    if (pendingCount_ && recno >= pendingFirst_ && recno < pendingFirst_ + pendingCount_) {
+        pendingCount_ = recno - pendingFirst_;
+        pending_.resize(std::size_t(pendingCount_) * header_.recordLen);
+    }
+    count_ = recno - 1;
+    cache_->clear();
 }
 
 bool DbfFile::lockRecord(std::uint32_t recno) {
@@ -206,6 +317,7 @@ void DbfFile::unlockFile() {
 }
 
 void DbfFile::unlockAll() {
+    if (held_) dropHeld();
     if (file_) {
         for (std::uint32_t r : locked_)
             if (shared()) file_->unlock(kLockBase + r, 1);

@@ -45,6 +45,7 @@ public:
     void close();
 
     const std::string& path() const { return file_->path(); }
+    std::shared_ptr<OsFile> sharedFile() const { return file_; }
     bool shared() const { return file_->shared(); }
     bool readOnly() const { return file_->readOnly(); }
     const std::vector<FieldDef>& fields() const { return header_.fields; }
@@ -79,6 +80,30 @@ public:
     // locked; `releaseLocks` first releases this work area's other record locks.
     std::uint32_t appendBlank(bool releaseLocks = true);
 
+    // A shared append whose record is written once, complete (a journaled save): the
+    // append lock is taken and kept, `underLock` runs (saves cut short are undone there),
+    // the new record's number is drawn and locked, and nothing is written yet. Returns 0
+    // (keeping nothing) when the record lock cannot be had. Other processes see the record
+    // once writeHeld() has written it.
+    std::uint32_t appendHeld(bool releaseLocks, const std::function<void()>& underLock);
+    std::uint32_t heldRecno() const { return held_; }
+    // Where the table ended before the held append, and the bytes after its last whole
+    // record (an end mark) that the new record writes over.
+    std::uint64_t heldEnd() const { return heldEnd_; }
+    const std::string& heldTail() const { return heldTail_; }
+    // Writes the held record and then the header with the new count; the append lock is
+    // kept until endHeld().
+    void writeHeld(const char* buf);
+    void endHeld();
+    // Gives the held append up (nothing of it is in the file, or it was taken out again):
+    // the count as before, the append lock released, the new record's lock too.
+    void dropHeld();
+    // A table opened exclusive: where the file ends now and the bytes after record
+    // `recno` - 1 (for the journal of an append about to be written).
+    std::uint64_t endBefore(std::uint32_t recno, std::string& tail);
+    // After the journal took an appended record out again: the count as before it.
+    void forgetAppended(std::uint32_t recno);
+
     // Single-attempt locks of this work area.
     bool lockRecord(std::uint32_t recno);  // adds to the held records
     void unlockRecord(std::uint32_t recno);
@@ -112,6 +137,9 @@ private:
     // `count`: the record count when the caller knows it (it holds the header lock).
     void writeHeader(bool eol, std::uint32_t count = 0xFFFFFFFFu);
     void requireExclusive(const char* op) const;
+    // An append's new record locked (after this area's other locks when `releaseLocks`);
+    // false when another process holds it (its file lock).
+    bool lockNewRecord(std::uint32_t recno, bool releaseLocks);
     void flushPending();
 
     std::shared_ptr<OsFile> file_;
@@ -127,6 +155,10 @@ private:
     std::vector<char> blank_;  // a blank record, made once for shared appends
     std::uint32_t pendingFirst_ = 0;
     std::uint32_t pendingCount_ = 0;
+    // A held shared append (appendHeld): its record number, 0 when none.
+    std::uint32_t held_ = 0;
+    std::uint64_t heldEnd_ = 0;
+    std::string heldTail_;
 };
 
 }  // namespace store

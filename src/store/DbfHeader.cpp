@@ -121,8 +121,17 @@ DbfHeader parseDbfHeader(const std::uint8_t* data, std::size_t size, const std::
         h.fields.push_back(std::move(f));
     }
     if (h.fields.empty()) throw corruption(filename, "table without fields");
-    if (32 + 32 * h.fields.size() >= h.headerLen)
-        throw corruption(filename, "field descriptors run past the header length");
+    const std::size_t end = 32 + 32 * h.fields.size();  // where the end mark 0x0D stands
+    if (end >= h.headerLen) throw corruption(filename, "field descriptors run past the header length");
+    // Records begin right after the end mark (and a 0x00 the driver writes after it, or
+    // the 263-byte back link of the VFP versions): a header length that says otherwise
+    // would put every record, and every write, in the wrong place.
+    const bool vfp = h.version >= 0x30 && h.version <= 0x32;
+    const std::size_t first = end + 1 + (vfp ? 263 : 0);
+    if (h.headerLen != first && h.headerLen != first + 1)
+        throw corruption(filename, "header length " + std::to_string(h.headerLen) + " does not match its " +
+                                       std::to_string(h.fields.size()) + " field descriptors (" +
+                                       std::to_string(first + 1) + ")");
     h.recordLen = static_cast<std::uint16_t>(offset);
     return h;
 }

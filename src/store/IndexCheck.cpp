@@ -43,6 +43,15 @@ IndexCheckResult checkIndex(Table& table, int order) {
     const NtxPageLayout& L = ix.layout();
     const int ks = h.keySize;
     table.flush();
+    // Under the index's read lock throughout: a save changes its record only once it
+    // holds the write lock of every index whose key it changes, so no save elsewhere is
+    // half way (record written, key not yet) while the lock is held, and what is found
+    // wrong is wrong. Saves of other stations wait for the check meanwhile.
+    ix.beginRead();
+    struct Release {
+        NtxFile& ix;
+        ~Release() { ix.endRead(); }
+    } release{ix};
     const std::uint32_t count = table.recCount();
     auto problem = [&](std::string s) {
         r.ok = false;
@@ -54,7 +63,6 @@ IndexCheckResult checkIndex(Table& table, int order) {
     int leafDepth = -1;
     bool stop = false;
 
-    ix.beginRead();
     try {
         std::function<void(std::uint32_t, int)> walk = [&](std::uint32_t page, int depth) {
             if (stop) return;
@@ -100,7 +108,6 @@ IndexCheckResult checkIndex(Table& table, int order) {
     } catch (const std::exception& e) {
         problem(e.what());
     }
-    ix.endRead();
 
     // Every record's key as its fields give it, in one pass over the table.
     const std::uint32_t rl = table.dbf().recordLen();

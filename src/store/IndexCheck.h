@@ -1,7 +1,8 @@
 #pragma once
 // Verifies an open index against its table: the tree is sound (pages, pointers, every
 // leaf at one depth), keys come in order, and every record is there exactly once with
-// the key its fields give. Used by `tsdb check` and the tests.
+// the key its fields give. Used by `tsdb check` and the tests. The index's read lock is
+// held for the whole check, so it may run while other stations save.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "store/NtxBuilder.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -91,13 +93,22 @@ NtxBuilder::NtxBuilder(NtxFile& index, std::size_t memoryBudget) : index_(index)
 NtxBuilder::~NtxBuilder() = default;
 
 void NtxBuilder::finish() {
-    OsFile& f = index_.osFile();
+    // A new index is built in the file it lives in until it is put in place; an index
+    // already in place (pack, zap, reindex: the table is this process's alone) is built
+    // in a new file that takes its place once whole. Either way a build cut short leaves
+    // the index as it was, never a partial one under its name.
+    const bool fresh = !index_.pendingPath().empty();
+    if (!fresh && index_.shared()) {
+        auto e = tableError(xbase::EG_SHARED, EDBF_SHARED, "Exclusive required", index_.path());
+        e.operation = "INDEX";
+        throw e;
+    }
+    std::shared_ptr<OsFile> built = fresh ? nullptr : OsFile::createBeside(index_.path(), EDBF_CREATE_INDEX);
+    OsFile& f = fresh ? index_.osFile() : *built;
     NtxHeader h = index_.header();
     const NtxPageLayout L = index_.layout();
     const int M = h.maxItem;
     const int ks = h.keySize;
-    bool shared = f.shared();
-    if (shared) f.lockIndexWrite();
     try {
         // The page plan needs the number of entries: for a unique index, the distinct
         // keys are counted in a first pass over the sorted pairs.
@@ -156,21 +167,20 @@ void NtxBuilder::finish() {
         }
         sink.flush();
 
-        // A fresh index starts at version 1; one rebuilt while other processes may hold
-        // it open must show them a version that differs from what they cached.
-        h.version = shared ? static_cast<std::uint16_t>(h.version + 1) : 1;
+        h.version = 1;
         h.root = child;
         h.nextFree = 0;
         std::uint8_t hb[kNtxPage];
         writeNtxHeader(h, hb);
         f.writeAt(0, hb, kNtxPage);
-        if (shared) f.noteIndexChange();
     } catch (...) {
-        if (shared) f.unlockIndexWrite();
+        if (built) ::unlink(built->path().c_str());
         throw;
     }
-    if (shared) f.unlockIndexWrite();
-    index_.reload();
+    if (fresh)
+        index_.reload();
+    else
+        index_.replaceFile(std::move(built));
 }
 
 }  // namespace store

@@ -3,7 +3,8 @@
 // pairs are sorted in bounded memory (KeySorter), then the pages are written bottom-up,
 // every page filled to its maximum except the last two of each level, which share their
 // keys so that neither is left nearly empty. A unique index keeps the first record of each
-// key. The file is truncated to its header first and the full header is written last.
+// key. The full header is written last. An index already in place is rebuilt in a new
+// file beside it, which takes its place once complete.
 #include <cstdint>
 #include <memory>
 #include <string>

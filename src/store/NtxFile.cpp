@@ -1,6 +1,10 @@
 #include "store/NtxFile.h"
 
+#include <errno.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "store/StoreError.h"
@@ -24,20 +28,15 @@ private:
 
 class NtxFile::WriteGuard {
 public:
-    explicit WriteGuard(NtxFile& f) : f_(f) {
-        if (f_.file_->readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", f_.path());
-        std::uint64_t hold = f_.shared() ? f_.file_->lockIndexWrite() : 0;
-        f_.writing_ = true;
+    // One update: under the write lock of a save's series, or under its own.
+    explicit WriteGuard(NtxFile& f) : f_(f), own_(!f.updating_) {
+        if (own_) f_.lockForWrite();
         f_.changed_ = false;
-        try {
-            // Unless the lock was held all along since this index last read the header.
-            if (f_.shared() && hold != f_.checkedHold_) f_.checkHeader();
-        } catch (...) {
-            release();
-            throw;
-        }
+        f_.newFrom_ = ~0ULL;
+        version_ = f_.header_.version;
         root_ = f_.header_.root;
         nextFree_ = f_.header_.nextFree;
+        size_ = f_.fileSize_;
     }
     // Writes the changed pages, then the header: with the version raised by one when this
     // is the first change since the write lock was taken from the OS (on a table this
@@ -61,26 +60,99 @@ public:
         done_ = true;
     }
     ~WriteGuard() {
-        if (!done_) f_.dropCache();  // half-made changes never reach the file
-        release();
-        f_.evict();
+        if (!done_) {
+            // Half-made changes never reach the file from the cache, and the header this
+            // index goes by stays the one on disk.
+            f_.dropCache();
+            f_.header_.version = version_;
+            f_.header_.root = root_;
+            f_.header_.nextFree = nextFree_;
+            f_.fileSize_ = size_;
+            // Pages added for nothing go again; in a save, the journal puts back the rest.
+            if (!f_.journal_ && f_.newFrom_ != ~0ULL) {
+                try {
+                    f_.file_->truncate(f_.newFrom_);
+                } catch (...) {
+                    // the pages stay unused at the end of the file
+                }
+            }
+        }
+        f_.newFrom_ = ~0ULL;
+        if (own_) {
+            f_.unlockForWrite(done_);
+            f_.evict();
+        }
     }
     WriteGuard(const WriteGuard&) = delete;
     WriteGuard& operator=(const WriteGuard&) = delete;
 
 private:
-    void release() {
-        f_.writing_ = false;
-        if (f_.shared()) {
-            std::uint64_t hold = f_.file_->unlockIndexWrite();
-            // This index knows the header it just wrote; others in this process do not.
-            f_.checkedHold_ = done_ ? hold : ~0ULL;
+    NtxFile& f_;
+    bool own_;
+    bool done_ = false;
+    std::uint16_t version_ = 0;
+    std::uint32_t root_ = 0, nextFree_ = 0;  // as on disk when the update began
+    std::uint64_t size_ = 0;
+};
+
+bool NtxFile::takeWriteLock() {
+    if (file_->readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path());
+    std::uint64_t hold = shared() ? file_->lockIndexWrite() : 0;
+    writing_ = true;
+    try {
+        // Unless the lock was held all along since this index last read the header.
+        if (shared() && hold != checkedHold_) {
+            if (stopped_ && stopped_->touches(*file_)) {
+                unlockForWrite(false);
+                return false;
+            }
+            checkHeader();
+        }
+    } catch (...) {
+        if (writing_) unlockForWrite(false);
+        throw;
+    }
+    return true;
+}
+
+void NtxFile::lockForWrite() {
+    for (int tries = 0; !takeWriteLock(); ++tries) {
+        if (tries > 2) throw corruption(path(), "a save cut short elsewhere could not be undone");
+        stopped_->undo();
+    }
+}
+
+void NtxFile::unlockForWrite(bool kept) {
+    writing_ = false;
+    if (shared()) {
+        std::uint64_t hold = file_->unlockIndexWrite();
+        // This index knows the header it just wrote; others in this process do not.
+        checkedHold_ = kept ? hold : ~0ULL;
+    }
+}
+
+bool NtxFile::beginUpdates() {
+    if (!takeWriteLock()) return false;
+    updating_ = true;
+    return true;
+}
+
+void NtxFile::endUpdates(bool restored) {
+    updating_ = false;
+    journal_ = nullptr;
+    if (restored) {
+        // The file was put back behind this index's back: its header is read again, and
+        // the other indexes of this process on the file are told.
+        try {
+            if (shared()) file_->noteIndexChange();
+            reload();
+        } catch (...) {
+            // the next operation reads the header again anyway
         }
     }
-    NtxFile& f_;
-    bool done_ = false;
-    std::uint32_t root_ = 0, nextFree_ = 0;  // as on disk when the update began
-};
+    unlockForWrite(!restored);
+    evict();
+}
 
 std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, OpenMode mode) {
     std::unique_ptr<NtxFile> f(new NtxFile);
@@ -97,22 +169,29 @@ std::unique_ptr<NtxFile> NtxFile::open(const std::string& path, OpenMode mode) {
     return f;
 }
 
+namespace {
+// An empty index: its header and one empty root page.
+void writeEmptyIndex(OsFile& f, const NtxHeader& header) {
+    NtxHeader h = header;
+    h.root = kNtxPage;
+    h.nextFree = 0;
+    h.version = 1;
+    std::uint8_t buf[2 * kNtxPage];
+    writeNtxHeader(h, buf);
+    NtxPageLayout L{h.maxItem, h.keySize, h.itemSize};
+    L.init(buf + kNtxPage);
+    f.writeAt(0, buf, sizeof buf);
+}
+}  // namespace
+
 std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeader& header, bool shared) {
     std::unique_ptr<NtxFile> f(new NtxFile);
     f->file_ = OsFile::create(path, EDBF_CREATE_INDEX, shared);
     f->cache_.setLimit(shared ? 12288 : 16384);
     if (shared) f->file_->lockIndexWrite();
     try {
-        NtxHeader h = header;
-        h.root = kNtxPage;
-        h.nextFree = 0;
-        h.version = 1;
-        std::uint8_t buf[2 * kNtxPage];
-        writeNtxHeader(h, buf);
-        NtxPageLayout L{h.maxItem, h.keySize, h.itemSize};
-        L.init(buf + kNtxPage);
         f->file_->truncate(0);
-        f->file_->writeAt(0, buf, sizeof buf);
+        writeEmptyIndex(*f->file_, header);
         if (shared) f->file_->noteIndexChange();  // other indexes of this process on it
         f->reload();
     } catch (...) {
@@ -123,7 +202,69 @@ std::unique_ptr<NtxFile> NtxFile::create(const std::string& path, const NtxHeade
     return f;
 }
 
-NtxFile::~NtxFile() = default;
+std::unique_ptr<NtxFile> NtxFile::createBeside(const std::string& path, const NtxHeader& header) {
+    // Not over a table, nor over a file another process has open (a table or an index in
+    // use): a build is put in place by renaming, which no lock of theirs would stop.
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".dbf") throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (a table)", path, 5);
+    if (OsFile::find(path)) {
+        throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (file in use)", path, 32);
+    } else {
+        try {
+            OsFile::open(path, OpenMode{false, false}, EDBF_OPEN_INDEX);  // released at once
+        } catch (const xbase::Error& e) {
+            if (e.osCode == 32)
+                throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (file in use)", path, 32);
+        }
+    }
+    std::unique_ptr<NtxFile> f(new NtxFile);
+    f->file_ = OsFile::createBeside(path, EDBF_CREATE_INDEX);
+    f->target_ = path;
+    f->cache_.setLimit(16384);
+    writeEmptyIndex(*f->file_, header);
+    f->reload();
+    return f;
+}
+
+bool NtxFile::install(bool replace, bool shared) {
+    if (target_.empty()) return true;
+    const std::string built = file_->path();
+    if (replace) {
+        if (::rename(built.c_str(), target_.c_str()) != 0)
+            throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error", target_, errno == EACCES ? 5 : 31);
+    } else {
+        // link() puts it there only where no file is: another station's index stays.
+        int rc = ::link(built.c_str(), target_.c_str());
+        int err = errno;
+        ::unlink(built.c_str());
+        if (rc != 0) {
+            if (err == EEXIST) return false;
+            throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error", target_, err == EACCES ? 5 : 31);
+        }
+    }
+    file_->renamed(target_);
+    target_.clear();
+    if (shared) {
+        file_->share();
+        cache_.setLimit(12288);
+    }
+    return true;
+}
+
+void NtxFile::replaceFile(std::shared_ptr<OsFile> built) {
+    if (::rename(built->path().c_str(), path().c_str()) != 0)
+        throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error", path(), errno == EACCES ? 5 : 31);
+    built->renamed(path());
+    file_ = std::move(built);
+    checkedHold_ = ~0ULL;
+    reload();
+}
+
+NtxFile::~NtxFile() {
+    // Built beside its name and never put in place: the new file goes.
+    if (!target_.empty() && file_) ::unlink(file_->path().c_str());
+}
 
 void NtxFile::reload() {
     std::uint8_t h[kNtxPage];
@@ -166,15 +307,28 @@ int NtxFile::compare(const std::uint8_t* stored, const std::uint8_t* key, int le
 
 void NtxFile::beginRead() {
     if (readDepth_++ > 0 || writing_ || !shared()) return;
-    std::uint64_t hold = file_->lockIndexRead();
-    if (hold == checkedHold_) return;  // the lock was held all along: nothing changed
-    try {
-        checkHeader();
-        checkedHold_ = hold;
-    } catch (...) {
-        --readDepth_;
-        file_->unlockIndexRead();
-        throw;
+    for (int tries = 0;; ++tries) {
+        bool locked = false;
+        try {
+            std::uint64_t hold = file_->lockIndexRead();
+            locked = true;
+            if (hold == checkedHold_) return;  // the lock was held all along: nothing changed
+            if (stopped_ && stopped_->touches(*file_)) {
+                // Half-written pages of a station that stopped: undone before anything is read.
+                file_->unlockIndexRead();
+                locked = false;
+                if (tries > 2) throw corruption(path(), "a save cut short elsewhere could not be undone");
+                stopped_->undo();
+                continue;
+            }
+            checkHeader();
+            checkedHold_ = hold;
+            return;
+        } catch (...) {
+            --readDepth_;
+            if (locked) file_->unlockIndexRead();
+            throw;
+        }
     }
 }
 
@@ -243,7 +397,11 @@ const std::uint8_t* NtxFile::pageAt(std::uint32_t off) { return load(off).data; 
 std::uint8_t* NtxFile::writable(std::uint32_t off) { return writable(load(off)); }
 
 std::uint8_t* NtxFile::writable(Page& p) {
-    if (!p.dirty) dirty_.push_back(&p);
+    if (!p.dirty) {
+        // A page the file already holds: the journal keeps it as it is first.
+        if (journal_ && p.off < newFrom_) journal_->beforeRewrite(p.off, p.data);
+        dirty_.push_back(&p);
+    }
     p.dirty = true;
     changed_ = true;
     return p.data;
@@ -258,8 +416,11 @@ std::uint32_t NtxFile::allocPage() {
         std::uint32_t link = s0 + 4 <= kNtxPage ? ntxRd32(p.data + s0) : 0;
         if (link % kNtxPage || link + std::uint64_t(kNtxPage) > fileSize_ || link == off) link = 0;
         header_.nextFree = link;
+        if (!p.dirty) {
+            if (journal_) journal_->beforeRewrite(off, p.data);
+            dirty_.push_back(&p);
+        }
         layout_.init(p.data);
-        if (!p.dirty) dirty_.push_back(&p);
         p.dirty = true;
     } else {
         // Another process may have made the file longer since this one looked.
@@ -268,6 +429,10 @@ std::uint32_t NtxFile::allocPage() {
         if (end + kNtxPage > 0xFFFFFFFFULL)
             throw tableError(xbase::EG_LIMIT, EDBF_LIMITEXCEEDED, "Index file too large", path());
         off = static_cast<std::uint32_t>(end);
+        if (newFrom_ == ~0ULL) {
+            if (journal_) journal_->beforeExtend(end);
+            newFrom_ = end;
+        }
         fileSize_ = end + kNtxPage;
         Page* p = cache_.insert(off, false);
         layout_.init(p->data);
@@ -286,10 +451,13 @@ void NtxFile::freePage(std::uint32_t off) {
 }
 
 void NtxFile::writeDirty() {
-    for (Page* p : dirty_) {
-        file_->writeAt(p->off, p->data, kNtxPage);
-        p->dirty = false;
-    }
+    // Pages new to the file first: should the disk be full, no page the file held has
+    // been rewritten yet, so no key of an earlier record is lost.
+    for (Page* p : dirty_)
+        if (p->off >= newFrom_) file_->writeAt(p->off, p->data, kNtxPage);
+    for (Page* p : dirty_)
+        if (p->off < newFrom_) file_->writeAt(p->off, p->data, kNtxPage);
+    for (Page* p : dirty_) p->dirty = false;
     dirty_.clear();
 }
 

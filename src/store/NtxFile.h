@@ -42,10 +42,48 @@ public:
         bool valid() const { return recno != 0; }
     };
 
+    // Told of each change an update is about to make to the file, so that the save it
+    // belongs to can be undone should it not be completed (the save journal).
+    class PageJournal {
+    public:
+        virtual ~PageJournal() = default;
+        // Before the first change to a page the file already holds: its bytes as they are.
+        virtual void beforeRewrite(std::uint32_t off, const std::uint8_t* page) = 0;
+        // Before the file is first made longer than `end` bytes.
+        virtual void beforeExtend(std::uint64_t end) = 0;
+    };
+    // What this process can learn of saves cut short by stations that stopped (killed,
+    // crashed) while writing.
+    class StoppedSaves {
+    public:
+        virtual ~StoppedSaves() = default;
+        // True when such a save was changing this index file: its pages may be half
+        // written until the save is undone.
+        virtual bool touches(const OsFile& index) const = 0;
+        // Undoes every such save, taking the locks it needs (the caller holds none of
+        // this index's); throws when one cannot be undone from here.
+        virtual void undo() = 0;
+    };
+
     // Opens an index. Throws EG_OPEN (subcode 1003) or EG_CORRUPTION.
     static std::unique_ptr<NtxFile> open(const std::string& path, OpenMode mode);
     // Creates an empty index (header and one empty root page), replacing any file.
     static std::unique_ptr<NtxFile> create(const std::string& path, const NtxHeader& header, bool shared);
+    // An empty index to be built and then put in place of `path` (install): until then it
+    // lives in a new file beside it, so that a build cut short never leaves a partial
+    // index under the index's name. Throws EG_CREATE when `path` is a table, or a file
+    // another process has open.
+    static std::unique_ptr<NtxFile> createBeside(const std::string& path, const NtxHeader& header);
+    // Puts the index built beside its path in place: over any file there (`replace`, for a
+    // table opened exclusive), or only where none is (a table others may use: false, and
+    // nothing changed, when another station made one meanwhile). The index is shared
+    // afterwards when `shared`.
+    bool install(bool replace, bool shared);
+    // After a bulk build into a new file (NtxBuilder): that file takes this index's name
+    // and place; the old one goes.
+    void replaceFile(std::shared_ptr<OsFile> built);
+    // The name it will take while it is built beside it; empty once installed.
+    const std::string& pendingPath() const { return target_; }
 
     ~NtxFile();
     NtxFile(const NtxFile&) = delete;
@@ -77,8 +115,22 @@ public:
 
     // Replaces a record's entry in one locked update: removes (oldKey, recno) when oldKey
     // is given, adds (newKey, recno) when newKey is given. A unique index does not add a
-    // key that is already there. Returns false when the old entry was not found.
+    // key that is already there. Returns false when the old entry was not found. Pages
+    // new to the file are written before any page the file held is rewritten, and the
+    // header last.
     bool update(const std::uint8_t* oldKey, const std::uint8_t* newKey, std::uint32_t recno);
+
+    // A save's changes under one write lock held throughout: beginUpdates takes it
+    // (false, holding nothing, when a stopped save left this index half written: the
+    // caller undoes it and tries again); each update() is written at once; endUpdates
+    // gives the lock back. Meanwhile `journal` hears of every page about to be rewritten.
+    // After a failed update, once the caller has put the file back as it was
+    // (`restored`), the header is read again and nothing cached is kept.
+    bool beginUpdates();
+    void setPageJournal(PageJournal* journal) { journal_ = journal; }
+    void endUpdates(bool restored = false);
+    // Saves cut short elsewhere are looked for whenever the index lock is taken afresh.
+    void watchStoppedSaves(StoppedSaves* s) { stopped_ = s; }
 
     // The page at a file offset, read, checked and cached (for the index checker).
     const std::uint8_t* pageAt(std::uint32_t off);
@@ -103,6 +155,12 @@ private:
     class WriteGuard;
 
     void checkHeader();
+    // The write lock for one update or a save's series of them (undoing a stopped save
+    // first when need be), and its release; `kept`: the header this index holds is the
+    // one on disk. takeWriteLock gives up (false, holding nothing) at a stopped save.
+    bool takeWriteLock();
+    void lockForWrite();
+    void unlockForWrite(bool kept);
     void dropCache();
     Page& load(std::uint32_t off, bool check = true);
     std::uint8_t* writable(std::uint32_t off);
@@ -128,6 +186,7 @@ private:
     void fixUnderflow(std::vector<Step>& path);
 
     std::shared_ptr<OsFile> file_;
+    std::string target_;  // createBeside: the path to install at
     NtxHeader header_;
     NtxPageLayout layout_;
     std::uint64_t fileSize_ = 0;
@@ -138,7 +197,11 @@ private:
     std::uint64_t seenChanges_ = 0;      // this process's changes to the file known to this index
     int readDepth_ = 0;
     bool writing_ = false;
+    bool updating_ = false;  // between beginUpdates and endUpdates
     bool changed_ = false;
+    std::uint64_t newFrom_ = ~0ULL;  // where the current update began adding pages
+    PageJournal* journal_ = nullptr;
+    StoppedSaves* stopped_ = nullptr;
 };
 
 }  // namespace store

@@ -1,16 +1,20 @@
 #include "store/OsFile.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <map>
 
+#include "store/FaultHook.h"
 #include "store/IndexLease.h"
+#include "store/LockWait.h"
 #include "store/RecordCache.h"
 #include "store/StoreError.h"
 
@@ -138,6 +142,31 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     return f;
 }
 
+std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCode) {
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".new";
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+            std::string left = folder + "/" + e->d_name;
+            int fd = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(left.c_str());  // nobody builds it
+            ::close(fd);
+        }
+        ::closedir(d);
+    }
+    return create(path + ".new" + std::to_string(::getpid()), subCode);
+}
+
+void OsFile::share() {
+    if (shared_) return;
+    if (::flock(fd_, LOCK_SH | LOCK_NB) != 0 || !lockShareByte(fd_, false))
+        throw tableError(xbase::EG_OPEN, EDBF_OPEN_INDEX, "Open error", path_, 32);
+    shared_ = true;
+}
+
 OsFile::~OsFile() {
     lease::forget(this);
     if (fd_ >= 0) {
@@ -147,6 +176,19 @@ OsFile::~OsFile() {
         if (it != reg.files.end() && it->second.expired()) reg.files.erase(it);
         ::close(fd_);  // drops the flock and every fcntl lock of this file
     }
+}
+
+std::shared_ptr<OsFile> OsFile::find(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return nullptr;
+    Registry& reg = registry();
+    std::lock_guard<std::mutex> g(reg.mu);
+    auto it = reg.files.find(std::make_pair(st.st_dev, st.st_ino));
+    return it == reg.files.end() ? nullptr : it->second.lock();
+}
+
+void OsFile::dropRecordCache() {
+    if (records_) records_->clear();
 }
 
 RecordCache& OsFile::recordCache(std::uint32_t headerLen, std::uint32_t recordLen) {
@@ -173,6 +215,15 @@ void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
     if (readOnly_) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
+    if (fault::armed) {
+        std::uint64_t end = size();
+        std::size_t room = end <= off ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(end - off, n));
+        std::size_t allowed = fault::beforeWrite(n, room);
+        if (allowed < n) {
+            if (allowed > 0 && ::pwrite(fd_, p, allowed, static_cast<off_t>(off)) < 0) allowed = 0;
+            throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(ENOSPC));
+        }
+    }
     while (done < n) {
         ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
         if (r < 0) {
@@ -194,8 +245,14 @@ std::uint64_t OsFile::size() const {
 }
 
 void OsFile::truncate(std::uint64_t size) {
+    if (fault::armed) fault::beforeWrite(0, 0);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+}
+
+void* OsFile::map(std::size_t bytes, bool writable) {
+    void* m = ::mmap(nullptr, bytes, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, 0);
+    return m == MAP_FAILED ? nullptr : m;
 }
 
 void OsFile::sync() {
@@ -212,14 +269,10 @@ bool OsFile::osLock(std::uint64_t off, std::uint64_t len, short type, bool wait)
     fl.l_whence = SEEK_SET;
     fl.l_start = static_cast<off_t>(off);
     fl.l_len = static_cast<off_t>(len);
+    if (wait && type != F_UNLCK) return waitForLock(fd_, fl, path_);
     for (;;) {
-        if (::fcntl(fd_, wait ? F_SETLKW : F_SETLK, &fl) == 0) return true;
+        if (::fcntl(fd_, F_SETLK, &fl) == 0) return true;
         if (errno == EINTR) continue;
-        // The kernel saw a possible deadlock with another process: back off and wait on.
-        if (wait && errno == EDEADLK) {
-            ::usleep(1000);
-            continue;
-        }
         return false;
     }
 }
@@ -231,6 +284,23 @@ bool OsFile::lock(std::uint64_t off, std::uint64_t len, LockKind kind, bool wait
     if (shared_ && !osLock(off, len, kind == LockKind::Write ? F_WRLCK : F_RDLCK, wait)) return false;
     held_.push_back({off, len});
     return true;
+}
+
+bool OsFile::holds(std::uint64_t off, std::uint64_t len) {
+    std::lock_guard<std::mutex> g(mu_);
+    for (const Range& r : held_)
+        if (r.off == off && r.len == len) return true;
+    return false;
+}
+
+pid_t OsFile::lockHolder(std::uint64_t off, std::uint64_t len) const {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(off);
+    fl.l_len = static_cast<off_t>(len);
+    if (::fcntl(fd_, F_GETLK, &fl) != 0 || fl.l_type == F_UNLCK) return 0;
+    return fl.l_pid;
 }
 
 void OsFile::unlock(std::uint64_t off, std::uint64_t len) {
@@ -270,7 +340,14 @@ std::uint64_t OsFile::lockIndexRead() {
     // Waiting for a writer elsewhere without holding the mutex, so the lease thread
     // can still give back this process's other leases meanwhile.
     g.unlock();
-    osLock(kIndexLockOffset, 1, F_RDLCK, true);
+    try {
+        if (!osLock(kIndexLockOffset, 1, F_RDLCK, true))
+            throw tableError(xbase::EG_LOCK, EDBF_LOCKBUSY, "Lock error", path_, dosCode(errno));
+    } catch (...) {
+        g.lock();
+        --indexReaders_;
+        throw;
+    }
     g.lock();
     ++holdNo_;
     leaseSince_ = std::chrono::steady_clock::now();
@@ -333,10 +410,19 @@ std::uint64_t OsFile::lockIndexWrite() {
         fl.l_len = 1;
         indexWriter_ = true;  // keeps the lease thread away while this waits
         g.unlock();
-        int rc;
-        do {
-            rc = ::fcntl(fd_, F_SETLKW, &fl);
-        } while (rc != 0 && errno == EINTR);
+        bool got;
+        try {
+            got = waitForLock(fd_, fl, path_, true);
+        } catch (...) {
+            // Still waiting at the limit: the read lease goes too, as if never taken.
+            g.lock();
+            osLock(kIndexLockOffset, 1, F_UNLCK, false);
+            lease_ = false;
+            leaseWrite_ = false;
+            indexWriter_ = false;
+            throw;
+        }
+        int rc = got ? 0 : -1;
         g.lock();
         if (rc == 0) {
             lease_ = false;
@@ -353,7 +439,8 @@ std::uint64_t OsFile::lockIndexWrite() {
     auto forcedAt = forcedAt_;
     g.unlock();
     waitOutCooldown(forcedAt);
-    osLock(kIndexLockOffset, 1, F_WRLCK, true);
+    if (!osLock(kIndexLockOffset, 1, F_WRLCK, true))
+        throw tableError(xbase::EG_LOCK, EDBF_LOCKBUSY, "Lock error", path_, dosCode(errno));
     g.lock();
     indexWriter_ = true;
     ++writeHolds_;

@@ -43,12 +43,22 @@ public:
     // index write lock). Throws EG_CREATE with osCode 5 when the file cannot be held.
     static std::shared_ptr<OsFile> create(const std::string& path, int subCode, bool shared = false,
                                           bool truncate = true);
+    // A new file beside `path`, held exclusively, for a file built whole before it takes
+    // that name (the name: `path` + ".new" + this process's id). Files of that kind that
+    // nobody holds, left by builds cut short, are removed first.
+    static std::shared_ptr<OsFile> createBeside(const std::string& path, int subCode);
+    // The file was given another name (rename, link).
+    void renamed(const std::string& path) { path_ = path; }
+    // A file held exclusively, now to be used shared (once it took its name).
+    void share();
 
     OsFile(const OsFile&) = delete;
     OsFile& operator=(const OsFile&) = delete;
     ~OsFile();
 
     const std::string& path() const { return path_; }
+    dev_t dev() const { return dev_; }
+    ino_t ino() const { return ino_; }
     bool shared() const { return shared_; }
     bool readOnly() const { return readOnly_; }
 
@@ -60,12 +70,23 @@ public:
     void truncate(std::uint64_t size);
     // Flushes written data to the disk (fdatasync).
     void sync();
+    // Maps the first `bytes` of the file into memory, shared with every process that maps
+    // it (writable or read-only); nullptr when the system refuses (errno tells).
+    void* map(std::size_t bytes, bool writable);
 
     // A byte-range lock. Returns false when another process holds a conflicting lock (for
     // a lock that does not wait) or when this process already holds an overlapping range.
     bool lock(std::uint64_t off, std::uint64_t len, LockKind kind, bool wait);
     // Releases a range taken with lock(); a range not held is ignored.
     void unlock(std::uint64_t off, std::uint64_t len);
+    // Whether this process holds exactly that range (taken with lock()).
+    bool holds(std::uint64_t off, std::uint64_t len);
+    // The process id of another process holding a lock that conflicts with a write lock
+    // on the range; 0 when none does.
+    pid_t lockHolder(std::uint64_t off, std::uint64_t len) const;
+
+    // The file of this path if this process has it open (in any mode), else nullptr.
+    static std::shared_ptr<OsFile> find(const std::string& path);
 
     // The index lock at 1,000,000,000 of an NTX file, counted so that several work areas
     // of this process can use one index file. A read lock is kept a moment after its
@@ -93,6 +114,8 @@ public:
     std::uint64_t noteIndexChange() { return indexChanges_.fetch_add(1, std::memory_order_relaxed) + 1; }
     // The cache of record blocks of this table file, made on first use.
     RecordCache& recordCache(std::uint32_t headerLen, std::uint32_t recordLen);
+    // Forgets every cached record block (the file was changed behind the cache's back).
+    void dropRecordCache();
 
     // For the lease thread: gives the read lock back when it is unused and due. Returns
     // when to look again, or TimePoint::max() when the file need not be watched any

@@ -23,6 +23,7 @@ enum SubCode : int {
     EDBF_APPENDLOCK = 1024,
     EDBF_READONLY = 1025,
     EDBF_LIMITEXCEEDED = 1027,
+    EDBF_LOCKBUSY = 1035,  // a lock held elsewhere for longer than the wait limit
     EDBF_NOTINDEXED = 1201,
     EDBF_UNSUPPORTED = 1205,
 };

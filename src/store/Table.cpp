@@ -8,8 +8,10 @@
 
 #include "ports/Paths.h"
 #include "store/FieldCodec.h"
+#include "store/LockWait.h"
 #include "store/NtxBuilder.h"
 #include "store/ParallelSync.h"
+#include "store/SaveJournal.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -44,8 +46,27 @@ std::unique_ptr<Table> Table::open(const std::string& name, OpenMode mode, std::
     t->dbf_ = DbfFile::open(path, mode);
     t->alias_ = alias.empty() ? aliasOf(path) : upper(std::move(alias));
     t->buf_.resize(t->dbf_->recordLen());
+    // Saves another process left half done are undone before anything is read.
+    if (!mode.readOnly) t->journal_ = SaveJournal::attach(*t->dbf_, false);
     t->goTop();
     return t;
+}
+
+void Table::attachJournal() {
+    if (journal_) return;
+    if (!dbf_->readOnly()) dbf_->flush();  // records gathered so far are in the file first
+    try {
+        journal_ = SaveJournal::attach(*dbf_, !dbf_->readOnly());
+    } catch (const xbase::Error&) {
+        // Reads go on; the first write tries again and reports it.
+        if (dbf_->readOnly()) throw;
+    }
+}
+
+SaveJournal& Table::requireJournal() {
+    if (!journal_) journal_ = SaveJournal::attach(*dbf_, true);
+    if (!journal_) throw tableError(xbase::EG_CREATE, EDBF_CREATE_DBF, "Create error (save journal)", dbf_->path());
+    return *journal_;
 }
 
 Table::~Table() {
@@ -73,6 +94,7 @@ void Table::close() {
         }
     }
     orders_.clear();
+    journal_.reset();
     try {
         dbf_->close();
     } catch (...) {
@@ -85,9 +107,12 @@ void Table::close() {
 // --- indexes -----------------------------------------------------------------------
 
 int Table::addIndex(const std::string& name, KeyCompiler* general) {
+    goCold();  // a change begun without this index is written without it
     std::string path = resolveFile(name, ".ntx");
+    attachJournal();
     Order o;
     o.ntx = NtxFile::open(path, OpenMode{shared(), dbf_->readOnly()});
+    o.ntx->watchStoppedSaves(journal_.get());
     const NtxHeader& h = o.ntx->header();
     if (!h.forExpr.empty())
         throw tableError(xbase::EG_UNSUPPORTED, EDBF_UNSUPPORTED, "Index with a FOR condition not supported", path);
@@ -110,6 +135,7 @@ void Table::createIndexes(const std::vector<IndexRequest>& requests, KeyCompiler
     goCold();
     if (requests.empty()) return;
     if (dbf_->readOnly()) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", dbf_->path());
+    attachJournal();
     std::vector<Order> fresh;
     for (const IndexRequest& r : requests) {
         std::string path = resolveFile(r.file, ".ntx");
@@ -122,15 +148,36 @@ void Table::createIndexes(const std::vector<IndexRequest>& requests, KeyCompiler
                 break;
             }
         }
+        if (path == dbf_->path())
+            throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (the table itself)", path, 5);
         NtxHeader h = makeNtxHeader(r.key, o.key->length(), o.key->decimals(), r.unique, false);
-        o.ntx = NtxFile::create(path, h, shared());
+        o.ntx = NtxFile::createBeside(path, h);
         fresh.push_back(std::move(o));
     }
-    std::size_t first = orders_.size();
-    for (Order& o : fresh) orders_.push_back(std::move(o));
     std::vector<Order*> targets;
-    for (std::size_t i = first; i < orders_.size(); ++i) targets.push_back(&orders_[i]);
-    buildIndexes(targets);
+    for (Order& o : fresh) targets.push_back(&o);
+    if (shared()) {
+        // Built on a table others may use: the records must not grow meanwhile.
+        if (!dbf_->osFile().lock(kLockBase, 1, LockKind::Write, true)) throw busyError(dbf_->path());
+        try {
+            buildIndexes(targets);
+        } catch (...) {
+            dbf_->osFile().unlock(kLockBase, 1);
+            throw;
+        }
+        dbf_->osFile().unlock(kLockBase, 1);
+    } else {
+        buildIndexes(targets);
+    }
+    // Each complete index takes its name; on a shared table an index another station
+    // made meanwhile is used instead of this one.
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        Order& o = fresh[i];
+        std::string path = o.ntx->pendingPath();
+        if (!o.ntx->install(!shared(), shared())) o.ntx = NtxFile::open(path, OpenMode{true, false});
+        o.ntx->watchStoppedSaves(journal_.get());
+        orders_.push_back(std::move(o));
+    }
     order_ = static_cast<int>(orders_.size());
     goTop();
 }
@@ -517,6 +564,7 @@ void Table::goHot() {
             o.oldKey.resize(static_cast<std::size_t>(o.key->length()));
             o.key->build(RecordView{dbf_.get(), buf_.data(), recno_}, reinterpret_cast<std::uint8_t*>(o.oldKey.data()));
         }
+        if (!orders_.empty()) before_.assign(buf_.begin(), buf_.end());  // for the save's journal
     }
     hot_ = true;
 }
@@ -526,24 +574,98 @@ void Table::goCold() {
     hot_ = false;
     bool added = appended_;
     appended_ = false;
+    if (journaled()) return saveWithKeys(added);
     dbf_->writeRecord(recno_, buf_.data());
-    std::string lost;
-    for (std::size_t i = 0; i < orders_.size(); ++i) {
-        Order& o = orders_[i];
-        std::string& key = o.newKey;
-        key.resize(static_cast<std::size_t>(o.key->length()));
-        o.key->build(RecordView{dbf_.get(), buf_.data(), recno_}, reinterpret_cast<std::uint8_t*>(key.data()));
-        const auto* nk = reinterpret_cast<const std::uint8_t*>(key.data());
-        if (added) {
-            o.ntx->update(nullptr, nk, recno_);
-        } else if (key != o.oldKey) {
-            if (!o.ntx->update(reinterpret_cast<const std::uint8_t*>(o.oldKey.data()), nk, recno_))
-                lost = o.ntx->path();
-        } else {
-            continue;
-        }
-        if (static_cast<int>(i) + 1 == order_) cursor_.recno = 0;
+}
+
+void Table::saveWithKeys(bool added) {
+    const bool held = added && dbf_->heldRecno() == recno_;
+    // The keys as the record now gives them; only the indexes whose key changes are
+    // written, each under its write lock, taken in one order by every save.
+    std::vector<Order*> changed;
+    for (Order& o : orders_) {
+        o.newKey.resize(static_cast<std::size_t>(o.key->length()));
+        o.key->build(RecordView{dbf_.get(), buf_.data(), recno_}, reinterpret_cast<std::uint8_t*>(o.newKey.data()));
+        if (added || o.newKey != o.oldKey) changed.push_back(&o);
     }
+    std::sort(changed.begin(), changed.end(), [](const Order* a, const Order* b) {
+        const OsFile& x = a->ntx->osFile();
+        const OsFile& y = b->ntx->osFile();
+        return x.dev() != y.dev() ? x.dev() < y.dev() : x.ino() < y.ino();
+    });
+    std::size_t locked = 0;
+    std::string lost;
+    try {
+        SaveJournal& journal = requireJournal();
+        SaveJournal::Save save(journal);
+        try {
+            // What the record was: its bytes, or the table's end before it.
+            if (held) {
+                save.append(recno_, dbf_->heldEnd(), dbf_->heldTail());
+            } else if (added) {
+                std::string tail;
+                std::uint64_t end = dbf_->endBefore(recno_, tail);
+                save.append(recno_, end, tail);
+            } else {
+                save.change(recno_, before_.data());
+            }
+            for (int tries = 0;; ++tries) {
+                bool stopped = false;
+                for (; locked < changed.size(); ++locked) {
+                    NtxFile& ntx = *changed[locked]->ntx;
+                    if (!ntx.beginUpdates()) {
+                        stopped = true;
+                        break;
+                    }
+                    ntx.setPageJournal(save.index(ntx));
+                }
+                if (!stopped) break;
+                // A station that stopped left an index half written: undone first, with
+                // none of the index locks held.
+                save.forgetIndexes();
+                for (std::size_t i = 0; i < locked; ++i) changed[i]->ntx->endUpdates();
+                locked = 0;
+                if (tries > 2)
+                    throw corruption(changed[0]->ntx->path(), "a save cut short elsewhere could not be undone");
+                journal.undoStopped();
+            }
+            if (held) {
+                dbf_->writeHeld(buf_.data());
+            } else {
+                dbf_->writeRecord(recno_, buf_.data());
+                if (added) dbf_->flush();
+            }
+            for (std::size_t i = 0; i < locked; ++i) {
+                Order& o = *changed[i];
+                const auto* nk = reinterpret_cast<const std::uint8_t*>(o.newKey.data());
+                if (added) {
+                    o.ntx->update(nullptr, nk, recno_);
+                } else if (!o.ntx->update(reinterpret_cast<const std::uint8_t*>(o.oldKey.data()), nk, recno_)) {
+                    lost = o.ntx->path();
+                }
+                if (&o - orders_.data() + 1 == order_) cursor_.recno = 0;
+            }
+            save.end();
+        } catch (...) {
+            // Everything back as it was, then the error.
+            save.rollback();
+            for (std::size_t i = 0; i < locked; ++i) changed[i]->ntx->endUpdates(true);
+            locked = 0;
+            throw;
+        }
+    } catch (...) {
+        if (held) {
+            dbf_->dropHeld();
+        } else if (added) {
+            dbf_->forgetAppended(recno_);
+        }
+        if (added) setEof();
+        bufValid_ = false;
+        cursor_.recno = 0;
+        throw;
+    }
+    for (std::size_t i = 0; i < locked; ++i) changed[i]->ntx->endUpdates();
+    if (held) dbf_->endHeld();
     if (!lost.empty()) throw corruption(lost, "key of record " + std::to_string(recno_) + " was not in the index");
 }
 
@@ -617,7 +739,15 @@ void Table::recall() {
 
 bool Table::append(bool releaseLocks) {
     goCold();
-    std::uint32_t r = dbf_->appendBlank(releaseLocks);
+    std::uint32_t r;
+    if (journaled() && shared()) {
+        // Saves cut short elsewhere are undone under the append lock, before the new
+        // record's number is drawn: a half-appended record is still the last one then.
+        SaveJournal& journal = requireJournal();
+        r = dbf_->appendHeld(releaseLocks, [&journal] { journal.undoStopped(); });
+    } else {
+        r = dbf_->appendBlank(releaseLocks);
+    }
     if (r == 0) return false;
     recno_ = r;
     dbf_->blankRecord(buf_.data());
@@ -644,12 +774,15 @@ bool Table::lockCurrent() {
     dbf_->unlockAll();
     if (!dbf_->lockRecord(recno_)) return false;
     bufValid_ = false;  // read the record again now that nobody else can change it
+    // A save of this record cut short elsewhere is undone before it is read or written.
+    if (journal_ && shared()) journal_->undoStopped();
     return true;
 }
 
 bool Table::lockRecord(std::uint32_t recno) {
     if (!dbf_->lockRecord(recno)) return false;
     if (recno == recno_ && !hot_) bufValid_ = false;
+    if (journal_ && shared()) journal_->undoStopped();
     return true;
 }
 
@@ -657,6 +790,7 @@ bool Table::lockFile() {
     goCold();
     if (!dbf_->lockFile()) return false;
     if (!hot_) bufValid_ = false;
+    if (journal_ && shared()) journal_->undoStopped();
     return true;
 }
 

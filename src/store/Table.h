@@ -9,6 +9,11 @@
 // replaced in every open index, when the work area leaves it (a move, commit, unlock or
 // close). An appended record gets its keys at that point too, from its final values.
 // In shared mode a change needs a lock on the record (or the file).
+//
+// With indexes open, that write is one save in the table's journal (SaveJournal.h): the
+// record and its keys are whole or absent after a kill or a full disk, and a failed save
+// is put back before its error is raised. A shared append then keeps the append lock from
+// the append until its record is written complete, once, with its keys.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +26,8 @@
 #include "xbase/Value.h"
 
 namespace store {
+
+class SaveJournal;
 
 // A table file name as callers write it ("C:\DATA\WData", "company") resolved on this
 // file system: backslashes to slashes, `ext` added when the name has none, and every
@@ -174,6 +181,13 @@ private:
     void ensureRecord();
     void goHot();
     void goCold();
+    // The record flush of a table with indexes: one save in the journal.
+    void saveWithKeys(bool added);
+    // The journal, made when the table first gets an index (writable tables); its
+    // absence (it could not be made) is raised at the first write.
+    void attachJournal();
+    SaveJournal& requireJournal();
+    bool journaled() const { return !orders_.empty() && !dbf_->readOnly(); }
     void setEof();
     void positionAt(std::uint32_t recno);
     bool onIndexEntry();  // puts the cursor on the current record's entry
@@ -181,10 +195,12 @@ private:
     void buildIndexes(const std::vector<Order*>& targets);
 
     std::unique_ptr<DbfFile> dbf_;
+    std::shared_ptr<SaveJournal> journal_;
     std::string alias_;
     std::vector<Order> orders_;
     int order_ = 0;
     std::vector<char> buf_;
+    std::vector<char> before_;  // the current record as it was at its first change
     // The current record's bytes while bufValid_: buf_, or for a table opened exclusive
     // the record where it lies in the record cache until it is changed (goHot copies it).
     const char* rec_ = nullptr;

@@ -58,6 +58,12 @@ TEST(DamagedTable, EachDamageIsAClearError) {
              b[32 + 17] = 0;
          }},
         {"no room for the field terminator", "run past the header length", [](auto& b) { b[8] = 128; }},
+        // Records would be read, and written, 32 bytes from where they lie.
+        {"header length beyond the field descriptors", "header length 162 does not match its 3 field descriptors",
+         [](auto& b) { b[8] = 162; }},
+        // A copy cut short: the next append would go where a record belongs.
+        {"header count beyond the records in the file", "counts 4 records but the file holds 3",
+         [](auto& b) { b[4] = 4; }},
     };
     for (const Damage& d : damages) {
         std::vector<std::uint8_t> b = good;
@@ -75,9 +81,11 @@ TEST(DamagedTable, EachDamageIsAClearError) {
             EXPECT_NE(m.find("bad.dbf"), std::string::npos) << d.what << ": " << m;
         }
     }
-    // A record cut short at the end (a crash in the middle of a write) is not a record.
+    // A record cut short at the end (a crash in the middle of an append, before the
+    // header counts it) is not a record.
     std::vector<std::uint8_t> b = good;
     b.resize(b.size() - 1 - 10);
+    b[4] = 2;
     FILE* f = std::fopen((dir / "cut.dbf").c_str(), "wb");
     std::fwrite(b.data(), 1, b.size(), f);
     std::fclose(f);

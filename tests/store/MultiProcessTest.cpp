@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include "ports/Clock.h"
 #include "ports/Ui.h"
 #include "store/IndexCheck.h"
+#include "store/LockWait.h"
 #include "store/Schemas.h"
 #include "store/TableHelpers.h"
 #include "xbase/Error.h"
@@ -156,6 +158,63 @@ TEST_F(MultiProcessTest, EightProcessesAppendAndChangeRecordsWithBothIndexesOpen
     }
     for (const std::string& ticket : appended) EXPECT_EQ(seen[ticket], 1) << ticket;
     EXPECT_EQ(w1, updates);
+}
+
+// A station stopped while it holds the index lock or the append lock (frozen, or hung on
+// a dead share) holds up the others only until the lock wait limit: then they get the
+// busy error, which may be retried, and once the station is gone the same work goes on.
+TEST_F(MultiProcessTest, AFrozenStationHoldsOthersUpOnlyUntilTheLockWaitLimit) {
+    {
+        auto t = openWData(dir.path(), false);
+        ASSERT_TRUE(t->append());
+        t->put("TICKET1", Value::text("0000000001"));
+    }
+    struct Case {
+        const char* holds;
+        const char* busyFile;
+        std::function<void(const std::string&)> work;
+    } cases[] = {
+        {"index", "WDATA.NTX",
+         [](const std::string& d) {
+             auto t = openWData(d, true);
+             t->setOrder(1);
+             t->goTop();
+         }},
+        {"append", "WDATA.DBF",
+         [](const std::string& d) {
+             auto t = openWData(d, true);
+             if (!t->append()) throw std::runtime_error("append refused");
+             t->put("TICKET1", Value::text("0000000002"));
+             t->unlock();
+         }},
+    };
+    const auto limit = lockWaitLimit();
+    setLockWaitLimit(std::chrono::milliseconds(1000));
+    for (const Case& c : cases) {
+        auto w = worker({"freeze", dir.path(), c.holds});
+        ASSERT_EQ(w->readLine(), "locked") << c.holds;
+        w->kill(SIGSTOP);
+        auto t0 = std::chrono::steady_clock::now();
+        try {
+            c.work(dir.path());
+            ADD_FAILURE() << c.holds << ": no wait";
+        } catch (const xbase::Error& e) {
+            EXPECT_EQ(e.genCode, xbase::EG_LOCK) << c.holds;
+            EXPECT_EQ(e.osCode, 33) << c.holds;
+            EXPECT_TRUE(e.canRetry) << c.holds;
+            EXPECT_EQ(e.description, std::string("FILE:") + c.busyFile + " BUSY !") << c.holds;
+        }
+        double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_GT(waited, 0.9) << c.holds;
+        EXPECT_LT(waited, 3.0) << c.holds;
+        w->kill(SIGKILL);
+        w->wait();
+        EXPECT_NO_THROW(c.work(dir.path())) << c.holds;
+    }
+    setLockWaitLimit(limit);
+    auto t = openWData(dir.path(), false);
+    EXPECT_EQ(t->recCount(), 2u);
+    for (int o = 1; o <= 2; ++o) EXPECT_TRUE(checkIndex(*t, o).ok);
 }
 
 class KilledWhileAppending : public MultiProcessTest, public ::testing::WithParamInterface<bool> {};

@@ -9,6 +9,17 @@
 //   store_worker append DIR shared|exclusive
 //                                         appends and commits records until killed, printing
 //                                         "committed RECNO" after each commit
+//   store_worker freeze DIR index|append  takes the index write lock (or the append lock) as
+//                                         a save does, prints "locked" and waits to be
+//                                         stopped and killed
+//   store_worker save DIR append|change FAULT
+//                                         one save (a new weighing, or new key fields for
+//                                         record 1) with the file layer's fault hook armed
+//                                         just before it (FAULT: none, count, kill@N,
+//                                         full@N); prints "saved" or "failed MESSAGE", then
+//                                         saves one more weighing (TICKET1 "AFTER") with
+//                                         nothing armed and prints "after saved"; with
+//                                         count, "writes N" after the first save
 #include <unistd.h>
 
 #include <chrono>
@@ -18,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "store/FaultHook.h"
 #include "store/FieldCodec.h"
 #include "store/Table.h"
 #include "xbase/Error.h"
@@ -108,6 +120,16 @@ int openFor(const std::string& dir, bool shared, double seconds) {
     return 0;
 }
 
+int freeze(const std::string& dir, const std::string& what) {
+    auto t = openWData(dir, true);
+    if (what == "index")
+        t->index(1).osFile().lockIndexWrite();
+    else if (!t->dbf().osFile().lock(kLockBase, 1, LockKind::Write, true))
+        return 1;
+    say("locked");
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 int appendUntilKilled(const std::string& dir, bool shared) {
     auto t = openWData(dir, shared);
     for (int n = 1;; ++n) {
@@ -124,6 +146,56 @@ int appendUntilKilled(const std::string& dir, bool shared) {
     }
 }
 
+// The weighing the crash tests save: every field they check afterwards.
+void putWeighing(Table& t, const char* ticket, const char* truck, int day, const char* time, int w1) {
+    t.put("STAT", Value::text("1"));
+    t.put("TRUCK", Value::text(truck));
+    t.put("TICKET1", Value::text(ticket));
+    t.put("DAYIN", Value::date(jdnFromYmd(2024, 1, 1) + day));
+    t.put("TMIN", Value::text(time));
+    t.put("W1", Value::integer(w1));
+    t.put("STAFF", Value::text("CRASH"));
+}
+
+int saveOnce(const std::string& dir, const std::string& kind, const std::string& fault) {
+    auto t = openWData(dir, true);
+    if (fault == "count") {
+        fault::arm(fault::Kind::Count);
+    } else if (fault != "none") {
+        auto at = fault.find('@');
+        long n = std::atol(fault.c_str() + at + 1);
+        fault::arm(fault.rfind("kill", 0) == 0 ? fault::Kind::Kill : fault::Kind::DiskFull, n);
+    }
+    try {
+        if (kind == "append") {
+            if (!t->append()) throw std::runtime_error("append lock refused");
+            putWeighing(*t, "NEW0000001", "MM-5000", 15, "12:00:00", 31000);
+        } else {
+            t->goTo(1);
+            if (!t->lockCurrent()) throw std::runtime_error("record lock refused");
+            putWeighing(*t, "CHG0000001", "AA-0001", 29, "23:59:00", 32000);
+        }
+        t->commit();
+        t->unlock();
+        long writes = fault::writesSeen();
+        fault::disarm();
+        say("saved");
+        if (fault == "count") say("writes " + std::to_string(writes));
+    } catch (const std::exception& e) {
+        fault::disarm();
+        say(std::string("failed ") + e.what());
+        t->unlock();
+    }
+    // The process goes on after a failed save: its next save must be whole too.
+    while (!t->append()) {}
+    putWeighing(*t, "AFTER00001", "ZZ-9999", 3, "01:02:03", 12345);
+    t->commit();
+    t->unlock();
+    say("after saved");
+    t->close();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -135,6 +207,8 @@ int main(int argc, char** argv) {
             return hold(dir, static_cast<std::uint32_t>(std::atoi(argv[3])), std::atof(argv[4]));
         if (cmd == "open" && argc == 5) return openFor(dir, std::string(argv[3]) == "shared", std::atof(argv[4]));
         if (cmd == "append" && argc == 4) return appendUntilKilled(dir, std::string(argv[3]) == "shared");
+        if (cmd == "save" && argc == 5) return saveOnce(dir, argv[3], argv[4]);
+        if (cmd == "freeze" && argc == 4) return freeze(dir, argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "store_worker: %s\n", e.what());
         say(std::string("error ") + e.what());

@@ -152,11 +152,12 @@ TEST_F(TableTest, TheCountComesFromTheFileSizeNotTheHeader) {
         auto t = openW();
         for (int i = 0; i < 3; ++i) addWeighing(*t, "2", "A", "20220101", "10:00:00", i);
     }
-    // A stale header count and a torn last record, as a crash leaves them.
+    // A stale header count (a writer stopped before rewriting it) and a torn last
+    // record, as a crash leaves them.
     {
         std::fstream f(dir / "WData.dbf", std::ios::in | std::ios::out | std::ios::binary);
         f.seekp(4);
-        f.put(9);
+        f.put(1);
         f.seekp(1058 + 3 * 289 - 1);  // over the end mark: no 0x1A, plus half a record
         std::string junk(150, 'x');
         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));

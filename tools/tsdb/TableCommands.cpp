@@ -1,8 +1,12 @@
 // tsdb info T            header and fields of a table
 // tsdb dump T [--order I] one record a line: recno, deletion mark, the fields as stored
-// tsdb index T I KEY      builds index I on KEY
+// tsdb index T I KEY      builds index I on KEY (the table alone; refused, exit 2, in use)
 // tsdb seek T I KEY [--soft]  seeks KEY in I; prints recno, found, eof
 // tsdb check T I...       verifies indexes against the table; exit 1 when one is wrong
+//                         (each under its index's read lock: stations saving meanwhile
+//                         wait for it, and cause no false errors)
+// tsdb repair T           mends a table the open refuses for its header: keeps every whole
+//                         record, fixes the header, says what it did
 #include "TableCommands.h"
 
 #include <cstdio>
@@ -13,6 +17,7 @@
 #include "store/KeyExpression.h"
 #include "store/RuntimeKeyCompiler.h"
 #include "store/Table.h"
+#include "store/TableRepair.h"
 #include "xbase/Error.h"
 #include "xbase/Runtime.h"
 
@@ -105,16 +110,29 @@ int runDump(const Args& args) {
 int runIndex(const Args& args) {
     if (args.size() != 3) return usage("index T I KEY");
     try {
+        // A rebuild needs the table alone: stations saving meanwhile would miss keys in
+        // the new index, or find their keys gone. The index is built in a new file that
+        // takes the old one's place only once complete.
         std::unique_ptr<store::Table> t;
         try {
             t = store::Table::open(args[0], store::OpenMode{false, false});
         } catch (const xbase::Error& e) {
-            // In use elsewhere: build it shared, under the index write lock.
             if (e.genCode != xbase::EG_OPEN || e.osCode != 32) throw;
-            t = store::Table::open(args[0], store::OpenMode{true, false});
+            std::fprintf(stderr, "tsdb: %s is in use; an index is rebuilt only when no station has the table open\n",
+                         args[0].c_str());
+            return 2;
         }
         KeyLanguage keys;
-        t->createIndex(args[1], args[2], &keys.compiler);
+        try {
+            t->createIndex(args[1], args[2], &keys.compiler);
+        } catch (const xbase::Error& e) {
+            // A table, the table itself, or a file in use elsewhere: refused, untouched.
+            bool refused =
+                e.genCode == xbase::EG_CREATE && (e.osCode == 32 || e.description.find("table") != std::string::npos);
+            if (!refused) throw;
+            std::fprintf(stderr, "tsdb: refused: %s\n", e.what());
+            return 2;
+        }
         t->close();
         return 0;
     } catch (const std::exception& e) {
@@ -163,7 +181,15 @@ int runCheck(const Args& args) {
     try {
         KeyLanguage keys;
         for (std::size_t i = 1; i < args.size(); ++i) {
-            auto t = openForReading(args[0]);
+            // Opened for writing where allowed, as any station opens it: a save another
+            // station left half done is undone first, not reported as damage.
+            std::unique_ptr<store::Table> t;
+            try {
+                t = store::Table::open(args[0], store::OpenMode{true, false});
+            } catch (const xbase::Error& e) {
+                if (e.genCode != xbase::EG_OPEN || e.osCode != 5) throw;
+                t = openForReading(args[0]);
+            }
             try {
                 t->addIndex(args[i], &keys.compiler);
             } catch (const std::exception& e) {
@@ -183,6 +209,31 @@ int runCheck(const Args& args) {
         return fail(e);
     }
     return rc;
+}
+
+int runRepair(const Args& args) {
+    if (args.size() != 1) return usage("repair T");
+    try {
+        std::string path = store::resolveFile(args[0], ".dbf");
+        store::RepairReport r;
+        try {
+            r = store::repairTable(path);
+        } catch (const xbase::Error& e) {
+            if (e.genCode != xbase::EG_OPEN || e.osCode != 32) throw;
+            std::fprintf(stderr, "tsdb: %s is in use; a table is repaired only when no station has it open\n",
+                         path.c_str());
+            return 2;
+        }
+        for (const std::string& line : r.done) std::printf("%s: %s\n", path.c_str(), line.c_str());
+        if (!r.changed) {
+            std::printf("%s: nothing to repair\n", path.c_str());
+        } else {
+            std::printf("%s: rebuild its indexes now (tsdb index, or FILE INDEX in the program)\n", path.c_str());
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        return fail(e);
+    }
 }
 
 }  // namespace tsdb

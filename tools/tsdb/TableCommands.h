@@ -1,5 +1,5 @@
 #pragma once
-// The table commands of tsdb: info, dump, index, seek, check.
+// The table commands of tsdb: info, dump, index, seek, check, repair.
 #include "Commands.h"
 
 namespace tsdb {
@@ -9,5 +9,6 @@ int runDump(const Args& args);
 int runIndex(const Args& args);
 int runSeek(const Args& args);
 int runCheck(const Args& args);
+int runRepair(const Args& args);
 
 }  // namespace tsdb

@@ -13,10 +13,15 @@ int runScaleTest(const Args& args);  // ScaleTestCommand.cpp
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> all = {
-        {"info", "T", runInfo},         {"dump", "T [--order I]", runDump},
-        {"index", "T I KEY", runIndex}, {"seek", "T I KEY [--soft]", runSeek},
-        {"check", "T I...", runCheck},  {"bench", "[--records N] [--dir D] [--steps NAME,...]", runBench},
-        {"eval", kEvalUsage, runEval},  {"scale-test", "[--ini PATH] [--scale 1|2|3|4|+] [--cycles N]", runScaleTest},
+        {"info", "T", runInfo},
+        {"dump", "T [--order I]", runDump},
+        {"index", "T I KEY", runIndex},
+        {"seek", "T I KEY [--soft]", runSeek},
+        {"check", "T I...", runCheck},
+        {"repair", "T", runRepair},
+        {"bench", "[--records N] [--dir D] [--steps NAME,...]", runBench},
+        {"eval", kEvalUsage, runEval},
+        {"scale-test", "[--ini PATH] [--scale 1|2|3|4|+] [--cycles N]", runScaleTest},
     };
     return all;
 }

@@ -1,0 +1,140 @@
+#pragma once
+// The save journal of a table: a small file beside it (the table file's name + ".jnl")
+// that makes every record write, with the keys of every open index, whole or absent after
+// a kill or a full disk.
+//
+// A save (the record flush of Table) notes in the journal what it is about to change
+// before it changes anything: the record as it was (or, for a new record, the table's
+// length before it); then, under the write lock of each index it will change, the index
+// header and every page of the file as they were before their first change, and the
+// index's length before it grows. Only then are the record and the pages written; once
+// all are, the note is cleared. A save that fails (a full disk) puts everything back from
+// its note before the error is reported. A save cut short (the process killed) leaves its
+// note behind: the next of our processes to open the table, append to it, lock one of its
+// records or take one of its index locks afresh finds the note of a process that no
+// longer exists and puts everything back the same way, before anything reads the
+// half-written pages or writes over the record.
+//
+// The journal is a file mapped into memory, written in full when it is made, so a note
+// costs copies in memory and no system call, and cannot fail for want of disk space; what
+// is copied there stays when the process dies (a power cut is another matter: a note is
+// not flushed to disk before the save writes). Each process that writes the table takes
+// one of the journal's slots and holds a lock on the slot's own byte while it has the
+// table open: a note in a slot nobody holds was left by a process that stopped. Index
+// files are named in a note by device and inode (and path, to open them): a process that
+// holds an index's lock and finds that index in another process's note knows that the
+// owner stopped while writing it.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "store/NtxFile.h"
+#include "store/OsFile.h"
+
+namespace store {
+
+class DbfFile;
+
+class SaveJournal : public NtxFile::StoppedSaves {
+public:
+    // The journal of this open table for this process, shared by its work areas: the
+    // existing one, or one made now when `create` (and the table is writable). nullptr
+    // when there is none and none is made. Saves cut short are undone on the way (when the
+    // table is writable).
+    static std::shared_ptr<SaveJournal> attach(DbfFile& table, bool create);
+    // The journal's file name for a table file.
+    static std::string pathFor(const std::string& tablePath);
+    // Removes the journal of a table nobody has open (its repair): returns how many
+    // notes of interrupted saves it held.
+    static int dropNotes(const std::string& tablePath);
+
+    ~SaveJournal() override;
+    SaveJournal(const SaveJournal&) = delete;
+    SaveJournal& operator=(const SaveJournal&) = delete;
+
+    const std::string& path() const { return file_->path(); }
+
+    // Looks for notes of processes that stopped and undoes their saves. Cheap when there
+    // are none (a look at the slots in memory). The caller holds no index lock of the
+    // table (it may hold record locks and the append lock).
+    void undoStopped();
+
+    // NtxFile::StoppedSaves
+    bool touches(const OsFile& index) const override;
+    void undo() override { undoStopped(); }
+
+    // One save of this process, from its note to its end; the destructor of a save not
+    // ended puts everything back (as after a failure).
+    class Save;
+
+    // How many index files one save may change, and how many of their pages it may
+    // rewrite (a save of one record changes a handful).
+    static constexpr int kMaxIndexes = 8;
+    static constexpr int kMaxImages = 48;
+
+private:
+    SaveJournal() = default;
+    struct SlotView;
+    SlotView slot(int k) const;
+    std::uint32_t state(int k) const;
+    void setState(int k, std::uint32_t v);
+    // Takes a slot for this process's saves (once).
+    void claim();
+    // Puts back what the note of slot k says; `owner`: it is this process's own failed
+    // save (the locks are held), otherwise the caller holds the slot's lock and takes
+    // the table and index locks here.
+    void rollback(int k, bool owner);
+    void recover(int k);
+    // With slot k's lock held: its note, if any, undone (the lock is given back should
+    // that fail).
+    void undoHeld(int k);
+
+    std::shared_ptr<OsFile> file_;   // the journal file
+    std::shared_ptr<OsFile> table_;  // the table file
+    std::uint32_t headerLen_ = 0, recordLen_ = 0;
+    bool writable_ = false;
+    std::uint8_t* base_ = nullptr;
+    std::size_t mapped_ = 0;
+    int slots_ = 0;
+    std::size_t slotSize_ = 0;
+    int own_ = -1;         // the slot this process holds, -1 before its first save
+    bool saving_ = false;  // a save of this process is under way
+    dev_t dev_ = 0;        // the table file's identity, for the registry
+    ino_t ino_ = 0;
+};
+
+class SaveJournal::Save {
+public:
+    explicit Save(SaveJournal& j);
+    ~Save();
+    Save(const Save&) = delete;
+    Save& operator=(const Save&) = delete;
+
+    // The record: a change of record `recno` whose bytes are now `before`; or a new
+    // record `recno` written where the table, `oldSize` bytes long, ends (`tail`: the
+    // bytes after its last whole record, such as the end mark, written over by it).
+    void change(std::uint32_t recno, const char* before);
+    void append(std::uint32_t recno, std::uint64_t oldSize, const std::string& tail);
+    // An index file this save changes, once its write lock is held (NtxFile::
+    // beginUpdates): its header is noted, and the journal of its pages returned for
+    // NtxFile::setPageJournal.
+    NtxFile::PageJournal* index(NtxFile& ntx);
+    // The index locks had to be given back before all were taken: the indexes noted so
+    // far are forgotten (nothing of them was changed).
+    void forgetIndexes();
+    // Everything is written: the note goes.
+    void end();
+    // Puts back what was written so far (the save failed); the note goes.
+    void rollback();
+
+private:
+    struct IndexJournal;
+    SaveJournal& j_;
+    std::vector<std::unique_ptr<IndexJournal>> indexes_;
+    bool noted_ = false;
+};
+
+}  // namespace store
