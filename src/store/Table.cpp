@@ -47,7 +47,11 @@ std::unique_ptr<Table> Table::open(const std::string& name, OpenMode mode, std::
     t->alias_ = alias.empty() ? aliasOf(path) : upper(std::move(alias));
     t->buf_.resize(t->dbf_->recordLen());
     // Saves another process left half done are undone before anything is read.
-    if (!mode.readOnly) t->journal_ = SaveJournal::attach(*t->dbf_, false);
+    if (!mode.readOnly) {
+        t->journal_ = SaveJournal::attach(*t->dbf_, false);
+        // The count read at open may include an append that was just taken back.
+        if (t->journal_) t->dbf_->rereadCount();
+    }
     t->goTop();
     return t;
 }
@@ -57,6 +61,7 @@ void Table::attachJournal() {
     if (!dbf_->readOnly()) dbf_->flush();  // records gathered so far are in the file first
     try {
         journal_ = SaveJournal::attach(*dbf_, !dbf_->readOnly());
+        if (journal_) dbf_->rereadCount();  // an append taken back is counted no more
     } catch (const xbase::Error&) {
         // Reads go on; the first write tries again and reports it.
         if (dbf_->readOnly()) throw;
