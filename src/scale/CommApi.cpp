@@ -96,4 +96,8 @@ void SCOMM(ports::PortFactory& factory, const ScaleSettings& settings, ports::Cl
     }
 }
 
+FrameFormat frameFormatOf(const ReadingSlot& slot, const ScaleSettings& settings) {
+    return FrameFormat{slot.NCHR_C, slot.NCHR_S, slot.NCHR_W, settings.statusPos, settings.minus, settings.signBit};
+}
+
 }  // namespace scale

@@ -48,6 +48,9 @@ struct ReadingSlot {
     int NCHR_W = 0;  // weight length
 };
 
+// The frame layout of an open slot's scale.
+FrameFormat frameFormatOf(const ReadingSlot& slot, const ScaleSettings& settings);
+
 // Opens port 1..4 into a slot with the line parameters and frame layout of that port's
 // setting string; true once the port is open and configured. On failure the port is
 // closed again and LOPEN stays false.

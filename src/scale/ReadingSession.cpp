@@ -5,6 +5,7 @@
 
 #include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
+#include "scale/Repeats.h"
 #include "scale/WeightText.h"
 
 namespace scale {
@@ -56,16 +57,13 @@ void ReadingSession::DISPLAYW() {
         int a = def.size() > 1 ? def[1] - '0' : 1;
         int b = def.size() > 2 ? def[2] - '0' : 2;
         ok = COPEN(services_.ports, settings_, a, slots_[0]) && COPEN(services_.ports, settings_, b, slots_[1]);
-        formats_[0] = FrameFormat{slots_[0].NCHR_C,    slots_[0].NCHR_S, slots_[0].NCHR_W,
-                                  settings_.statusPos, settings_.minus,  settings_.signBit};
-        formats_[1] = FrameFormat{slots_[1].NCHR_C,    slots_[1].NCHR_S, slots_[1].NCHR_W,
-                                  settings_.statusPos, settings_.minus,  settings_.signBit};
+        formats_[0] = frameFormatOf(slots_[0], settings_);
+        formats_[1] = frameFormatOf(slots_[1], settings_);
     } else {
         int port = NCPORT_ - '0';
         CNOFSCALE_ = port;
         ok = COPEN(services_.ports, settings_, port, slots_[0]);
-        formats_[0] = FrameFormat{slots_[0].NCHR_C,    slots_[0].NCHR_S, slots_[0].NCHR_W,
-                                  settings_.statusPos, settings_.minus,  settings_.signBit};
+        formats_[0] = frameFormatOf(slots_[0], settings_);
     }
     timerRunning_ = ok;
     portFailed_ = !ok;
@@ -105,12 +103,7 @@ void ReadingSession::RCOMM() {
     NWEI_ = w;
 
     const int stable = settings_.stable;
-    if (NWEI_ == NOLDWEI_) {
-        if (NCHKW_ < stable) ++NCHKW_;
-    } else {
-        NOLDWEI_ = NWEI_;
-        NCHKW_ = 0;
-    }
+    countRepeats(NWEI_, NOLDWEI_, NCHKW_, stable);
     if (NWEI_ == 0 && NCHKW_ >= stable) LZEROW_ = true;
     if (!LZEROW_ && NWEI_ != 0) NCHKW_ = 0;
     if (LZEROW_)
