@@ -15,6 +15,7 @@
 #include "core/Login.h"
 #include "core/NewSite.h"
 #include "platform/AlsaSound.h"
+#include "scale/LiveWeightView.h"
 #include "scale/OutputController.h"
 #include "shell/ErrorDialogView.h"
 #include "shell/LoginDialog.h"
@@ -141,11 +142,19 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
     shell::MainSession session(cx);
     shell::MainWindow window(cx, session);
     ScreenState state(cx, &window);
+    // The live weight of the default scale, on the main window and the weighing screen.
+    scale::LiveWeight liveWeight(
+        scale::ScaleSettings::fromVariables([&cx](std::string_view name) { return cx.variableText(name); }), cx.serial,
+        cx.clock);
+    scale::LiveWeightFeed liveFeed(liveWeight);
+    window.setIndicator(new scale::LiveWeightView(liveFeed, 56, &window));
+    state.live = &liveFeed;
     installScreens(session, &window, state);
     screenUi.fallbackParent = &window;
     // Maximised; the geometry is set as well for a display without a window manager.
     if (QScreen* sc = QGuiApplication::primaryScreen()) window.setGeometry(sc->availableGeometry());
     window.showMaximized();
+    liveFeed.start();
     handler.eventLoopRunning = true;
     int rc = application.exec();
     handler.eventLoopRunning = false;

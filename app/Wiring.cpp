@@ -15,8 +15,9 @@ using shell::Command;
 
 void installScreens(shell::MainSession& session, QWidget* window, ScreenState& state) {
     QPointer<QWidget> over(window);
-    session.install(Command::Weighing,
-                    [over, &state](core::Context& cx) { weighing::PROCESS(cx, over.data(), &state.ticketPrinter); });
+    session.install(Command::Weighing, [over, &state](core::Context& cx) {
+        weighing::PROCESS(cx, over.data(), &state.ticketPrinter, state.live);
+    });
     // The CODE TABLE items open the code table browser; its user editor offers the
     // password and rights dialogs.
     const std::pair<Command, codes::TableNo> tables[] = {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "core/Context.h"
+#include "scale/LiveWeightFeed.h"
 #include "shell/MainSession.h"
 #include "ticket/ScreenTicketPrinter.h"
 #include "ui/PrinterChoice.h"
@@ -15,6 +16,7 @@ struct ScreenState {
     explicit ScreenState(core::Context& cx, QWidget* window) : ticketPrinter(cx, &printerChoices, window) {}
     ui::PrinterChoices printerChoices;          // PRNSET's choice, for the run's print jobs
     ticket::ScreenTicketPrinter ticketPrinter;  // the weighing screen's ticket picture
+    scale::LiveWeightFeed* live = nullptr;      // the live weight, shown on the weighing screen
 };
 
 void installScreens(shell::MainSession& session, QWidget* window, ScreenState& state);

@@ -25,7 +25,12 @@ int portDigit(const std::string& def, std::size_t at, int fallback) {
 }  // namespace
 
 LiveWeight::LiveWeight(const ScaleSettings& settings, ports::PortFactory& ports, ports::Clock& clock)
-    : settings_(settings), ports_(ports), clock_(clock) {
+    : ports_(ports), clock_(clock) {
+    configure(settings);
+}
+
+void LiveWeight::configure(const ScaleSettings& settings) {
+    settings_ = settings;
     // The scale the reading dialog would read without asking; when it asks ("0", or "+"
     // over one port twice), the first port of the pair.
     const std::string& def = settings.defaultScale;
@@ -145,8 +150,7 @@ bool LiveWeight::hasWeight() const {
 }
 
 std::string LiveWeight::scaleCaption() const {
-    if (scaleNumber_ == 9)
-        return "SCALE " + std::to_string(portNumbers_[0]) + "+" + std::to_string(portNumbers_[1]);
+    if (scaleNumber_ == 9) return "SCALE " + std::to_string(portNumbers_[0]) + "+" + std::to_string(portNumbers_[1]);
     return "SCALE " + std::to_string(scaleNumber_);
 }
 

@@ -45,6 +45,8 @@ public:
     LiveWeight(const LiveWeight&) = delete;
     LiveWeight& operator=(const LiveWeight&) = delete;
 
+    // Takes new settings (edited meanwhile) for the next start; the watched scale follows.
+    void configure(const ScaleSettings& settings);
     // Opens the port or ports of the watched scale; PortError when one cannot be opened.
     void start();
     // Closes the ports (the reading dialog is about to open them).
@@ -72,7 +74,7 @@ private:
     // Reads and decodes every complete frame waiting on one slot; true when one came.
     bool drain(int slot);
 
-    const ScaleSettings& settings_;
+    ScaleSettings settings_;
     ports::PortFactory& ports_;
     ports::Clock& clock_;
     std::array<int, 2> portNumbers_{1, 0};  // the second is 0 unless two scales are added

@@ -99,6 +99,24 @@ void MainWindow::placeForScreen(int width, int height) {
     MainLayout l = mainLayout(width, height);
     picture_->move(std::max(0, l.pictureLeft), std::max(40, l.pictureTop));
     titleBox_->move(picture_->x(), picture_->y() - 40);
+    if (indicator_) {
+        // Left of the title box when there is room, else over the picture's top left.
+        const int room = titleBox_->x() - indicator_->width() - 16;
+        indicator_->move(room >= 8 ? room : picture_->x() + 8, titleBox_->y());
+        indicator_->raise();
+    }
+}
+
+void MainWindow::setIndicator(QWidget* indicator) {
+    delete indicator_;
+    indicator_ = indicator;
+    if (!indicator_) return;
+    indicator_->setParent(client_);
+    indicator_->adjustSize();
+    indicator_->setFixedSize(std::max(indicator_->width(), 280), indicator_->height());
+    indicator_->show();
+    QSize s = screen() ? screen()->size() : size();
+    placeForScreen(s.width(), s.height());
 }
 
 void MainWindow::resizeEvent(QResizeEvent* e) {

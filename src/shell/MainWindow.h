@@ -1,7 +1,8 @@
 #pragma once
 // The main window: title, menu bar, button bar, the main picture with its title box and
 // clickable regions, and the message bar. Every command goes through the main session,
-// which tests the right first; closing asks FINISH.
+// which tests the right first; closing asks FINISH. The indicator area beside the picture
+// holds the live weight that the program puts there.
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -37,8 +38,11 @@ public:
     ui::ButtonBar* buttonBar() const { return bar_; }
     MainPicture* picture() const { return picture_; }
     QLabel* titleBox() const { return titleBox_; }
-    // Places the title box and the picture for a screen of this size.
+    // Places the title box, the picture and the indicator for a screen of this size.
     void placeForScreen(int width, int height);
+    // Puts a widget (the live weight) in the indicator area; the window takes it.
+    void setIndicator(QWidget* indicator);
+    QWidget* indicator() const { return indicator_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -54,6 +58,7 @@ private:
     QWidget* client_ = nullptr;
     MainPicture* picture_ = nullptr;
     QLabel* titleBox_ = nullptr;
+    QWidget* indicator_ = nullptr;
     bool shownOnce_ = false;
 };
 

@@ -218,16 +218,6 @@ void magnifier(QPainter& p, const QRectF& r) {
     p.drawEllipse(QPointF(r.left() + w * 0.4, r.top() + w * 0.4), w * 0.27, w * 0.27);
 }
 
-void indicator(QPainter& p, const QRectF& r, const QString& text) {
-    p.setPen(QPen(kInk, 2));
-    p.setBrush(QColor(60, 64, 72));
-    p.drawRoundedRect(r, 6, 6);
-    p.setBrush(QColor(20, 30, 20));
-    QRectF d = r.adjusted(r.width() * 0.08, r.height() * 0.2, -r.width() * 0.08, -r.height() * 0.2);
-    p.drawRect(d);
-    label(p, d, text, QColor(120, 255, 120), static_cast<int>(d.height() * 0.6));
-}
-
 void button(QImage& img, const std::string& f) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
@@ -339,7 +329,6 @@ void mainPicture(QImage& img) {
     p.drawRect(QRect(126, 256, 8, 10));
     p.drawRect(QRect(276, 256, 8, 10));
     truck(p, QRectF(138, 170, 136, 86), true);
-    indicator(p, QRectF(150, 133, 112, 34), "12,340");
     // The report region (columns 460-570, rows 310-380): a printer with a ticket.
     p.setBrush(QColor(255, 255, 255, 200));
     p.setPen(QPen(QColor(80, 80, 80), 1));
@@ -365,7 +354,6 @@ void welcome(QImage& img) {
     p.drawRect(QRect(8, 86, 90, 6));
     truck(p, QRectF(10, 44, 86, 44), true);
     label(p, QRectF(96, 10, 78, 40), "WELCOME", Qt::white, 12);
-    indicator(p, QRectF(104, 55, 64, 26), "0");
 }
 
 void goodbye(QImage& img) {

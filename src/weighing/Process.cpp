@@ -2,6 +2,7 @@
 
 #include "codes/QtCodeScreens.h"
 #include "core/SoundPlayer.h"
+#include "scale/LiveWeightFeed.h"
 #include "scale/OutputController.h"
 #include "scale/ReadWeight.h"
 #include "weighing/ListDialogs.h"
@@ -16,7 +17,8 @@ namespace {
 // The weight reading dialog of the scale link.
 class QtWeightReader final : public WeightReader {
 public:
-    QtWeightReader(core::Context& cx, QWidget* parent) : parent_(parent), cx_(cx) {}
+    QtWeightReader(core::Context& cx, QWidget* parent, scale::LiveWeightFeed* live)
+        : parent_(parent), cx_(cx), live_(live) {}
     QWidget* parent_;
     ReadResult READW(int) override {
         auto lookup = [this](std::string_view name) { return cx_.variableText(name); };
@@ -31,6 +33,9 @@ public:
                                         &player,
                                         controller.enabled() ? &controller : nullptr,
                                         static_cast<int>(cx_.rt().get("CIODIR").num())};
+        // The reading owns the port; the live weight takes it back with today's settings.
+        scale::LiveWeightFeed::Pause pause(live_);
+        if (live_) live_->live().configure(settings);
         scale::ReadingOutcome o = scale::readWeight(settings, services, cx_.ui, parent_);
         ReadResult r;
         r.scaleNumber = o.scaleNumber;
@@ -40,12 +45,13 @@ public:
 
 private:
     core::Context& cx_;
+    scale::LiveWeightFeed* live_;
 };
 
 }  // namespace
 
-void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets) {
-    QtWeightReader reader(cx, parent);
+void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets, scale::LiveWeightFeed* live) {
+    QtWeightReader reader(cx, parent, live);
     // The code fields' pick list is the code table browser; its window opens over the
     // window in front (the screen).
     codes::QtCodeScreens browser(parent);
@@ -56,7 +62,7 @@ void PROCESS(core::Context& cx, QWidget* parent, TicketPrinter* tickets) {
     WeighingSession session(cx, ports);
     if (!session.open()) return;
     {
-        WeighingDialog dialog(session, parent);
+        WeighingDialog dialog(session, parent, live);
         reader.parent_ = inProcess.parent_ = search.parent_ = &dialog;
         dialog.exec();
     }

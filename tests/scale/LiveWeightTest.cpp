@@ -61,9 +61,7 @@ std::vector<StreamCase> streamCases() {
         {"a frame split over two polls is joined",
          "112",
          {{half, "", 300, LiveState::Waiting}, {rest, "", 300, LiveState::Motion, 12340}}},
-        {"noise between frames is skipped",
-         "112",
-         {{"xx\r\n" + f(700) + "zz", "", 300, LiveState::Motion, 700}}},
+        {"noise between frames is skipped", "112", {{"xx\r\n" + f(700) + "zz", "", 300, LiveState::Motion, 700}}},
         {"a damaged frame repeats the weight before it",
          "112",
          {{f(900), "", 300, LiveState::Motion, 900},
@@ -187,8 +185,8 @@ TEST(LiveWeight, APortThatCannotOpenIsTriedAgain) {
 
 TEST(LiveWeight, EveryStateHasItsWords) {
     const std::pair<LiveState, const char*> words[] = {
-        {LiveState::Stable, "STABLE"},       {LiveState::Motion, "MOTION"},      {LiveState::Negative, "NEGATIVE"},
-        {LiveState::NoSignal, "NO SIGNAL"},  {LiveState::PortError, "PORT ERROR"}, {LiveState::Waiting, "WAITING"},
+        {LiveState::Stable, "STABLE"},      {LiveState::Motion, "MOTION"},        {LiveState::Negative, "NEGATIVE"},
+        {LiveState::NoSignal, "NO SIGNAL"}, {LiveState::PortError, "PORT ERROR"}, {LiveState::Waiting, "WAITING"},
         {LiveState::Stopped, "READING"}};
     for (auto [s, w] : words) EXPECT_EQ(scale::liveStateWords(s), w);
 }
