@@ -214,6 +214,9 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
     // print faces of this platform, whose cells stand taller than the 60 lines of a page
     // allow, they want a little more room (45 lines) and smaller report fonts.
     if (o.demo) ok = ok && ini.writeString("Misc", "PageL", "45") && ini.writeString("Misc", "Factor", "1.75");
+    // The demo's weight dialog has CANCEL: a clerk trying the program can leave a reading
+    // of a truck that is not on the bridge yet without waiting for the signal to time out.
+    if (o.demo) ok = ok && ini.writeString("Comm", "Exit", "1");
     if (!ok) throw std::runtime_error("cannot write " + r.iniPath);
 
     for (const auto& s : store::siteSchemas()) store::createTable(s, base);

@@ -92,6 +92,8 @@ TEST_F(NewSiteTest, TheDemoSiteHasSampleCodesAndAKnownPassword) {
     testsupport::TestContext t;
     core::readConfiguration(t.cx, r.iniPath, nullptr);
     EXPECT_TRUE(core::USERCHK(t.cx, "ADMIN", "ADMIN"));
+    // The demo's weight dialog offers CANCEL.
+    EXPECT_EQ(t.cx.text("LRW_EXIT"), "1");
     // The code indexes know the sample records.
     store::HelperContext hc = t.cx.helpers();
     ASSERT_TRUE(store::OPEN(hc, t.cx.text("CDRV1"), "Product", "code", false, "Product", "Product"));
