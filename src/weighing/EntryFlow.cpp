@@ -350,6 +350,7 @@ void WeighingSession::afterWeight(int row, std::int64_t weight, int scale) {
         rt.set("CSCALEIN", Value::integer(scale));
     } else {
         setField(Field::W2, Value::integer(weight));
+        outWeightRead_ = true;
         setButton(Button::ReadOut, false);
         setButton(Button::TareOut, false);
         conditions_.PCOND(3);

@@ -171,6 +171,10 @@ bool WeighingSession::save() {
     if (cx_.text("CRESPOND") == "Y" && step != Step::Edit) respond(step, w);
     if (!xbase::trimBlanks(cx_.text("CEXPORT")).empty() && step != Step::Edit) exportTransaction(cx_);
     PROGETC();
+    // What was saved, for the message bar: the record shown now is the one saved.
+    const std::string ticket = w.get(step == Step::WeighIn || step == Step::Edit ? "TICKET1" : "TICKET2").textOrEmpty();
+    notice_ = "SAVED  TRUCK " + std::string(xbase::trimBlanks(w.get("TRUCK").textOrEmpty())) + "  TICKET " +
+              std::string(xbase::trimBlanks(ticket)) + "  " + statusCaption();
     return true;
 }
 
@@ -208,6 +212,13 @@ void WeighingSession::PROGETC() {
     setStep(Step::Browsing);
     PRODISP();
     cx_.rt().set("CNOFSCALE", Value::integer(0));
+}
+
+bool WeighingSession::cancelAsked() {
+    if (step_ == Step::Browsing || !enabled(Button::Cancel)) return false;
+    if (!cx_.ui.yesNo(kConfirmTitle, kCancelQuestion)) return false;
+    cancel();
+    return true;
 }
 
 void WeighingSession::cancel() {

@@ -6,10 +6,16 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
+#include "scale/LiveWeightView.h"
 #include "ui/BitmapFiles.h"
+#include "ui/RecordListView.h"
 #include "ui/Text.h"
+#include "weighing/KeyMap.h"
 
 namespace weighing {
 
@@ -33,6 +39,13 @@ const QString kRowLabel = "background: rgb(0,255,0); color: black;";
 const QString kOpenField = "QLineEdit { background: rgb(255,200,200); color: black; }";
 const QString kPlainField = "QLineEdit { background: white; color: black; }";
 constexpr int kH = 20;  // height of a line
+constexpr int kFormWidth = 605, kFormHeight = 440;
+constexpr int kSideWidth = 310;  // the live weight and the trucks on site
+constexpr int kBarHeight = 22;   // the message bar
+constexpr int kNoticeMs = 6000;  // how long a save's message stands
+const char* const kKeyHints =
+    " F2 2 STEP   F3 1 STEP   F5 WEIGHT   F6 TARE   F9 SAVE   F8 TICKET   F7 SEARCH   F12 TRUCKS ON SITE   Esc "
+    "CANCEL";
 
 bool isCodeOrUpper(Field f) {
     return f == Field::Truck || f == Field::Type || f == Field::Company || f == Field::Product || f == Field::Subcon ||
@@ -41,15 +54,18 @@ bool isCodeOrUpper(Field f) {
 
 }  // namespace
 
-WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDialog(parent), s_(session) {
+WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent, scale::LiveWeightFeed* live)
+    : QDialog(parent), s_(session) {
     core::Context& cx = s_.context();
     setWindowTitle(ui::qtext(kScreenTitle + cx.text("CHLINE")));
-    setFixedSize(605, 440);
+    setFixedSize(kFormWidth + kSideWidth + 12, kFormHeight + kBarHeight + 4);
+    form_ = new QWidget(this);
+    form_->setGeometry(0, 0, kFormWidth, kFormHeight);
 
     // Band 1: the truck number, "C", RECORD and the status.
     makeLabel("TRUCK No.", 8, 8, 70);
     makeField(Field::Truck, 80, 8, 170);
-    makeButton(Button::InProcess, "C", "IN PROCESS TRUCK", 252, 8, 24);
+    makeButton(Button::InProcess, "C", "IN PROCESS TRUCK", 252, 8, 46);
     makeLabel("RECORD", 300, 8, 62, "background: rgb(0,0,255); color: white;", Qt::AlignCenter);
     position_ = makeLabel("", 364, 8, 100, "background: white; color: black;", Qt::AlignCenter);
     status_ = makeLabel("", 468, 8, 128, "background: rgb(255,255,0); color: black;", Qt::AlignCenter);
@@ -82,7 +98,7 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDia
     makeField(Field::Rate, 350, 160, 110, Qt::AlignRight);
     makeLabel("TAX RATE", 258, 184, 90);
     makeField(Field::VatRate, 350, 184, 110, Qt::AlignRight);
-    direction_ = new QToolButton(this);
+    direction_ = new QToolButton(form_);
     direction_->setGeometry(480, 140, 100, 64);
     direction_->setToolTip("TRUCK DIRECTION");
     direction_->setFocusPolicy(Qt::NoFocus);
@@ -106,10 +122,10 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDia
         makeField(inRow[i], colX[i + 1], 238, colW[i + 1], Qt::AlignCenter);
         makeField(outRow[i], colX[i + 1], 262, colW[i + 1], Qt::AlignCenter);
     }
-    makeButton(Button::ReadIn, "W", "READ WEIGHT", 472, 238, 26);
-    makeButton(Button::TareIn, "T", "HISTORY WEIGHT", 500, 238, 26);
-    makeButton(Button::ReadOut, "W", "READ WEIGHT", 472, 262, 26);
-    makeButton(Button::TareOut, "T", "HISTORY WEIGHT", 500, 262, 26);
+    makeButton(Button::ReadIn, "W", "READ WEIGHT", 472, 238, 44);
+    makeButton(Button::TareIn, "T", "HISTORY WEIGHT", 518, 238, 44);
+    makeButton(Button::ReadOut, "W", "READ WEIGHT", 472, 262, 44);
+    makeButton(Button::TareOut, "T", "HISTORY WEIGHT", 518, 262, 44);
 
     // Bands 12 to 16: the twelve picture buttons, the figures, SAVE and CANCEL.
     struct Pic {
@@ -152,22 +168,102 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent) : QDia
     makeField(Field::AdjW2, 460, figY[3], 136, Qt::AlignRight);
     makeLabel("TOTAL WEIGHT", 362, figY[4], 96);
     makeDisplay(kQty, 460, figY[4], 136);
-    makeButton(Button::Save, "SAVE", "SAVE", 448, 414, 72);
-    makeButton(Button::Cancel, "CANCEL", "CANCEL", 524, 414, 72);
+    makeButton(Button::Save, "SAVE", "SAVE", 428, 414, 80);
+    makeButton(Button::Cancel, "CANCEL", "CANCEL", 512, 414, 88);
 
     // The net weight takes the focus after a weight; it is shown, never typed.
-    netFocus_ = new QLineEdit(this);
+    netFocus_ = new QLineEdit(form_);
     netFocus_->setGeometry(0, 0, 0, 0);
     netFocus_->setReadOnly(true);
     netFocus_->installEventFilter(this);
     button(Button::Save)->installEventFilter(this);
 
+    buildSidePanel(live);
+    messageBar_ = new QLabel(this);
+    messageBar_->setObjectName("messagebar");
+    messageBar_->setGeometry(0, kFormHeight + 4, width(), kBarHeight);
+    messageBar_->setFrameShape(QFrame::Panel);
+    messageBar_->setFrameShadow(QFrame::Sunken);
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] {
+        messageBar_->setStyleSheet({});
+        messageBar_->setText(kKeyHints);
+    });
+    messageBar_->setText(kKeyHints);
+
+    // The keys of the buttons and of the screen; Escape is the dialog's own (reject).
+    std::vector<std::string> keys = {kAltTicketKey, kSideListKey};
+    for (const ButtonKeys& k : buttonKeys())
+        for (const char* key : {k.key, k.alt})
+            if (*key && std::string_view(key) != kCancelKey && std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.emplace_back(key);
+    for (const std::string& key : keys) {
+        auto* sc = new QShortcut(QKeySequence(QString::fromStdString(key)), this);
+        sc->setAutoRepeat(false);
+        connect(sc, &QShortcut::activated, this, [this, key] { pressKey(key.c_str()); });
+    }
+
     s_.processEvents = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     refresh();
 }
 
+void WeighingDialog::buildSidePanel(scale::LiveWeightFeed* live) {
+    const int x = kFormWidth + 6;
+    int y = 4;
+    if (live) {
+        liveView_ = new scale::LiveWeightView(*live, 44, this);
+        liveView_->setGeometry(x, y, kSideWidth, 118);
+        y += 124;
+    }
+    auto* caption = new QLabel("TRUCKS ON SITE  [F12, Enter]", this);
+    caption->setGeometry(x, y, kSideWidth, kH);
+    caption->setStyleSheet(kHeading);
+    caption->setAlignment(Qt::AlignCenter);
+    y += kH + 2;
+    ui::RecordList* list = s_.onSiteList();
+    if (!list) return;
+    onSite_ = new ui::RecordListView(*list, this);
+    onSite_->setGeometry(x, y, kSideWidth, kFormHeight - y);
+    onSite_->setToolTip("TRUCKS ON SITE: Enter takes the truck up for its weigh-out");
+    caption->setBuddy(onSite_->table());
+    auto pick = [this] {
+        act(
+            false, [this] { s_.pickOnSite(); }, false);
+    };
+    connect(onSite_, &ui::RecordListView::activated, this, pick);
+    connect(onSite_, &ui::RecordListView::doubleClicked, this, pick);
+}
+
+void WeighingDialog::pressKey(const char* key) {
+    if (busy_) return;
+    const std::string_view k(key);
+    if (k == kAltTicketKey) {
+        if (s_.enabled(Button::Print)) act(true, [this] { s_.printTicket(TicketFormat::X); });
+        return;
+    }
+    if (k == kSideListKey) {
+        if (onSite_) onSite_->table()->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    if (k == kCancelKey) {
+        reject();
+        return;
+    }
+    std::optional<Button> b = buttonForKey(k, [this](Button x) { return s_.enabled(x); });
+    if (b) button(*b)->click();
+}
+
+void WeighingDialog::showNotice() {
+    std::optional<std::string> notice = s_.takeNotice();
+    if (!notice) return;
+    messageBar_->setText(ui::qtext(*notice));
+    messageBar_->setStyleSheet("background: rgb(0,140,0); color: white; font-weight: bold;");
+    noticeTimer_->start(kNoticeMs);
+}
+
 QLineEdit* WeighingDialog::makeField(Field f, int x, int y, int w, Qt::Alignment align) {
-    auto* e = new QLineEdit(this);
+    auto* e = new QLineEdit(form_);
     e->setGeometry(x, y, w, kH);
     e->setAlignment(align | Qt::AlignVCenter);
     int width = textWidthOf(f);
@@ -185,7 +281,7 @@ QLineEdit* WeighingDialog::makeField(Field f, int x, int y, int w, Qt::Alignment
 }
 
 QLabel* WeighingDialog::makeLabel(const QString& text, int x, int y, int w, const QString& style, Qt::Alignment align) {
-    auto* l = new QLabel(text, this);
+    auto* l = new QLabel(text, form_);
     l->setGeometry(x, y, w, kH);
     l->setAlignment(align);
     if (!style.isEmpty()) {
@@ -209,16 +305,22 @@ QLabel* WeighingDialog::display(const char* variable) const {
 }
 
 QAbstractButton* WeighingDialog::makePicture(Button b, const char* bitmap, const char* tip, int x, int y) {
-    auto* t = new QToolButton(this);
+    auto* t = new QToolButton(form_);
     t->setGeometry(x, y, 36, 36);
     QPixmap pm = ui::loadBitmap(s_.context().text("CDRV1"), std::string("bitmaps\\") + bitmap);
-    if (pm.isNull())
+    if (pm.isNull()) {
         t->setText(QString(tip).left(4));
-    else {
+    } else {
+        // The picture with its key under it.
         t->setIcon(QIcon(pm));
-        t->setIconSize(QSize(32, 32));
+        t->setIconSize(QSize(22, 22));
+        t->setText(ui::qtext(keyCaption(b)));
+        t->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        QFont small = t->font();
+        small.setPixelSize(9);
+        t->setFont(small);
     }
-    t->setToolTip(tip);
+    t->setToolTip(ui::qtext(tipWithKeys(tip, b)));
     t->setFocusPolicy(Qt::NoFocus);
     buttons_[static_cast<std::size_t>(b)] = t;
     auto run = [this, b] {
@@ -251,9 +353,10 @@ QAbstractButton* WeighingDialog::makePicture(Button b, const char* bitmap, const
 }
 
 QPushButton* WeighingDialog::makeButton(Button b, const QString& text, const QString& tip, int x, int y, int w) {
-    auto* p = new QPushButton(text, this);
+    auto* p = new QPushButton(text, form_);
     p->setGeometry(x, y, w, b == Button::Save || b == Button::Cancel ? 24 : kH + 2);
-    p->setToolTip(tip);
+    p->setToolTip(ui::qtext(tipWithKeys(tip.toStdString(), b)));
+    if (std::string key = keyCaption(b); !key.empty()) p->setText(text + "  " + ui::qtext(key));
     p->setAutoDefault(false);
     p->setFocusPolicy(Qt::NoFocus);
     buttons_[static_cast<std::size_t>(b)] = p;
@@ -324,6 +427,7 @@ void WeighingDialog::act(bool checkFirst, const std::function<void()>& action, b
     }
     refresh();
     applyFocus();
+    showNotice();
 }
 
 bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
@@ -445,10 +549,18 @@ void WeighingDialog::refresh() {
     status_->setText(ui::qtext(s_.statusCaption()));
     priceCaption_->setText(ui::qtext(s_.priceCaption()));
     rateCaption_->setText(ui::qtext(s_.rateCaption()));
+    if (onSite_) onSite_->refresh();
 }
 
 void WeighingDialog::reject() {
-    if (s_.mayClose()) QDialog::reject();
+    if (s_.mayClose()) {
+        QDialog::reject();
+        return;
+    }
+    // Escape during an entry: the question, then CANCEL.
+    if (s_.enabled(Button::Cancel))
+        act(
+            false, [this] { s_.cancelAsked(); }, false);
 }
 
 void WeighingDialog::closeEvent(QCloseEvent* e) {

@@ -3,10 +3,13 @@
 // session. It shows the session's values, open fields (light red) and buttons after every
 // call, runs the check of a field when the operator leaves it for another field or presses
 // a button that takes the focus, and lets "C", "W", "T" and CANCEL act without that check.
-// Escape and the close box do nothing during an entry. Where the focus goes once a weight
-// is taken (the net weight, or SAVE after a tare), Enter saves.
+// The close box does nothing during an entry; Escape asks and then cancels it. Where the
+// focus goes once a weight is taken (the net weight, or SAVE after a tare), Enter saves.
+// Every button has its keys (KeyMap.h). Beside the form: the live weight and the trucks on
+// site (Enter on one takes it up for its weigh-out); below it, the message bar.
 #include <QDialog>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <array>
 #include <map>
@@ -15,13 +18,21 @@
 
 class QLabel;
 class QPushButton;
+namespace scale {
+class LiveWeightFeed;
+class LiveWeightView;
+}  // namespace scale
+namespace ui {
+class RecordListView;
+}
 
 namespace weighing {
 
 class WeighingDialog final : public QDialog {
     Q_OBJECT
 public:
-    WeighingDialog(WeighingSession& session, QWidget* parent = nullptr);
+    // `live`: the live weight to show beside the form (none: no indicator).
+    WeighingDialog(WeighingSession& session, QWidget* parent = nullptr, scale::LiveWeightFeed* live = nullptr);
 
     QLineEdit* field(Field f) const { return fields_[static_cast<std::size_t>(f)]; }
     QAbstractButton* button(Button b) const { return buttons_[static_cast<std::size_t>(b)]; }
@@ -29,6 +40,13 @@ public:
     QLabel* statusLabel() const { return status_; }
     QLabel* positionLabel() const { return position_; }
     QToolButton* directionButton() const { return direction_; }
+    // The form of the screen, 605 by 440, and what stands beside and below it.
+    QWidget* form() const { return form_; }
+    scale::LiveWeightView* liveView() const { return liveView_; }
+    ui::RecordListView* onSiteList() const { return onSite_; }
+    QLabel* messageBar() const { return messageBar_; }
+    // The keys of the screen, as QKeySequence's portable text ("F5", "Alt+W").
+    void pressKey(const char* key);
 
     // Shows the session's state.
     void refresh();
@@ -60,6 +78,9 @@ private:
     bool applyFocus();
     void focusNeighbour(Field from, bool forward);
     void updateDirection();
+    void buildSidePanel(scale::LiveWeightFeed* live);
+    // Shows what the last save saved for a few seconds, then the keys again.
+    void showNotice();
 
     WeighingSession& s_;
     std::array<QLineEdit*, kFieldCount> fields_{};
@@ -71,6 +92,11 @@ private:
     QLabel* rateCaption_ = nullptr;
     QToolButton* direction_ = nullptr;
     QLineEdit* netFocus_ = nullptr;
+    QWidget* form_ = nullptr;
+    scale::LiveWeightView* liveView_ = nullptr;
+    ui::RecordListView* onSite_ = nullptr;
+    QLabel* messageBar_ = nullptr;
+    QTimer* noticeTimer_ = nullptr;
     bool busy_ = false;  // a check or an action is running
 };
 

@@ -17,6 +17,15 @@ std::vector<ui::ListColumn> weighingColumns(int truckWidth) {
 
 std::vector<ui::ListColumn> inProcessColumns() { return weighingColumns(150); }
 
+std::vector<ui::ListColumn> onSiteColumns() {
+    return {
+        {" TRUCK No.", "TRUCK", 96, ui::Align::Left},
+        {" DATE", "DAYIN", 76, ui::Align::Left},
+        {" TIME", "TMIN", 56, ui::Align::Left},
+        {"WEIGHT ", "W1", 64, ui::Align::Right},
+    };
+}
+
 std::vector<ui::ListColumn> searchColumns() { return weighingColumns(140); }
 
 }  // namespace weighing

@@ -15,6 +15,9 @@ namespace weighing {
 std::vector<ui::ListColumn> inProcessColumns();
 inline constexpr std::string_view kInProcessScope = "1";
 
+// The trucks on site beside the screen: truck, weigh-in date, time and weight, narrow.
+std::vector<ui::ListColumn> onSiteColumns();
+
 // The list of the search dialog "  TRUCK WEIGHING DATA".
 std::vector<ui::ListColumn> searchColumns();
 

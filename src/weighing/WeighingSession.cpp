@@ -2,10 +2,13 @@
 // the state the view renders. The entry, the save and editing live in the files beside.
 #include "weighing/WeighingSession.h"
 
+#include <utility>
+
 #include "store/ExactOrdinal.h"
 #include "store/TableHelpers.h"
 #include "weighing/RecordDisplay.h"
 #include "weighing/TypedNumber.h"
+#include "weighing/WeighingLists.h"
 #include "weighing/WeighingTables.h"
 #include "xbase/Dates.h"
 #include "xbase/ResultText.h"
@@ -15,6 +18,15 @@
 namespace weighing {
 
 using xbase::Value;
+
+namespace {
+// The derived figures, computed from the weight out.
+bool isOutFigure(std::string_view variable) {
+    for (const char* v : {kNet, kUnit, kQty, kAmount, kTotal, kAmVat, kGTotal})
+        if (variable == v) return true;
+    return false;
+}
+}  // namespace
 
 WeighingSession::WeighingSession(core::Context& cx, WeighingPorts ports)
     : cx_(cx), ports_(ports), formulas_(cx.rt()), conditions_(cx, formulas_) {}
@@ -41,6 +53,10 @@ store::Table& WeighingSession::wdata() {
 int WeighingSession::direction() const { return static_cast<int>(cx_.rt().get("CIODIR").num()); }
 
 void WeighingSession::setStep(Step s) {
+    if (s == Step::Browsing || s == Step::Edit)
+        outWeightRead_ = true;
+    else if (s != step_)
+        outWeightRead_ = false;
     step_ = s;
     cx_.rt().set("NSTEP", Value::integer(static_cast<int>(s)));
 }
@@ -133,10 +149,37 @@ bool WeighingSession::open() {
 void WeighingSession::close() {
     if (!open_) return;
     open_ = false;
+    onSite_.reset();
     wdataArea_ = 0;
     formulas_.clear();
     cx_.areas().closeAll();
     removeScreenValues(cx_.rt());
+}
+
+// --- the trucks on site ---
+
+ui::RecordList* WeighingSession::onSiteList() {
+    if (onSite_ || !open_) return onSite_.get();
+    const int area = openOnSiteArea(cx_);
+    if (area == 0) return nullptr;
+    onSite_ = std::make_unique<ui::RecordList>(cx_.areas(), area, cx_.rt(), onSiteColumns());
+    onSite_->setScope(std::string(kInProcessScope));
+    onSite_->table().goTop();
+    onSite_->refresh();
+    return onSite_.get();
+}
+
+bool WeighingSession::pickOnSite() {
+    if (!onSite_ || onSite_->pastEnd()) return false;
+    const std::string truck = xbase::padTo(onSite_->table().get("TRUCK").textOrEmpty(), 20);
+    if (xbase::trimBlanks(truck).empty()) return false;
+    if (step_ == Step::Browsing) {
+        if (!enabled(Button::TwoStep)) return false;
+        PROADD(Step::WeighOut);
+    }
+    if (step_ != Step::WeighOut || !fieldOpen(Field::Truck)) return false;
+    setField(Field::Truck, Value::text(truck));
+    return fieldExit(Field::Truck);
 }
 
 // --- showing ---
@@ -225,7 +268,14 @@ void WeighingSession::TRKDIR() { cx_.rt().set("CIODIR", Value::integer(direction
 
 // --- display ---
 
+bool WeighingSession::outFiguresPending() const {
+    return (step_ == Step::WeighOut || step_ == Step::OneStep) && !outWeightRead_;
+}
+
+std::optional<std::string> WeighingSession::takeNotice() { return std::exchange(notice_, std::nullopt); }
+
 std::string WeighingSession::displayText(std::string_view variable) const {
+    if (outFiguresPending() && isOutFigure(variable)) return {};
     const Value& v = cx_.rt().get(variable);
     if (v.isNil()) return {};
     if (v.isDate()) return xbase::dtoc(v.jdn(), "dd/mm/yyyy");
@@ -261,6 +311,7 @@ bool WeighingSession::setFieldText(Field f, std::string_view typed) {
                 return false;
             }
             setField(f, std::move(*v));
+            if (f == Field::W2) outWeightRead_ = true;  // typed where the site lets it be
             break;
         }
         case FieldKind::Date:

@@ -17,6 +17,7 @@
 #include "core/SoundPlayer.h"
 #include "scale/OutputController.h"
 #include "scale/ScaleSettings.h"
+#include "ui/RecordList.h"
 #include "weighing/Conditions.h"
 #include "weighing/Formulas.h"
 #include "weighing/LoadedRecord.h"
@@ -50,6 +51,8 @@ inline constexpr const char* kStateChanged = "THIS WEIGHING HAS BEEN CHANGED BY 
 // Follows the field's caption ("PRICE", "WEIGHT IN", the site's remark caption).
 inline constexpr const char* kFieldChanged = " HAS BEEN CHANGED BY ANOTHER STATION, NOTHING SAVED !";
 inline constexpr const char* kNotANumber = "INVALID NUMBER, THE FIELD KEEPS ITS VALUE !";
+// Escape during an entry asks before the entry is dropped.
+inline constexpr const char* kCancelQuestion = "CANCEL THIS ENTRY ?";
 
 // The buttons of the screen.
 enum class Button : int {
@@ -124,6 +127,8 @@ public:
     bool PROGETU();
     // "CANCEL".
     void cancel();
+    // Escape during an entry: asks, and cancels on Yes; true when the entry was cancelled.
+    bool cancelAsked();
     void PROGETC();
     bool CONSEC(char mode, int series);
     bool COMPCHK(Step step);
@@ -136,6 +141,15 @@ public:
     bool PROCSEEKS(std::string_view text);
     void printTicket(TicketFormat format);
     void calculator();
+
+    // --- the trucks on site ---
+    // The list beside the screen of the trucks in process (weigh-in time and weight), over
+    // its own opening of WDATA; made on first call, nullptr when it cannot be opened.
+    ui::RecordList* onSiteList();
+    // Takes the highlighted truck of that list up for its weigh-out: starts a two-step
+    // entry when browsing, puts the truck number in and runs its check. False when there
+    // is no truck or the screen cannot take one now.
+    bool pickOnSite();
 
     // --- state for the view ---
     Step step() const { return step_; }
@@ -150,6 +164,11 @@ public:
     std::string priceCaption() const { return cx_.text("CSSAY1"); }
     std::string rateCaption() const { return cx_.text("CSSAY2"); }
     int direction() const;
+    // What the last save saved, once: "SAVED  TRUCK AB123  TICKET 000124  COMPLETED".
+    std::optional<std::string> takeNotice();
+    // True while a weigh-out (or one-step weighing) has no weight out yet: the figures that
+    // depend on it are then shown empty rather than computed from a zero weight.
+    bool outFiguresPending() const;
     // The focus the last call asked for, once.
     std::optional<FocusTarget> takeFocus();
     store::Table& wdata();
@@ -207,6 +226,8 @@ private:
     std::array<bool, kFieldCount> highlighted_{};
     std::array<bool, kButtonCount> buttons_{};
     std::optional<FocusTarget> focus_;
+    std::optional<std::string> notice_;
+    bool outWeightRead_ = true;
     // The weighing as it was when a weigh-out took it up or an edit began.
     LoadedRecord loaded_;
     // The ordinal of the shown record in order 2, kept as the browse moves while the
@@ -215,6 +236,7 @@ private:
     std::uint64_t ordinal_ = 0;
     std::uint64_t ordinalGeneration_ = 0;
     int wdataArea_ = 0;
+    std::unique_ptr<ui::RecordList> onSite_;
 };
 
 }  // namespace weighing

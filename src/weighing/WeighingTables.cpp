@@ -28,4 +28,11 @@ bool openWeighingTables(core::Context& cx) {
     return true;
 }
 
+int openOnSiteArea(core::Context& cx) {
+    store::SelectionGuard keep(cx.areas());
+    store::HelperContext h = cx.helpers();
+    if (!store::OPEN(h, cx.text("CDRV2"), "WData", "stat+truck", false, "WData", "WData", kOnSiteAlias)) return 0;
+    return cx.areas().areaOf(kOnSiteAlias);
+}
+
 }  // namespace weighing

@@ -18,4 +18,11 @@ inline constexpr int kStatusOrder = 1;
 // operator); then no table stays open. On success WDATA is selected.
 bool openWeighingTables(core::Context& cx);
 
+// WDATA opened once more under the alias "ONSITE" in order 1, for the list of trucks on
+// site beside the screen: moving in that list never moves the record the screen shows.
+// The area, or 0 when it could not be opened (OPEN has told the operator). The selection
+// is left as it was.
+int openOnSiteArea(core::Context& cx);
+inline constexpr const char* kOnSiteAlias = "ONSITE";
+
 }  // namespace weighing

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(ScreenTest, ShowsTheScreenAsTheSessionHoldsIt) {
     EXPECT_EQ(dialog->windowTitle(), "  TRUCK WEIHING PROCESS : DEMO CO.");
-    EXPECT_EQ(dialog->size(), QSize(605, 440));
+    EXPECT_EQ(dialog->form()->size(), QSize(605, 440));
     EXPECT_EQ(dialog->statusLabel()->text(), "SAVED");
     EXPECT_EQ(dialog->positionLabel()->text(), "0/0");
     const std::pair<Button, const char*> tips[] = {{Button::Prev, "PREVIOUS RECORD"},
@@ -57,7 +57,8 @@ TEST_F(ScreenTest, ShowsTheScreenAsTheSessionHoldsIt) {
                                                    {Button::InProcess, "IN PROCESS TRUCK"},
                                                    {Button::ReadIn, "READ WEIGHT"},
                                                    {Button::TareOut, "HISTORY WEIGHT"}};
-    for (auto [b, tip] : tips) EXPECT_EQ(dialog->button(b)->toolTip(), tip);
+    // The screen's own tip, then the button's keys.
+    for (auto [b, tip] : tips) EXPECT_TRUE(dialog->button(b)->toolTip().startsWith(QString(tip) + "  [")) << tip;
     EXPECT_EQ(dialog->directionButton()->toolTip(), "TRUCK DIRECTION");
     EXPECT_FALSE(dialog->button(Button::Save)->isEnabled());
     EXPECT_TRUE(dialog->field(Field::Truck)->isReadOnly());
