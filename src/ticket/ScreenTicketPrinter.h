@@ -1,7 +1,8 @@
 #pragma once
 // The weighing screen's ticket picture: a left click prints the shown transaction's
 // ticket in its first format, a right click in the "X" format, through PROPRN on the
-// machine's printers (straight or through the preview, as CPRINTER says).
+// machine's printers (straight or through the preview, as CPRINTER says; through the
+// preview when no printer is named TICKET).
 #include <QPointer>
 #include <QWidget>
 

@@ -20,6 +20,7 @@
 #include "ports/RecordingCanvas.h"
 #include "ticket/FontSel.h"
 #include "ticket/QtFontDialog.h"
+#include "ticket/TicketPrinting.h"
 #include "ui/PageOutput.h"
 #include "ui/PrintFont.h"
 #include "ui/PrinterChoice.h"
@@ -235,6 +236,60 @@ TEST_F(QtPrintingTest, TheFontDialogOffersTheSlotAndStoresTheChoice) {
     EXPECT_EQ(site.cx.text("CFONT5"), "Loma");
     EXPECT_EQ(site.cx.text("CHEIGHT5"), "-45");
     EXPECT_EQ(site.cx.text("CWIDTH5"), "0");
+}
+
+}  // namespace
+
+namespace {
+
+// A ticket with no TICKET queue goes to the preview, on the default printer or the first
+// one, and with no printer at all still without the dialog; a TICKET queue is used as
+// asked.
+TEST(TicketPrinting, NoTicketQueueMeansThePreviewNotTheDialog) {
+    struct Case {
+        QStringList installed;
+        const char* defaultPrinter;
+        const char* wanted;
+        bool preview;  // as asked: CPRINTER says "straight"
+        const char* printer;
+        bool previewed;
+    } cases[] = {
+        {{"Office Laser", "TICKET"}, "Office Laser", "TICKET", false, "TICKET", false},
+        {{"Office Laser", "TICKET"}, "Office Laser", "TICKET", true, "TICKET", true},
+        {{"Office Laser", "Back Room"}, "Back Room", "TICKET", false, "Back Room", true},
+        {{"Office Laser"}, "", "TICKETX", false, "Office Laser", true},
+        {{}, "", "TICKET", false, "", true},
+    };
+    for (const Case& c : cases) {
+        ports::PrintRequest r =
+            ticket::TicketPrinting::resolve({"TICKET PRINTING", c.wanted, c.preview}, c.installed, c.defaultPrinter);
+        EXPECT_EQ(r.printer, c.printer) << c.wanted << " " << c.installed.join(",").toStdString();
+        EXPECT_EQ(r.preview, c.previewed) << c.wanted << " " << c.installed.join(",").toStdString();
+        EXPECT_EQ(r.jobName, "TICKET PRINTING");
+    }
+}
+
+TEST(TicketPrinting, WithNoPrinterAtAllThePreviewOpensWithoutAsking) {
+    testsupport::qtApp();
+    ports::RecordingUi ui;
+    ui::QtPrinting qt(ui);
+    qt.printerNames = [] { return QStringList{}; };
+    int asked = 0, previews = 0;
+    qt.choosePrinter = [&](QPrinter&) {
+        ++asked;
+        return false;
+    };
+    qt.showPreview = [&](QPrinter&, const std::function<void(QPrinter*)>&) { ++previews; };
+    ticket::TicketPrinting printing(qt);
+    ports::Canvas* c = printing.begin({"TICKET PRINTING", "TICKET", false});
+    ASSERT_NE(c, nullptr);
+    c->text(10, 10, "IN 12,340 Kg.");
+    printing.end();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(previews, 1);
+    // The operator's own choice stays for the other jobs.
+    EXPECT_EQ(qt.begin({"REPORT", "REPORT", false}), nullptr);
+    EXPECT_EQ(asked, 1);
 }
 
 }  // namespace
