@@ -116,11 +116,13 @@ void addDemoCodes(const std::string& dir) {
         addRecord(*t, {{"CODE", Value::text("70-1234")},
                        {"NAME", Value::text("HINO 6-WHEEL")},
                        {"DRIVER", Value::text("SOMCHAI")},
-                       {"WEIGHT", Value::integer(8450, 10)}});
+                       {"WEIGHT", Value::integer(8450, 10)},
+                       {"REMARKS", Value::text("6W,C001,SAND,G01")}});
         addRecord(*t, {{"CODE", Value::text("81-5678")},
                        {"NAME", Value::text("ISUZU 10-WHEEL")},
                        {"DRIVER", thai("สมศักดิ์")},
-                       {"WEIGHT", Value::integer(12380, 10)}});
+                       {"WEIGHT", Value::integer(12380, 10)},
+                       {"REMARKS", Value::text("10W,C002,GRAVEL,G02")}});
         addRecord(*t, {{"CODE", thai("3ฒ-4455")},
                        {"NAME", Value::text("TOYOTA PICK-UP")},
                        {"DRIVER", Value::text("WICHAI")},
@@ -217,6 +219,9 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
     // The demo's weight dialog has CANCEL: a clerk trying the program can leave a reading
     // of a truck that is not on the bridge yet without waiting for the signal to time out.
     if (o.demo) ok = ok && ini.writeString("Comm", "Exit", "1");
+    // A regular truck brings its usual type, company, product and group (its REMARKS):
+    // the clerk types the truck number and weighs.
+    if (o.demo) ok = ok && ini.writeString("Condition", "CarIn", "1");
     if (!ok) throw std::runtime_error("cannot write " + r.iniPath);
 
     for (const auto& s : store::siteSchemas()) store::createTable(s, base);
