@@ -18,8 +18,7 @@ std::pair<QColor, QColor> LiveWeightView::stateColours(LiveState s) {
     return {QColor(60, 60, 60), Qt::white};
 }
 
-LiveWeightView::LiveWeightView(LiveWeightFeed& feed, int figurePixels, QWidget* parent)
-    : QFrame(parent), feed_(feed) {
+LiveWeightView::LiveWeightView(LiveWeightFeed& feed, int figurePixels, QWidget* parent) : QFrame(parent), feed_(feed) {
     setObjectName("liveweight");
     setFrameShape(QFrame::Box);
     setAutoFillBackground(true);

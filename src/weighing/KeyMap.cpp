@@ -4,12 +4,12 @@ namespace weighing {
 
 const std::vector<ButtonKeys>& buttonKeys() {
     static const std::vector<ButtonKeys> keys = {
-        {Button::InProcess, "F4", "Alt+C"}, {Button::ReadIn, "F5", "Alt+W"},     {Button::TareIn, "F6", "Alt+T"},
-        {Button::ReadOut, "F5", "Alt+W"},   {Button::TareOut, "F6", "Alt+T"},    {Button::Prev, "PgUp", ""},
-        {Button::Next, "PgDown", ""},       {Button::Top, "Ctrl+Home", ""},      {Button::Bottom, "Ctrl+End", ""},
-        {Button::TwoStep, "F2", "Alt+2"},   {Button::OneStep, "F3", "Alt+1"},    {Button::Edit, "F10", "Alt+E"},
-        {Button::Delete, "", "Alt+D"},      {Button::Search, "F7", "Alt+F"},     {Button::Print, "F8", "Alt+P"},
-        {Button::Calc, "", "Alt+L"},        {Button::Exit, "", "Alt+X"},         {Button::Save, "F9", "Alt+S"},
+        {Button::InProcess, "F4", "Alt+C"},    {Button::ReadIn, "F5", "Alt+W"},  {Button::TareIn, "F6", "Alt+T"},
+        {Button::ReadOut, "F5", "Alt+W"},      {Button::TareOut, "F6", "Alt+T"}, {Button::Prev, "PgUp", ""},
+        {Button::Next, "PgDown", ""},          {Button::Top, "Ctrl+Home", ""},   {Button::Bottom, "Ctrl+End", ""},
+        {Button::TwoStep, "F2", "Alt+2"},      {Button::OneStep, "F3", "Alt+1"}, {Button::Edit, "F10", "Alt+E"},
+        {Button::Delete, "", "Alt+D"},         {Button::Search, "F7", "Alt+F"},  {Button::Print, "F8", "Alt+P"},
+        {Button::Calc, "", "Alt+L"},           {Button::Exit, "", "Alt+X"},      {Button::Save, "F9", "Alt+S"},
         {Button::Cancel, kCancelKey, "Alt+N"},
     };
     return keys;
@@ -31,7 +31,12 @@ std::optional<Button> buttonForKey(std::string_view key, const std::function<boo
 std::string keyCaption(Button b) {
     const ButtonKeys* k = keysOf(b);
     if (!k) return {};
-    return *k->key ? k->key : k->alt;
+    // Short enough for the foot of a picture button.
+    const std::string_view key = *k->key ? k->key : k->alt;
+    if (key == "PgDown") return "PgDn";
+    if (key == "Ctrl+Home") return "^Home";
+    if (key == "Ctrl+End") return "^End";
+    return std::string(key);
 }
 
 std::string tipWithKeys(std::string_view tip, Button b) {

@@ -40,7 +40,7 @@ const QString kOpenField = "QLineEdit { background: rgb(255,200,200); color: bla
 const QString kPlainField = "QLineEdit { background: white; color: black; }";
 constexpr int kH = 20;  // height of a line
 constexpr int kFormWidth = 605, kFormHeight = 440;
-constexpr int kSideWidth = 310;  // the live weight and the trucks on site
+constexpr int kSideWidth = 340;  // the live weight and the trucks on site
 constexpr int kBarHeight = 22;   // the message bar
 constexpr int kNoticeMs = 6000;  // how long a save's message stands
 const char* const kKeyHints =

@@ -19,10 +19,10 @@ std::vector<ui::ListColumn> inProcessColumns() { return weighingColumns(150); }
 
 std::vector<ui::ListColumn> onSiteColumns() {
     return {
-        {" TRUCK No.", "TRUCK", 96, ui::Align::Left},
-        {" DATE", "DAYIN", 76, ui::Align::Left},
-        {" TIME", "TMIN", 56, ui::Align::Left},
-        {"WEIGHT ", "W1", 64, ui::Align::Right},
+        {" TRUCK No.", "TRUCK", 92, ui::Align::Left},
+        {" DATE", "DAYIN", 92, ui::Align::Left},
+        {" TIME", "TMIN", 70, ui::Align::Left},
+        {"WEIGHT ", "W1", 66, ui::Align::Right},
     };
 }
 
