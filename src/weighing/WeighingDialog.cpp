@@ -40,9 +40,10 @@ const QString kOpenField = "QLineEdit { background: rgb(255,200,200); color: bla
 const QString kPlainField = "QLineEdit { background: white; color: black; }";
 constexpr int kH = 20;  // height of a line
 constexpr int kFormWidth = 605, kFormHeight = 440;
-constexpr int kSideWidth = 340;  // the live weight and the trucks on site
-constexpr int kBarHeight = 22;   // the message bar
-constexpr int kNoticeMs = 6000;  // how long a save's message stands
+constexpr int kSideWidth = 340;         // the live weight and the trucks on site
+constexpr int kBarHeight = 22;          // the message bar
+constexpr int kNoticeMs = 6000;         // how long a save's message stands
+constexpr int kOnSiteRefreshMs = 5000;  // the trucks on site read again
 const char* const kKeyHints =
     " F2 2 STEP   F3 1 STEP   F5 WEIGHT   F6 TARE   F9 SAVE   F8 TICKET   F7 SEARCH   F12 TRUCKS ON SITE   Esc "
     "CANCEL";
@@ -549,7 +550,7 @@ void WeighingDialog::refresh() {
     status_->setText(ui::qtext(s_.statusCaption()));
     priceCaption_->setText(ui::qtext(s_.priceCaption()));
     rateCaption_->setText(ui::qtext(s_.rateCaption()));
-    if (onSite_) onSite_->refresh();
+    if (onSite_) s_.refreshOnSite();
 }
 
 void WeighingDialog::reject() {

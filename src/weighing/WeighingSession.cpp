@@ -169,6 +169,19 @@ ui::RecordList* WeighingSession::onSiteList() {
     return onSite_.get();
 }
 
+void WeighingSession::refreshOnSite() {
+    if (!onSite_) return;
+    // Found again by its key: the highlighted record may have left the list (weighed out
+    // here or at another station) since it was read.
+    std::string truck;
+    if (onSite_->rowPos() >= 0 && !onSite_->visible().empty())
+        truck = onSite_->visible()[static_cast<std::size_t>(onSite_->rowPos())].cells[0];
+    store::Table& t = onSite_->table();
+    const std::string scope(kInProcessScope);
+    if (truck.empty() || !t.seek(Value::text(scope + xbase::padTo(truck, 20)))) t.seek(Value::text(scope));
+    onSite_->refresh();
+}
+
 bool WeighingSession::pickOnSite() {
     if (!onSite_ || onSite_->pastEnd()) return false;
     const std::string truck = xbase::padTo(onSite_->table().get("TRUCK").textOrEmpty(), 20);

@@ -146,6 +146,9 @@ public:
     // The list beside the screen of the trucks in process (weigh-in time and weight), over
     // its own opening of WDATA; made on first call, nullptr when it cannot be opened.
     ui::RecordList* onSiteList();
+    // Reads the list again after a save or a while: on the same truck while it is still in
+    // process, else on the first truck in process.
+    void refreshOnSite();
     // Takes the highlighted truck of that list up for its weigh-out: starts a two-step
     // entry when browsing, puts the truck number in and runs its check. False when there
     // is no truck or the screen cannot take one now.

@@ -9,6 +9,7 @@
 
 #include "QtTestApp.h"
 #include "WeighingFixture.h"
+#include "ui/RecordListView.h"
 #include "weighing/WeighingDialog.h"
 
 namespace weighing::testing {
@@ -247,6 +248,64 @@ TEST_F(ScreenTest, DirectionPictureToggles) {
     EXPECT_EQ(session().direction(), 3);
     QTest::mouseClick(dialog->directionButton(), Qt::LeftButton);
     EXPECT_EQ(session().direction(), 0);
+}
+
+// A two-step weighing with the keyboard alone, as the clerk does it: the F-keys, the
+// truck typed, Enter to save, the truck picked again from the trucks on site.
+TEST_F(ScreenTest, TheKeyboardAloneWeighsATruckInAndOut) {
+    dialog->activateWindow();
+    QApplication::processEvents();
+    auto key = [](int k) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, static_cast<Qt::Key>(k));
+        QApplication::processEvents();
+    };
+    key(Qt::Key_F2);
+    ASSERT_EQ(session().step(), Step::WeighOut);
+    ASSERT_EQ(QApplication::focusWidget(), dialog->field(Field::Truck));
+    QTest::keyClicks(QApplication::focusWidget(), "70-1234");
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::WeighIn);
+    for (const char* code : {"T01", "C01", "P01", "S01"}) {
+        QTest::keyClicks(QApplication::focusWidget(), code);
+        key(Qt::Key_Return);
+    }
+    reader.results.push_back(ReadResult{31000, 1});
+    key(Qt::Key_F5);
+    EXPECT_EQ(num("CSAY22"), 31000);
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::Browsing);
+    EXPECT_EQ(dialog->messageBar()->text(), "SAVED  TRUCK 70-1234  TICKET 0000000001  IN PROCESS");
+
+    key(Qt::Key_F12);
+    ASSERT_NE(dialog->onSiteList(), nullptr);
+    EXPECT_TRUE(dialog->onSiteList()->isAncestorOf(QApplication::focusWidget()));
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::WeighOut);
+    EXPECT_EQ(dialog->display(kNet)->text(), "") << "no net weight before the weight out";
+    reader.results.push_back(ReadResult{12500, 1});
+    key(Qt::Key_F5);
+    EXPECT_EQ(dialog->display(kNet)->text(), "18,500");
+    key(Qt::Key_Return);
+    EXPECT_EQ(session().step(), Step::Browsing);
+    EXPECT_EQ(session().statusCaption(), "COMPLETED");
+    EXPECT_EQ(dialog->statusLabel()->text(), "COMPLETED");
+    EXPECT_EQ(openTable("WData")->recCount(), 1u);
+    EXPECT_TRUE(messages().empty()) << messages().front();
+}
+
+TEST_F(ScreenTest, EscapeCancelsAnEntryAfterTheQuestion) {
+    click(Button::TwoStep);
+    typeInto(Field::Truck, "70-1234");
+    QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
+    ASSERT_EQ(session().step(), Step::WeighIn);
+    site.ui.answers = {true};
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(session().step(), Step::Browsing);
+    EXPECT_TRUE(dialog->isVisible()) << "only the entry ends";
+    EXPECT_EQ(site.ui.shown.back().text, kCancelQuestion);
 }
 
 }  // namespace
