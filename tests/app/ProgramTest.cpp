@@ -76,4 +76,23 @@ TEST(ProgramTest, AFolderWithoutASiteIsToldOnStderr) {
     EXPECT_NE(TempDir::read(dir.file("TRUCK.INI")).find("[Condition]"), std::string::npos);
 }
 
+// A new site says what to do next: the indicator, the printer queues, the first log-in,
+// and CANCEL in the weight dialog (already set on a demo site).
+TEST(ProgramTest, ANewSitePrintsTheNextSteps) {
+    TempDir dir("ts-newsite-steps");
+    for (bool demo : {false, true}) {
+        const std::string site = dir.file(demo ? "demo" : "plain");
+        testsupport::CommandResult r =
+            testsupport::runCommand("TRUCKSCALE_SITE='" + std::string(TS_SOURCE_DIR) + "/site' '" + kProgram +
+                                    "' --new-site '" + site + "'" + (demo ? " --demo" : "") + " 2>&1");
+        ASSERT_EQ(r.status, 0) << r.output;
+        const std::string ini = std::filesystem::path(site + "/TRUCK.INI").lexically_normal().string();
+        for (const std::string& part : {std::string("Next steps:"), "in " + ini + " set [Ports] COM1=",
+                                        std::string("queues named TICKET and REPORT"), std::string("lpadmin -p TICKET"),
+                                        std::string("Log in as ADMIN"), std::string("[Comm] Exit=1")})
+            EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+        EXPECT_EQ(r.output.find("(set on this demo site)") != std::string::npos, demo) << r.output;
+    }
+}
+
 }  // namespace
