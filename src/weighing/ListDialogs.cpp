@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -85,9 +86,13 @@ SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordList& lis
              << makeButton("BOTTOM", "GO TO BOTTOM OF FILE", this);
     text_ = new ui::PictureLineEdit(ui::PictureRules("", 'C', kTextChars, 0), this);
     text_->setObjectName("text");
+    text_->setToolTip("SEARCH: the text to find from the record shown (Tab runs the search)");
+    textLabel_ = new QLabel("&SEARCH", this);
+    textLabel_->setBuddy(text_);
 
     auto* row = new QHBoxLayout;
     for (QPushButton* b : buttons_) row->addWidget(b);
+    row->addWidget(textLabel_);
     row->addWidget(text_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);

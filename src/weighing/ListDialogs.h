@@ -6,6 +6,7 @@
 
 #include "weighing/WeighingPorts.h"
 
+class QLabel;
 class QPushButton;
 
 namespace ui {
@@ -38,11 +39,14 @@ public:
     SearchListDialog(WeighingSession& session, ui::RecordList& list, QWidget* parent = nullptr);
     ui::RecordListView* list() const { return list_; }
     ui::PictureLineEdit* textField() const { return text_; }
+    // "SEARCH", the text field's label (Alt+S goes to the field).
+    QLabel* textLabel() const { return textLabel_; }
     // "SELECT", "TOP" or "BOTTOM".
     QPushButton* button(const QString& caption) const;
 
 private:
     ui::RecordListView* list_;
+    QLabel* textLabel_ = nullptr;
     ui::PictureLineEdit* text_;
     QList<QPushButton*> buttons_;
 };

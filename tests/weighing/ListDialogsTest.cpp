@@ -115,6 +115,9 @@ TEST_F(ListDialogsTest, SearchTextFieldFindsTheNextMatchAndTheButtonsMoveTheList
     driver.onSearch = [&](SearchListDialog& d) {
         title = d.windowTitle();
         EXPECT_EQ(d.button("TOP")->toolTip(), "GO TO TOP OF FILE");
+        ASSERT_NE(d.textLabel(), nullptr);
+        EXPECT_EQ(d.textLabel()->text(), "&SEARCH");
+        EXPECT_EQ(d.textLabel()->buddy(), d.textField()) << "the label names the text field";
         // Typed text and Tab: the find-next runs with the trimmed text and the list follows.
         d.textField()->setFocus();
         QApplication::processEvents();
