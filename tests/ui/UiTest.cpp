@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QString>
+#include <QWidget>
+
+#include "QtTestApp.h"
 
 #include "ui/Colours.h"
 #include "ui/ProcessLauncher.h"
+#include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
 #include "ui/Text.h"
 #include "xbase/Cp874.h"
@@ -59,3 +64,26 @@ TEST(Text, Cp874MeetsTheScreenHere) {
 }
 
 }  // namespace
+
+// A message box is at least as wide as its whole title, even for a two-letter message.
+TEST(QtUi, MessageBoxesShowTheirWholeTitle) {
+    testsupport::qtApp();
+    ui::QtUi screen;
+    const QString title = "  THIS WEIGHING HAS BEEN CHANGED BY ANOTHER STATION";
+    for (bool question : {false, true}) {
+        int width = 0, needed = 0;
+        testsupport::onNextDialog([&](QWidget* box) {
+            QFont bold = box->font();
+            bold.setBold(true);
+            needed = QFontMetrics(bold).horizontalAdvance(title);
+            width = box->width();
+            box->close();
+        });
+        if (question)
+            screen.yesNo(title.toStdString(), "OK ?");
+        else
+            screen.message(title.toStdString(), "OK", ports::MsgKind::Info);
+        EXPECT_GT(needed, 0);
+        EXPECT_GE(width, needed + 100) << (question ? "question" : "message");
+    }
+}
