@@ -17,6 +17,7 @@
 #include "platform/AlsaSound.h"
 #include "scale/LiveWeightView.h"
 #include "scale/OutputController.h"
+#include "scale/SharedPorts.h"
 #include "shell/ErrorDialogView.h"
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
@@ -93,11 +94,13 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
     else
         sound = std::make_unique<platform::AlsaSound>();
     SitePorts serial;
+    // The context's ports: an opener of the live weight's port has it lent at once.
+    scale::SharedPorts sharedSerial(serial);
     ui::ProcessLauncher launcher(screenUi);
     core::ContextSetup setup;  // the error handler comes first; the site is read below, guarded
     setup.attach = [&serial](core::Context& c) { serial.attach(c); };
     std::unique_ptr<core::Context> context =
-        core::makeContext(core::Ports{screenUi, clock, *sound, serial, launcher}, setup);
+        core::makeContext(core::Ports{screenUi, clock, *sound, sharedSerial, launcher}, setup);
     core::Context& cx = *context;
 
     shell::QtErrorDialog errorDialog("  TRUCK SCALE SOFTWARE : RUN-TIME ERROR");
@@ -157,8 +160,11 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
     ScreenState state(cx, &window);
     // The live weight of the default scale, on the main window and the weighing screen.
     scale::LiveWeight liveWeight(
-        scale::ScaleSettings::fromVariables([&cx](std::string_view name) { return cx.variableText(name); }), cx.serial,
+        scale::ScaleSettings::fromVariables([&cx](std::string_view name) { return cx.variableText(name); }), serial,
         cx.clock);
+    sharedSerial.setLive(&liveWeight);
+    std::unique_ptr<scale::SharedPorts, void (*)(scale::SharedPorts*)> unshare(
+        &sharedSerial, [](scale::SharedPorts* p) { p->setLive(nullptr); });
     scale::LiveWeightFeed liveFeed(liveWeight);
     window.setIndicator(new scale::LiveWeightView(liveFeed, 56, &window));
     state.live = &liveFeed;

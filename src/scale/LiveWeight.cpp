@@ -13,6 +13,7 @@ std::string_view liveStateWords(LiveState s) {
         case LiveState::Negative: return "NEGATIVE";
         case LiveState::NoSignal: return "NO SIGNAL";
         case LiveState::PortError: return "PORT ERROR";
+        case LiveState::Lent: return "PORT IN USE";
         case LiveState::Stopped: break;
     }
     return "READING";
@@ -60,6 +61,19 @@ void LiveWeight::stop() {
     state_ = LiveState::Stopped;
 }
 
+bool LiveWeight::holds(std::string_view portName) const {
+    for (int i = 0; i < 2; ++i)
+        if (slots_[i].LOPEN && portName == comName(portNumbers_[i])) return true;
+    return false;
+}
+
+void LiveWeight::lend() {
+    if (state_ == LiveState::Stopped) return;
+    closePorts();
+    state_ = LiveState::Lent;
+    lastTry_ = clock_.monotonic();
+}
+
 bool LiveWeight::openPorts() {
     lastTry_ = clock_.monotonic();
     closePorts();
@@ -67,7 +81,7 @@ bool LiveWeight::openPorts() {
         if (portNumbers_[i] == 0) continue;
         if (!COPEN(ports_, settings_, portNumbers_[i], slots_[i])) {
             closePorts();
-            state_ = LiveState::PortError;
+            if (state_ != LiveState::Lent) state_ = LiveState::PortError;
             return false;
         }
         formats_[i] = frameFormatOf(slots_[i], settings_);
@@ -117,8 +131,9 @@ bool LiveWeight::drain(int slot) {
 void LiveWeight::poll() {
     if (state_ == LiveState::Stopped) return;
     const auto now = clock_.monotonic();
-    if (state_ == LiveState::PortError) {
-        if (now - lastTry_ >= std::chrono::milliseconds(kRetryMs)) openPorts();
+    if (state_ == LiveState::PortError || state_ == LiveState::Lent) {
+        const int wait = state_ == LiveState::Lent ? kLendMs : kRetryMs;
+        if (now - lastTry_ >= std::chrono::milliseconds(wait)) openPorts();
         return;
     }
     bool allFresh = true;

@@ -29,16 +29,19 @@ enum class LiveState {
     Negative,   // below zero
     NoSignal,   // no complete frame for 4 seconds
     PortError,  // the port could not be opened (tried again every few seconds)
+    Lent,       // another part of the program opened the port; taken back once it is free
     Stopped,    // the reading dialog owns the port, or not started
 };
 
-// "STABLE", "MOTION", "NEGATIVE", "NO SIGNAL", "PORT ERROR", "WAITING", "READING".
+// "STABLE", "MOTION", "NEGATIVE", "NO SIGNAL", "PORT ERROR", "WAITING", "PORT IN USE",
+// "READING".
 std::string_view liveStateWords(LiveState s);
 
 class LiveWeight {
 public:
     static constexpr int kSignalTimeoutMs = 4000;  // as the reading dialog's signal loss
     static constexpr int kRetryMs = 5000;          // a port that failed is tried again
+    static constexpr int kLendMs = 1000;           // a lent port is asked back after this
 
     LiveWeight(const ScaleSettings& settings, ports::PortFactory& ports, ports::Clock& clock);
     ~LiveWeight();
@@ -52,6 +55,12 @@ public:
     // Closes the ports (the reading dialog is about to open them).
     void stop();
     bool started() const { return state_ != LiveState::Stopped; }
+
+    // True when the live weight has the port of this name ("COM1".."COM4") open.
+    bool holds(std::string_view portName) const;
+    // Closes the ports for another opener (a response line, an output controller on the
+    // scale's port); polls take them back once they can be opened again.
+    void lend();
 
     // Takes what has come since the last poll; the interval is the reading interval.
     void poll();
@@ -69,6 +78,7 @@ public:
     std::string weightText() const;
 
 private:
+    // Opens the ports; a failure is PortError, or stays Lent while the port is lent.
     bool openPorts();
     void closePorts();
     // Reads and decodes every complete frame waiting on one slot; true when one came.

@@ -6,6 +6,7 @@
 #include "ports/Clock.h"
 #include "ports/MemoryPort.h"
 #include "scale/LiveWeight.h"
+#include "scale/SharedPorts.h"
 
 namespace {
 
@@ -187,8 +188,58 @@ TEST(LiveWeight, EveryStateHasItsWords) {
     const std::pair<LiveState, const char*> words[] = {
         {LiveState::Stable, "STABLE"},      {LiveState::Motion, "MOTION"},        {LiveState::Negative, "NEGATIVE"},
         {LiveState::NoSignal, "NO SIGNAL"}, {LiveState::PortError, "PORT ERROR"}, {LiveState::Waiting, "WAITING"},
-        {LiveState::Stopped, "READING"}};
+        {LiveState::Lent, "PORT IN USE"},   {LiveState::Stopped, "READING"}};
     for (auto [s, w] : words) EXPECT_EQ(scale::liveStateWords(s), w);
+}
+
+}  // namespace
+
+namespace {
+
+// Another opener of the scale's port (the response line after a save) has it at once; the
+// live weight takes it back a second after it is free again, and keeps other ports alone.
+TEST(LiveWeight, LendsItsPortToAnotherOpener) {
+    scale::ScaleSettings settings;
+    ports::MemoryPortFactory serial;
+    ports::ManualClock clock;
+    scale::LiveWeight live(settings, serial, clock);
+    scale::SharedPorts shared(serial);
+    shared.setLive(&live);
+    live.start();
+    ports::MemoryLine& com1 = serial.line("COM1");
+    ASSERT_TRUE(live.holds("COM1"));
+    EXPECT_FALSE(live.holds("COM2"));
+
+    auto other2 = shared.open("COM2", 1024, 128);
+    EXPECT_EQ(live.state(), LiveState::Waiting) << "another port is not the live weight's";
+
+    auto other = shared.open("COM1", 1024, 128);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(live.state(), LiveState::Lent);
+    EXPECT_EQ(scale::liveStateWords(live.state()), "PORT IN USE");
+    EXPECT_FALSE(live.holds("COM1"));
+    com1.refuseOpen = true;  // held by the other opener
+    clock.advanceMs(scale::LiveWeight::kLendMs);
+    live.poll();
+    EXPECT_EQ(live.state(), LiveState::Lent) << "not a port error: the port is in use here";
+    other.reset();
+    com1.refuseOpen = false;
+    clock.advanceMs(scale::LiveWeight::kLendMs - 1);
+    live.poll();
+    EXPECT_EQ(live.state(), LiveState::Lent);
+    clock.advanceMs(1);
+    live.poll();
+    EXPECT_EQ(live.state(), LiveState::Waiting);
+    EXPECT_TRUE(live.holds("COM1"));
+    com1.send(f(4200));
+    clock.advanceMs(300);
+    live.poll();
+    EXPECT_EQ(live.weight(), 4200);
+
+    // A stopped live weight (the reading dialog has the port) lends nothing.
+    live.stop();
+    auto reading = shared.open("COM1", 1024, 128);
+    EXPECT_EQ(live.state(), LiveState::Stopped);
 }
 
 }  // namespace
