@@ -2,6 +2,7 @@
 // as "C" and SEARCH open them, and worked with the mouse and keys.
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
