@@ -103,8 +103,7 @@ int main(int argc, char** argv) {
         if (shares.empty()) continue;
         std::sort(shares.begin(), shares.end());
         std::printf("%s weight, 9,600 baud streaming: median %.2f%% of one core over %d runs of %d s\n",
-                    moving ? "moving" : "steady", shares[shares.size() / 2], static_cast<int>(shares.size()),
-                    seconds);
+                    moving ? "moving" : "steady", shares[shares.size() / 2], static_cast<int>(shares.size()), seconds);
     }
     return failed == 0 ? 0 : 1;
 }

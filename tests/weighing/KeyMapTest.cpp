@@ -12,9 +12,8 @@ namespace {
 
 using Enabled = std::set<Button>;
 
-const Enabled kBrowsing = {Button::Prev,   Button::Next,   Button::Top,  Button::Bottom, Button::TwoStep,
-                           Button::Edit,   Button::Delete, Button::Search, Button::Print, Button::Calc,
-                           Button::Exit};
+const Enabled kBrowsing = {Button::Prev,   Button::Next,   Button::Top,   Button::Bottom, Button::TwoStep, Button::Edit,
+                           Button::Delete, Button::Search, Button::Print, Button::Calc,   Button::Exit};
 const Enabled kWeighIn = {Button::ReadIn, Button::Cancel, Button::Calc};
 const Enabled kWeighOut = {Button::ReadOut, Button::TareOut, Button::Cancel, Button::Calc};
 const Enabled kOneStep = {Button::ReadIn, Button::TareIn, Button::ReadOut, Button::TareOut, Button::Cancel};
