@@ -14,6 +14,7 @@
 #include "core/ContextBuilder.h"
 #include "core/Login.h"
 #include "core/NewSite.h"
+#include "core/SiteLocks.h"
 #include "platform/AlsaSound.h"
 #include "scale/OutputController.h"
 #include "shell/ErrorDialogView.h"
@@ -127,6 +128,11 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
         std::fprintf(stderr,
                      "truckscale: make one with: truckscale --new-site DIR, then start it with: truckscale "
                      "DIR/TRUCK.INI\n");
+    } else if (std::optional<std::string> refusal = core::siteLockRefusal(cx)) {
+        std::fprintf(stderr, "truckscale: %s\n", refusal->c_str());
+        screenUi.message(core::kLocksTitle, *refusal, ports::MsgKind::Stop);
+        cx.areas().closeAll();
+        return 1;
     }
     core::FontSpec f = core::screenFont(cx);
     application.setFont(ui::screenFont(f.face, f.width, f.height));
