@@ -64,8 +64,8 @@ struct Outcome {
 
 Outcome truckscale(const testsupport::SiteContext& site, const std::string& password, const std::string& args) {
     const std::string err = site.dir.file("stderr.txt");
-    testsupport::CommandResult r = runCommand("TRUCKSCALE_PASSWORD='" + password + "' '" + kProgram + "' '" +
-                                              site.ini + "' " + args + " 2>'" + err + "'");
+    testsupport::CommandResult r = runCommand("TRUCKSCALE_PASSWORD='" + password + "' '" + kProgram + "' '" + site.ini +
+                                              "' " + args + " 2>'" + err + "'");
     Outcome run{r.status, {}, testsupport::TempDir::read(err)};
     std::size_t from = 0;
     for (std::size_t nl; (nl = r.output.find('\n', from)) != std::string::npos; from = nl + 1)
@@ -106,13 +106,14 @@ TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
     setModemDevice(host, "tcp-listen://127.0.0.1:" + std::to_string(port));
     setModemDevice(caller, "tcp://127.0.0.1:" + std::to_string(port));
 
-    ChildProcess hosting({"/bin/sh", "-c",
-                          "TRUCKSCALE_PASSWORD=SECRET exec '" + kProgram + "' '" + host.ini +
-                              "' --link-host --user ADMIN"});
+    ChildProcess hosting(
+        {"/bin/sh", "-c",
+         "TRUCKSCALE_PASSWORD=SECRET exec '" + kProgram + "' '" + host.ini + "' --link-host --user ADMIN"});
     ASSERT_TRUE(hosting.started());
     ASSERT_EQ(hosting.readLine(20).value_or("?"), "WAITING FOR CLIENT...");
 
-    Outcome pulled = truckscale(caller, "LOCAL1", "--link-pull admin secret 01/03/2022 01/03/2022 111111111 --user PULLER");
+    Outcome pulled =
+        truckscale(caller, "LOCAL1", "--link-pull admin secret 01/03/2022 01/03/2022 111111111 --user PULLER");
     EXPECT_EQ(pulled.rc, 0) << pulled.err;
     ASSERT_GE(pulled.out.size(), 3u);
     EXPECT_EQ(pulled.out.front(), "DATA PULLING...");
@@ -124,7 +125,8 @@ TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
         << "the local copy was recalled";
 
     // A host user without right 7 is refused; nothing is merged, and the host goes on.
-    Outcome refused = truckscale(caller, "LOCAL1", "--link-pull CLERK SECRET 01/03/2022 01/03/2022 111111111 --user PULLER");
+    Outcome refused =
+        truckscale(caller, "LOCAL1", "--link-pull CLERK SECRET 01/03/2022 01/03/2022 111111111 --user PULLER");
     EXPECT_EQ(refused.rc, 1);
     ASSERT_FALSE(refused.out.empty());
     EXPECT_EQ(refused.out.back(), "RECEIVE:<< INCORRECT PASSWORD >>");
@@ -132,8 +134,8 @@ TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
     hosting.kill(SIGTERM);
     std::vector<std::string> statuses;
     EXPECT_EQ(hosting.finish(statuses, 30), 0);
-    for (const char* s : {"COMMUNICATION...", "CONNECTION...", "TRANSFER ADMIN: 1-1", "TRANSFER ADMIN: 1-60",
-                          "WAITING FOR CLIENT !"})
+    for (const char* s :
+         {"COMMUNICATION...", "CONNECTION...", "TRANSFER ADMIN: 1-1", "TRANSFER ADMIN: 1-60", "WAITING FOR CLIENT !"})
         EXPECT_TRUE(contains(statuses, s)) << s;
     EXPECT_TRUE(std::any_of(statuses.begin(), statuses.end(),
                             [](const std::string& s) { return s.rfind("TRANSFER ADMIN: 9-", 0) == 0; }));
@@ -173,8 +175,7 @@ TEST_F(LinkCommandTest, RefusalsAndWrongArguments) {
         // Nothing selected and an empty host user are the dialog's own refusals.
         {false, "LOCAL1", "--link-pull A B 01/03/2022 01/03/2022 000000000 --user PULLER", 1, "PULLING ERROR !", ""},
         {false, "LOCAL1", "--link-pull '' B 01/03/2022 01/03/2022 1 --user PULLER", 1, "INCOMPLETED ENTRY !", ""},
-        {false, "LOCAL1", "--link-pull A B 01/03/2022 01/03/2022 '1 1' --user PULLER", 1, "COM:COM2 OPEN ERROR !",
-         ""},
+        {false, "LOCAL1", "--link-pull A B 01/03/2022 01/03/2022 '1 1' --user PULLER", 1, "COM:COM2 OPEN ERROR !", ""},
         {true, "SECRET", "--link-host --user ADMIN", 1, "", "COM:COM2 OPEN ERROR !"},
     };
     addUser(host.cx, "ADMIN", "SECRET", core::allRights());

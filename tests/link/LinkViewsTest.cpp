@@ -111,9 +111,8 @@ TEST_F(RemoteViewTest, TheFormAsItOpens) {
     EXPECT_EQ(field("START")->text(), "01/03/2022");
     EXPECT_EQ(field("STOP")->text(), "01/03/2022");
     EXPECT_EQ(field("PASSWORD")->echoMode(), QLineEdit::Password);
-    const char* captions[] = {"  WEIGHING DATA", "  AUDIT TRAIL", "  COMPANY TABLE",
-                              "  PRODUCT TABLE", "  TYPE TABLE",  "  TRUCK TABLE",
-                              "  GROUP TABLE",   "  USER TABLE",  "  REPORT TABLE"};
+    const char* captions[] = {"  WEIGHING DATA", "  AUDIT TRAIL", "  COMPANY TABLE", "  PRODUCT TABLE", "  TYPE TABLE",
+                              "  TRUCK TABLE",   "  GROUP TABLE", "  USER TABLE",    "  REPORT TABLE"};
     for (int n = 1; n <= 9; ++n) {
         ASSERT_NE(box(n), nullptr);
         EXPECT_EQ(box(n)->text(), captions[n - 1]);
