@@ -24,7 +24,7 @@ HostingDialog::HostingDialog(HostSession& session, QWidget* parent) : QDialog(pa
     status_ = new QLabel(this);
     status_->setObjectName("STATUS");
     status_->setAlignment(Qt::AlignCenter);
-    status_->setMinimumWidth(320);
+    status_->setMinimumSize(360, 48);
     QFont big = status_->font();
     big.setBold(true);
     status_->setFont(big);
@@ -81,13 +81,13 @@ void HostingDialog::poll() {
     inTick_ = true;
     session_.TRANCHK();
     inTick_ = false;
-    if (cancelled_) reject();
+    if (cancelled_) QDialog::reject();
 }
 
 void HostingDialog::CANCEL() {
     cancelled_ = true;
     timer_->stop();
-    if (!inTick_) reject();
+    if (!inTick_) QDialog::reject();
 }
 
 }  // namespace datalink

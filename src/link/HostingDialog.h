@@ -22,6 +22,8 @@ public:
     // Runs a tick when the session's timer is due (the dialog's own timer calls it).
     void poll();
     void CANCEL();
+    // Escape and the window's close button are CANCEL too.
+    void reject() override { CANCEL(); }
 
 protected:
     void showEvent(QShowEvent* e) override;

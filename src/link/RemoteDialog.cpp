@@ -117,10 +117,16 @@ void runInWaitWindow(PullSession& session, QWidget* parent, const std::function<
     window.setWindowTitle(ui::qtext(kRemoteTitle));
     window.setWindowFlag(Qt::WindowCloseButtonHint, false);
     auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
     auto* text = new QLabel(ui::qtext(kDataPulling), &window);
     text->setObjectName("MESSAGE");
     text->setAlignment(Qt::AlignCenter);
-    text->setMinimumWidth(320);
+    text->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    text->setLineWidth(2);
+    text->setMinimumSize(380, 90);
+    QFont bold = text->font();
+    bold.setBold(true);
+    text->setFont(bold);
     layout->addWidget(text);
     window.setModal(true);
     window.show();
