@@ -8,14 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "core/Context.h"
-#include "core/Startup.h"
+#include "WorkerSite.h"
 #include "link/RecordMerger.h"
-#include "ports/Clock.h"
-#include "ports/Launcher.h"
-#include "ports/MemoryPort.h"
-#include "ports/Sound.h"
-#include "ports/Ui.h"
 #include "store/FaultHook.h"
 
 int main(int argc, char** argv) {
@@ -26,13 +20,8 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << std::ifstream(argv[2], std::ios::binary).rdbuf();
     const std::string all = text.str();
-    ports::RecordingUi ui;
-    ports::SystemClock clock;
-    ports::RecordingSound sound;
-    ports::MemoryPortFactory none;
-    ports::RecordingLauncher launcher;
-    core::Context cx(core::Ports{ui, clock, sound, none, launcher});
-    core::readConfiguration(cx, argv[1], nullptr);
+    linktest::WorkerSite site(argv[1]);
+    core::Context& cx = site.cx;
     int failed = 0;
     {
         datalink::RecordMerger merger(cx);
