@@ -79,7 +79,14 @@ void HostingDialog::showStatus(const std::string& text) {
 void HostingDialog::poll() {
     if (inTick_ || cancelled_ || !session_.timerDue()) return;
     inTick_ = true;
-    session_.TRANCHK();
+    try {
+        session_.TRANCHK();
+    } catch (...) {
+        // On its way to the error handler: hosting goes on with the next tick.
+        inTick_ = false;
+        session_.CREATETM();
+        throw;
+    }
     inTick_ = false;
     if (cancelled_) QDialog::reject();
 }
