@@ -3,8 +3,8 @@
 #include <signal.h>
 
 #include <atomic>
-#include <optional>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/CommandUser.h"
@@ -113,7 +113,8 @@ int linkPullCommand(const CommandLine& line) {
     if (selection.size() > entry.boxes.size()) return usage("SELECTION has nine characters");
     for (std::size_t i = 0; i < entry.boxes.size(); ++i) {
         const char c = i < selection.size() ? selection[i] : ' ';
-        if (c != '1' && c != ' ' && c != '0') return usage("SELECTION holds 1 for a wanted data set, a blank (or 0) for not");
+        if (c != '1' && c != ' ' && c != '0')
+            return usage("SELECTION holds 1 for a wanted data set, a blank (or 0) for not");
         entry.boxes[i] = c == '1';
     }
     if (line.values.size() > 5) entry.telephone = line.values[5];
