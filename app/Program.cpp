@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/LinkCommand.h"
 #include "app/ReportPdfCommand.h"
 #include "app/SitePorts.h"
 #include "app/TicketPdfCommand.h"
@@ -64,6 +65,8 @@ int runAction(int argc, char** argv, const CommandLine& line) {
     if (line.action == "--new-site") return newSite(line);
     if (line.action == "--ticket") return ticketPdfCommand(line);
     if (line.action == "--report") return reportPdfCommand(line);
+    if (line.action == "--link-host") return linkHostCommand(line);
+    if (line.action == "--link-pull") return linkPullCommand(line);
     std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
     return 2;
 }

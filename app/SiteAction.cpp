@@ -17,6 +17,10 @@ namespace app {
 
 int runOnSite(const CommandLine& line, const std::function<int(core::Context&)>& action) {
     ConsoleUi ui;
+    return runOnSite(line, ui, action);
+}
+
+int runOnSite(const CommandLine& line, ports::Ui& ui, const std::function<int(core::Context&)>& action) {
     ports::SystemClock clock;
     ports::SilentSound sound;
     SitePorts serial;

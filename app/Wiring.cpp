@@ -4,6 +4,7 @@
 
 #include "codes/CodeTableScreens.h"
 #include "codes/CodeTables.h"
+#include "link/LinkScreens.h"
 #include "reports/ReportScreens.h"
 #include "shell/UserDialogs.h"
 #include "ticket/PrintingCommands.h"
@@ -43,6 +44,9 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     session.install(Command::InProcessReport, [over, &state](core::Context& cx) {
         reports::runInProcessReport(cx, over.data(), &state.printerChoices);
     });
+    // The site link (the window has tested rights 7 and 8).
+    session.install(Command::ModemHosting, [over](core::Context& cx) { datalink::runModemHosting(cx, over.data()); });
+    session.install(Command::ModemRemote, [over](core::Context& cx) { datalink::runModemRemote(cx, over.data()); });
     session.install(Command::CodeReport, [over, &state](core::Context& cx) {
         reports::runCodeReport(cx, over.data(), &state.printerChoices, [&cx, &state](QWidget* parent) {
             ticket::runPrinterSetup(cx, state.printerChoices, parent);
