@@ -22,8 +22,8 @@ struct CodeTable {
 };
 // In the order they are copied.
 constexpr CodeTable kCodeTables[] = {
-    {"Cartype", "TYPE TABLE"}, {"Company", "COMPANY TABLE"}, {"Product", "PRODUCT TABLE"}, {"Subcon", nullptr},
-    {"TruckDT", "TRUCK TABLE"}, {"Userlist", "USER TABLE"},  {"Replist", "REPORT TABLE"},
+    {"Cartype", "TYPE TABLE"},  {"Company", "COMPANY TABLE"}, {"Product", "PRODUCT TABLE"}, {"Subcon", nullptr},
+    {"TruckDT", "TRUCK TABLE"}, {"Userlist", "USER TABLE"},   {"Replist", "REPORT TABLE"},
 };
 
 void copyAll(core::Context& cx, MaintDialogs& dialogs, std::string_view title, const char* fromVar, const char* toVar,

@@ -28,8 +28,7 @@ std::optional<std::string> tagged(std::string_view line, std::string_view tag) {
 // R_<user> made anew, opened alone as Script and filled with the script's lines; false
 // when another workstation of this user holds it.
 bool loadScript(core::Context& cx, const std::vector<std::string>& lines) {
-    const store::TableSchema schema =
-        store::workTableSchema('R', xbase::trimBlanks(cx.text("CUSER")), {}, "Script");
+    const store::TableSchema schema = store::workTableSchema('R', xbase::trimBlanks(cx.text("CUSER")), {}, "Script");
     const std::string folder = cx.text("CDRV4");
     store::HelperContext hc = cx.helpers();
     if (int area = cx.areas().areaOf(schema.alias)) cx.areas().close(area);

@@ -29,9 +29,9 @@ constexpr WdataIndex kWdataIndexes[] = {{"wdata", "STAT+TRUCK"}, {"wdata2", "DTO
 
 // The fields a restored transaction takes from its backup; the others start empty or zero.
 constexpr const char* kRestoredFields[] = {
-    "STAT",    "TRUCK",  "CARTYPE", "FACTOR", "COMPANY", "VATCASE", "PRODUCT", "SUBCON",  "REMARK1", "REMARK2",
-    "REMARK3", "PRICE",  "RATE",    "VAT_R",  "TICKET1", "DAYIN",   "TMIN",    "W1",      "TICKET2", "DAYOUT",
-    "TMOUT",   "W2",     "ADJ_W1",  "ADJ_W2", "ADJ_M",   "STAFF",   "PROCESS",
+    "STAT",    "TRUCK",   "CARTYPE", "FACTOR", "COMPANY", "VATCASE", "PRODUCT", "SUBCON", "REMARK1",
+    "REMARK2", "REMARK3", "PRICE",   "RATE",   "VAT_R",   "TICKET1", "DAYIN",   "TMIN",   "W1",
+    "TICKET2", "DAYOUT",  "TMOUT",   "W2",     "ADJ_W1",  "ADJ_W2",  "ADJ_M",   "STAFF",  "PROCESS",
 };
 
 std::string wdataFile(core::Context& cx) { return cx.text("CDRV2") + "WDATA"; }
@@ -42,7 +42,9 @@ struct PeriodTest {
     std::string from, to;
     int stat, dayout;
     PeriodTest(store::Table& t, const DateRange& d)
-        : from(xbase::dtos(d.start)), to(xbase::dtos(d.stop)), stat(t.fieldIndex("STAT")),
+        : from(xbase::dtos(d.start)),
+          to(xbase::dtos(d.stop)),
+          stat(t.fieldIndex("STAT")),
           dayout(t.fieldIndex("DAYOUT")) {}
     bool operator()(store::Table& t) const {
         if (t.raw(stat) != "2") return false;
@@ -74,7 +76,8 @@ std::string backupPattern(std::int32_t today) { return xbase::dtoc(today, "ddmmy
 
 Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::string& file) {
     store::HelperContext hc = cx.helpers();
-    if (!store::OPEN(hc, cx.text("CDRV2"), "WDATA", "STAT+TRUCK", false, "WEIGHT DATA", "wdata")) return Outcome::Failed;
+    if (!store::OPEN(hc, cx.text("CDRV2"), "WDATA", "STAT+TRUCK", false, "WEIGHT DATA", "wdata"))
+        return Outcome::Failed;
     store::Table& w = cx.areas().current();
     const PeriodTest inPeriod(w, dates);
     std::vector<store::FieldDecl> fields;
@@ -107,8 +110,8 @@ void FGBACKUP(core::Context& cx, MaintDialogs& dialogs) {
     const std::int32_t today = cx.clock.now().jdn;
     std::optional<DateRange> dates = dialogs.askDates(kBackupTitle, today);
     if (!dates) return;
-    std::string file = dialogs.askFile(
-        {std::string(kSelectBackupFile), cx.text("CDRV3"), std::string(kWeighingDataFilter), backupPattern(today), true});
+    std::string file = dialogs.askFile({std::string(kSelectBackupFile), cx.text("CDRV3"),
+                                        std::string(kWeighingDataFilter), backupPattern(today), true});
     if (file.empty()) return;
     if (ports::pathExists(file)) {
         cx.TSOUND(8);

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -148,10 +150,24 @@ std::vector<Rename> readNote(int fd) {
     return out;
 }
 
+// For the crash tests: TS_FAULT_RENAMES=N kills the process after the Nth rename of a
+// replacement, where the file layer's fault hook (which counts writes) cannot reach.
+long renamesBeforeKill() {
+    static const long n = [] {
+        const char* v = std::getenv("TS_FAULT_RENAMES");
+        return v ? std::atol(v) : 0L;
+    }();
+    return n;
+}
+
 void makeRenames(const std::vector<Rename>& renames) {
-    for (const Rename& r : renames)
-        if (exists(r.from) && ::rename(r.from.c_str(), r.to.c_str()) != 0)
+    long made = 0;
+    for (const Rename& r : renames) {
+        if (!exists(r.from)) continue;
+        if (::rename(r.from.c_str(), r.to.c_str()) != 0)
             throw tableError(xbase::EG_WRITE, EDBF_WRITE, std::string("Rename error: ") + std::strerror(errno), r.to);
+        if (++made == renamesBeforeKill()) ::kill(::getpid(), SIGKILL);
+    }
 }
 
 }  // namespace

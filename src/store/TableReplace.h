@@ -28,9 +28,9 @@ struct PackOutcome {
 // records marked deleted go, and those `drop` accepts (when given). When no record goes,
 // only `indexes` are built (each in a new file that takes its name once complete) and the
 // table stays open; when records go, `others` (the table's other index files, whose
-// record numbers would be wrong) are built anew with them. Otherwise the new files replace the old ones as above and the
-// table is closed (the caller closes its work area and opens it again to go on). A
-// failure (a full disk) before the renames leaves the old files as they were.
+// record numbers would be wrong) are built anew with them. Otherwise the new files replace the old ones as above and
+// the table is closed (the caller closes its work area and opens it again to go on). A failure (a full disk) before the
+// renames leaves the old files as they were.
 PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& indexes,
                           const std::vector<Table::IndexRequest>& others = {},
                           const std::function<bool(Table&)>& drop = {}, KeyCompiler* general = nullptr);

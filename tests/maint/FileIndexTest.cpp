@@ -37,9 +37,9 @@ TEST_F(FileIndexTest, PacksEveryTableAndBeepsAfterEachRow) {
     std::vector<std::string> status;
     s.statusChanged = [&] { status.push_back(s.cSay); };
     s.FGINDEX2();
-    EXPECT_EQ(status, (std::vector<std::string>{"FILE:COMPANY", "FILE:PRODUCT", "FILE:CARTYPE", "FILE:TRUCKDT",
-                                                "FILE:SUBCON", "FILE:USERLIST", "FILE:REPLIST", "FILE:AUDIT",
-                                                "FILE:WDATA", "FILE:WDATA"}));
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"FILE:COMPANY", "FILE:PRODUCT", "FILE:CARTYPE", "FILE:TRUCKDT", "FILE:SUBCON",
+                                        "FILE:USERLIST", "FILE:REPLIST", "FILE:AUDIT", "FILE:WDATA", "FILE:WDATA"}));
     EXPECT_EQ(site.sound.played, std::vector<std::string>(10, "tone 800 55"));
     EXPECT_TRUE(site.ui.shown.empty()) << shownTexts().front();
     EXPECT_EQ(rows(), (std::vector<Row>{{keep1, "2", false}, {keep2, "1", false}}));

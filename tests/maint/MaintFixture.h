@@ -82,14 +82,11 @@ protected:
         char number[16];
         std::snprintf(number, sizeof number, "%010d", ++tickets);
         std::vector<std::pair<const char*, Value>> all = {
-            {"STAT", Value::text("2")},         {"TRUCK", Value::text("70-1234")},
-            {"CARTYPE", Value::text("T01")},    {"COMPANY", Value::text("C01")},
-            {"PRODUCT", Value::text("P01")},    {"PRICE", Value::number(250, 7, 4)},
-            {"TICKET1", Value::text(number)},   {"DAYIN", Value::date(out - 1)},
-            {"TMIN", Value::text("08:00:00")},  {"W1", Value::integer(31000, 6)},
-            {"TICKET2", Value::text(number)},   {"DAYOUT", Value::date(out)},
-            {"TMOUT", Value::text("09:00:00")}, {"W2", Value::integer(12500, 6)},
-            {"STAFF", Value::text("ADMIN")}};
+            {"STAT", Value::text("2")},         {"TRUCK", Value::text("70-1234")}, {"CARTYPE", Value::text("T01")},
+            {"COMPANY", Value::text("C01")},    {"PRODUCT", Value::text("P01")},   {"PRICE", Value::number(250, 7, 4)},
+            {"TICKET1", Value::text(number)},   {"DAYIN", Value::date(out - 1)},   {"TMIN", Value::text("08:00:00")},
+            {"W1", Value::integer(31000, 6)},   {"TICKET2", Value::text(number)},  {"DAYOUT", Value::date(out)},
+            {"TMOUT", Value::text("09:00:00")}, {"W2", Value::integer(12500, 6)},  {"STAFF", Value::text("ADMIN")}};
         for (const auto& f : fields) all.push_back(f);
         auto w = openTable("WData");
         w->append();
