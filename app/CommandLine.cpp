@@ -15,10 +15,10 @@ struct OptionSpec {
 
 // Every option the program knows.
 constexpr OptionSpec kOptions[] = {
-    {"--help", 0, 0, true},   {"-h", 0, 0, true},     {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
-    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false}, {"--x", 0, 0, false},       {"--user", 1, 1, false},
-    {"--report", 1, 1, true}, {"--csv", 1, 1, false}, {"--from", 1, 1, false},    {"--to", 1, 1, false},
-    {"--set", 1, 1, false},
+    {"--help", 0, 0, true},   {"-h", 0, 0, true},        {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
+    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false},    {"--x", 0, 0, false},       {"--user", 1, 1, false},
+    {"--report", 1, 1, true}, {"--csv", 1, 1, false},    {"--from", 1, 1, false},    {"--to", 1, 1, false},
+    {"--set", 1, 1, false},   {"--reindex", 0, 0, true}, {"--backup", 3, 3, true},   {"--restore", 1, 1, true},
 };
 
 const OptionSpec* specOf(const std::string& arg) {
@@ -87,6 +87,13 @@ const char* usageText() {
            "                  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]\n"
            "                                        print a report to a PDF file (INPROC: the\n"
            "                                        in-process report; COD..: a code table)\n"
+           "       truckscale [CONFIG] --reindex --user CODE\n"
+           "                                        FILE INDEX of every table (packs them)\n"
+           "       truckscale [CONFIG] --backup dd/mm/yyyy dd/mm/yyyy OUT.dbf --user CODE\n"
+           "                                        the completed weighings weighed out between\n"
+           "                                        the dates to a backup table (replaced)\n"
+           "       truckscale [CONFIG] --restore IN.dbf --user CODE\n"
+           "                                        merge a weighing backup into the weighings\n"
            "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
 }
 

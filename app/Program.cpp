@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/MaintCommand.h"
 #include "app/ReportPdfCommand.h"
 #include "app/SitePorts.h"
 #include "app/TicketPdfCommand.h"
@@ -14,6 +15,7 @@
 #include "core/ContextBuilder.h"
 #include "core/Login.h"
 #include "core/NewSite.h"
+#include "maint/FileExport.h"
 #include "platform/AlsaSound.h"
 #include "scale/OutputController.h"
 #include "shell/ErrorDialogView.h"
@@ -24,6 +26,7 @@
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
+#include "weighing/Export.h"
 
 namespace app {
 
@@ -63,6 +66,8 @@ int runAction(int argc, char** argv, const CommandLine& line) {
     if (line.action == "--new-site") return newSite(line);
     if (line.action == "--ticket") return ticketPdfCommand(line);
     if (line.action == "--report") return reportPdfCommand(line);
+    if (line.action == "--reindex" || line.action == "--backup" || line.action == "--restore")
+        return maintCommand(line);
     std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
     return 2;
 }
@@ -156,6 +161,8 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    // The weighing saves run the transaction export of the file-maintenance subsystem.
+    weighing::installExporter([](core::Context& cx) { maint::FILEEXP(cx); });
     CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.action == "--help") {
         std::fputs(usageText(), stdout);

@@ -12,7 +12,8 @@ namespace {
 class CodeTableCopyTest : public MaintFixture {
 protected:
     ScriptedDialogs dialogs;
-    const std::vector<std::string> files = {"Cartype", "Company", "Product", "Subcon", "TruckDT", "Userlist", "Replist"};
+    const std::vector<std::string> files = {"Cartype", "Company",  "Product", "Subcon",
+                                            "TruckDT", "Userlist", "Replist"};
     CodeTableCopyTest() {
         cx.setText("CTABLE", "Contractor");
         auto t = openTable("Company");
@@ -24,12 +25,12 @@ protected:
 
 TEST_F(CodeTableCopyTest, BackupCopiesTheSevenFilesByteForByteInOrder) {
     maint::FCBACKUP(cx, dialogs);
-    EXPECT_EQ(dialogs.notes, (std::vector<std::string>{
-                                 "  CODE TABLE BACKUP SECTION|TYPE TABLE", "  CODE TABLE BACKUP SECTION|COMPANY TABLE",
-                                 "  CODE TABLE BACKUP SECTION|PRODUCT TABLE",
-                                 "  CODE TABLE BACKUP SECTION|CONTRACTOR TABLE",
-                                 "  CODE TABLE BACKUP SECTION|TRUCK TABLE", "  CODE TABLE BACKUP SECTION|USER TABLE",
-                                 "  CODE TABLE BACKUP SECTION|REPORT TABLE"}));
+    EXPECT_EQ(dialogs.notes,
+              (std::vector<std::string>{
+                  "  CODE TABLE BACKUP SECTION|TYPE TABLE", "  CODE TABLE BACKUP SECTION|COMPANY TABLE",
+                  "  CODE TABLE BACKUP SECTION|PRODUCT TABLE", "  CODE TABLE BACKUP SECTION|CONTRACTOR TABLE",
+                  "  CODE TABLE BACKUP SECTION|TRUCK TABLE", "  CODE TABLE BACKUP SECTION|USER TABLE",
+                  "  CODE TABLE BACKUP SECTION|REPORT TABLE"}));
     for (const std::string& f : files) {
         EXPECT_EQ(testsupport::TempDir::read(backupDir + f + ".dbf"),
                   testsupport::TempDir::read(site.folder() + f + ".dbf"))

@@ -46,8 +46,8 @@ protected:
 
     static void SetUpTestSuite() {
         original = new testsupport::TempDir("ts-pack");
-        const std::string cmd = kTsdb + " bench --records " + std::to_string(records()) + " --dir " +
-                                original->path() + " --steps append,index >/dev/null";
+        const std::string cmd = kTsdb + " bench --records " + std::to_string(records()) + " --dir " + original->path() +
+                                " --steps append,index >/dev/null";
         ASSERT_EQ(testsupport::runCommand(cmd).status, 0);
         // Every 100th record marked deleted: those go in the pack.
         auto t = store::Table::open(original->path() + "/wdata.dbf", store::OpenMode{false, false});
@@ -92,7 +92,8 @@ TEST_F(PackCrashTest, AKilledPackLeavesTheOldFilesOrTheNewOnes) {
     const long writes = std::atol(counted.output.c_str() + at + 7);
     ASSERT_GT(writes, 10);
     EXPECT_EQ(liveTickets(dir.path()), live);
-    for (const char* f : kFiles) fs::copy_file(original->path() + "/" + f, dir.file(f), fs::copy_options::overwrite_existing);
+    for (const char* f : kFiles)
+        fs::copy_file(original->path() + "/" + f, dir.file(f), fs::copy_options::overwrite_existing);
 
     // Points across the copy of the records and the two index builds.
     for (long k : {1L, writes / 8, writes / 3, writes / 2, 2 * writes / 3, writes - 1}) {
@@ -120,7 +121,8 @@ TEST_F(PackCrashTest, AKillBetweenTheRenamesIsFinishedByTheNextOpen) {
 TEST_F(PackCrashTest, AFullDiskLeavesTheOldFilesAsTheyWere) {
     auto counted = testsupport::runCommand("TS_FAULT=count " + kWorker + " " + dir.path());
     const long writes = std::atol(counted.output.c_str() + counted.output.find("writes ") + 7);
-    for (const char* f : kFiles) fs::copy_file(original->path() + "/" + f, dir.file(f), fs::copy_options::overwrite_existing);
+    for (const char* f : kFiles)
+        fs::copy_file(original->path() + "/" + f, dir.file(f), fs::copy_options::overwrite_existing);
     auto full = testsupport::runCommand("TS_FAULT=full@" + std::to_string(writes / 2) + " " + kWorker + " " +
                                         dir.path() + " 2>&1");
     EXPECT_EQ(full.status, 1) << full.output;

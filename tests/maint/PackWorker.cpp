@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     const std::string dir = std::string(argv[1]) + "/";
     try {
         auto t = store::Table::open(dir + "wdata.dbf", store::OpenMode{false, false});
-        store::PackOutcome o =
-            store::packReplacing(*t, {{dir + "wdata.ntx", "STAT+TRUCK"}, {dir + "wdata2.ntx", "DTOS(DAYIN)+TMIN+TICKET1"}});
+        store::PackOutcome o = store::packReplacing(
+            *t, {{dir + "wdata.ntx", "STAT+TRUCK"}, {dir + "wdata2.ntx", "DTOS(DAYIN)+TMIN+TICKET1"}});
         t->close();
         std::printf("packed %u %u\n", o.kept, o.removed);
         if (store::fault::armed) std::printf("writes %ld\n", store::fault::writesSeen());

@@ -50,7 +50,9 @@ TEST_F(TextEditTest, FilesThatAreNotTextOrTooLargeAreRefusedUntouched) {
         TextEditSession::Load load;
     } cases[] = {
         {std::string("A\0B", 3), TextEditSession::Load::NotText},
-        {"A\x81" "B", TextEditSession::Load::NotText},  // a byte CP874 has no character for
+        {"A\x81"
+         "B",
+         TextEditSession::Load::NotText},  // a byte CP874 has no character for
         {std::string(maint::kEditorLimit + 1, 'A'), TextEditSession::Load::TooLarge},
     };
     for (const Case& c : cases) {
