@@ -53,6 +53,7 @@ void FileIndexSession::say(std::string text) {
 
 void FileIndexSession::FGINDEX2() {
     results.clear();
+    builtWithPack_.clear();
     for (const IndexRow& row : rows_) results.push_back(FINDEX(row));
 }
 
@@ -77,8 +78,14 @@ RowResult FileIndexSession::FINDEX(const IndexRow& row) {
             std::vector<store::Table::IndexRequest> others;
             for (const IndexRow& r : rows_)
                 if (r.table == row.table && r.index != row.index) others.push_back({folder + r.index, r.key});
-            store::packReplacing(cx_.areas().current(), {{folder + row.index, row.key}}, others, {},
-                                 cx_.areas().keyCompiler);
+            // An index this START has just built whole with its table's pack needs no second
+            // build (a station that wrote since kept it up to date).
+            if (builtWithPack_.count(folder + row.index) == 0) {
+                store::PackOutcome o = store::packReplacing(cx_.areas().current(), {{folder + row.index, row.key}},
+                                                            others, {}, cx_.areas().keyCompiler);
+                if (o.copied)
+                    for (const auto& other : others) builtWithPack_.insert(other.file);
+            }
             cx_.areas().closeAll();
         }
     }

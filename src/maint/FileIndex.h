@@ -9,6 +9,7 @@
 // replace the old ones only once complete (store/TableReplace.h).
 #include <array>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,7 @@ private:
 
     core::Context& cx_;
     std::vector<IndexRow> rows_;
+    std::set<std::string> builtWithPack_;  // index files built by a pack of this START
 };
 
 }  // namespace maint

@@ -41,8 +41,8 @@ public:
         const auto options = QFileDialog::DontUseNativeDialog;
         QString file;
         if (q.forSaving)
-            file = QFileDialog::getSaveFileName(parent_, title, folder + "/" + QString::fromStdString(q.pattern), filter,
-                                                nullptr, options | QFileDialog::DontConfirmOverwrite);
+            file = QFileDialog::getSaveFileName(parent_, title, folder + "/" + QString::fromStdString(q.pattern),
+                                                filter, nullptr, options | QFileDialog::DontConfirmOverwrite);
         else
             file = QFileDialog::getOpenFileName(parent_, title, folder, filter, nullptr, options);
         return file.toStdString();
@@ -106,9 +106,9 @@ void runTableRestore(core::Context& cx, QWidget* parent) {
 
 void runTextEdit(core::Context& cx, QWidget* parent) {
     const QString folder = QString::fromStdString(ports::resolvePath(cx.text("CDRV2")));
-    const QString file = QFileDialog::getOpenFileName(parent, ui::qtext(kEditorTitle), folder,
-                                                      ui::qtext(kEditorFilter) + " (*.txt)", nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
+    const QString file =
+        QFileDialog::getOpenFileName(parent, ui::qtext(kEditorTitle), folder, ui::qtext(kEditorFilter) + " (*.txt)",
+                                     nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
     TextEditSession session;
     if (session.load(file.toStdString()) != TextEditSession::Load::Ok) {

@@ -1,5 +1,6 @@
 #include "maint/WeighingBackup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "maint/SafeFile.h"
 #include "ports/Paths.h"
 #include "store/DbfFile.h"
+#include "store/OsFile.h"
 #include "store/StoreError.h"
 #include "store/TableReplace.h"
 #include "xbase/Dates.h"
@@ -70,6 +72,50 @@ std::string restoreKey(store::Table& src, store::Table& w) {
            xbase::padTo(src.get("TICKET1").textOrEmpty(), width("TICKET1"));
 }
 
+// Appends to the new table at `path` (made empty with the fields of `w`) every live
+// record of `w` that `chosen` accepts, reading and writing in large pieces.
+void copyChosen(store::Table& w, const std::string& path, const PeriodTest& chosen) {
+    store::DbfFile& dbf = w.dbf();
+    const std::size_t rl = dbf.recordLen();
+    const store::FieldDef& stat = w.fields()[static_cast<std::size_t>(chosen.stat)];
+    const store::FieldDef& dayout = w.fields()[static_cast<std::size_t>(chosen.dayout)];
+    std::uint64_t headerLen = 0;
+    {
+        auto made = store::DbfFile::open(path, store::OpenMode{false, false});
+        headerLen = made->headerLen();
+    }
+    auto file = store::OsFile::open(path, store::OpenMode{false, false}, store::EDBF_OPEN_DBF);
+    const std::uint32_t chunkRecs = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1u << 20) / rl));
+    std::vector<char> in(chunkRecs * rl), out;
+    out.reserve(in.size() + rl);
+    std::uint64_t at = headerLen;
+    std::uint32_t copied = 0;
+    const std::uint32_t total = w.recCount();
+    for (std::uint32_t first = 1; first <= total;) {
+        const std::uint32_t n = dbf.readRecords(first, std::min(chunkRecs, total - first + 1), in.data());
+        if (n == 0) break;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char* rec = in.data() + std::size_t(i) * rl;
+            if (rec[0] == '*' || std::string_view(rec + stat.offset, stat.len) != "2") continue;
+            std::string_view day(rec + dayout.offset, dayout.len);
+            if (day < chosen.from || day > chosen.to) continue;
+            out.insert(out.end(), rec, rec + rl);
+            ++copied;
+        }
+        if (out.size() >= in.size()) {
+            file->writeAt(at, out.data(), out.size());
+            at += out.size();
+            out.clear();
+        }
+        first += n;
+    }
+    out.push_back(0x1A);  // the end mark
+    file->writeAt(at, out.data(), out.size());
+    char count[4];
+    for (int b = 0; b < 4; ++b) count[b] = static_cast<char>((copied >> (8 * b)) & 0xFF);
+    file->writeAt(4, count, 4);
+}
+
 }  // namespace
 
 std::string backupPattern(std::int32_t today) { return xbase::dtoc(today, "ddmmyyyy") + ".dbf"; }
@@ -80,24 +126,16 @@ Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::str
         return Outcome::Failed;
     store::Table& w = cx.areas().current();
     const PeriodTest inPeriod(w, dates);
-    std::vector<store::FieldDecl> fields;
-    for (const store::FieldDef& f : w.fields()) fields.push_back({f.name, f.type, f.len, f.dec});
-    // Written under a new name that becomes the chosen one when complete: a backup cut
-    // short never passes for a whole one.
     const std::string target = store::resolveFile(file, ".dbf");
     SafeFile out(target);
+    std::vector<store::FieldDecl> fields;
+    for (const store::FieldDef& f : w.fields()) fields.push_back({f.name, f.type, f.len, f.dec});
     store::DbfFile::create(out.building(), fields);
-    {
-        auto dest = store::DbfFile::open(out.building(), store::OpenMode{false, false});
-        // Completed transactions lie together in the STAT+TRUCK order.
-        w.seekKey("2", true);
-        for (; !w.eof() && w.raw(inPeriod.stat) == "2"; w.skip()) {
-            if (w.deleted() || !inPeriod(w)) continue;
-            std::uint32_t r = dest->appendBlank();
-            dest->writeRecord(r, w.record());
-        }
-        dest->close();
-    }
+    // The records are read in large pieces in record order, and the chosen ones written
+    // the same way; the file lock, when it can be had, keeps the copy to one moment.
+    const bool locked = store::FIL_LOCK(hc, 2);
+    copyChosen(w, out.building(), inPeriod);
+    if (locked) w.unlock();
     if (!out.commit())
         throw store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, "Write error", target, errno == ENOSPC ? 112 : 29);
     cx.ui.message(kBackupTitle, kBackupDone, ports::MsgKind::Info);

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <utility>
 
 #include "store/OsFile.h"
@@ -71,11 +73,8 @@ std::uint32_t copyKept(Table& table, const std::string& out, std::uint32_t first
     std::uint32_t kept = firstGone - 1;
     std::size_t fill = 0;
     const std::uint32_t total = table.recCount();
-    table.setOrder(0);
-    for (std::uint32_t r = firstGone; r <= total; ++r) {
-        table.goTo(r);
-        if (table.deleted() || (drop && drop(table))) continue;
-        std::memcpy(chunk.data() + fill, table.record(), rl);
+    auto keep = [&](const char* rec) {
+        std::memcpy(chunk.data() + fill, rec, rl);
         fill += rl;
         ++kept;
         if (fill + rl > chunk.size()) {
@@ -83,12 +82,31 @@ std::uint32_t copyKept(Table& table, const std::string& out, std::uint32_t first
             at += fill;
             fill = 0;
         }
+    };
+    if (!drop) {
+        // Only the deletion marks decide: read in large pieces.
+        const std::uint32_t per = static_cast<std::uint32_t>(chunk.size() / rl);
+        std::vector<char> in(chunk.size());
+        for (std::uint32_t first = firstGone; first <= total;) {
+            const std::uint32_t n = dbf.readRecords(first, std::min(per, total - first + 1), in.data());
+            if (n == 0) break;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                const char* rec = in.data() + std::size_t(i) * rl;
+                if (rec[0] != '*') keep(rec);
+            }
+            first += n;
+        }
+    } else {
+        table.setOrder(0);
+        for (std::uint32_t r = firstGone; r <= total; ++r) {
+            table.goTo(r);
+            if (!table.deleted() && !drop(table)) keep(table.record());
+        }
     }
     chunk[fill++] = 0x1A;  // the end mark after the last record
     file->writeAt(at, chunk.data(), fill);
     putCount(header, kept);
     file->writeAt(0, header.data(), header.size());
-    file->sync();
     return kept;
 }
 
@@ -96,6 +114,21 @@ std::uint32_t copyKept(Table& table, const std::string& out, std::uint32_t first
 std::uint32_t firstToGo(Table& table, const std::function<bool(Table&)>& drop) {
     table.setOrder(0);
     const std::uint32_t total = table.recCount();
+    if (!drop) {
+        // Only the deletion marks decide: read in large pieces.
+        DbfFile& dbf = table.dbf();
+        const std::size_t rl = dbf.recordLen();
+        const std::uint32_t chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1u << 20) / rl));
+        std::vector<char> buf(chunk * rl);
+        for (std::uint32_t first = 1; first <= total;) {
+            const std::uint32_t n = dbf.readRecords(first, std::min(chunk, total - first + 1), buf.data());
+            if (n == 0) break;
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (buf[std::size_t(i) * rl] == '*') return first + i;
+            first += n;
+        }
+        return 0;
+    }
     for (std::uint32_t r = 1; r <= total; ++r) {
         table.goTo(r);
         if (table.deleted() || (drop && drop(table))) return r;
@@ -245,9 +278,25 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
 
     try {
         outcome.kept = copyKept(table, newTable, first, drop);
-        auto fresh = Table::open(newTable, OpenMode{false, false}, "PACK$");
-        fresh->createIndexes(building, general);
-        fresh->close();
+        // The new table goes to disk while its indexes are built from it.
+        auto syncing = std::async(std::launch::async, [&newTable] {
+            // A descriptor of its own, outside the file registry: only its data is wanted.
+            int fd = ::open(newTable.c_str(), O_RDONLY | O_CLOEXEC);
+            bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+            int e = errno;
+            if (fd >= 0) ::close(fd);
+            if (!ok)
+                throw tableError(xbase::EG_WRITE, EDBF_WRITE, std::string("Sync error: ") + std::strerror(e), newTable);
+        });
+        try {
+            auto fresh = Table::open(newTable, OpenMode{false, false}, "PACK$");
+            fresh->createIndexes(building, general);
+            fresh->close();
+        } catch (...) {
+            syncing.wait();
+            throw;
+        }
+        syncing.get();
         std::vector<std::shared_ptr<OsFile>> built;
         std::vector<OsFile*> files;
         for (const Rename& r : renames) {
