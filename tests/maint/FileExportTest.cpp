@@ -3,6 +3,7 @@
 
 #include "MaintFixture.h"
 #include "TempDir.h"
+#include "core/NewSite.h"
 #include "maint/FileExport.h"
 #include "store/TableHelpers.h"
 #include "weighing/Export.h"
@@ -72,6 +73,53 @@ TEST_F(FileExportTest, AFailingExportDoesNotReachTheWeighing) {
     EXPECT_EQ(site.ui.shown.back().title, "  FILE EXPORT");
     EXPECT_FALSE(std::filesystem::exists(exportDir + "a.txt"));
     weighing::installExporter({});
+}
+
+}  // namespace
+}  // namespace mainttest
+
+namespace mainttest {
+namespace {
+
+// The demo site's Export.txt: one CSV line per weighing in export/out/.
+TEST(DemoExportTest, TheDemoSiteWritesACsvLinePerWeighing) {
+    testsupport::TempDir dir{"ts-demo-export"};
+    core::NewSiteOptions o;
+    o.dir = dir.path();
+    o.demo = true;
+    o.siteSource = std::string(TS_SOURCE_DIR) + "/site";
+    core::createSite(o, nullptr);
+    testsupport::TestContext t(dir.file("TRUCK.INI"));
+    EXPECT_EQ(t.cx.text("CEXPORT"), dir.path() + "/export/");
+    {
+        auto w = store::Table::open(dir.file("WData"), store::OpenMode{false, false});
+        w->addIndex(dir.file("wdata"));
+        w->addIndex(dir.file("wdata2"));
+        w->append();
+        const std::pair<const char*, Value> fields[] = {{"STAT", Value::text("2")},
+                                                        {"TICKET1", Value::text("0000000007")},
+                                                        {"TRUCK", Value::text("70-1234")},
+                                                        {"CARTYPE", Value::text("10W")},
+                                                        {"COMPANY", Value::text("C001")},
+                                                        {"PRODUCT", Value::text("P01")},
+                                                        {"DAYIN", Value::date(day(2024, 3, 5))},
+                                                        {"TMIN", Value::text("08:00:00")},
+                                                        {"W1", Value::integer(31000, 6)},
+                                                        {"TICKET2", Value::text("0000000009")},
+                                                        {"DAYOUT", Value::date(day(2024, 3, 5))},
+                                                        {"TMOUT", Value::text("09:10:00")},
+                                                        {"W2", Value::integer(12500, 6)},
+                                                        {"STAFF", Value::text("ADMIN")}};
+        for (const auto& [name, v] : fields) w->put(name, v);
+        w->close();
+    }
+    store::HelperContext hc = t.cx.helpers();
+    ASSERT_TRUE(store::OPEN(hc, dir.path() + "/", "WData", "STAT+TRUCK", false, "WEIGHT DATA", "wdata"));
+    t.cx.areas().current().goTop();
+    EXPECT_EQ(maint::FILEEXP(t.cx), ExportResult::Written) << t.ui.lastText();
+    EXPECT_EQ(testsupport::TempDir::read(dir.path() + "/export/out/0000000007-2.csv"),
+              "2,0000000007,70-1234,10W,C001,P01,20240305,08:00:00,31000,0000000009,20240305,09:10:00,12500,18500,"
+              "ADMIN\r\n");
 }
 
 }  // namespace

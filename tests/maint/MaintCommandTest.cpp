@@ -56,8 +56,8 @@ protected:
     };
     Run run(const std::string& user, const std::string& args) {
         const std::string errFile = dir.file("stderr.txt");
-        auto r = testsupport::runCommand("env -u QT_QPA_PLATFORM TRUCKSCALE_PASSWORD=" + user + " '" + kProgram + "' '" +
-                                         site + "/TRUCK.INI' " + args + " --user " + user + " 2>'" + errFile +
+        auto r = testsupport::runCommand("env -u QT_QPA_PLATFORM TRUCKSCALE_PASSWORD=" + user + " '" + kProgram +
+                                         "' '" + site + "/TRUCK.INI' " + args + " --user " + user + " 2>'" + errFile +
                                          "' </dev/null");
         return Run{r.status, r.output, testsupport::TempDir::read(errFile)};
     }
