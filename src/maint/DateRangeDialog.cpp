@@ -42,6 +42,7 @@ DateRangeDialog::DateRangeDialog(std::string_view title, std::int32_t today, QWi
         b->setMinimumWidth(90);
         row->addWidget(b);
     }
+    ok->setDefault(true);  // Enter in a date field is OK
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -4,7 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressDialog>
+#include <QVBoxLayout>
 #include <memory>
 
 #include "maint/CodeTableCopy.h"
@@ -53,6 +53,7 @@ public:
             note_ = std::make_unique<QDialog>(parent_);
             note_->setModal(false);
             label_ = new QLabel(note_.get());
+            (new QVBoxLayout(note_.get()))->addWidget(label_);
             label_->setMinimumWidth(300);
             label_->setAlignment(Qt::AlignCenter);
             label_->setMargin(20);
@@ -60,7 +61,10 @@ public:
         note_->setWindowTitle(ui::qtext(title));
         label_->setText(ui::qtext(caption));
         note_->adjustSize();
+        // Above the questions that may follow it, over the window's middle.
+        if (parent_) note_->move(parent_->geometry().center() - note_->rect().center() - QPoint(0, 140));
         note_->show();
+        note_->raise();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
