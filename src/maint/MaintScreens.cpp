@@ -83,30 +83,18 @@ void runFileIndex(core::Context& cx, QWidget* parent) {
     dialog.exec();
 }
 
-void runWeighingBackup(core::Context& cx, QWidget* parent) {
+// A backup screen: its procedure with the dialogs over the window.
+template <void (*Procedure)(core::Context&, MaintDialogs&)>
+void withDialogs(core::Context& cx, QWidget* parent) {
     ScreenDialogs dialogs(parent);
-    FGBACKUP(cx, dialogs);
+    Procedure(cx, dialogs);
 }
 
-void runFileDelete(core::Context& cx, QWidget* parent) {
-    ScreenDialogs dialogs(parent);
-    FGDELETE(cx, dialogs);
-}
-
-void runWeighingRestore(core::Context& cx, QWidget* parent) {
-    ScreenDialogs dialogs(parent);
-    FGRESTORE(cx, dialogs);
-}
-
-void runTableBackup(core::Context& cx, QWidget* parent) {
-    ScreenDialogs dialogs(parent);
-    FCBACKUP(cx, dialogs);
-}
-
-void runTableRestore(core::Context& cx, QWidget* parent) {
-    ScreenDialogs dialogs(parent);
-    FCRESTORE(cx, dialogs);
-}
+void runWeighingBackup(core::Context& cx, QWidget* parent) { withDialogs<FGBACKUP>(cx, parent); }
+void runFileDelete(core::Context& cx, QWidget* parent) { withDialogs<FGDELETE>(cx, parent); }
+void runWeighingRestore(core::Context& cx, QWidget* parent) { withDialogs<FGRESTORE>(cx, parent); }
+void runTableBackup(core::Context& cx, QWidget* parent) { withDialogs<FCBACKUP>(cx, parent); }
+void runTableRestore(core::Context& cx, QWidget* parent) { withDialogs<FCRESTORE>(cx, parent); }
 
 void runTextEdit(core::Context& cx, QWidget* parent) {
     const QString folder = QString::fromStdString(ports::resolvePath(cx.text("CDRV2")));
