@@ -48,7 +48,9 @@ TEST_F(MaintViewsTest, TheEditorWritesOnlyOnSave) {
     testsupport::TempDir dir{"ts-editview"};
     const std::string file = dir.file("a.txt");
     // A no-break space (0xA0) must come back as it was, not as a blank.
-    const std::string bytes = "A\xA0" "B\r\nC\r\n";
+    const std::string bytes =
+        "A\xA0"
+        "B\r\nC\r\n";
     testsupport::TempDir::write(file, bytes);
     maint::TextEditSession session;
     ASSERT_EQ(session.load(file), maint::TextEditSession::Load::Ok);
