@@ -26,14 +26,16 @@ std::uint64_t records() {
     return v ? std::strtoull(v, nullptr, 10) : 20000;
 }
 
-// Weigh-in numbers of the live records, each with how often it is there.
-std::map<std::string, int> liveTickets(const std::string& dir) {
+// Weigh-in numbers of the live records, each with how often it is there; with `before`,
+// only those the weighing deletion keeps (not completed and weighed out before it).
+std::map<std::string, int> liveTickets(const std::string& dir, const std::string& before = {}) {
     auto t = store::Table::open(dir + "/wdata.dbf", store::OpenMode{false, true});
-    const int f = t->fieldIndex("TICKET1");
+    const int f = t->fieldIndex("TICKET1"), stat = t->fieldIndex("STAT"), dayout = t->fieldIndex("DAYOUT");
     std::map<std::string, int> out;
     for (std::uint32_t r = 1; r <= t->recCount(); ++r) {
         t->goTo(r);
-        if (!t->deleted()) ++out[std::string(t->raw(f))];
+        if (t->deleted() || (!before.empty() && t->raw(stat) == "2" && t->raw(dayout) < before)) continue;
+        ++out[std::string(t->raw(f))];
     }
     return out;
 }
@@ -68,8 +70,9 @@ protected:
     void SetUp() override {
         for (const char* f : kFiles) fs::copy_file(original->path() + "/" + f, dir.file(f));
     }
-    int runWorker(const std::string& env) {
-        return testsupport::runCommand(env + " " + kWorker + " " + dir.path() + " 2>&1").status;
+    // The worker on the copy, `args` after the folder.
+    int runWorker(const std::string& env, const std::string& args = {}) {
+        return testsupport::runCommand(env + " " + kWorker + " " + dir.path() + " " + args + " 2>&1").status;
     }
     // tsdb check passes and the live records are those of before, each once.
     void expectWhole(const std::string& what) {
@@ -101,6 +104,28 @@ TEST_F(PackCrashTest, AKilledPackLeavesTheOldFilesOrTheNewOnes) {
         expectWhole("kill@" + std::to_string(k));
         for (const char* f : kFiles)
             fs::copy_file(original->path() + "/" + f, dir.file(f), fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(PackCrashTest, AKilledDeletionKeepsEveryWeighingNotToBeDeleted) {
+    // The completed weighings weighed out before this day go (the data begin in 2022).
+    const std::string before = "20220301";
+    const auto kept = liveTickets(dir.path(), before);
+    ASSERT_LT(kept.size(), live.size());
+    auto counted = testsupport::runCommand("TS_FAULT=count " + kWorker + " " + dir.path() + " " + before);
+    ASSERT_EQ(counted.status, 0) << counted.output;
+    const long writes = std::atol(counted.output.c_str() + counted.output.find("writes ") + 7);
+    // Run to its end (while counting), it kept exactly the others.
+    EXPECT_EQ(liveTickets(dir.path()), kept);
+    for (long k : {writes / 4, writes / 2, 3 * writes / 4}) {
+        for (const char* f : kFiles)
+            fs::copy_file(original->path() + "/" + f, dir.file(f), fs::copy_options::overwrite_existing);
+        EXPECT_EQ(runWorker("TS_FAULT=kill@" + std::to_string(k), before), 128 + 9);
+        auto check = testsupport::runCommand(kTsdb + " check " + dir.file("wdata.dbf") + " " + dir.file("wdata.ntx") +
+                                             " " + dir.file("wdata2.ntx") + " 2>&1");
+        EXPECT_EQ(check.status, 0) << check.output;
+        const auto now = liveTickets(dir.path());
+        EXPECT_TRUE(now == live || now == kept) << "kill@" << k << ": " << now.size() << " live";
     }
 }
 

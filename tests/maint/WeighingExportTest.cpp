@@ -28,8 +28,9 @@ protected:
 
 TEST_F(WeighingExportTest, EachSaveWritesItsFile) {
     cx().setText("CEXPORT", exportDir);
-    script("FILE=CEXPORT+TRIM(wdata->TICKET1)+'-'+wdata->STAT+'.csv'\r\n"
-           "DATA=TRIM(wdata->TRUCK)+','+LTRIM(STR(wdata->W1))+','+LTRIM(STR(wdata->W2))+CHR(13)+CHR(10)\r\n");
+    script(
+        "FILE=CEXPORT+TRIM(wdata->TICKET1)+'-'+wdata->STAT+'.csv'\r\n"
+        "DATA=TRIM(wdata->TRUCK)+','+LTRIM(STR(wdata->W1))+','+LTRIM(STR(wdata->W2))+CHR(13)+CHR(10)\r\n");
     complete("70-1234", 31000, 12500);
     EXPECT_EQ(testsupport::TempDir::read(exportDir + "0000000001-1.csv"), "70-1234,31000,0\r\n");
     EXPECT_EQ(testsupport::TempDir::read(exportDir + "0000000001-2.csv"), "70-1234,31000,12500\r\n");
