@@ -1,6 +1,7 @@
 #include "maint/SafeFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +41,9 @@ SafeFile::~SafeFile() {
 bool SafeFile::write(std::string_view bytes) {
     int fd = ::open(building_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
+    // A file written anew keeps the permissions the old one had.
+    struct stat old;
+    if (::stat(target_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
     bool ok = writeAll(fd, bytes.data(), bytes.size());
     int saved = errno;
     ::close(fd);

@@ -1,4 +1,6 @@
 // The editor's file handling: bytes kept as they stand, line ends kept, refusals.
+#include <filesystem>
+
 #include "MaintFixture.h"
 #include "TempDir.h"
 #include "maint/TextEdit.h"
@@ -27,7 +29,7 @@ TEST_F(TextEditTest, UnchangedTextIsWrittenBackByteForByte) {
     EXPECT_EQ(testsupport::TempDir::read(file), bytes);
 }
 
-TEST_F(TextEditTest, EditedTextKeepsTheFilesLineEndAndCodePage) {
+TEST_F(TextEditTest, EditedTextKeepsTheFilesLineEndCodePageAndPermissions) {
     struct Case {
         std::string before, edited, after;
     } cases[] = {
@@ -37,10 +39,13 @@ TEST_F(TextEditTest, EditedTextKeepsTheFilesLineEndAndCodePage) {
     };
     for (const Case& c : cases) {
         testsupport::TempDir::write(file, c.before);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         TextEditSession s;
         ASSERT_EQ(s.load(file), TextEditSession::Load::Ok);
         ASSERT_TRUE(s.save(c.edited));
         EXPECT_EQ(testsupport::TempDir::read(file), c.after) << c.before;
+        EXPECT_EQ(std::filesystem::status(file).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     }
 }
 
