@@ -14,6 +14,8 @@
 #include <future>
 #include <utility>
 
+#include "store/NtxBuilder.h"
+#include "store/NtxFormat.h"
 #include "store/OsFile.h"
 #include "store/ParallelSync.h"
 #include "store/SaveJournal.h"
@@ -49,11 +51,19 @@ void putCount(std::vector<char>& header, std::uint32_t count) {
     for (int i = 0; i < 4; ++i) header[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
 }
 
+// An index of the new table, its keys gathered while the records are copied.
+struct FreshIndex {
+    std::unique_ptr<KeyExpression> key;
+    std::unique_ptr<NtxFile> ntx;
+    std::unique_ptr<NtxBuilder> builder;
+};
+
 // The kept records of `table` into a new table file at `out`, with the old file's header
-// (its date and flags kept, the count changed). `firstGone` is the first record that
-// goes; the records before it are copied as they lie.
+// (its date and flags kept, the count changed), each one's keys given to the new
+// indexes' builders under its new number. `firstGone` is the first record that goes; the
+// records before it are copied as they lie.
 std::uint32_t copyKept(Table& table, const std::string& out, std::uint32_t firstGone,
-                       const std::function<bool(Table&)>& drop) {
+                       const std::function<bool(Table&)>& drop, std::vector<FreshIndex>& fresh) {
     DbfFile& dbf = table.dbf();
     const std::size_t rl = dbf.recordLen();
     std::vector<char> header(dbf.headerLen());
@@ -61,12 +71,23 @@ std::uint32_t copyKept(Table& table, const std::string& out, std::uint32_t first
         throw corruption(dbf.path(), "short header");
     auto file = OsFile::create(out, EDBF_CREATE_DBF);
     std::uint64_t at = header.size();
+    std::vector<std::uint8_t> keyBytes(256);
+    auto addKeys = [&](const char* rec, std::uint32_t recno) {
+        RecordView v{&dbf, rec, recno};
+        for (FreshIndex& f : fresh) {
+            f.key->build(v, keyBytes.data());
+            f.builder->add(keyBytes.data(), recno);
+        }
+    };
     // The records before the first that goes, in large pieces.
     std::vector<char> chunk(std::max<std::size_t>(rl, (std::size_t(1) << 20) / rl * rl));
     const std::uint64_t prefixEnd = header.size() + std::uint64_t(firstGone - 1) * rl;
     while (at < prefixEnd) {
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), prefixEnd - at));
         if (dbf.osFile().readAt(at, chunk.data(), n) != n) throw corruption(dbf.path(), "short record");
+        const auto firstHere = static_cast<std::uint32_t>((at - header.size()) / rl) + 1;
+        for (std::size_t i = 0; i < n / rl; ++i)
+            addKeys(chunk.data() + i * rl, firstHere + static_cast<std::uint32_t>(i));
         file->writeAt(at, chunk.data(), n);
         at += n;
     }
@@ -77,6 +98,7 @@ std::uint32_t copyKept(Table& table, const std::string& out, std::uint32_t first
         std::memcpy(chunk.data() + fill, rec, rl);
         fill += rl;
         ++kept;
+        addKeys(rec, kept);
         if (fill + rl > chunk.size()) {
             file->writeAt(at, chunk.data(), fill);
             at += fill;
@@ -277,9 +299,21 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
     removeBuilt();  // what a build cut short left; nobody else can be building (we hold the table)
 
     try {
-        outcome.kept = copyKept(table, newTable, first, drop);
-        // The new table goes to disk while its indexes are built from it.
-        auto syncing = std::async(std::launch::async, [&newTable] {
+        // The new indexes' keys are gathered as the records are copied, then sorted and
+        // written, one thread each, while the new table goes to disk.
+        std::vector<FreshIndex> fresh;
+        const std::size_t budget = table.sortBudget / std::max<std::size_t>(1, building.size());
+        for (const Table::IndexRequest& r : building) {
+            FreshIndex f;
+            f.key = compileKey(r.key, table.dbf(), table.alias(), general);
+            f.ntx = NtxFile::createBeside(r.file,
+                                          makeNtxHeader(r.key, f.key->length(), f.key->decimals(), r.unique, false));
+            f.builder = std::make_unique<NtxBuilder>(*f.ntx, budget);
+            fresh.push_back(std::move(f));
+        }
+        outcome.kept = copyKept(table, newTable, first, drop, fresh);
+        std::vector<std::future<void>> running;
+        running.push_back(std::async(std::launch::async, [&newTable] {
             // A descriptor of its own, outside the file registry: only its data is wanted.
             int fd = ::open(newTable.c_str(), O_RDONLY | O_CLOEXEC);
             bool ok = fd >= 0 && ::fdatasync(fd) == 0;
@@ -287,16 +321,22 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
             if (fd >= 0) ::close(fd);
             if (!ok)
                 throw tableError(xbase::EG_WRITE, EDBF_WRITE, std::string("Sync error: ") + std::strerror(e), newTable);
-        });
-        try {
-            auto fresh = Table::open(newTable, OpenMode{false, false}, "PACK$");
-            fresh->createIndexes(building, general);
-            fresh->close();
-        } catch (...) {
-            syncing.wait();
-            throw;
+        }));
+        for (FreshIndex& f : fresh) running.push_back(std::async(std::launch::async, [&f] { f.builder->finish(); }));
+        std::exception_ptr failed;
+        for (auto& job : running) {
+            try {
+                job.get();
+            } catch (...) {
+                if (!failed) failed = std::current_exception();
+            }
         }
-        syncing.get();
+        if (failed) std::rethrow_exception(failed);
+        for (FreshIndex& f : fresh) {
+            f.builder.reset();
+            f.ntx->install(true, false);
+        }
+        fresh.clear();
         std::vector<std::shared_ptr<OsFile>> built;
         std::vector<OsFile*> files;
         for (const Rename& r : renames) {
