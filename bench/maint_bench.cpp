@@ -72,8 +72,8 @@ int main(int argc, char** argv) {
     const std::string to = arg(argc, argv, "--to", "25/04/2022");
     if (!fs::exists(dir + "/wdata2.ntx")) {
         fs::create_directories(dir);
-        const std::string cmd =
-            std::string(TS_TSDB) + " bench --records " + records + " --dir '" + dir + "' --steps append,index >/dev/null";
+        const std::string cmd = std::string(TS_TSDB) + " bench --records " + records + " --dir '" + dir +
+                                "' --steps append,index >/dev/null";
         if (std::system(cmd.c_str()) != 0) {
             std::fprintf(stderr, "maint_bench: tsdb bench failed\n");
             return 1;
