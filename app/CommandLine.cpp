@@ -18,7 +18,8 @@ constexpr OptionSpec kOptions[] = {
     {"--help", 0, 0, true},   {"-h", 0, 0, true},          {"--new-site", 1, 1, true},  {"--ticket", 1, 1, true},
     {"--demo", 0, 0, false},  {"--pdf", 1, 1, false},      {"--x", 0, 0, false},        {"--user", 1, 1, false},
     {"--report", 1, 1, true}, {"--csv", 1, 1, false},      {"--from", 1, 1, false},     {"--to", 1, 1, false},
-    {"--set", 1, 1, false},   {"--link-host", 0, 0, true}, {"--link-pull", 5, 6, true},
+    {"--set", 1, 1, false},   {"--link-host", 0, 0, true}, {"--link-pull", 5, 6, true}, {"--reindex", 0, 0, true},
+    {"--backup", 3, 3, true}, {"--restore", 1, 1, true},
 };
 
 const OptionSpec* specOf(const std::string& arg) {
@@ -95,6 +96,13 @@ const char* usageText() {
            "                                        there; dates dd/mm/yyyy; SELECTION: nine\n"
            "                                        characters, 1 for a wanted data set; no TEL:\n"
            "                                        a direct cable); exit 0 when completed\n"
+           "       truckscale [CONFIG] --reindex --user CODE\n"
+           "                                        FILE INDEX of every table (packs them)\n"
+           "       truckscale [CONFIG] --backup dd/mm/yyyy dd/mm/yyyy OUT.dbf --user CODE\n"
+           "                                        the completed weighings weighed out between\n"
+           "                                        the dates to a backup table (replaced)\n"
+           "       truckscale [CONFIG] --restore IN.dbf --user CODE\n"
+           "                                        merge a weighing backup into the weighings\n"
            "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
 }
 

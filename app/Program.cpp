@@ -8,6 +8,7 @@
 
 #include "app/CommandLine.h"
 #include "app/LinkCommand.h"
+#include "app/MaintCommand.h"
 #include "app/ReportPdfCommand.h"
 #include "app/SitePorts.h"
 #include "app/TicketPdfCommand.h"
@@ -16,6 +17,7 @@
 #include "core/Login.h"
 #include "core/NewSite.h"
 #include "core/SiteLocks.h"
+#include "maint/FileExport.h"
 #include "platform/AlsaSound.h"
 #include "scale/OutputController.h"
 #include "shell/ErrorDialogView.h"
@@ -26,6 +28,7 @@
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
+#include "weighing/Export.h"
 
 namespace app {
 
@@ -67,6 +70,8 @@ int runAction(int argc, char** argv, const CommandLine& line) {
     if (line.action == "--report") return reportPdfCommand(line);
     if (line.action == "--link-host") return linkHostCommand(line);
     if (line.action == "--link-pull") return linkPullCommand(line);
+    if (line.action == "--reindex" || line.action == "--backup" || line.action == "--restore")
+        return maintCommand(line);
     std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
     return 2;
 }
@@ -165,6 +170,8 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    // The weighing saves run the transaction export of the file-maintenance subsystem.
+    weighing::installExporter([](core::Context& cx) { maint::FILEEXP(cx); });
     CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.action == "--help") {
         std::fputs(usageText(), stdout);

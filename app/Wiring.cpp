@@ -5,6 +5,7 @@
 #include "codes/CodeTableScreens.h"
 #include "codes/CodeTables.h"
 #include "link/LinkScreens.h"
+#include "maint/MaintScreens.h"
 #include "reports/ReportScreens.h"
 #include "shell/UserDialogs.h"
 #include "ticket/PrintingCommands.h"
@@ -40,6 +41,15 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     session.install(Command::Printer, [over, &state](core::Context& cx) {
         ticket::runPrinterSetup(cx, state.printerChoices, over.data());
     });
+    // File maintenance (the window has tested right 5 or 6).
+    const std::pair<Command, void (*)(core::Context&, QWidget*)> maintenance[] = {
+        {Command::FileIndex, maint::runFileIndex},     {Command::WeighingBackup, maint::runWeighingBackup},
+        {Command::FileDelete, maint::runFileDelete},   {Command::WeighingRestore, maint::runWeighingRestore},
+        {Command::TableBackup, maint::runTableBackup}, {Command::TableRestore, maint::runTableRestore},
+        {Command::TextEdit, maint::runTextEdit},
+    };
+    for (const auto& [c, screen] : maintenance)
+        session.install(c, [over, screen](core::Context& cx) { screen(cx, over.data()); });
     // The page-layout reports of the REPORT menu (the window has tested right 2).
     session.install(Command::InProcessReport, [over, &state](core::Context& cx) {
         reports::runInProcessReport(cx, over.data(), &state.printerChoices);
