@@ -88,8 +88,7 @@ std::optional<std::string> byteRangeLockProblem(const std::string& folder, const
     char go = 'x';
     (void)!::write(down[1], &go, 1);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     closeAll();
     return problem;
 }

@@ -144,9 +144,10 @@ TEST(LockCheckTest, AFolderThatKeepsLocksPassesAndOneThatDropsThemIsRefused) {
     ASSERT_TRUE(problem.has_value());
     EXPECT_NE(problem->find("cannot be taken"), std::string::npos) << *problem;
     // A lock held by another process on the byte the check wants counts as seen.
-    EXPECT_EQ(byteRangeLockProblem(dir.path(), [](int, off_t) {
-                  errno = EAGAIN;
-                  return false;
-              }),
+    EXPECT_EQ(byteRangeLockProblem(dir.path(),
+                                   [](int, off_t) {
+                                       errno = EAGAIN;
+                                       return false;
+                                   }),
               std::nullopt);
 }
