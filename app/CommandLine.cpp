@@ -15,10 +15,13 @@ struct OptionSpec {
 
 // Every option the program knows.
 constexpr OptionSpec kOptions[] = {
-    {"--help", 0, 0, true},   {"-h", 0, 0, true},     {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
-    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false}, {"--x", 0, 0, false},       {"--user", 1, 1, false},
-    {"--report", 1, 1, true}, {"--csv", 1, 1, false}, {"--from", 1, 1, false},    {"--to", 1, 1, false},
-    {"--set", 1, 1, false},
+    {"--help", 0, 0, true},     {"-h", 0, 0, true},
+    {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
+    {"--demo", 0, 0, false},    {"--pdf", 1, 1, false},
+    {"--x", 0, 0, false},       {"--user", 1, 1, false},
+    {"--report", 1, 1, true},   {"--csv", 1, 1, false},
+    {"--from", 1, 1, false},    {"--to", 1, 1, false},
+    {"--set", 1, 1, false},     {"--audit-backup", 3, 3, true},
 };
 
 const OptionSpec* specOf(const std::string& arg) {
@@ -87,6 +90,9 @@ const char* usageText() {
            "                  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]\n"
            "                                        print a report to a PDF file (INPROC: the\n"
            "                                        in-process report; COD..: a code table)\n"
+           "       truckscale [CONFIG] --audit-backup FROM TO OUT.txt --user CODE\n"
+           "                                        write the audit records dated FROM to TO\n"
+           "                                        (dd/mm/yyyy) to OUT.txt as the audit backup\n"
            "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
 }
 

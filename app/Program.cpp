@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/AuditBackupCommand.h"
 #include "app/CommandLine.h"
 #include "app/ReportPdfCommand.h"
 #include "app/SitePorts.h"
@@ -63,6 +64,7 @@ int runAction(int argc, char** argv, const CommandLine& line) {
     if (line.action == "--new-site") return newSite(line);
     if (line.action == "--ticket") return ticketPdfCommand(line);
     if (line.action == "--report") return reportPdfCommand(line);
+    if (line.action == "--audit-backup") return auditBackupCommand(line);
     std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
     return 2;
 }

@@ -2,10 +2,12 @@
 
 #include <QPointer>
 
+#include "audit/AuditTrailView.h"
 #include "codes/CodeTableScreens.h"
 #include "codes/CodeTables.h"
 #include "reports/ReportScreens.h"
 #include "shell/UserDialogs.h"
+#include "shell/VarSetDialog.h"
 #include "ticket/PrintingCommands.h"
 #include "weighing/Process.h"
 
@@ -43,6 +45,12 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     session.install(Command::InProcessReport, [over, &state](core::Context& cx) {
         reports::runInProcessReport(cx, over.data(), &state.printerChoices);
     });
+    // The audit trail (right 3; its PRINT, BACKUP and DELETE need right 4) and the
+    // settings editor (right 10).
+    session.install(Command::AuditTrail, [over, &state](core::Context& cx) {
+        audit::runAuditTrail(cx, over.data(), &state.printerChoices);
+    });
+    session.install(Command::Variable, [over](core::Context& cx) { shell::VARSET(cx, over.data()); });
     session.install(Command::CodeReport, [over, &state](core::Context& cx) {
         reports::runCodeReport(cx, over.data(), &state.printerChoices, [&cx, &state](QWidget* parent) {
             ticket::runPrinterSetup(cx, state.printerChoices, parent);

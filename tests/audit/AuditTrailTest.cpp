@@ -103,8 +103,9 @@ protected:
         auto t = store::Table::open(site.folder() + "Audit", store::OpenMode{true, true});
         std::vector<std::pair<std::string, std::string>> keyed;
         for (t->goTop(); !t->eof(); t->skip())
-            keyed.emplace_back(xbase::dtos(t->get("DATE").jdn()) + std::string(t->raw(t->fieldIndex("TIME"))),
-                               xbase::trimTrailing(t->raw(t->fieldIndex("TICKET"))).substr(9) + (t->deleted() ? "*" : ""));
+            keyed.emplace_back(
+                xbase::dtos(t->get("DATE").jdn()) + std::string(t->raw(t->fieldIndex("TIME"))),
+                xbase::trimTrailing(t->raw(t->fieldIndex("TICKET"))).substr(9) + (t->deleted() ? "*" : ""));
         std::stable_sort(keyed.begin(), keyed.end());
         std::vector<std::string> out;
         for (auto& k : keyed) out.push_back(k.second);
@@ -144,10 +145,10 @@ TEST_F(AuditTrailTest, SearchGoesForwardFromTheNextRecordWithoutWrapping) {
         bool found;
         const char* at;  // the current record afterwards
     } steps[] = {
-        {"  abc ", true, "5"},   // trimmed, upper case: the description "ABC PRODUCT"
-        {"abc", true, "6"},      // the next match after it (old data "abc co")
-        {"abc", false, "6"},     // no wrap to the first record: back where it started
-        {"", false, "6"},        // nothing to search: nothing happens
+        {"  abc ", true, "5"},  // trimmed, upper case: the description "ABC PRODUCT"
+        {"abc", true, "6"},     // the next match after it (old data "abc co")
+        {"abc", false, "6"},    // no wrap to the first record: back where it started
+        {"", false, "6"},       // nothing to search: nothing happens
         {"05/12/2026", false, "6"},
     };
     for (const Step& st : steps) {
@@ -296,7 +297,8 @@ TEST_F(AuditTrailTest, AKillInTheMiddleOfTheDeletionLeavesAWholeTable) {
         }
         return out;
     };
-    for (const auto& f : auditFiles(site.folder())) std::filesystem::copy_file(f, std::filesystem::path(saved.path()) / f.filename());
+    for (const auto& f : auditFiles(site.folder()))
+        std::filesystem::copy_file(f, std::filesystem::path(saved.path()) / f.filename());
     auto restore = [&] {
         for (const auto& f : auditFiles(site.folder())) std::filesystem::remove(f);
         for (const auto& f : auditFiles(saved.path()))
