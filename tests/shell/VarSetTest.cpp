@@ -115,9 +115,8 @@ TEST_F(VarSetTest, AFieldKeepsOnlyAnAllowedValue) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"WEIGHT TYPE", "4", false}, {"WEIGHT TYPE", "", false}, {"WEIGHT TYPE", "3", true},
-        {"SOUND", "X", false},       {"SOUND", "N", true},       {"AUDIT TRAIL", "Y", true},
-        {"PRINTER", "YN", false},    {"TABLE NAME", "", true},
+        {"WEIGHT TYPE", "4", false}, {"WEIGHT TYPE", "", false}, {"WEIGHT TYPE", "3", true}, {"SOUND", "X", false},
+        {"SOUND", "N", true},        {"AUDIT TRAIL", "Y", true}, {"PRINTER", "YN", false},   {"TABLE NAME", "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " = '" + c.text + "'");
@@ -180,15 +179,15 @@ TEST_F(VarSetTest, AFileWrittenAfreshListsTheKeysInTheirOrder) {
 // Numbers drawn by other workstations while the dialog is open are never handed out again.
 TEST_F(VarSetTest, CountersAreWrittenOnlyWhenChangedAndNeverBelowTheFile) {
     struct Case {
-        const char* edited;  // "" leaves the counter as read (41)
+        const char* edited;     // "" leaves the counter as read (41)
         const char* meanwhile;  // what another workstation left in the file ("" nothing)
         const char* after;
     } cases[] = {
-        {"", "45", "45"},      // not changed here: the other station's counter stands
-        {"60", "45", "60"},    // raised above what was drawn: written
-        {"43", "45", "45"},    // below what was drawn meanwhile: not written
-        {"30", "", "41"},      // below the counter as it stands: never lowered
-        {"0", "45", "0"},      // 0: the numbers are kept per truck type
+        {"", "45", "45"},    // not changed here: the other station's counter stands
+        {"60", "45", "60"},  // raised above what was drawn: written
+        {"43", "45", "45"},  // below what was drawn meanwhile: not written
+        {"30", "", "41"},    // below the counter as it stands: never lowered
+        {"0", "45", "0"},    // 0: the numbers are kept per truck type
         {"100", "", "100"},
     };
     for (const Case& c : cases) {
