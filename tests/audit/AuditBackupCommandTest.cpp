@@ -30,8 +30,8 @@ protected:
     Run run(const std::string& args, const std::string& password = "ADMIN") {
         const std::string errFile = dir.file("stderr.txt");
         const std::string env = "env -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR TRUCKSCALE_PASSWORD='" + password + "' ";
-        const int rc = testsupport::runCommand(env + "'" + program + "' '" + site + "/TRUCK.INI' --audit-backup " + args +
-                                               " 2>'" + errFile + "' </dev/null")
+        const int rc = testsupport::runCommand(env + "'" + program + "' '" + site + "/TRUCK.INI' --audit-backup " +
+                                               args + " 2>'" + errFile + "' </dev/null")
                            .status;
         return {rc, testsupport::TempDir::read(errFile)};
     }

@@ -51,7 +51,8 @@ TEST_F(VarSetStationsTest, NumbersDrawnElsewhereWhileTheDialogIsOpenAreNotGivenO
     EXPECT_EQ(xbase::trimTrailing(settings.counter1), "1");
 
     // Another workstation weighs three trucks in meanwhile: in-tickets 1 to 3.
-    testsupport::ChildProcess station({TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", site.ini, "B", "3", "--in-only"});
+    testsupport::ChildProcess station(
+        {TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", site.ini, "B", "3", "--in-only"});
     std::vector<std::string> lines;
     ASSERT_EQ(station.finish(lines, 120), 0);
     ASSERT_FALSE(lines.empty());
