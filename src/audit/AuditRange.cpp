@@ -128,7 +128,8 @@ std::uint64_t removeRange(core::Context& cx, const DateRange& range) {
 
     std::uint32_t kept = 0;
     try {
-        kept = store::copyRecords(t, part, [&](store::Table& r) { return !r.deleted() && !range.contains(r.get("DATE").jdn()); });
+        kept = store::copyRecords(
+            t, part, [&](store::Table& r) { return !r.deleted() && !range.contains(r.get("DATE").jdn()); });
         if (!syncPath(part, false)) throw store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, "Write error", part);
     } catch (...) {
         std::remove(part.c_str());

@@ -73,8 +73,8 @@ bool printAuditReport(core::Context& cx, ports::Printing& printing, const DateRa
     if (!canvas) return false;
 
     std::vector<ui::ReportColumn> columns;
-    const std::pair<const char*, int> headings[] = {{"DATE", 12},        {"TIME", 8},      {"NUMBER", 10},
-                                                    {"STAFF", 8},        {"DESCRIPTION", 15}, {"OLD DATA", 15},
+    const std::pair<const char*, int> headings[] = {{"DATE", 12},    {"TIME", 8},         {"NUMBER", 10},
+                                                    {"STAFF", 8},    {"DESCRIPTION", 15}, {"OLD DATA", 15},
                                                     {"NEW DATA", 15}};
     for (const auto& [heading, width] : headings) {
         ui::ReportColumn c;

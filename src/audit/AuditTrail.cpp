@@ -27,8 +27,9 @@ std::string searchedText(store::Table& t) {
 }  // namespace
 
 std::vector<ui::ListColumn> auditColumns() {
-    return {{"  DATE", "DATE", 100},        {"  TIME", "TIME", 60},          {"  NUMBER", "TICKET", 110},
-            {"  STAFF", "STAFF", 80},       {"  DESCRIPTION", "DESCRIP", 140}, {"  OLD DATA", "OLDDATA", 140},
+    return {{"  DATE", "DATE", 100},           {"  TIME", "TIME", 60},
+            {"  NUMBER", "TICKET", 110},       {"  STAFF", "STAFF", 80},
+            {"  DESCRIPTION", "DESCRIP", 140}, {"  OLD DATA", "OLDDATA", 140},
             {"  NEW DATA", "NEWDATA", 140}};
 }
 

@@ -2,11 +2,14 @@
 
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QHeaderView>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ports/Paths.h"
 #include "ui/QtPrinting.h"
@@ -31,9 +34,7 @@ QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent
     return b;
 }
 
-std::int32_t dateOf(const QLineEdit* field) {
-    return xbase::ctod(field->text().toStdString(), "dd/mm/yyyy", 1980);
-}
+std::int32_t dateOf(const QLineEdit* field) { return xbase::ctod(field->text().toStdString(), "dd/mm/yyyy", 1980); }
 
 }  // namespace
 
@@ -101,6 +102,14 @@ AuditTrailDialog::AuditTrailDialog(core::Context& cx, ports::Printing& printing,
     auto* searchButton = makeButton("SEARCH", "SEARCH AUDIT TRIAL RECORD", this);
     buttons_ << searchButton;
 
+    // The widths suit a small dialog font; with the screen font a column too narrow for
+    // its widest text (the time) grows to hold it, and the last column gives the room.
+    QHeaderView* header = list_->table()->horizontalHeader();
+    const QFontMetrics fm = list_->table()->fontMetrics();
+    const char* widest[] = {"00/00/0000", "00:00:00", "0000000000"};
+    for (int i = 0; i < 3; ++i)
+        header->resizeSection(i, std::max(header->sectionSize(i), fm.horizontalAdvance(widest[i]) + 12));
+
     auto* row = new QHBoxLayout;
     for (QPushButton* b : buttons_)
         if (b != searchButton) row->addWidget(b);
@@ -160,8 +169,8 @@ std::optional<DateRange> AuditTrailDialog::dateRange(std::string_view title) {
     return d.range();
 }
 
-std::string AuditTrailDialog::backupFile(std::string_view title, const std::string& folder,
-                                         std::string_view filterName, const std::string& pattern) {
+std::string AuditTrailDialog::backupFile(std::string_view title, const std::string& folder, std::string_view filterName,
+                                         const std::string& pattern) {
     const QString filter = ui::qtext(filterName) + " (" + QString::fromStdString(pattern) + ")";
     const QString dir = QString::fromStdString(ports::resolvePath(folder));
     return ui::cp874(chooseFile(ui::qtext(title), dir, filter));

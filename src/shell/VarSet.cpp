@@ -22,18 +22,17 @@ struct Padded {
     bool trimmed;  // CPLENGHT and CPAGEL are written as edited
 };
 constexpr Padded kPadded[] = {
-    {"CHLINE", 60, true},   {"CDRV1", 60, true},    {"CDRV2", 60, true},    {"CDRV3", 60, true},
-    {"CDRV4", 60, true},    {"CPLENGHT", 3, false}, {"CPAGEL", 3, false},   {"CTABLE", 25, true},
-    {"CUNIT", 25, true},    {"CREMARK1", 25, true}, {"CREMARK2", 25, true}, {"CREMARK3", 25, true},
-    {"CDISC1", 25, true},   {"CDISC2", 25, true},   {"CDISC3", 25, true},
+    {"CHLINE", 60, true},   {"CDRV1", 60, true},    {"CDRV2", 60, true},  {"CDRV3", 60, true},  {"CDRV4", 60, true},
+    {"CPLENGHT", 3, false}, {"CPAGEL", 3, false},   {"CTABLE", 25, true}, {"CUNIT", 25, true},  {"CREMARK1", 25, true},
+    {"CREMARK2", 25, true}, {"CREMARK3", 25, true}, {"CDISC1", 25, true}, {"CDISC2", 25, true}, {"CDISC3", 25, true},
 };
 
 // The keys the save writes, in their order.
 constexpr std::string_view kWritten[] = {
-    "CDRV1",    "CDRV2",    "CDRV3",    "CDRV4",                                                  // [Path]
-    "CCPORT1",  "CCPORT2",  "CCPORT3",  "CCPORT4", "TMPORT",  "CPLENGHT", "CCPORT", "CIOADDR",   // [Comm]
-    "CTABLE",   "CREMARK1", "CREMARK2", "CREMARK3", "CUNIT",  "CDISC1",   "CDISC2", "CDISC3",    // [Assign]
-    "CMETHOD",  "CSOUND",   "CPAGEL",   "CTAXRATE", "CVATCASE", "CRECTARE", "CAUDITR", "CPRINTER",  // [Misc]
+    "CDRV1",   "CDRV2",    "CDRV3",    "CDRV4",                                                    // [Path]
+    "CCPORT1", "CCPORT2",  "CCPORT3",  "CCPORT4",  "TMPORT",   "CPLENGHT", "CCPORT",  "CIOADDR",   // [Comm]
+    "CTABLE",  "CREMARK1", "CREMARK2", "CREMARK3", "CUNIT",    "CDISC1",   "CDISC2",  "CDISC3",    // [Assign]
+    "CMETHOD", "CSOUND",   "CPAGEL",   "CTAXRATE", "CVATCASE", "CRECTARE", "CAUDITR", "CPRINTER",  // [Misc]
 };
 
 std::string padded(std::string s, std::size_t width) {

@@ -68,11 +68,10 @@ TEST_F(AuditTrailViewTest, WithoutRight4PrintBackupAndDeleteAreDisabledAndTheSea
         const int widths[] = {100, 60, 110, 80, 140, 140, 140};
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(h->model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
-            // The last column takes what is left of the list's width.
-            if (i < 6) {
+            // A column grows when the screen font needs it; the last takes what is left.
+            EXPECT_GE(h->sectionSize(i), widths[i]) << headings[i];
+            if (i >= 2 && i < 6) {
                 EXPECT_EQ(h->sectionSize(i), widths[i]) << headings[i];
-            } else {
-                EXPECT_GE(h->sectionSize(i), widths[i]);
             }
         }
         const std::pair<const char*, const char*> tips[] = {
@@ -87,6 +86,8 @@ TEST_F(AuditTrailViewTest, WithoutRight4PrintBackupAndDeleteAreDisabledAndTheSea
                                 std::string(caption) == "DELETE";
             EXPECT_EQ(w->button(caption)->isEnabled(), !needs4) << caption;
         }
+        const QFontMetrics fm = w->list()->table()->fontMetrics();
+        EXPECT_GT(h->sectionSize(1), fm.horizontalAdvance("00:00:00")) << "the time is not cut";
         EXPECT_EQ(w->searchField()->maxLength(), 40);
         EXPECT_EQ(currentCell(w, 0), "05/12/2026");
         QTest::keyClicks(w->searchField(), "abc");
