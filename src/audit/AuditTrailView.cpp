@@ -2,12 +2,12 @@
 
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QHeaderView>
-#include <QTableView>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
 

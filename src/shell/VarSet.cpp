@@ -87,17 +87,21 @@ const std::vector<VarField>& varFields() {
     return fields;
 }
 
+int VarSetSession::openCounters() {
+    cx_.areas().select(0);
+    const int area = cx_.areas().selected();
+    store::HelperContext h = cx_.helpers();
+    if (store::NET_USE(h, cx_.text("CDRV1") + "consec", true, 10)) return area;
+    cx_.ui.message(kAccessError, kDeadLock, ports::MsgKind::Info);
+    return 0;
+}
+
 bool VarSetSession::begin() {
     TS_PROCEDURE(cx_.procedures(), "VARSET");
     {
         store::SelectionGuard keep(cx_.areas());
-        cx_.areas().select(0);
-        const int area = cx_.areas().selected();
-        store::HelperContext h = cx_.helpers();
-        if (!store::NET_USE(h, cx_.text("CDRV1") + "consec", true, 10)) {
-            cx_.ui.message(kAccessError, kDeadLock, ports::MsgKind::Info);
-            return false;
-        }
+        const int area = openCounters();
+        if (!area) return false;
         store::Table& t = cx_.areas().current();
         for (std::uint32_t r : {1u, 2u}) {
             t.goTo(r);
@@ -166,13 +170,9 @@ void VarSetSession::save() {
 
 void VarSetSession::writeCounters() {
     store::SelectionGuard keep(cx_.areas());
-    cx_.areas().select(0);
-    const int area = cx_.areas().selected();
+    const int area = openCounters();
+    if (!area) return;
     store::HelperContext h = cx_.helpers();
-    if (!store::NET_USE(h, cx_.text("CDRV1") + "consec", true, 10)) {
-        cx_.ui.message(kAccessError, kDeadLock, ports::MsgKind::Info);
-        return;
-    }
     store::Table& t = cx_.areas().current();
     try {
         for (std::uint32_t r : {1u, 2u}) {

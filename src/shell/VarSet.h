@@ -64,6 +64,9 @@ public:
     std::string counter2;
 
 private:
+    // consec opened alone in a free area (selected), retrying for 10 seconds: its area, or
+    // 0 with "Variable dead lock !" shown.
+    int openCounters();
     void writeCounters();
 
     core::Context& cx_;

@@ -2,15 +2,13 @@
 // (refused while another process holds the table; a kill in the middle leaves a table
 // that is whole), and the printed report.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <deque>
 #include <filesystem>
 
 #include "ChildProcess.h"
+#include "HeldTable.h"
 #include "TestContext.h"
 #include "audit/AuditReport.h"
 #include "audit/AuditTrail.h"
@@ -257,23 +255,11 @@ TEST_F(AuditTrailTest, DeleteIsRefusedWhileAnotherProcessHasTheTableOpen) {
     addStandard();
     audit::AuditTrailSession s(cx, ask, printing);
     ASSERT_TRUE(s.open());
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        auto t = store::Table::open(site.folder() + "Audit", store::OpenMode{});
-        char c = 'x';
-        (void)!::write(ready[1], &c, 1);
-        ::sleep(30);
-        ::_exit(0);
-    }
-    char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    testsupport::HeldTable other(site.folder() + "Audit", false);
     ask.ranges = {audit::DateRange{day(5), day(9)}};
     site.ui.answers = {true};
     s.AUDITDEL();  // the manual clock runs through the 10 seconds
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    other.release();
     EXPECT_EQ(site.ui.lastText(), "FILE:AUDIT TRIAL OPEN ERROR !");
     EXPECT_EQ(tickets().size(), 5u) << "nothing deleted";
     ASSERT_TRUE(s.isOpen()) << "opened shared again";

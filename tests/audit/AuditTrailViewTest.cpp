@@ -64,7 +64,8 @@ TEST_F(AuditTrailViewTest, WithoutRight4PrintBackupAndDeleteAreDisabledAndTheSea
         EXPECT_EQ(w->windowTitle(), "  AUDIT TRIAL RECORDS");
         EXPECT_EQ(w->size(), QSize(798, 530));
         QHeaderView* h = w->list()->table()->horizontalHeader();
-        const char* headings[] = {"  DATE", "  TIME", "  NUMBER", "  STAFF", "  DESCRIPTION", "  OLD DATA", "  NEW DATA"};
+        const char* headings[] = {"  DATE",        "  TIME",     "  NUMBER",  "  STAFF",
+                                  "  DESCRIPTION", "  OLD DATA", "  NEW DATA"};
         const int widths[] = {100, 60, 110, 80, 140, 140, 140};
         for (int i = 0; i < 7; ++i) {
             EXPECT_EQ(h->model()->headerData(i, Qt::Horizontal).toString(), headings[i]);
@@ -74,16 +75,18 @@ TEST_F(AuditTrailViewTest, WithoutRight4PrintBackupAndDeleteAreDisabledAndTheSea
                 EXPECT_EQ(h->sectionSize(i), widths[i]) << headings[i];
             }
         }
-        const std::pair<const char*, const char*> tips[] = {
-            {"TOP", "GO TO TOP OF DATA"},          {"BOTTOM", "GO TO BOTTOM OF DATA"},
-            {"PRINT", "PRINT AUDIT TRIAL REPORT"}, {"BACKUP", "BACKUP AUDIT TRIAL RECORD"},
-            {"DELETE", "DELETE AUDIT TRIAL RECORD"}, {"EXIT", "EXIT FROM AUDIT TRIAL RECORD"},
-            {"SEARCH", "SEARCH AUDIT TRIAL RECORD"}};
+        const std::pair<const char*, const char*> tips[] = {{"TOP", "GO TO TOP OF DATA"},
+                                                            {"BOTTOM", "GO TO BOTTOM OF DATA"},
+                                                            {"PRINT", "PRINT AUDIT TRIAL REPORT"},
+                                                            {"BACKUP", "BACKUP AUDIT TRIAL RECORD"},
+                                                            {"DELETE", "DELETE AUDIT TRIAL RECORD"},
+                                                            {"EXIT", "EXIT FROM AUDIT TRIAL RECORD"},
+                                                            {"SEARCH", "SEARCH AUDIT TRIAL RECORD"}};
         for (const auto& [caption, tip] : tips) {
             ASSERT_NE(w->button(caption), nullptr) << caption;
             EXPECT_EQ(w->button(caption)->toolTip(), tip);
-            const bool needs4 = std::string(caption) == "PRINT" || std::string(caption) == "BACKUP" ||
-                                std::string(caption) == "DELETE";
+            const bool needs4 =
+                std::string(caption) == "PRINT" || std::string(caption) == "BACKUP" || std::string(caption) == "DELETE";
             EXPECT_EQ(w->button(caption)->isEnabled(), !needs4) << caption;
         }
         const QFontMetrics fm = w->list()->table()->fontMetrics();

@@ -3,13 +3,11 @@
 // from the file, the keys in their order, counters only when changed and never below the
 // file's).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 
+#include "HeldTable.h"
 #include "TestContext.h"
 #include "ports/Profile.h"
 #include "shell/VarSet.h"
@@ -56,35 +54,17 @@ protected:
     std::string ini(const char* section, const char* key) {
         return ports::Profile(site.ini).read(section, key).value_or("(absent)");
     }
-    // Another process holds consec alone until killed.
-    pid_t holdCounters() {
-        int ready[2];
-        if (::pipe(ready) != 0) return -1;
-        pid_t pid = ::fork();
-        if (pid == 0) {
-            store::OpenMode m;
-            m.shared = false;
-            auto t = store::Table::open(site.folder() + "consec", m);
-            char c = 'x';
-            (void)!::write(ready[1], &c, 1);
-            ::sleep(30);
-            ::_exit(0);
-        }
-        char c;
-        (void)!::read(ready[0], &c, 1);
-        return pid;
-    }
-    static void release(pid_t pid) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+    // Another workstation holds consec alone.
+    std::unique_ptr<testsupport::HeldTable> holdCounters() {
+        return std::make_unique<testsupport::HeldTable>(site.folder() + "consec", true);
     }
 };
 
 TEST_F(VarSetTest, CountersBusyBeforeTheDialogShowNothingAndChangeNothing) {
     const std::string drv1 = cx.text("CDRV1");
-    pid_t pid = holdCounters();
+    auto held = holdCounters();
     const bool began = session.begin();  // the manual clock runs through the 10 seconds
-    release(pid);
+    held.reset();
     EXPECT_FALSE(began);
     ASSERT_FALSE(site.ui.shown.empty());
     EXPECT_EQ(site.ui.shown.back().title, "Access file error");
@@ -209,9 +189,9 @@ TEST_F(VarSetTest, CountersBusyAfterTheDialogSaveTheSettingsButNotTheCounters) {
     ASSERT_TRUE(session.begin());
     ASSERT_TRUE(session.set(field("NUMBER"), "99"));
     ASSERT_TRUE(session.set(field("SOUND"), "N"));
-    pid_t pid = holdCounters();
+    auto held = holdCounters();
     session.save();
-    release(pid);
+    held.reset();
     EXPECT_EQ(site.ui.shown.back().title, "Access file error");
     EXPECT_EQ(site.ui.shown.back().text, "Variable dead lock !");
     EXPECT_EQ(ini("Misc", "Sound"), "N");
