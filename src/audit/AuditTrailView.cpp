@@ -155,12 +155,21 @@ QPushButton* AuditTrailDialog::button(const QString& caption) const {
 }
 
 void AuditTrailDialog::act(const std::function<void()>& action) {
-    action();
-    if (!session_.isOpen()) {
-        reject();
-        return;
+    // Also when the action raised an error (the error handler reports it): the list shows
+    // the table as the action left it, or the screen closes when the table is gone.
+    auto settle = [this] {
+        if (!session_.isOpen())
+            reject();
+        else
+            list_->refresh();
+    };
+    try {
+        action();
+    } catch (...) {
+        settle();
+        throw;
     }
-    list_->refresh();
+    settle();
 }
 
 std::optional<DateRange> AuditTrailDialog::dateRange(std::string_view title) {

@@ -1,7 +1,9 @@
 // A workstation that deletes a date range of the audit trail as the screen does, for the
-// test that kills it in the middle: audit_delete_child INI FROM TO [kill@N | count]
+// tests that kill it, or fill the disk, in the middle:
+//   audit_delete_child INI FROM TO [kill@N | full@N | count]
 // (dates dd/mm/yyyy). The fault hook is armed just before the deletion; "count" prints
-// how many writes the deletion made. Exit code 0 when the deletion completed.
+// how many writes the deletion made. Exit code 0 when the deletion completed, 4 when it
+// raised an error (a full disk).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,8 +44,15 @@ int main(int argc, char** argv) {
         store::fault::arm(store::fault::Kind::Count);
     else if (fault.rfind("kill@", 0) == 0)
         store::fault::arm(store::fault::Kind::Kill, std::atol(fault.c_str() + 5));
+    else if (fault.rfind("full@", 0) == 0)
+        store::fault::arm(store::fault::Kind::DiskFull, std::atol(fault.c_str() + 5));
     station.ui.answers = {true};
-    session.AUDITDEL();
+    try {
+        session.AUDITDEL();
+    } catch (const std::exception& e) {
+        std::printf("failed %s\n", e.what());
+        return 4;
+    }
     if (fault == "count") std::printf("%ld\n", store::fault::writesSeen());
     return station.ui.lastText() == audit::kDeleteDone ? 0 : 1;
 }

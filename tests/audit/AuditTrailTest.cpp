@@ -268,7 +268,8 @@ TEST_F(AuditTrailTest, DeleteIsRefusedWhileAnotherProcessHasTheTableOpen) {
 
 // A process killed at each write of the deletion in turn: the table then opens (its index
 // built again) with every record that was not to be deleted, each once, and either the
-// range and the marked record are all there or none of them.
+// range and the marked record are all there or none of them. A full disk at any write
+// leaves the table as it was.
 TEST_F(AuditTrailTest, AKillInTheMiddleOfTheDeletionLeavesAWholeTable) {
     addStandard();
     const std::vector<std::string> before = tickets();
@@ -301,20 +302,39 @@ TEST_F(AuditTrailTest, AKillInTheMiddleOfTheDeletionLeavesAWholeTable) {
     ASSERT_GT(writes, 0);
     EXPECT_EQ(tickets(), after);
 
+    // The table as the next station finds it: the whole table or the table without the
+    // range, and the screen (building the index again when it is missing) lists the same.
+    auto checkTable = [&]() -> std::vector<std::string> {
+        const std::vector<std::string> now = tickets();
+        EXPECT_TRUE(now == before || now == after) << ::testing::PrintToString(now);
+        audit::AuditTrailSession s(cx, ask, printing);
+        EXPECT_TRUE(s.open());
+        if (!s.isOpen()) return now;
+        std::vector<std::string> listed;
+        store::Table& t = s.list().table();
+        for (t.goTop(); !t.eof(); t.skip()) listed.push_back(currentTicket(s) + (t.deleted() ? "*" : ""));
+        EXPECT_EQ(listed, now);
+        return now;
+    };
     for (long n = 1; n <= writes; ++n) {
         SCOPED_TRACE("killed before write " + std::to_string(n) + " of " + std::to_string(writes));
         restore();
         const int status = runDeletion("kill@" + std::to_string(n)).status;
         ASSERT_EQ(status, 128 + SIGKILL) << "the hook kills the process";
-        const std::vector<std::string> now = tickets();
-        EXPECT_TRUE(now == before || now == after) << ::testing::PrintToString(now);
-        // The screen opens it again (building a missing index) and lists the same records.
-        audit::AuditTrailSession s(cx, ask, printing);
-        ASSERT_TRUE(s.open());
-        std::vector<std::string> listed;
-        store::Table& t = s.list().table();
-        for (t.goTop(); !t.eof(); t.skip()) listed.push_back(currentTicket(s) + (t.deleted() ? "*" : ""));
-        EXPECT_EQ(listed, now);
+        checkTable();
+    }
+    // The disk full from each write on: the error is raised, never "DELETING COMPLETED !"
+    // over a table that still holds the range, and no partial copy is left.
+    for (long n = 1; n <= writes; ++n) {
+        SCOPED_TRACE("disk full at write " + std::to_string(n));
+        restore();
+        const testsupport::CommandResult r = runDeletion("full@" + std::to_string(n));
+        EXPECT_TRUE(r.status == 0 || r.status == 4) << r.output;
+        const std::vector<std::string> now = checkTable();
+        if (r.status == 0) {
+            EXPECT_EQ(now, after);
+        }
+        EXPECT_FALSE(std::filesystem::exists(site.folder() + "Audit.dbf.pack")) << "the partial copy is removed";
     }
 }
 
