@@ -48,6 +48,15 @@ const Padded* paddingOf(std::string_view variable) {
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s)); }
 
+// The literal characters of a template picture (the commas of the port settings) are
+// fixed in the value: whatever was typed over them, they stand where the picture has them.
+std::string withLiterals(std::string_view picture, std::string text) {
+    if (picture.empty() || picture[0] == '@' || text.size() != picture.size()) return text;
+    for (std::size_t i = 0; i < picture.size(); ++i)
+        if (std::string_view("9#!ANXLY").find(picture[i]) == std::string_view::npos) text[i] = picture[i];
+    return text;
+}
+
 }  // namespace
 
 const std::vector<VarField>& varFields() {
@@ -143,7 +152,7 @@ bool VarSetSession::set(const VarField& f, std::string_view text) {
     } else if (const Padded* p = paddingOf(f.variable)) {
         cx_.setText(f.variable, padded(std::string(text), p->width));
     } else {
-        cx_.setText(f.variable, text);
+        cx_.setText(f.variable, withLiterals(f.picture, std::string(text)));
     }
     return true;
 }

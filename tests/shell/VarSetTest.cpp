@@ -120,6 +120,7 @@ TEST_F(VarSetTest, SaveTrimsNormalisesRereadsTheCompanyAndWritesTheKeys) {
     EXPECT_TRUE(session.set(field("PAGELENGHT"), "45"));
     EXPECT_TRUE(session.set(field("AUDIT TRAIL"), "Y"));
     EXPECT_TRUE(session.set(field("Port#&2"), "19200,N,8,1,002,005,005"));
+    EXPECT_TRUE(session.set(field("Port#&3"), "19200.N,8,1;002,005 005"));
     session.save();
 
     EXPECT_EQ(cx.text("CHLINE"), "THE NAME IN THE FILE") << "a typed COMPANY has no effect";
@@ -133,6 +134,7 @@ TEST_F(VarSetTest, SaveTrimsNormalisesRereadsTheCompanyAndWritesTheKeys) {
     EXPECT_EQ(ini("Comm", "Default"), "012");
     EXPECT_EQ(ini("Comm", "I/O"), "12");
     EXPECT_EQ(ini("Comm", "Port#2"), "19200,N,8,1,002,005,005");
+    EXPECT_EQ(ini("Comm", "Port#3"), "19200,N,8,1,002,005,005") << "the picture's commas stand fixed";
     EXPECT_EQ(ini("Assign", "Table"), "Bins");
     EXPECT_EQ(ini("Misc", "Audit"), "Y");
     EXPECT_EQ(ini("Misc", "PageL"), "45");
