@@ -34,8 +34,8 @@ struct Site {
         auto t = store::Table::open(dir + "Audit", store::OpenMode{false, false});
         t->setHardCommit(false);
         const int date = t->fieldIndex("DATE"), time = t->fieldIndex("TIME"), ticket = t->fieldIndex("TICKET"),
-                  staff = t->fieldIndex("STAFF"), descrip = t->fieldIndex("DESCRIP"), oldData = t->fieldIndex("OLDDATA"),
-                  newData = t->fieldIndex("NEWDATA");
+                  staff = t->fieldIndex("STAFF"), descrip = t->fieldIndex("DESCRIP"),
+                  oldData = t->fieldIndex("OLDDATA"), newData = t->fieldIndex("NEWDATA");
         for (int i = 0; i < n; ++i) {
             t->append();
             char buf[32];
