@@ -15,11 +15,11 @@ struct OptionSpec {
 
 // Every option the program knows.
 constexpr OptionSpec kOptions[] = {
-    {"--help", 0, 0, true},   {"-h", 0, 0, true},          {"--new-site", 1, 1, true},  {"--ticket", 1, 1, true},
-    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false},      {"--x", 0, 0, false},        {"--user", 1, 1, false},
-    {"--report", 1, 1, true}, {"--csv", 1, 1, false},      {"--from", 1, 1, false},     {"--to", 1, 1, false},
-    {"--set", 1, 1, false},   {"--link-host", 0, 0, true}, {"--link-pull", 5, 6, true}, {"--reindex", 0, 0, true},
-    {"--backup", 3, 3, true}, {"--restore", 1, 1, true},
+    {"--help", 0, 0, true},   {"-h", 0, 0, true},          {"--new-site", 1, 1, true},     {"--ticket", 1, 1, true},
+    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false},      {"--x", 0, 0, false},           {"--user", 1, 1, false},
+    {"--report", 1, 1, true}, {"--csv", 1, 1, false},      {"--from", 1, 1, false},        {"--to", 1, 1, false},
+    {"--set", 1, 1, false},   {"--link-host", 0, 0, true}, {"--link-pull", 5, 6, true},    {"--reindex", 0, 0, true},
+    {"--backup", 3, 3, true}, {"--restore", 1, 1, true},   {"--audit-backup", 3, 3, true},
 };
 
 const OptionSpec* specOf(const std::string& arg) {
@@ -103,6 +103,9 @@ const char* usageText() {
            "                                        the dates to a backup table (replaced)\n"
            "       truckscale [CONFIG] --restore IN.dbf --user CODE\n"
            "                                        merge a weighing backup into the weighings\n"
+           "       truckscale [CONFIG] --audit-backup FROM TO OUT.txt --user CODE\n"
+           "                                        write the audit records dated FROM to TO\n"
+           "                                        (dd/mm/yyyy) to OUT.txt as the audit backup\n"
            "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/AuditBackupCommand.h"
 #include "app/CommandLine.h"
 #include "app/LinkCommand.h"
 #include "app/MaintCommand.h"
@@ -72,6 +73,7 @@ int runAction(int argc, char** argv, const CommandLine& line) {
     if (line.action == "--link-pull") return linkPullCommand(line);
     if (line.action == "--reindex" || line.action == "--backup" || line.action == "--restore")
         return maintCommand(line);
+    if (line.action == "--audit-backup") return auditBackupCommand(line);
     std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
     return 2;
 }

@@ -2,12 +2,14 @@
 
 #include <QPointer>
 
+#include "audit/AuditTrailView.h"
 #include "codes/CodeTableScreens.h"
 #include "codes/CodeTables.h"
 #include "link/LinkScreens.h"
 #include "maint/MaintScreens.h"
 #include "reports/ReportScreens.h"
 #include "shell/UserDialogs.h"
+#include "shell/VarSetDialog.h"
 #include "ticket/PrintingCommands.h"
 #include "weighing/Process.h"
 
@@ -57,6 +59,12 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     // The site link (the window has tested rights 7 and 8).
     session.install(Command::ModemHosting, [over](core::Context& cx) { datalink::runModemHosting(cx, over.data()); });
     session.install(Command::ModemRemote, [over](core::Context& cx) { datalink::runModemRemote(cx, over.data()); });
+    // The audit trail (right 3; its PRINT, BACKUP and DELETE need right 4) and the
+    // settings editor (right 10).
+    session.install(Command::AuditTrail, [over, &state](core::Context& cx) {
+        audit::runAuditTrail(cx, over.data(), &state.printerChoices);
+    });
+    session.install(Command::Variable, [over](core::Context& cx) { shell::VARSET(cx, over.data()); });
     session.install(Command::CodeReport, [over, &state](core::Context& cx) {
         reports::runCodeReport(cx, over.data(), &state.printerChoices, [&cx, &state](QWidget* parent) {
             ticket::runPrinterSetup(cx, state.printerChoices, parent);
