@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "Workers.h"
 #include "store/FileSystemKind.h"
 #include "store/LockCheck.h"
 #include "store/Schemas.h"
@@ -25,24 +26,8 @@ using namespace store;
 
 namespace {
 
-const std::string kWorker = std::string(TS_BINARY_DIR) + "/tests/store/store_worker";
-
-std::unique_ptr<testsupport::ChildProcess> worker(std::vector<std::string> args) {
-    args.insert(args.begin(), kWorker);
-    auto p = std::make_unique<testsupport::ChildProcess>(args);
-    EXPECT_TRUE(p->started());
-    return p;
-}
-
-// The OS error of an open of WData here (0: opened).
-int openError(const std::string& dir, bool shared) {
-    try {
-        Table::open(dir + "/WData", OpenMode{shared, false});
-        return 0;
-    } catch (const xbase::Error& e) {
-        return e.osCode;
-    }
-}
+using storetest::openError;
+using storetest::worker;
 
 // How many flock()s the system holds on a file, from /proc/locks.
 int flocksOn(const std::string& path) {
