@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "ports/Paths.h"
+#include "ui/ListButton.h"
 #include "ui/QtPrinting.h"
 #include "ui/RecordListView.h"
 #include "ui/Text.h"
@@ -24,15 +25,6 @@ namespace {
 constexpr int kWidth = 798;
 constexpr int kHeight = 530;
 constexpr int kSearchChars = 40;
-
-QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    // Enter belongs to the list and the search field, never to a default button.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 std::int32_t dateOf(const QLineEdit* field) { return xbase::ctod(field->text().toStdString(), "dd/mm/yyyy", 1980); }
 
@@ -52,8 +44,8 @@ DateRangeDialog::DateRangeDialog(std::string_view title, std::int32_t today, QWi
     };
     start_ = makeDate("START");
     stop_ = makeDate("STOP");
-    auto* ok = makeButton("OK", "", this);
-    auto* cancel = makeButton("CANCEL", "", this);
+    auto* ok = ui::listButton("OK", "", this);
+    auto* cancel = ui::listButton("CANCEL", "", this);
     auto* form = new QFormLayout;
     form->addRow("START", start_);
     form->addRow("STOP", stop_);
@@ -91,15 +83,16 @@ AuditTrailDialog::AuditTrailDialog(core::Context& cx, ports::Printing& printing,
     setWindowTitle(ui::qtext(kListTitle));
     setFixedSize(kWidth, kHeight);
     list_ = new ui::RecordListView(session_.list(), this);
-    buttons_ << makeButton("TOP", "GO TO TOP OF DATA", this) << makeButton("BOTTOM", "GO TO BOTTOM OF DATA", this)
-             << makeButton("PRINT", "PRINT AUDIT TRIAL REPORT", this)
-             << makeButton("BACKUP", "BACKUP AUDIT TRIAL RECORD", this)
-             << makeButton("DELETE", "DELETE AUDIT TRIAL RECORD", this)
-             << makeButton("EXIT", "EXIT FROM AUDIT TRIAL RECORD", this);
+    buttons_ << ui::listButton("TOP", "GO TO TOP OF DATA", this)
+             << ui::listButton("BOTTOM", "GO TO BOTTOM OF DATA", this)
+             << ui::listButton("PRINT", "PRINT AUDIT TRIAL REPORT", this)
+             << ui::listButton("BACKUP", "BACKUP AUDIT TRIAL RECORD", this)
+             << ui::listButton("DELETE", "DELETE AUDIT TRIAL RECORD", this)
+             << ui::listButton("EXIT", "EXIT FROM AUDIT TRIAL RECORD", this);
     search_ = new QLineEdit(this);
     search_->setObjectName("search");
     search_->setMaxLength(kSearchChars);
-    auto* searchButton = makeButton("SEARCH", "SEARCH AUDIT TRIAL RECORD", this);
+    auto* searchButton = ui::listButton("SEARCH", "SEARCH AUDIT TRIAL RECORD", this);
     buttons_ << searchButton;
 
     // The widths suit a small dialog font; with the screen font a column too narrow for
