@@ -90,42 +90,54 @@ bool heldByAnyone(int fd, bool useFlock) {
 
 std::shared_ptr<OsFile> OsFile::open(const std::string& path, OpenMode mode, int subCode) {
     auto fail = [&](int os) { return tableError(xbase::EG_OPEN, subCode, "Open error", path, os); };
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) throw fail(dosCode(errno));
-    if (!S_ISREG(st.st_mode)) throw fail(5);
-
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.mu);
-    auto key = std::make_pair(st.st_dev, st.st_ino);
-    auto it = reg.files.find(key);
-    if (it != reg.files.end()) {
-        if (auto existing = it->second.lock()) {
-            // Already open in this process: allowed only when both opens are shared, and a
-            // read-write open cannot use a read-only descriptor.
-            if (!existing->shared_ || !mode.shared || (existing->readOnly_ && !mode.readOnly)) throw fail(32);
-            return existing;
-        }
-        reg.files.erase(it);
-    }
+    // A file replaced by rename (a pack, a rebuild, a deletion done beside it) between
+    // our open and our share mode would leave us on the old file: tried again then.
+    for (int attempt = 1;; ++attempt) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) throw fail(dosCode(errno));
+        if (!S_ISREG(st.st_mode)) throw fail(5);
 
-    int fd = ::open(path.c_str(), (mode.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) throw fail(dosCode(errno));
-    bool exclusive = !mode.shared;
-    const bool useFlock = fileSystemOf(fd, path) == FileSystemKind::Local;
-    if (!takeShareMode(fd, useFlock, exclusive, exclusive && !mode.readOnly)) {
-        ::close(fd);
-        throw fail(32);
+        auto key = std::make_pair(st.st_dev, st.st_ino);
+        auto it = reg.files.find(key);
+        if (it != reg.files.end()) {
+            if (auto existing = it->second.lock()) {
+                // Already open in this process: allowed only when both opens are shared, and
+                // a read-write open cannot use a read-only descriptor.
+                if (!existing->shared_ || !mode.shared || (existing->readOnly_ && !mode.readOnly)) throw fail(32);
+                return existing;
+            }
+            reg.files.erase(it);
+        }
+
+        int fd = ::open(path.c_str(), (mode.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (fd < 0) throw fail(dosCode(errno));
+        bool exclusive = !mode.shared;
+        const bool useFlock = fileSystemOf(fd, path) == FileSystemKind::Local;
+        if (!takeShareMode(fd, useFlock, exclusive, exclusive && !mode.readOnly)) {
+            ::close(fd);
+            throw fail(32);
+        }
+        struct stat held, now;
+        const bool same = ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+                          held.st_ino == now.st_ino && held.st_ino == st.st_ino && held.st_dev == st.st_dev;
+        if (!same) {
+            ::close(fd);
+            if (attempt < 20) continue;
+            throw fail(32);  // replaced over and over: as if in use
+        }
+        std::shared_ptr<OsFile> f(new OsFile);
+        f->flock_ = useFlock;
+        f->path_ = path;
+        f->fd_ = fd;
+        f->dev_ = st.st_dev;
+        f->ino_ = st.st_ino;
+        f->shared_ = mode.shared;
+        f->readOnly_ = mode.readOnly;
+        reg.files[key] = f;
+        return f;
     }
-    std::shared_ptr<OsFile> f(new OsFile);
-    f->flock_ = useFlock;
-    f->path_ = path;
-    f->fd_ = fd;
-    f->dev_ = st.st_dev;
-    f->ino_ = st.st_ino;
-    f->shared_ = mode.shared;
-    f->readOnly_ = mode.readOnly;
-    reg.files[key] = f;
-    return f;
 }
 
 std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, bool shared, bool truncate) {
