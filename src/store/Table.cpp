@@ -13,6 +13,7 @@
 #include "store/ParallelSync.h"
 #include "store/SaveJournal.h"
 #include "store/StoreError.h"
+#include "store/TableReplace.h"
 
 namespace store {
 
@@ -43,6 +44,8 @@ std::string upper(std::string s) {
 std::unique_ptr<Table> Table::open(const std::string& name, OpenMode mode, std::string alias) {
     std::unique_ptr<Table> t(new Table);
     std::string path = resolveFile(name, ".dbf");
+    // A pack killed between its renames is finished before the table is read.
+    finishInterruptedReplace(path);
     t->dbf_ = DbfFile::open(path, mode);
     t->alias_ = alias.empty() ? aliasOf(path) : upper(std::move(alias));
     t->buf_.resize(t->dbf_->recordLen());
