@@ -132,6 +132,15 @@ std::string setSelectionValue(Selection& s, std::string_view name, std::string_v
     return {};
 }
 
+std::string selectionValueText(const Selection& s, std::string_view name) {
+    if (xbase::equalsNoCase("cRepNam", name)) return s.cRepNam;
+    for (const Field& f : kFields) {
+        if (!xbase::equalsNoCase(f.name, name)) continue;
+        return f.text ? s.*(f.text) : xbase::dtoc(s.*(f.date), "dd/mm/yyyy");
+    }
+    return {};
+}
+
 void publishSelection(xbase::Runtime& rt, const Selection& s) {
     rt.set("cRepNam", Value::text(s.cRepNam));
     for (const Field& f : kFields) {

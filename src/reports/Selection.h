@@ -48,6 +48,10 @@ std::string endCode(core::Context& cx, const char* alias, bool last, std::size_t
 std::string setSelectionValue(Selection& s, std::string_view name, std::string_view text,
                               const xbase::Settings& settings);
 
+// A value by its name as its field shows it: the text as held, dates dd/mm/yyyy; "" for a
+// name that is none.
+std::string selectionValueText(const Selection& s, std::string_view name);
+
 // The values as working variables (cRepNam .. cTruEnd, dates as dates), for the format's
 // expressions; release removes them again (to NIL).
 void publishSelection(xbase::Runtime& rt, const Selection& s);
