@@ -39,7 +39,13 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     session.install(Command::Printer, [over, &state](core::Context& cx) {
         ticket::runPrinterSetup(cx, state.printerChoices, over.data());
     });
-    // The page-layout reports of the REPORT menu (the window has tested right 2).
+    // The reports of the REPORT menu (the window has tested right 2); the button bar's
+    // report button runs WEIGHING REPORT.
+    session.install(Command::WeighingReport, [over, &state](core::Context& cx) {
+        reports::runWeighingReport(cx, over.data(), &state.printerChoices, [&cx, &state](QWidget* parent) {
+            ticket::runPrinterSetup(cx, state.printerChoices, parent);
+        });
+    });
     session.install(Command::InProcessReport, [over, &state](core::Context& cx) {
         reports::runInProcessReport(cx, over.data(), &state.printerChoices);
     });

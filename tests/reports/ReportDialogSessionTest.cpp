@@ -4,6 +4,7 @@
 // copy saved whole.
 #include <filesystem>
 
+#include "ForwardPrinting.h"
 #include "ReportFixture.h"
 #include "codes/ScriptedCodeScreens.h"
 #include "reports/CsvCopy.h"
@@ -40,14 +41,22 @@ TEST_F(ReportDialogSessionTest, OpensWithTheDefaultsAndTheSound) {
     EXPECT_EQ(labels, (std::vector<std::string>{"REPORT", "EJECT", "NUMBER", "TICKET No.", "DATE", "TIME", "TYPE",
                                                 "COMPANY", "PRODUCT", "SUBCON", "TRUCK No."}));
     const std::pair<const char*, std::string> defaults[] = {
-        {"cRepNam", "        "},         {"cEject", "N"},
-        {"cNumBeg", "0000000000"},       {"cTicEnd", "9999999999"},
-        {"dDayBeg", "05/03/2024"},       {"dDayEnd", "05/03/2024"},
-        {"cTimBeg", "00:00:00"},         {"cTimEnd", "24:00:00"},
-        {"cTypBeg", xbase::padTo("T01", 10)}, {"cTypEnd", xbase::padTo("T02", 10)},
-        {"cComBeg", xbase::padTo("C01", 10)}, {"cComEnd", xbase::padTo("C03", 10)},
-        {"cProEnd", xbase::padTo("P02", 10)}, {"cTabEnd", xbase::padTo("S02", 10)},
-        {"cTruBeg", std::string(20, ' ')},    {"cTruEnd", std::string(20, '\xF9')},
+        {"cRepNam", "        "},
+        {"cEject", "N"},
+        {"cNumBeg", "0000000000"},
+        {"cTicEnd", "9999999999"},
+        {"dDayBeg", "05/03/2024"},
+        {"dDayEnd", "05/03/2024"},
+        {"cTimBeg", "00:00:00"},
+        {"cTimEnd", "24:00:00"},
+        {"cTypBeg", xbase::padTo("T01", 10)},
+        {"cTypEnd", xbase::padTo("T02", 10)},
+        {"cComBeg", xbase::padTo("C01", 10)},
+        {"cComEnd", xbase::padTo("C03", 10)},
+        {"cProEnd", xbase::padTo("P02", 10)},
+        {"cTabEnd", xbase::padTo("S02", 10)},
+        {"cTruBeg", std::string(20, ' ')},
+        {"cTruEnd", std::string(20, '\xF9')},
     };
     for (const auto& [name, value] : defaults) EXPECT_EQ(s.value(name), value) << name;
 }
@@ -59,14 +68,14 @@ TEST_F(ReportDialogSessionTest, EveryFieldIsCheckedAsItIsLeft) {
         const char* name;
         std::string typed;
         bool accepted;
-        std::string value;    // the value afterwards
-        std::string message;  // told to the operator, "" for none
+        std::string value;        // the value afterwards
+        std::string message;      // told to the operator, "" for none
         bool pickSecond = false;  // the operator takes the second row of the list that opens
     };
     const Case cases[] = {
         {"cRepNam", "BYCOMP", true, "BYCOMP  ", ""},
         {"cRepNam", "COD02", false, "COD02   ", "INCORRECT REPORT CODE"},
-        {"cRepNam", "NOSUCH", false, "NOSUCH  ", ""},  // the list closed without a choice
+        {"cRepNam", "NOSUCH", false, "NOSUCH  ", ""},               // the list closed without a choice
         {"cComBeg", "C", true, xbase::padTo("C02", 10), "", true},  // no such code: the list opens
         {"cComEnd", "C02", true, xbase::padTo("C02", 10), ""},
         {"cComEnd", "ZZ", false, xbase::padTo("C02", 10), ""},
@@ -128,23 +137,6 @@ TEST_F(ReportDialogSessionTest, StartPrintsWithTheValuesEnteredAndClosingRelease
     EXPECT_EQ(cx.areas().areaOf("WData"), 0) << "every table closed";
 }
 
-// The job's end shows the preview: the copy must be whole by then.
-class CopyAtEnd final : public ports::Printing {
-public:
-    CopyAtEnd(ports::Printing& to, const std::string& copy) : to_(to), copy_(copy) {}
-    std::string atEnd;
-    ports::Canvas* begin(const ports::PrintRequest& r) override { return to_.begin(r); }
-    bool end() override {
-        atEnd = copy_;
-        return to_.end();
-    }
-    void abandon() override { to_.abandon(); }
-
-private:
-    ports::Printing& to_;
-    const std::string& copy_;
-};
-
 TEST_F(ReportDialogSessionTest, TheCsvCopyIsWholeWhenThePreviewShows) {
     addTransaction({{"COMPANY", Value::text("C01")}});
     addTransaction({{"COMPANY", Value::text("C02")}});
@@ -154,9 +146,12 @@ TEST_F(ReportDialogSessionTest, TheCsvCopyIsWholeWhenThePreviewShows) {
     std::string copy = "left from before";
     reports::ReportOptions o;
     o.csvCopy = &copy;
-    CopyAtEnd job(printing, copy);
+    // The job's end shows the preview: the copy must be whole by then.
+    ForwardPrinting job(printing);
+    std::string atEnd;
+    job.onEnd = [&] { atEnd = copy; };
     ASSERT_EQ(s.START(job, o), ReportOutcome::Printed) << site.ui.lastText();
-    EXPECT_EQ(job.atEnd, copy);
+    EXPECT_EQ(atEnd, copy);
     EXPECT_EQ(copy,
               "\xEF\xBB\xBFrow,TICKET,NET\r\n"
               "detail,0000000001,18500.00\r\n"
