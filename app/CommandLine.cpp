@@ -86,7 +86,9 @@ const char* usageText() {
            "       truckscale [CONFIG] --report CODE --pdf OUT.pdf --user CODE [--csv OUT.csv]\n"
            "                  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]\n"
            "                                        print a report to a PDF file (INPROC: the\n"
-           "                                        in-process report; COD..: a code table)\n"
+           "                                        in-process report; COD..: a code table);\n"
+           "                                        --csv beside or instead of --pdf: a columnar\n"
+           "                                        report as CSV for spreadsheets\n"
            "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
 }
 

@@ -134,14 +134,15 @@ int main(int argc, char** argv) {
     ports::RecordingLauncher launcher;
     core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
     core::readConfiguration(cx, dir + "/TRUCK.INI", nullptr);
+    cx.setText("CUSER", "ADMIN");  // logged in, as the program logs --user in
+    cx.setText("CTRUSTEE", core::allRights());
 
     reports::ReportCommand command;
     command.report = arg(argc, argv, "--report", "WDAILY");
-    command.user = "ADMIN";
     command.from = arg(argc, argv, "--from", "01/01/2022");
     command.to = arg(argc, argv, "--to", "25/04/2022");
     command.values = {{"cTabBeg", ""}};  // the transactions without a fifth-table code too
-    command.pdf = dir + "/" + command.report + ".pdf";
+    const std::string pdf = dir + "/" + command.report + ".pdf";
     std::vector<double> seconds;
     for (int r = 0; r < runs; ++r) {
         std::uint64_t rows = 0, calls = 0;
@@ -156,7 +157,7 @@ int main(int argc, char** argv) {
             last = now;
             return true;
         };
-        ui::PdfStreamPrinting printing(QString::fromStdString(command.pdf));
+        ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
         const auto t0 = std::chrono::steady_clock::now();
         last = t0;
         const int rc = reports::runReportCommand(cx, printing, command, options);
