@@ -23,7 +23,7 @@ ReportPreview::ReportPreview(QPrinter* printer, const std::string* csv, ports::U
         setGeometry(g.adjusted(g.width() / 20, g.height() / 20, -g.width() / 20, -g.height() / 20));
     }
     chooseFile = [this] {
-        QString path = QFileDialog::getSaveFileName(this, "EXPORT CSV", "report.csv", "CSV (*.csv)");
+        QString path = QFileDialog::getSaveFileName(this, "EXPORT CSV", suggestedName, "CSV (*.csv)");
         if (!path.isEmpty() && !path.endsWith(".csv", Qt::CaseInsensitive)) path += ".csv";
         return path;
     };

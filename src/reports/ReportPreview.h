@@ -19,9 +19,10 @@ public:
     // must outlive the preview.
     ReportPreview(QPrinter* printer, const std::string* csv, ports::Ui& ui, QWidget* parent = nullptr);
 
-    // Asks where the copy goes; "" when the operator cancelled. A file dialog unless
-    // replaced (tests).
+    // Asks where the copy goes; "" when the operator cancelled. A file dialog offering
+    // `suggestedName` unless replaced (tests).
     std::function<QString()> chooseFile;
+    QString suggestedName = "report.csv";
 
     // The tool bar's EXPORT CSV action, nullptr without a copy.
     QAction* exportAction() const { return export_; }

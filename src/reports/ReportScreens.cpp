@@ -10,6 +10,8 @@
 #include "reports/ReportDialogSession.h"
 #include "reports/ReportPreview.h"
 #include "ui/QtPrinting.h"
+#include "ui/Text.h"
+#include "xbase/Text.h"
 
 namespace reports {
 
@@ -23,10 +25,12 @@ void runWeighingReport(core::Context& cx, QWidget* parent, ui::PrinterChoices* c
     std::string csv;  // the columnar report's CSV copy, for the preview's export
     dialog.options.csvCopy = &csv;
     dialog.options.inputBox = screenInputBox(&dialog);
-    dialog.makePrinting = [&cx, choices, over, &csv] {
+    dialog.makePrinting = [&cx, &session, choices, over, &csv] {
         auto printing = std::make_unique<ui::QtPrinting>(cx.ui, choices, over.data());
-        printing->showPreview = [&cx, over, &csv](QPrinter& printer, const std::function<void(QPrinter*)>& draw) {
+        printing->showPreview = [&cx, &session, over, &csv](QPrinter& printer,
+                                                            const std::function<void(QPrinter*)>& draw) {
             ReportPreview preview(&printer, csv.empty() ? nullptr : &csv, cx.ui, over.data());
+            preview.suggestedName = ui::qtext(xbase::trimBlanks(session.selection().cRepNam)) + ".csv";
             QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                              [&draw](QPrinter* p) { draw(p); });
             preview.exec();
