@@ -130,8 +130,12 @@ TEST_F(DemoReportsTest, TheDailyReportsWordsStandWhereTheLayoutPutsThem) {
                                 "' '" + one + "'");
         std::vector<PdfWord> w = testsupport::pdfWords(one);
         ASSERT_FALSE(w.empty());
-        // The owner line centred between the margins (0.2 inch each side).
-        std::vector<PdfWord> owner = testsupport::wordsAt(w, w[0].yMin);
+        // The owner line (the top line: pdftotext's reading order may begin elsewhere)
+        // centred between the margins (0.2 inch each side).
+        const double top = std::min_element(w.begin(), w.end(), [](const PdfWord& a, const PdfWord& b) {
+                               return a.yMin < b.yMin;
+                           })->yMin;
+        std::vector<PdfWord> owner = testsupport::wordsAt(w, top);
         EXPECT_NEAR((owner.front().xMin + owner.back().xMax) / 2, pageW / 2, 1.5);
         // The page number at the foot, on the left margin (14.4 pt).
         auto num = std::find_if(w.begin(), w.end(),
