@@ -2,7 +2,7 @@
 // table of the benchmark notes, to a PDF file, as `truckscale --report` runs it:
 //
 //   reports_bench [--records N] [--dir D] [--runs R] [--from dd/mm/yyyy] [--to dd/mm/yyyy]
-//                 [--names latin|thai] [--report WDAILY|DAILY]
+//                 [--names latin|thai] [--report WDAILY|DAILY] [--csv OUT.csv]
 //
 // --report DAILY runs the demo's page-layout daily report instead (days, companies, ruled
 // rows, totals in Thai words); it also prints the longest time between two progress
@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
     command.to = arg(argc, argv, "--to", "25/04/2022");
     command.values = {{"cTabBeg", ""}};  // the transactions without a fifth-table code too
     const std::string pdf = dir + "/" + command.report + ".pdf";
+    command.csv = arg(argc, argv, "--csv", "");  // the CSV copy beside the PDF
     std::vector<double> seconds;
     for (int r = 0; r < runs; ++r) {
         std::uint64_t rows = 0, calls = 0;
