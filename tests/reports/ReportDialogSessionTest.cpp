@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "ForwardPrinting.h"
+#include "LayoutLines.h"
 #include "ReportFixture.h"
 #include "codes/ScriptedCodeScreens.h"
 #include "reports/CsvCopy.h"
@@ -135,6 +136,28 @@ TEST_F(ReportDialogSessionTest, StartPrintsWithTheValuesEnteredAndClosingRelease
     }
     EXPECT_TRUE(cx.rt().get("cComBeg").isNil()) << "released as the dialog closes";
     EXPECT_EQ(cx.areas().areaOf("WData"), 0) << "every table closed";
+}
+
+// A "D" code is a page-layout report: START runs it with the dialog's input box.
+TEST_F(ReportDialogSessionTest, StartRunsAPageLayoutCodeWithTheInputBox) {
+    addTransaction({{"COMPANY", Value::text("C02")}});
+    add("Replist", {{"CODE", Value::text("DLIST")}, {"NAME", Value::text("LAYOUT LIST")}});
+    format("DLIST", {settingLine("I,INDEX", "ticket1"), settingLine("I,GROUP", "company"),
+                     settingLine("I,BLOCK", "company"), "I,INPUT,3,'WHO','CHECKED BY','NOBODY'",
+                     layoutLine('D', "LF", "SAYR1", "00100", "wdata->COMPANY+' '+TRIM(cDName[3])")});
+    reports::ReportDialogSession s(cx, picker);
+    ASSERT_TRUE(s.open());
+    ASSERT_TRUE(s.valid("cRepNam", "DLIST"));
+    std::vector<std::string> asked;
+    reports::ReportOptions o;
+    o.inputBox = [&](int slot, const std::string& title, const std::string&, const std::string&) {
+        asked.push_back(std::to_string(slot) + " " + title);
+        return std::string("SOMCHAI");
+    };
+    EXPECT_EQ(s.START(printing, o), ReportOutcome::Printed) << site.ui.lastText();
+    EXPECT_EQ(asked, std::vector<std::string>{"3 WHO"});
+    std::vector<std::string> t = texts();
+    EXPECT_NE(std::find(t.begin(), t.end(), "C02        SOMCHAI"), t.end()) << ::testing::PrintToString(t);
 }
 
 TEST_F(ReportDialogSessionTest, TheCsvCopyIsWholeWhenThePreviewShows) {
