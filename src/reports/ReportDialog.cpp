@@ -1,14 +1,12 @@
 #include "reports/ReportDialog.h"
 
-#include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "reports/Messages.h"
+#include "reports/ReportRunBar.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/Text.h"
 #include "xbase/Text.h"
@@ -48,28 +46,16 @@ ReportDialog::ReportDialog(ReportDialogSession& session, QWidget* parent) : QDia
         ++line;
     }
     grid->setColumnStretch(4, 1);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
-    layout->addWidget(progress_);
-    auto* buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    buttons->addStretch(1);
-    printer_ = new QPushButton("PRINTER", this);
-    start_ = new QPushButton("START", this);
-    cancel_ = new QPushButton("CANCEL", this);
-    for (QPushButton* b : {printer_, start_, cancel_}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        buttons->addWidget(b);
-        // Leaving a field for CANCEL or PRINTER checks nothing; START checks first.
+    bar_ = new ReportRunBar(this);
+    layout->addWidget(bar_);
+    // Leaving a field for CANCEL or PRINTER checks nothing; START checks first.
+    for (QPushButton* b : {bar_->printer(), bar_->start(), bar_->cancel()})
         for (auto& [n, e] : fields_) e->skipCheckFor(b);
-    }
-    connect(printer_, &QPushButton::clicked, this, [this] {
+    connect(bar_->printer(), &QPushButton::clicked, this, [this] {
         if (printerSetup) printerSetup();
     });
-    connect(start_, &QPushButton::clicked, this, &ReportDialog::START);
-    connect(cancel_, &QPushButton::clicked, this, &ReportDialog::CANCEL);
+    connect(bar_->start(), &QPushButton::clicked, this, &ReportDialog::START);
+    connect(bar_->cancel(), &QPushButton::clicked, this, &ReportDialog::CANCEL);
     fields_.at("cRepNam")->setFocus();
 }
 
@@ -83,44 +69,30 @@ void ReportDialog::showValue(const std::string& name) {
     if (name == "cRepNam") name_->setText(ui::qtext(session_.reportName()));
 }
 
+bool ReportDialog::running() const { return bar_->running(); }
+
 void ReportDialog::START() {
-    if (running_) return;
+    if (bar_->running()) return;
     if (!ui::PictureLineEdit::runPendingChecks()) return;
     for (auto& [n, e] : fields_)
         if (e->hasFocus() && !e->check()) return;
-    running_ = true;
-    cancelled_ = false;
     for (auto& [n, e] : fields_) e->setEnabled(false);
-    printer_->setEnabled(false);
-    start_->setEnabled(false);
-    ReportOptions run = options;
-    // A columnar report reads the weighing table, then prints what it kept: the reading
-    // fills the first half of the bar, the printing the second. A page-layout report
-    // prints as it reads.
-    const bool twoPasses = reportKind(session_.selection().cRepNam) != ReportKind::PageLayout;
-    run.progress = [this, twoPasses](const ReportProgress& p) {
-        if (!twoPasses)
-            progress_->setValue(p.percent());
-        else
-            progress_->setValue((p.phase == ReportProgress::Phase::Selecting ? 0 : 50) + p.percent() / 2);
-        QApplication::processEvents();
-        return !cancelled_;
-    };
-    struct Done {
-        ReportDialog& d;
-        ~Done() { d.running_ = false; }
-    } done{*this};
     std::unique_ptr<ports::Printing> printing = makePrinting ? makePrinting() : nullptr;
-    if (printing) outcome_ = session_.START(*printing, run);
+    // A page-layout report prints as it reads; a columnar one reads, then prints.
+    const bool twoPasses = reportKind(session_.selection().cRepNam) != ReportKind::PageLayout;
+    if (printing) {
+        outcome_ = bar_->run(twoPasses, [&](const ReportRunBar::Progress& progress) {
+            ReportOptions run = options;
+            if (run.csvCopy) run.csvCopy->clear();
+            run.progress = progress;
+            return session_.START(*printing, run);
+        });
+    }
     accept();
 }
 
 void ReportDialog::CANCEL() {
-    if (running_) {
-        cancelled_ = true;
-        return;
-    }
-    reject();
+    if (!bar_->stop()) reject();
 }
 
 }  // namespace reports

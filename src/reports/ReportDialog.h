@@ -13,14 +13,14 @@
 #include "reports/ReportDialogSession.h"
 
 class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace ui {
 class PictureLineEdit;
 }
 
 namespace reports {
+
+class ReportRunBar;
 
 class ReportDialog : public QDialog {
     Q_OBJECT
@@ -37,7 +37,7 @@ public:
     ui::PictureLineEdit* field(const std::string& name) const;
 
     ReportOutcome outcome() const { return outcome_; }
-    bool running() const { return running_; }
+    bool running() const;
 
     void START();
     void CANCEL();
@@ -48,10 +48,7 @@ private:
     ReportDialogSession& session_;
     std::map<std::string, ui::PictureLineEdit*> fields_;
     QLabel* name_;
-    QProgressBar* progress_;
-    QPushButton *printer_, *start_, *cancel_;
-    bool running_ = false;
-    bool cancelled_ = false;
+    ReportRunBar* bar_;
     ReportOutcome outcome_ = ReportOutcome::Blank;
 };
 
