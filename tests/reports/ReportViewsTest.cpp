@@ -41,15 +41,21 @@ protected:
                           "CD302 NET", "CP 02 999,999"});
         for (const char* company : {"C01", "C02", "C03"}) addTransaction({{"COMPANY", Value::text(company)}});
         cx.setText("CTABLE", "Subcon");
-        EXPECT_TRUE(session.open());
+    }
+    // The session opens the tables as the dialog does (shared), once.
+    void open() {
+        if (!opened_) EXPECT_TRUE(session.open());
+        opened_ = true;
     }
     std::unique_ptr<reports::ReportDialog> dialog() {
+        open();
         auto d = std::make_unique<reports::ReportDialog>(session);
         d->makePrinting = [this] { return std::make_unique<ForwardPrinting>(printing); };
         d->show();
         QApplication::setActiveWindow(d.get());
         return d;
     }
+    bool opened_ = false;
     // Types into a field and leaves it with Tab, its check run.
     static bool type(reports::ReportDialog& d, const char* name, const char* text) {
         ui::PictureLineEdit* e = d.field(name);
@@ -108,7 +114,39 @@ TEST_F(ReportViewTest, ACodeTableReportCodeIsRefusedInTheField) {
     EXPECT_TRUE(printing.jobs.empty());
 }
 
+TEST_F(ReportViewTest, TheBarMovesWhileAReportRuns) {
+    {
+        auto w = openWData();  // a thousand more weighings of the day
+        for (int i = 0; i < 1000; ++i) {
+            w->append();
+            for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"STAT", Value::text("2")},
+                     {"CARTYPE", Value::text("T01")},
+                     {"COMPANY", Value::text("C02")},
+                     {"PRODUCT", Value::text("P01")},
+                     {"SUBCON", Value::text("S01")},
+                     {"TICKET1", Value::text(std::to_string(1000000 + i))},
+                     {"TICKET2", Value::text(std::to_string(1000000 + i))},
+                     {"DAYOUT", Value::date(day(2024, 3, 5))},
+                     {"TMOUT", Value::text("12:00:00")}})
+                w->put(name, v);
+        }
+    }
+    open();
+    ASSERT_TRUE(session.valid("cRepNam", "BYCOMP"));
+    auto d = dialog();
+    std::vector<int> seen;
+    QObject::connect(d->findChild<QProgressBar*>(), &QProgressBar::valueChanged, [&](int v) { seen.push_back(v); });
+    button(d.get(), "START")->click();
+    ASSERT_EQ(d->outcome(), reports::ReportOutcome::Printed) << site.ui.lastText();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](int v) { return v > 50 && v < 100; }), 3)
+        << "the printing of 1,003 rows moves the bar's second half: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), 100);
+}
+
 TEST_F(ReportViewTest, CancelWhileItRunsStopsTheReport) {
+    open();
     ASSERT_TRUE(session.valid("cRepNam", "BYCOMP"));
     auto d = dialog();
     QTimer::singleShot(0, [&] { button(d.get(), "CANCEL")->click(); });
