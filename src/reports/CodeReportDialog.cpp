@@ -36,8 +36,9 @@ CodeReportDialog::CodeReportDialog(CodeReportSession& session, QWidget* parent) 
     grid->setColumnStretch(4, 1);
     bar_ = new ReportRunBar(this);
     layout->addWidget(bar_);
-    // Leaving a field for CANCEL or PRINTER checks nothing; START checks them first.
-    for (QPushButton* b : {bar_->printer(), bar_->start(), bar_->cancel()})
+    // Leaving a field for CANCEL or PRINTER checks nothing. Leaving it for START (a click
+    // gives START the focus) checks it: START runs that check before anything else.
+    for (QPushButton* b : {bar_->printer(), bar_->cancel()})
         for (ui::PictureLineEdit* e : {report_, from_, to_}) e->skipCheckFor(b);
 
     report_->valid = [this] {

@@ -48,8 +48,9 @@ ReportDialog::ReportDialog(ReportDialogSession& session, QWidget* parent) : QDia
     grid->setColumnStretch(4, 1);
     bar_ = new ReportRunBar(this);
     layout->addWidget(bar_);
-    // Leaving a field for CANCEL or PRINTER checks nothing; START checks first.
-    for (QPushButton* b : {bar_->printer(), bar_->start(), bar_->cancel()})
+    // Leaving a field for CANCEL or PRINTER checks nothing. Leaving it for START (a click
+    // gives START the focus) checks it: START runs that check before anything else.
+    for (QPushButton* b : {bar_->printer(), bar_->cancel()})
         for (auto& [n, e] : fields_) e->skipCheckFor(b);
     connect(bar_->printer(), &QPushButton::clicked, this, [this] {
         if (printerSetup) printerSetup();

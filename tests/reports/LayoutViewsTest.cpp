@@ -93,7 +93,7 @@ TEST_F(CodeReportViewTest, AReportIsChosenOnceThenStartPrintsItsRange) {
     from->setFocus();
     from->selectAll();
     QTest::keyClicks(from, "c02");
-    button(d.get(), "START")->click();
+    QTest::mouseClick(button(d.get(), "START"), Qt::LeftButton);  // the click takes the focus
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed);
     EXPECT_EQ(d->findChild<QProgressBar*>()->value(), 100);

@@ -90,18 +90,18 @@ TEST_F(ReportViewTest, AClerkChoosesAReportNarrowsItAndStartsIt) {
         << "the report's name beside its code";
     ASSERT_TRUE(type(*d, "cComBeg", "c02"));
     EXPECT_EQ(d->field("cComBeg")->text(), "C02");
-    // The last field is left by START itself: its check runs first.
+    // The last field is left by clicking START: its check runs first.
     d->field("cComEnd")->setFocus();
     d->field("cComEnd")->selectAll();
     QTest::keyClicks(d->field("cComEnd"), "c02");
-    button(d.get(), "START")->click();
+    QTest::mouseClick(button(d.get(), "START"), Qt::LeftButton);
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed) << site.ui.lastText();
     EXPECT_EQ(d->findChild<QProgressBar*>()->value(), 100);
     std::vector<std::string> t = allTexts();
     EXPECT_EQ(std::count(t.begin(), t.end(), "0000000001"), 0);
     EXPECT_EQ(std::count(t.begin(), t.end(), "0000000002"), 1);
-    EXPECT_EQ(std::count(t.begin(), t.end(), "0000000003"), 0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "0000000003"), 0) << "beyond the COMPANY range's end as typed";
 }
 
 TEST_F(ReportViewTest, ACodeTableReportCodeIsRefusedInTheField) {
