@@ -1,5 +1,7 @@
 #include "reports/ReportDialogSession.h"
 
+#include <cstring>
+
 #include "codes/PopCode.h"
 #include "reports/Messages.h"
 #include "xbase/Text.h"
@@ -62,6 +64,8 @@ bool ReportDialogSession::valid(std::string_view name, std::string_view typed) {
             if (row.table) return validCode(n, row.table, typed);
             std::string why = setSelectionValue(sel_, n, typed, cx_.rt().settings);
             if (why.empty()) return true;
+            // The operator knows the field by its label, not by the value's name.
+            if (why.compare(0, std::strlen(n), n) == 0) why = row.label + why.substr(std::strlen(n));
             cx_.ui.message(kReportTitle, why, ports::MsgKind::Info);
             return false;
         }

@@ -83,12 +83,12 @@ TEST_F(ReportDialogSessionTest, EveryFieldIsCheckedAsItIsLeft) {
         {"cTypEnd", "T01", true, xbase::padTo("T01", 10), ""},
         {"cTabBeg", "S02", true, xbase::padTo("S02", 10), ""},
         {"cEject", "Y", true, "Y", ""},
-        {"cEject", "X", false, "Y", "cEject MUST BE Y OR N"},
+        {"cEject", "X", false, "Y", "EJECT MUST BE Y OR N"},
         {"cNumBeg", "125       ", true, "0000000125", ""},
         {"dDayBeg", "29/02/2024", true, "29/02/2024", ""},
-        {"dDayEnd", "31/02/2024", false, "05/03/2024", "dDayEnd MUST BE A DATE dd/mm/yyyy"},
+        {"dDayEnd", "31/02/2024", false, "05/03/2024", "DATE MUST BE A DATE dd/mm/yyyy"},
         {"cTimEnd", "24:00:00", true, "24:00:00", ""},
-        {"cTimBeg", "25:7", false, "00:00:00", "cTimBeg MUST BE A TIME hh:mm:ss"},
+        {"cTimBeg", "25:7", false, "00:00:00", "TIME MUST BE A TIME hh:mm:ss"},
         {"cTruBeg", "70-1234", true, xbase::padTo("70-1234", 20), ""},
     };
     for (const Case& c : cases) {
