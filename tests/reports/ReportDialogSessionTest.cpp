@@ -62,6 +62,14 @@ TEST_F(ReportDialogSessionTest, OpensWithTheDefaultsAndTheSound) {
     for (const auto& [name, value] : defaults) EXPECT_EQ(s.value(name), value) << name;
 }
 
+TEST_F(ReportDialogSessionTest, ATableThatWillNotOpenKeepsTheDialogClosed) {
+    std::filesystem::remove(site.folder() + "Replist.dbf");
+    reports::ReportDialogSession s(cx, picker);
+    EXPECT_FALSE(s.open());
+    EXPECT_NE(site.ui.lastText().find("REPORT TABLE"), std::string::npos) << site.ui.lastText();
+    EXPECT_EQ(cx.areas().areaOf("Company"), 0) << "what was opened is closed again";
+}
+
 TEST_F(ReportDialogSessionTest, EveryFieldIsCheckedAsItIsLeft) {
     reports::ReportDialogSession s(cx, picker);
     ASSERT_TRUE(s.open());
