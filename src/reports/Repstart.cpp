@@ -11,6 +11,7 @@
 #include "reports/ColumnarFormat.h"
 #include "reports/GroupKey.h"
 #include "reports/Messages.h"
+#include "reports/PageLayoutTexts.h"
 #include "reports/ReportData.h"
 #include "reports/ReportTables.h"
 #include "reports/Repstart2.h"
@@ -253,6 +254,9 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     // 4-9. The page, its fonts and pen, the report.
     ports::PrintRequest request;
     request.jobName = kJobName;
+    // The report printer of the site, as the page-layout reports find it; without one
+    // the operator chooses.
+    request.printer = kReportPrinter;
     request.preview = true;
     ports::Canvas* canvas = printing.begin(request);
     if (!canvas) return ReportOutcome::NoPrinter;

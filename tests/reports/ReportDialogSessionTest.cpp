@@ -135,6 +135,7 @@ TEST_F(ReportDialogSessionTest, StartPrintsWithTheValuesEnteredAndClosingRelease
             return true;
         };
         EXPECT_EQ(s.START(printing, o), ReportOutcome::Printed) << site.ui.lastText();
+        EXPECT_EQ(printing.jobs.back().request.printer, "REPORT") << "the report printer, found by name";
         EXPECT_FALSE(percents.empty());
         std::vector<std::string> t = texts();
         EXPECT_EQ(std::count(t.begin(), t.end(), "0000000001"), 0) << "below cComBeg";
