@@ -2,15 +2,20 @@
 // folder (build/tests/reports/demo-<CODE>.pdf, to look at) with its CSV copy, read back: the
 // words where the layout puts them (pdftotext -bbox), every page numbered, the totals of
 // the PDF, of the CSV read by Python's csv module and of the data all the same.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <map>
 
+#include "ChildProcess.h"
 #include "DemoSite.h"
 #include "PdfApp.h"
 #include "PdfCheck.h"
+#include "PtyPair.h"
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
 
@@ -226,6 +231,29 @@ TEST_F(DemoReportsTest, TheProgramWritesAColumnarReportAndItsCsv) {
         EXPECT_NE(r.err.find(expected.second), std::string::npos) << args << "\n" << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(out.file("d.csv")));
+}
+
+// A password typed on the terminal before the prompt shows (a quick typist, a script
+// feeding the terminal) is read, not thrown away while the echo goes off.
+TEST_F(DemoReportsTest, APasswordTypedAheadOfThePromptIsKept) {
+    testsupport::TempDir out{"ts-report-tty"};
+    testsupport::PtyPair tty;
+    ASSERT_FALSE(tty.slavePath.empty());
+    const int held = ::open(tty.slavePath.c_str(), O_RDWR | O_NOCTTY);  // keeps what is typed
+    ASSERT_GE(held, 0);
+    tty.send("admin\n");
+    const std::string csv = out.file("day.csv");
+    testsupport::ChildProcess p({"/bin/sh", "-c",
+                                 "exec env -u TRUCKSCALE_PASSWORD -u QT_QPA_PLATFORM '" + std::string(TS_BINARY_DIR) +
+                                     "/app/truckscale' '" + demo.folder + "TRUCK.INI' --report WDAILY --csv '" + csv +
+                                     "' --from 01/03/2024 --to 01/03/2024 --user ADMIN <'" + tty.slavePath + "' 2>'" +
+                                     tty.slavePath + "'"});
+    EXPECT_NE(tty.receive("Password for ADMIN: ").find("Password for ADMIN: "), std::string::npos);
+    p.readAll(30);  // until it ends, or gives up waiting
+    p.kill(SIGKILL);
+    EXPECT_EQ(p.wait(), 0) << "the program waited for a password already typed";
+    EXPECT_TRUE(std::filesystem::exists(csv));
+    ::close(held);
 }
 
 TEST_F(DemoReportsTest, AStoppedJobLeavesNoFile) {
