@@ -15,10 +15,11 @@ struct OptionSpec {
 
 // Every option the program knows.
 constexpr OptionSpec kOptions[] = {
-    {"--help", 0, 0, true},   {"-h", 0, 0, true},     {"--new-site", 1, 1, true}, {"--ticket", 1, 1, true},
-    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false}, {"--x", 0, 0, false},       {"--user", 1, 1, false},
-    {"--report", 1, 1, true}, {"--csv", 1, 1, false}, {"--from", 1, 1, false},    {"--to", 1, 1, false},
-    {"--set", 1, 1, false},
+    {"--help", 0, 0, true},   {"-h", 0, 0, true},          {"--new-site", 1, 1, true},     {"--ticket", 1, 1, true},
+    {"--demo", 0, 0, false},  {"--pdf", 1, 1, false},      {"--x", 0, 0, false},           {"--user", 1, 1, false},
+    {"--report", 1, 1, true}, {"--csv", 1, 1, false},      {"--from", 1, 1, false},        {"--to", 1, 1, false},
+    {"--set", 1, 1, false},   {"--link-host", 0, 0, true}, {"--link-pull", 5, 6, true},    {"--reindex", 0, 0, true},
+    {"--backup", 3, 3, true}, {"--restore", 1, 1, true},   {"--audit-backup", 3, 3, true},
 };
 
 const OptionSpec* specOf(const std::string& arg) {
@@ -89,6 +90,24 @@ const char* usageText() {
            "                                        in-process report; COD..: a code table);\n"
            "                                        --csv beside or instead of --pdf: a columnar\n"
            "                                        report as CSV for spreadsheets\n"
+           "       truckscale [CONFIG] --link-host --user CODE\n"
+           "                                        host the site link on the modem port until\n"
+           "                                        interrupted, printing each status\n"
+           "       truckscale [CONFIG] --link-pull USER PASSWORD FROM TO SELECTION [TEL] --user CODE\n"
+           "                                        pull from the host (USER, PASSWORD: the user\n"
+           "                                        there; dates dd/mm/yyyy; SELECTION: nine\n"
+           "                                        characters, 1 for a wanted data set; no TEL:\n"
+           "                                        a direct cable); exit 0 when completed\n"
+           "       truckscale [CONFIG] --reindex --user CODE\n"
+           "                                        FILE INDEX of every table (packs them)\n"
+           "       truckscale [CONFIG] --backup dd/mm/yyyy dd/mm/yyyy OUT.dbf --user CODE\n"
+           "                                        the completed weighings weighed out between\n"
+           "                                        the dates to a backup table (replaced)\n"
+           "       truckscale [CONFIG] --restore IN.dbf --user CODE\n"
+           "                                        merge a weighing backup into the weighings\n"
+           "       truckscale [CONFIG] --audit-backup FROM TO OUT.txt --user CODE\n"
+           "                                        write the audit records dated FROM to TO\n"
+           "                                        (dd/mm/yyyy) to OUT.txt as the audit backup\n"
            "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
 }
 

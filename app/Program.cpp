@@ -6,7 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#include "app/AuditBackupCommand.h"
 #include "app/CommandLine.h"
+#include "app/LinkCommand.h"
+#include "app/MaintCommand.h"
 #include "app/ReportPdfCommand.h"
 #include "app/SitePorts.h"
 #include "app/TicketPdfCommand.h"
@@ -14,6 +17,8 @@
 #include "core/ContextBuilder.h"
 #include "core/Login.h"
 #include "core/NewSite.h"
+#include "core/SiteLocks.h"
+#include "maint/FileExport.h"
 #include "platform/AlsaSound.h"
 #include "scale/OutputController.h"
 #include "shell/ErrorDialogView.h"
@@ -24,6 +29,7 @@
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
+#include "weighing/Export.h"
 
 namespace app {
 
@@ -63,6 +69,11 @@ int runAction(int argc, char** argv, const CommandLine& line) {
     if (line.action == "--new-site") return newSite(line);
     if (line.action == "--ticket") return ticketPdfCommand(line);
     if (line.action == "--report") return reportPdfCommand(line);
+    if (line.action == "--link-host") return linkHostCommand(line);
+    if (line.action == "--link-pull") return linkPullCommand(line);
+    if (line.action == "--reindex" || line.action == "--backup" || line.action == "--restore")
+        return maintCommand(line);
+    if (line.action == "--audit-backup") return auditBackupCommand(line);
     std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
     return 2;
 }
@@ -127,6 +138,11 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
         std::fprintf(stderr,
                      "truckscale: make one with: truckscale --new-site DIR, then start it with: truckscale "
                      "DIR/TRUCK.INI\n");
+    } else if (std::optional<std::string> refusal = core::siteLockRefusal(cx)) {
+        std::fprintf(stderr, "truckscale: %s\n", refusal->c_str());
+        screenUi.message(core::kLocksTitle, *refusal, ports::MsgKind::Stop);
+        cx.areas().closeAll();
+        return 1;
     }
     core::FontSpec f = core::screenFont(cx);
     application.setFont(ui::screenFont(f.face, f.width, f.height));
@@ -156,6 +172,8 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
 }  // namespace
 
 int run(int argc, char** argv) {
+    // The weighing saves run the transaction export of the file-maintenance subsystem.
+    weighing::installExporter([](core::Context& cx) { maint::FILEEXP(cx); });
     CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.action == "--help") {
         std::fputs(usageText(), stdout);

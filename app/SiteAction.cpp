@@ -8,6 +8,8 @@
 #include "app/ConsoleUi.h"
 #include "app/SitePorts.h"
 #include "core/ContextBuilder.h"
+#include "core/Login.h"
+#include "core/SiteLocks.h"
 #include "ui/ProcessLauncher.h"
 #include "xbase/Cp874.h"
 
@@ -15,6 +17,10 @@ namespace app {
 
 int runOnSite(const CommandLine& line, const std::function<int(core::Context&)>& action) {
     ConsoleUi ui;
+    return runOnSite(line, ui, action);
+}
+
+int runOnSite(const CommandLine& line, ports::Ui& ui, const std::function<int(core::Context&)>& action) {
     ports::SystemClock clock;
     ports::SilentSound sound;
     SitePorts serial;
@@ -27,6 +33,13 @@ int runOnSite(const CommandLine& line, const std::function<int(core::Context&)>&
         setup.config = core::configPath(argument);
         setup.attach = [&serial](core::Context& c) { serial.attach(c); };
         cx = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
+        if (!core::missingSite(*cx)) {
+            if (std::optional<std::string> refusal = core::siteLockRefusal(*cx)) {
+                std::fprintf(stderr, "truckscale: %s\n", refusal->c_str());
+                cx->areas().closeAll();
+                return 1;
+            }
+        }
         return action(*cx);
     } catch (const xbase::Error& e) {
         std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::placedMessage(e)).c_str());

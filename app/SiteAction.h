@@ -11,5 +11,7 @@
 namespace app {
 
 int runOnSite(const CommandLine& line, const std::function<int(core::Context&)>& action);
+// The same with an operator of the action's own (one that puts some messages on stdout).
+int runOnSite(const CommandLine& line, ports::Ui& ui, const std::function<int(core::Context&)>& action);
 
 }  // namespace app

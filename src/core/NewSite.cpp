@@ -210,6 +210,11 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
     bool ok = ini.writeString("Path", "Table", base) && ini.writeString("Path", "Exe", base) &&
               ini.writeString("Path", "BackUp", base + "backup/") && ini.writeString("Path", "Work", base + "WORK/");
     if (o.demo) ok = ok && ini.writeString("Main", "Name", "DEMO WEIGHBRIDGE CO., LTD.");
+    // The demo exports each weighing to a CSV file (export/Export.txt writes to export/out/).
+    if (o.demo && !o.siteSource.empty()) {
+        fs::create_directories(dir / "export" / "out");
+        ok = ok && ini.writeString("Path", "Export", base + "export/");
+    }
     // The demo's page-layout formats rule a line under each row of text: with the Thai
     // print faces of this platform, whose cells stand taller than the 60 lines of a page
     // allow, they want a little more room (45 lines) and smaller report fonts.
@@ -247,6 +252,7 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
         // Ticket printing: the pictures the ticket scripts print (the logo).
         copyFiles(fs::path(o.siteSource) / "bitmaps", dir / "bitmaps", ".bmp");
         if (o.demo) addDemoReports(base, o.siteSource);
+        if (o.demo) copyFiles(fs::path(o.siteSource) / "export", dir / "export", ".txt");
     }
     if (drawPictures) drawPictures((dir / "bitmaps").string());
     return r;

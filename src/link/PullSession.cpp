@@ -195,7 +195,7 @@ std::string selectionOf(const std::array<bool, 9>& boxes) {
     return s;
 }
 
-PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry) {
+PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry, const WaitWindow& waitWindow) {
     if (xbase::trimBlanks(entry.user).empty() || xbase::trimBlanks(entry.password).empty()) {
         cx.ui.message(kRemoteTitle, kIncompletedEntry, ports::MsgKind::Info);
         return PullStart::IncompleteEntry;
@@ -205,7 +205,11 @@ PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& e
         cx.ui.message(kRemoteTitle, kPullingError, ports::MsgKind::Info);
         return PullStart::NothingSelected;
     }
-    session.FILEPULL(PullRequest{entry.user, entry.password, entry.start, entry.stop, selection, entry.telephone});
+    const PullRequest request{entry.user, entry.password, entry.start, entry.stop, selection, entry.telephone};
+    if (waitWindow)
+        waitWindow([&] { session.FILEPULL(request); });
+    else
+        session.FILEPULL(request);
     return PullStart::Pulled;
 }
 

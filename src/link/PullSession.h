@@ -98,9 +98,12 @@ std::vector<std::string> pullBoxCaptions(std::string_view ctable);
 std::string selectionOf(const std::array<bool, 9>& boxes);
 
 enum class PullStart { IncompleteEntry, NothingSelected, Pulled };
+// Runs the call it is given inside the wait window "DATA PULLING...".
+using WaitWindow = std::function<void(const std::function<void()>& call)>;
 // OK in the dialog: "INCOMPLETED ENTRY !" when the user or the password is empty,
 // "PULLING ERROR !" when no box is ticked (nothing is dialled), otherwise the call
-// inside the wait window "DATA PULLING..." (the view shows it around this call).
-PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry);
+// inside the wait window (the view's; none given: the call alone).
+PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry,
+                     const WaitWindow& waitWindow = {});
 
 }  // namespace datalink

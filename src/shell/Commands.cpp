@@ -36,7 +36,8 @@ int rightOf(Command c) {
         case Command::Printer:
         case Command::TextEditor:
         case Command::Calculator:
-        case Command::Exit: return 0;
+        case Command::Exit:
+        case Command::TextEdit: return 0;
     }
     return 0;
 }
@@ -86,6 +87,7 @@ std::string_view commandName(Command c) {
         case Command::TextEditor: return "TEXT EDITOR";
         case Command::Calculator: return "CALCULATOR";
         case Command::Exit: return "EXIT";
+        case Command::TextEdit: return "TEXTEDIT";
     }
     return "";
 }

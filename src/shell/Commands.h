@@ -37,6 +37,9 @@ enum class Command {
     TextEditor,
     Calculator,
     Exit,
+    // The button bar's "Text Editor": the system's own editor (TEXTEDIT); the menu's TEXT
+    // EDITOR starts the platform's editor instead.
+    TextEdit,
 };
 
 // The right position a command tests, 0 when it needs none.

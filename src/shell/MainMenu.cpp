@@ -112,7 +112,7 @@ const std::vector<ToolButton>& buttonBar() {
         {"bitmaps\\Folder.bmp", "SYSTEM VARIABLE SETTING", "VARIABLE", false, C::Variable},
         {"bitmaps\\Calc.bmp", "CALCULATOR", "CALCULATOR", true, C::Calculator},
         {"bitmaps\\report.bmp", "PRINTER SETTING", "PRINTER", false, C::Printer},
-        {"bitmaps\\newfile.bmp", "Text Editor", "TextEdit", false, C::TextEditor},
+        {"bitmaps\\newfile.bmp", "Text Editor", "TextEdit", false, C::TextEdit},
         {"bitmaps\\door.bmp", "EXIT FROM APPLICATION", "EXIT", true, C::Exit},
     };
     return buttons;

@@ -104,6 +104,15 @@ std::uint32_t DbfFile::countFromSize() const {
     return n > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<std::uint32_t>(n);
 }
 
+void DbfFile::rereadCount() {
+    std::uint8_t h[8];
+    if (file_->readAt(0, h, sizeof h) == sizeof h)
+        header_.storedCount =
+            static_cast<std::uint32_t>(h[4] | (h[5] << 8) | (h[6] << 16) | (static_cast<std::uint32_t>(h[7]) << 24));
+    count_ = countFromSize();
+    cache_->clear();
+}
+
 std::uint32_t DbfFile::recCount() {
     if (shared()) count_ = countFromSize();
     return count_;

@@ -60,6 +60,9 @@ public:
     std::uint32_t recCount();
     // The count as last known, without looking at the file.
     std::uint32_t knownCount() const { return count_; }
+    // Reads the count again from the header and the file's length: after the save journal
+    // put back an append another process left half done (nothing may be pending here).
+    void rereadCount();
 
     // Reads record `recno` (1..count) whole. Returns false when the record is not in the
     // file (then `buf` is left alone).

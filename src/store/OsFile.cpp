@@ -13,6 +13,7 @@
 #include <map>
 
 #include "store/FaultHook.h"
+#include "store/FileSystemKind.h"
 #include "store/IndexLease.h"
 #include "store/LockWait.h"
 #include "store/RecordCache.h"
@@ -60,45 +61,83 @@ bool lockShareByte(int fd, bool exclusive) {
     return ::fcntl(fd, F_SETLK, &fl) == 0;
 }
 
+// The share mode of an open, decided here alone: an flock (exclusive or shared) on a local
+// disk, then the share byte (a write lock when `writeByte`); on a network file system the
+// share byte alone (see FileSystemKind.h). False when another process holds the file in a
+// conflicting mode (a new descriptor is then closed, which lets go of what was taken).
+bool takeShareMode(int fd, bool useFlock, bool exclusive, bool writeByte) {
+    if (useFlock && ::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) return false;
+    return lockShareByte(fd, writeByte);
+}
+
+// Whether any process holds the file of `fd` in some share mode (the file opened here
+// read-only, for a look).
+bool heldByAnyone(int fd, bool useFlock) {
+    if (useFlock) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return true;
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = kShareByte;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_GETLK, &fl) != 0 || fl.l_type != F_UNLCK;
+}
+
 }  // namespace
 
 std::shared_ptr<OsFile> OsFile::open(const std::string& path, OpenMode mode, int subCode) {
     auto fail = [&](int os) { return tableError(xbase::EG_OPEN, subCode, "Open error", path, os); };
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) throw fail(dosCode(errno));
-    if (!S_ISREG(st.st_mode)) throw fail(5);
-
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.mu);
-    auto key = std::make_pair(st.st_dev, st.st_ino);
-    auto it = reg.files.find(key);
-    if (it != reg.files.end()) {
-        if (auto existing = it->second.lock()) {
-            // Already open in this process: allowed only when both opens are shared, and a
-            // read-write open cannot use a read-only descriptor.
-            if (!existing->shared_ || !mode.shared || (existing->readOnly_ && !mode.readOnly)) throw fail(32);
-            return existing;
-        }
-        reg.files.erase(it);
-    }
+    // A file replaced by rename (a pack, a rebuild, a deletion done beside it) between
+    // our open and our share mode would leave us on the old file: tried again then.
+    for (int attempt = 1;; ++attempt) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) != 0) throw fail(dosCode(errno));
+        if (!S_ISREG(st.st_mode)) throw fail(5);
 
-    int fd = ::open(path.c_str(), (mode.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) throw fail(dosCode(errno));
-    bool exclusive = !mode.shared;
-    if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 ||
-        !lockShareByte(fd, exclusive && !mode.readOnly)) {
-        ::close(fd);
-        throw fail(32);
+        auto key = std::make_pair(st.st_dev, st.st_ino);
+        auto it = reg.files.find(key);
+        if (it != reg.files.end()) {
+            if (auto existing = it->second.lock()) {
+                // Already open in this process: allowed only when both opens are shared, and
+                // a read-write open cannot use a read-only descriptor.
+                if (!existing->shared_ || !mode.shared || (existing->readOnly_ && !mode.readOnly)) throw fail(32);
+                return existing;
+            }
+            reg.files.erase(it);
+        }
+
+        int fd = ::open(path.c_str(), (mode.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+        if (fd < 0) throw fail(dosCode(errno));
+        bool exclusive = !mode.shared;
+        const bool useFlock = fileSystemOf(fd, path) == FileSystemKind::Local;
+        if (!takeShareMode(fd, useFlock, exclusive, exclusive && !mode.readOnly)) {
+            ::close(fd);
+            throw fail(32);
+        }
+        struct stat held, now;
+        const bool same = ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+                          held.st_ino == now.st_ino && held.st_ino == st.st_ino && held.st_dev == st.st_dev;
+        if (!same) {
+            ::close(fd);
+            if (attempt < 20) continue;
+            throw fail(32);  // replaced over and over: as if in use
+        }
+        std::shared_ptr<OsFile> f(new OsFile);
+        f->flock_ = useFlock;
+        f->path_ = path;
+        f->fd_ = fd;
+        f->dev_ = st.st_dev;
+        f->ino_ = st.st_ino;
+        f->shared_ = mode.shared;
+        f->readOnly_ = mode.readOnly;
+        reg.files[key] = f;
+        return f;
     }
-    std::shared_ptr<OsFile> f(new OsFile);
-    f->path_ = path;
-    f->fd_ = fd;
-    f->dev_ = st.st_dev;
-    f->ino_ = st.st_ino;
-    f->shared_ = mode.shared;
-    f->readOnly_ = mode.readOnly;
-    reg.files[key] = f;
-    return f;
 }
 
 std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, bool shared, bool truncate) {
@@ -117,7 +156,8 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     // Opened without O_TRUNC: the file is emptied only once it is held.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw fail(dosCode(errno));
-    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0 || !lockShareByte(fd, !shared)) {
+    const bool useFlock = fileSystemOf(fd, path) == FileSystemKind::Local;
+    if (!takeShareMode(fd, useFlock, !shared, !shared)) {
         ::close(fd);
         throw fail(5);
     }
@@ -137,6 +177,7 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     f->dev_ = st.st_dev;
     f->ino_ = st.st_ino;
     f->shared_ = shared;
+    f->flock_ = useFlock;
     f->readOnly_ = false;
     reg.files[std::make_pair(st.st_dev, st.st_ino)] = f;
     return f;
@@ -152,7 +193,8 @@ std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCod
             std::string left = folder + "/" + e->d_name;
             int fd = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(left.c_str());  // nobody builds it
+            const bool useFlock = fileSystemOf(fd, left) == FileSystemKind::Local;
+            if (!heldByAnyone(fd, useFlock)) ::unlink(left.c_str());  // nobody builds it
             ::close(fd);
         }
         ::closedir(d);
@@ -162,7 +204,7 @@ std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCod
 
 void OsFile::share() {
     if (shared_) return;
-    if (::flock(fd_, LOCK_SH | LOCK_NB) != 0 || !lockShareByte(fd_, false))
+    if (!takeShareMode(fd_, flock_, false, false))
         throw tableError(xbase::EG_OPEN, EDBF_OPEN_INDEX, "Open error", path_, 32);
     shared_ = true;
 }

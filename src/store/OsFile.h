@@ -5,7 +5,8 @@
 // reference runtime does: closing a second descriptor of a file would silently drop every
 // byte-range lock the process holds on it. Share modes are emulated with flock() (shared
 // or exclusive, never waiting) plus a one-byte fcntl lock at 0x7FFFFFFF, so that other
-// processes of ours and of that runtime see each other's exclusive opens. Byte-range locks
+// processes of ours and of that runtime see each other's exclusive opens; on a network
+// file system by that byte alone (FileSystemKind.h). Byte-range locks
 // are fcntl locks; inside the process a second lock overlapping one already held is
 // refused (not merged, as POSIX would), and OS calls are made only for files opened shared.
 #include <sys/types.h>
@@ -139,6 +140,7 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     bool shared_ = true;
+    bool flock_ = true;  // the share mode includes an flock (a local disk)
     bool readOnly_ = false;
     std::mutex mu_;
     std::vector<Range> held_;

@@ -13,6 +13,7 @@
 #include "store/ParallelSync.h"
 #include "store/SaveJournal.h"
 #include "store/StoreError.h"
+#include "store/TableReplace.h"
 
 namespace store {
 
@@ -43,11 +44,17 @@ std::string upper(std::string s) {
 std::unique_ptr<Table> Table::open(const std::string& name, OpenMode mode, std::string alias) {
     std::unique_ptr<Table> t(new Table);
     std::string path = resolveFile(name, ".dbf");
+    // A pack killed between its renames is finished before the table is read.
+    finishInterruptedReplace(path);
     t->dbf_ = DbfFile::open(path, mode);
     t->alias_ = alias.empty() ? aliasOf(path) : upper(std::move(alias));
     t->buf_.resize(t->dbf_->recordLen());
     // Saves another process left half done are undone before anything is read.
-    if (!mode.readOnly) t->journal_ = SaveJournal::attach(*t->dbf_, false);
+    if (!mode.readOnly) {
+        t->journal_ = SaveJournal::attach(*t->dbf_, false);
+        // The count read at open may include an append that was just taken back.
+        if (t->journal_) t->dbf_->rereadCount();
+    }
     t->goTop();
     return t;
 }
@@ -57,6 +64,7 @@ void Table::attachJournal() {
     if (!dbf_->readOnly()) dbf_->flush();  // records gathered so far are in the file first
     try {
         journal_ = SaveJournal::attach(*dbf_, !dbf_->readOnly());
+        if (journal_) dbf_->rereadCount();  // an append taken back is counted no more
     } catch (const xbase::Error&) {
         // Reads go on; the first write tries again and reports it.
         if (dbf_->readOnly()) throw;

@@ -1,11 +1,29 @@
 #include "weighing/Export.h"
 
+#include <exception>
+
+#include "xbase/Error.h"
+
 namespace weighing {
 
+namespace {
+Exporter& installed() {
+    static Exporter exporter;
+    return exporter;
+}
+}  // namespace
+
+void installExporter(Exporter exporter) { installed() = std::move(exporter); }
+
 void exportTransaction(core::Context& cx) {
-    // The export script (Export.txt in CEXPORT) is interpreted by FILEEXP, which the
-    // file-maintenance subsystem provides; it will be called from here.
-    (void)cx;
+    if (!installed()) return;
+    try {
+        installed()(cx);
+    } catch (const xbase::Error& e) {
+        cx.ui.message("  FILE EXPORT", xbase::placedMessage(e), ports::MsgKind::Stop);
+    } catch (const std::exception& e) {
+        cx.ui.message("  FILE EXPORT", e.what(), ports::MsgKind::Stop);
+    }
 }
 
 }  // namespace weighing

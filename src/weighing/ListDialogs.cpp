@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "ui/ListButton.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 #include "ui/Text.h"
@@ -45,22 +46,13 @@ void fitColumns(QDialog& d, ui::RecordListView& list, int margins) {
     d.setFixedSize(std::max(kWidth, total), kHeight);
 }
 
-QPushButton* makeButton(const QString& text, const QString& tip, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setToolTip(tip);
-    // Enter belongs to the list and the text field, never to a default button.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 }  // namespace
 
 InProcessDialog::InProcessDialog(ui::RecordList& list, QWidget* parent) : QDialog(parent) {
     setWindowTitle(ui::qtext(kInProcessTitle));
     setFixedSize(kWidth, kHeight);
     list_ = new ui::RecordListView(list, this);
-    select_ = makeButton("SELECT", "PLEASE SELECT TRUCK IN PROCESS", this);
+    select_ = ui::listButton("SELECT", "PLEASE SELECT TRUCK IN PROCESS", this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(list_, 1);
@@ -81,8 +73,8 @@ SearchListDialog::SearchListDialog(WeighingSession& session, ui::RecordList& lis
     setWindowTitle(ui::qtext(kSearchTitle));
     setFixedSize(kWidth, kHeight);
     list_ = new ui::RecordListView(list, this);
-    buttons_ << makeButton("SELECT", "SELECT THIS RECORD", this) << makeButton("TOP", "GO TO TOP OF FILE", this)
-             << makeButton("BOTTOM", "GO TO BOTTOM OF FILE", this);
+    buttons_ << ui::listButton("SELECT", "SELECT THIS RECORD", this) << ui::listButton("TOP", "GO TO TOP OF FILE", this)
+             << ui::listButton("BOTTOM", "GO TO BOTTOM OF FILE", this);
     text_ = new ui::PictureLineEdit(ui::PictureRules("", 'C', kTextChars, 0), this);
     text_->setObjectName("text");
 

@@ -5,6 +5,7 @@
 #include "TestContext.h"
 #include "core/ConfigKeys.h"
 #include "core/FontCheck.h"
+#include "core/SiteLocks.h"
 #include "core/Startup.h"
 #include "ports/Profile.h"
 #include "xbase/ResultText.h"
@@ -161,3 +162,13 @@ TEST(StartupScreenFont, FromTheFontZeroKeys) {
 }
 
 }  // namespace
+
+// Before a site opens, its data folder must keep byte-range locks between processes.
+TEST(SiteLocksTest, ASiteOnAShareThatDropsLocksIsRefusedWithTheFolderNamed) {
+    testsupport::SiteContext site;
+    EXPECT_EQ(core::siteLockRefusal(site.cx), std::nullopt);
+    std::optional<std::string> refusal = core::siteLockRefusal(site.cx, [](int, off_t) { return true; });
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->rfind("RECORD LOCKS DO NOT WORK IN THE DATA FOLDER " + site.dir.path(), 0), 0u) << *refusal;
+    EXPECT_NE(refusal->find("docs/deployment.md"), std::string::npos);
+}

@@ -9,15 +9,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/Context.h"
-#include "core/Startup.h"
+#include "WorkerSite.h"
 #include "link/PullSession.h"
 #include "platform/SystemPortFactory.h"
-#include "ports/Clock.h"
-#include "ports/Launcher.h"
-#include "ports/MemoryPort.h"
-#include "ports/Sound.h"
-#include "ports/Ui.h"
 #include "xbase/Dates.h"
 
 int main(int argc, char** argv) {
@@ -27,13 +21,8 @@ int main(int argc, char** argv) {
     }
     std::printf("pid %d\n", static_cast<int>(::getpid()));
     std::fflush(stdout);
-    ports::RecordingUi ui;
-    ports::SystemClock clock;
-    ports::RecordingSound sound;
-    ports::MemoryPortFactory none;
-    ports::RecordingLauncher launcher;
-    core::Context cx(core::Ports{ui, clock, sound, none, launcher});
-    core::readConfiguration(cx, argv[1], nullptr);
+    linktest::WorkerSite site(argv[1]);
+    core::Context& cx = site.cx;
     std::array<std::string, 4> devices;
     devices.at(static_cast<std::size_t>(std::stoi(cx.variableText("TMPORT")) - 1)) = argv[2];
     platform::SystemPortFactory ports(devices);

@@ -249,3 +249,22 @@ TEST_F(CrashTest, AStationThatHasTheTableOpenUndoesASaveCutShortElsewhere) {
         for (int o = 1; o <= 2; ++o) EXPECT_TRUE(checkIndex(*open, o).ok) << what << " order " << o;
     }
 }
+
+// A table opened alone after a killed append counts what the journal leaves of it: the
+// count read at the opening must not keep the record that was taken back.
+TEST_F(CrashTest, AnExclusiveOpeningAfterAKilledAppendCountsOnlyTheRecordsThatAreThere) {
+    prepare(kLayouts[0]);
+    const long writes = writesOfOneSave("append");
+    for (long n = 1; n <= writes; ++n) {
+        restore();
+        std::vector<std::string> lines;
+        std::string what = "killed at write " + std::to_string(n);
+        EXPECT_EQ(run("append", "kill@" + std::to_string(n), lines), 128 + SIGKILL) << what;
+        auto t = Table::open(dir / "WData", OpenMode{false, false});
+        EXPECT_EQ(t->recCount(), records) << what;
+        EXPECT_EQ(t->dbf().header().storedCount, records) << what;
+        // An append now takes the number the killed one did not keep.
+        ASSERT_TRUE(t->append()) << what;
+        EXPECT_EQ(t->recno(), records + 1) << what;
+    }
+}

@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "TempDir.h"
+#include "Workers.h"
 #include "ports/Clock.h"
 #include "ports/Ui.h"
 #include "store/IndexCheck.h"
@@ -28,30 +29,14 @@ using xbase::Value;
 
 namespace {
 
-const std::string kWorker = std::string(TS_BINARY_DIR) + "/tests/store/store_worker";
-
-std::unique_ptr<testsupport::ChildProcess> worker(std::vector<std::string> args) {
-    args.insert(args.begin(), kWorker);
-    auto p = std::make_unique<testsupport::ChildProcess>(args);
-    EXPECT_TRUE(p->started());
-    return p;
-}
+using storetest::openError;
+using storetest::worker;
 
 std::unique_ptr<Table> openWData(const std::string& dir, bool shared) {
     auto t = Table::open(dir + "/WData", OpenMode{shared, false});
     t->addIndex(dir + "/wdata");
     t->addIndex(dir + "/wdata2");
     return t;
-}
-
-int openError(const std::string& dir, bool shared) {
-    try {
-        Table::open(dir + "/WData", OpenMode{shared, false});
-        return 0;
-    } catch (const xbase::Error& e) {
-        EXPECT_EQ(e.genCode, xbase::EG_OPEN);
-        return e.osCode;
-    }
 }
 
 std::uint64_t sizeOf(const std::string& p) {

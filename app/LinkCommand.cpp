@@ -1,0 +1,137 @@
+#include "app/LinkCommand.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/CommandUser.h"
+#include "app/ConsoleUi.h"
+#include "app/SiteAction.h"
+#include "core/Rights.h"
+#include "link/HostSession.h"
+#include "link/LinkTexts.h"
+#include "link/PullSession.h"
+#include "xbase/Cp874.h"
+#include "xbase/Dates.h"
+#include "xbase/Text.h"
+
+namespace app {
+
+namespace {
+
+int usage(const std::string& why) {
+    std::fprintf(stderr, "truckscale: %s\n%s", why.c_str(), usageText());
+    return 2;
+}
+
+void printLine(std::string_view text) {
+    std::printf("%s\n", xbase::cp874ToUtf8(text).c_str());
+    std::fflush(stdout);
+}
+
+// The pull's own messages ("RECEIVE:<< COMPLETED >>", "PULLING INCOMPLETED !", ...) are its
+// result and go to stdout with the wait-window texts; every other message (a table that
+// will not open) goes to stderr as for any action.
+class PullConsoleUi final : public ports::Ui {
+public:
+    void message(std::string_view title, std::string_view text, ports::MsgKind kind) override {
+        if (title == datalink::kRemoteTitle)
+            printLine(text);
+        else
+            console_.message(title, text, kind);
+    }
+    bool yesNo(std::string_view title, std::string_view text) override { return console_.yesNo(title, text); }
+    void beep() override {}
+
+private:
+    ConsoleUi console_;
+};
+
+// Set by SIGINT or SIGTERM; hosting ends after the tick under way. A second signal ends
+// the program at once (the host only reads its tables).
+std::atomic<bool> gInterrupted{false};
+
+void onInterrupt(int) { gInterrupted = true; }
+
+void catchInterrupts() {
+    struct sigaction sa {};
+    sa.sa_handler = onInterrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+// A date typed dd/mm/yyyy, exactly; nothing for anything else (31/02/2022 included).
+std::optional<std::int32_t> commandDate(const std::string& text) {
+    const std::int32_t d = xbase::ctod(text, "dd/mm/yyyy", 1950);
+    if (d == 0 || xbase::dtoc(d, "dd/mm/yyyy") != text) return std::nullopt;
+    return d;
+}
+
+}  // namespace
+
+int linkHostCommand(const CommandLine& line) {
+    if (line.value("--user").empty())
+        return usage(std::string("--user CODE is required; the password comes from ") + kPasswordVariable +
+                     " or the terminal");
+    return runOnSite(line, [&line](core::Context& cx) {
+        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemHosting)) return 1;
+        datalink::HostSession host(cx, cx.serial);
+        // Each tick sets its status again: a line is printed when the status changes.
+        host.onStatus = [last = std::string()](const std::string& status) mutable {
+            if (status == last) return;
+            last = status;
+            printLine(status);
+        };
+        host.onError = [](const std::exception& e) { std::fprintf(stderr, "truckscale: %s\n", e.what()); };
+        catchInterrupts();
+        return host.FSERVER(gInterrupted) ? 0 : 1;
+    });
+}
+
+int linkPullCommand(const CommandLine& line) {
+    if (line.values.size() < 5) return usage("--link-pull needs USER PASSWORD FROM TO SELECTION [TEL]");
+    if (line.value("--user").empty())
+        return usage(std::string("--user CODE is required; the password comes from ") + kPasswordVariable +
+                     " or the terminal");
+    datalink::PullEntry entry;
+    // As the dialog's fields take them: upper case, six characters at most.
+    entry.user = xbase::upperAscii(line.values[0]);
+    entry.password = xbase::upperAscii(line.values[1]);
+    if (entry.user.size() > 6 || entry.password.size() > 6)
+        return usage("the host's USER and PASSWORD have six characters at most");
+    const std::optional<std::int32_t> from = commandDate(line.values[2]);
+    const std::optional<std::int32_t> to = commandDate(line.values[3]);
+    if (!from || !to) return usage("FROM and TO are dates dd/mm/yyyy");
+    entry.start = *from;
+    entry.stop = *to;
+    const std::string& selection = line.values[4];
+    if (selection.size() > entry.boxes.size()) return usage("SELECTION has nine characters");
+    for (std::size_t i = 0; i < entry.boxes.size(); ++i) {
+        const char c = i < selection.size() ? selection[i] : ' ';
+        if (c != '1' && c != ' ' && c != '0')
+            return usage("SELECTION holds 1 for a wanted data set, a blank (or 0) for not");
+        entry.boxes[i] = c == '1';
+    }
+    if (line.values.size() > 5) entry.telephone = line.values[5];
+    if (entry.telephone.size() > 15) return usage("TEL has fifteen characters at most");
+
+    PullConsoleUi ui;
+    return runOnSite(line, ui, [&](core::Context& cx) {
+        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemRemote)) return 1;
+        datalink::PullSession session(cx, cx.serial);
+        session.onWait = [](const std::string& text) { printLine(text); };
+        session.onError = [](const std::exception& e) { std::fprintf(stderr, "truckscale: %s\n", e.what()); };
+        datalink::FCLIENT_OK(cx, session, entry, [](const std::function<void()>& call) {
+            printLine(datalink::kDataPulling);
+            call();
+        });
+        return session.message() == datalink::kPullCompleted ? 0 : 1;
+    });
+}
+
+}  // namespace app

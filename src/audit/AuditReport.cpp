@@ -1,0 +1,115 @@
+#include "audit/AuditReport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "store/Table.h"
+#include "ui/ColumnarReport.h"
+#include "xbase/Dates.h"
+#include "xbase/Numbers.h"
+#include "xbase/Text.h"
+
+namespace audit {
+
+namespace {
+
+using xbase::Value;
+
+double numberOf(core::Context& cx, const std::string& variable) {
+    return xbase::textToNumber(cx.variableText(variable));
+}
+
+// Report font n from CFONTn, CWIDTHn and CHEIGHTn, which are given in screen pixels.
+ports::Font reportFont(core::Context& cx, int n, const ports::Canvas& canvas) {
+    const std::string k = std::to_string(n);
+    ports::Font f;
+    f.face = std::string(xbase::trimBlanks(cx.variableText("CFONT" + k)));
+    f.width = static_cast<int>(std::lround(numberOf(cx, "CWIDTH" + k) * canvas.dpiX() / 96.0));
+    f.height = static_cast<int>(std::lround(numberOf(cx, "CHEIGHT" + k) * canvas.dpiY() / 96.0));
+    return f;
+}
+
+// The records of the range in index order, one group (there are no subtotals).
+class RangeRows final : public ui::ReportRows {
+public:
+    RangeRows(store::Table& t, const DateRange& range) : t_(t), range_(range), date_(t.fieldIndex("DATE")) {}
+
+    bool next() override {
+        if (range_.start > range_.stop) return false;
+        if (first_) {
+            first_ = false;
+            t_.seekKey(xbase::dtos(range_.start), true);
+        } else {
+            t_.skip();
+        }
+        return !t_.eof() && t_.get(date_).jdn() <= range_.stop;
+    }
+    std::string groupKey() override { return {}; }
+    void startGroup(std::uint64_t, ui::GroupStart&) override {}
+    void cells(std::vector<Value>& out) override {
+        out.clear();
+        out.push_back(Value::text(xbase::dtoc(t_.get(date_).jdn(), "dd/mm/yyyy")));
+        for (const char* f : {"TIME", "TICKET", "STAFF", "DESCRIP", "OLDDATA", "NEWDATA"})
+            out.push_back(Value::text(xbase::trimTrailing(t_.raw(t_.fieldIndex(f)))));
+    }
+
+private:
+    store::Table& t_;
+    DateRange range_;
+    int date_;
+    bool first_ = true;
+};
+
+}  // namespace
+
+bool printAuditReport(core::Context& cx, ports::Printing& printing, const DateRange& range) {
+    store::Table* audit = cx.areas().tableOf("Audit");
+    if (!audit) return false;
+    ports::PrintRequest request;
+    request.jobName = std::string(kJobName);
+    request.preview = true;
+    ports::Canvas* canvas = printing.begin(request);
+    if (!canvas) return false;
+
+    std::vector<ui::ReportColumn> columns;
+    const std::pair<const char*, int> headings[] = {{"DATE", 12},    {"TIME", 8},         {"NUMBER", 10},
+                                                    {"STAFF", 8},    {"DESCRIPTION", 15}, {"OLD DATA", 15},
+                                                    {"NEW DATA", 15}};
+    for (const auto& [heading, width] : headings) {
+        ui::ReportColumn c;
+        c.heading = heading;
+        c.width = width;
+        columns.push_back(c);
+    }
+    ui::ReportLayout layout;
+    const ports::LocalTime now = cx.clock.now();
+    layout.titleLines = {"AUDIT TRIAL REPORT " + xbase::dtoc(range.start, "dd/mm/yyyy") + " - " +
+                         xbase::dtoc(range.stop, "dd/mm/yyyy")};
+    layout.headerLines = {"DATE " + xbase::dtoc(now.jdn, "dd/mm/yyyy") + " , " + xbase::clockTime(now.secondsOfDay)};
+    layout.pageLabel = "PAGE ";
+    // The report's fonts are report fonts 3, 2 and 1 in that order: headings take the
+    // first, the columns the third.
+    layout.fonts.heading = reportFont(cx, 3, *canvas);
+    layout.fonts.group = reportFont(cx, 2, *canvas);
+    layout.fonts.body = reportFont(cx, 1, *canvas);
+    layout.rule.width = std::max(0, static_cast<int>(numberOf(cx, "CPEN1")));
+    layout.page.left = numberOf(cx, "LMARGIN");
+    layout.page.right = numberOf(cx, "RMARGIN");
+    layout.page.top = numberOf(cx, "TMARGIN");
+    layout.page.bottom = numberOf(cx, "BMARGIN");
+    layout.columnSeparation = 4;
+    layout.groupFooter = "";
+
+    try {
+        ui::ColumnarReport report(*canvas, columns, layout, cx.rt().settings);
+        RangeRows rows(*audit, range);
+        report.print(rows);
+    } catch (...) {
+        printing.abandon();
+        throw;
+    }
+    return printing.end();
+}
+
+}  // namespace audit

@@ -1,0 +1,27 @@
+#pragma once
+// TABLE BACKUP and TABLE RESTORE (FCBACKUP, FCRESTORE): the seven code-table files copied
+// byte for byte between the table folder (CDRV1) and the backup folder (CDRV3), one at a
+// time by BACKLOOP with a progress note, an existing target only after a Yes.
+//
+// Each copy is written beside its target and takes its name only when complete. A
+// restore also needs the table alone (another workstation writing the old file while it
+// is replaced would lose its writes): a table in use is reported busy and skipped. The
+// restored table's index file is removed, so that the next open builds it from the
+// restored records rather than using the old one.
+#include <string>
+
+#include "core/Context.h"
+#include "maint/MaintDialogs.h"
+
+namespace maint {
+
+enum class CopyResult { Copied, SourceMissing, Declined, Busy, Failed };
+
+void FCBACKUP(core::Context& cx, MaintDialogs& dialogs);
+void FCRESTORE(core::Context& cx, MaintDialogs& dialogs);
+
+// One table: `source` to `target` (paths as the folders give them, with ".dbf").
+// `restoring` when the target is a live table of CDRV1.
+CopyResult BACKLOOP(core::Context& cx, const std::string& source, const std::string& target, bool restoring);
+
+}  // namespace maint

@@ -1,0 +1,96 @@
+#include "maint/FileIndex.h"
+
+#include "maint/MaintTexts.h"
+#include "ports/Paths.h"
+#include "store/TableReplace.h"
+#include "xbase/Text.h"
+
+namespace maint {
+
+namespace {
+
+// The beep after each checked row: 800 Hz for one clock tick.
+constexpr int kBeepHz = 800;
+constexpr int kBeepMs = 55;
+constexpr double kExclusiveWait = 5;
+
+}  // namespace
+
+FileIndexSession::FileIndexSession(core::Context& cx) : cx_(cx) {
+    lTrus.fill(true);
+    cSay = std::string(kIndexStatus);
+    rows_ = {
+        {0, "CDRV1", "Company", "COMPANY", "Company", "CODE"},
+        {1, "CDRV1", "Product", "PRODUCT", "Product", "CODE"},
+        {2, "CDRV1", "Cartype", "CARTYPE", "Cartype", "CODE"},
+        {3, "CDRV1", "TruckDT", "TRUCKDT", "TruckDT", "CODE"},
+        {4, "CDRV1", "Subcon", "SUBCON", "Subcon", "CODE"},
+        {5, "CDRV1", "Userlist", "USERLIST", "Userlist", "CODE"},
+        {6, "CDRV1", "Replist", "REPLIST", "Replist", "CODE"},
+        {7, "CDRV2", "Audit", "AUDIT", "Audit", "DTOS(DATE)+TIME"},
+        {8, "CDRV2", "WData", "WDATA", "wdata", "STAT+TRUCK"},
+        {8, "CDRV2", "WData", "WDATA", "wdata2", "DTOS(DAYIN)+TMIN+TICKET1"},
+    };
+    cx_.TSOUND(5);
+}
+
+std::vector<std::string> FileIndexSession::boxLabels() const {
+    return {"COMPANY TABLE",
+            "PRODUCT TABLE",
+            "TYPE TABLE",
+            "TRUCK TABLE",
+            xbase::upperAscii(xbase::trimBlanks(cx_.text("CTABLE"))) + " TABLE",
+            "USER TABLE",
+            "REPORT TABLE",
+            "AUDIT TRIAL",
+            "WEIGHING DATA"};
+}
+
+void FileIndexSession::say(std::string text) {
+    cSay = std::move(text);
+    if (statusChanged) statusChanged();
+}
+
+void FileIndexSession::FGINDEX2() {
+    results.clear();
+    builtWithPack_.clear();
+    for (const IndexRow& row : rows_) results.push_back(FINDEX(row));
+}
+
+RowResult FileIndexSession::FINDEX(const IndexRow& row) {
+    cx_.areas().closeAll();
+    if (!lTrus.at(static_cast<std::size_t>(row.box))) return RowResult::Skipped;
+    say("FILE:" + row.name);
+    const std::string folder = cx_.text(row.folder);
+    const std::string file = folder + row.table;
+    RowResult result = RowResult::Done;
+    if (!ports::pathExists(file + ".dbf")) {
+        cx_.ui.message(kIndexTitle, "FILE:" + row.name + " NOT FOUND !", ports::MsgKind::Warning);
+        result = RowResult::NotFound;
+    } else {
+        store::HelperContext hc = cx_.helpers();
+        cx_.areas().select(0);
+        if (!store::NET_USE(hc, file, true, kExclusiveWait)) {
+            cx_.ui.message(kIndexTitle, row.name + " BUSY !", ports::MsgKind::Warning);
+            result = RowResult::Busy;
+        } else {
+            // The table's other index files are built too when records move.
+            std::vector<store::Table::IndexRequest> others;
+            for (const IndexRow& r : rows_)
+                if (r.table == row.table && r.index != row.index) others.push_back({folder + r.index, r.key});
+            // An index this START has just built whole with its table's pack needs no second
+            // build (a station that wrote since kept it up to date).
+            if (builtWithPack_.count(folder + row.index) == 0) {
+                store::PackOutcome o = store::packReplacing(cx_.areas().current(), {{folder + row.index, row.key}},
+                                                            others, {}, cx_.areas().keyCompiler);
+                if (o.copied)
+                    for (const auto& other : others) builtWithPack_.insert(other.file);
+            }
+            cx_.areas().closeAll();
+        }
+    }
+    cx_.sound.tone(kBeepHz, kBeepMs);
+    return result;
+}
+
+}  // namespace maint

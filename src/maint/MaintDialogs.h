@@ -1,0 +1,36 @@
+#pragma once
+// What the file-maintenance procedures ask of the operator besides messages: a pair of
+// dates and a file name. The screens answer with dialogs; tests and the command line
+// answer from what they were given.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace maint {
+
+struct DateRange {
+    std::int32_t start = 0;  // day numbers
+    std::int32_t stop = 0;
+};
+
+struct FileQuestion {
+    std::string title;
+    std::string folder;      // where the dialog starts
+    std::string filterName;  // "Weighing data"
+    std::string pattern;     // "07032025.dbf", "*.dbf", "*.txt"
+    bool forSaving = false;  // a file to write (it may not exist yet)
+};
+
+class MaintDialogs {
+public:
+    virtual ~MaintDialogs() = default;
+    // The "START" and "STOP" dates (both today at first); nullopt for CANCEL.
+    virtual std::optional<DateRange> askDates(std::string_view title, std::int32_t today) = 0;
+    // A file's path; "" when none was chosen.
+    virtual std::string askFile(const FileQuestion& question) = 0;
+    // The progress note of a code-table copy.
+    virtual void note(std::string_view title, std::string_view caption) = 0;
+};
+
+}  // namespace maint

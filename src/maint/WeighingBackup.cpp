@@ -1,0 +1,271 @@
+#include "maint/WeighingBackup.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "maint/MaintTexts.h"
+#include "maint/SafeFile.h"
+#include "ports/Paths.h"
+#include "store/DbfFile.h"
+#include "store/OsFile.h"
+#include "store/StoreError.h"
+#include "store/TableReplace.h"
+#include "xbase/Dates.h"
+#include "xbase/Text.h"
+
+namespace maint {
+
+using xbase::Value;
+
+namespace {
+
+constexpr double kExclusiveWait = 5;
+constexpr int kBrowseOrder = 2;  // wdata2: weigh-in date, time and number
+
+struct WdataIndex {
+    const char* file;
+    const char* key;
+};
+constexpr WdataIndex kWdataIndexes[] = {{"wdata", "STAT+TRUCK"}, {"wdata2", "DTOS(DAYIN)+TMIN+TICKET1"}};
+
+// The fields a restored transaction takes from its backup; the others start empty or zero.
+constexpr const char* kRestoredFields[] = {
+    "STAT",    "TRUCK",   "CARTYPE", "FACTOR", "COMPANY", "VATCASE", "PRODUCT", "SUBCON", "REMARK1",
+    "REMARK2", "REMARK3", "PRICE",   "RATE",   "VAT_R",   "TICKET1", "DAYIN",   "TMIN",   "W1",
+    "TICKET2", "DAYOUT",  "TMOUT",   "W2",     "ADJ_W1",  "ADJ_W2",  "ADJ_M",   "STAFF",  "PROCESS",
+};
+
+std::string wdataFile(core::Context& cx) { return cx.text("CDRV2") + "WDATA"; }
+
+// A completed transaction weighed out within the dates (the stored "YYYYMMDD" compared
+// as text: an empty date is blanks and never inside a range).
+struct PeriodTest {
+    std::string from, to;
+    int stat, dayout;
+    PeriodTest(store::Table& t, const DateRange& d)
+        : from(xbase::dtos(d.start)),
+          to(xbase::dtos(d.stop)),
+          stat(t.fieldIndex("STAT")),
+          dayout(t.fieldIndex("DAYOUT")) {}
+    bool operator()(store::Table& t) const {
+        if (t.raw(stat) != "2") return false;
+        std::string_view day = t.raw(dayout);
+        return day >= from && day <= to;
+    }
+};
+
+void copyField(store::Table& from, int f, store::Table& to, int t) {
+    const store::FieldDef& a = from.fields()[static_cast<std::size_t>(f)];
+    const store::FieldDef& b = to.fields()[static_cast<std::size_t>(t)];
+    if (a.type == b.type && a.len == b.len && a.dec == b.dec)
+        to.putRaw(t, from.raw(f));
+    else
+        to.put(t, from.get(f));
+}
+
+// The key of wdata2 for a backup record: DTOS(DAYIN)+TMIN+TICKET1 at WDATA's widths.
+std::string restoreKey(store::Table& src, store::Table& w) {
+    auto width = [&](const char* name) { return static_cast<std::size_t>(w.fields()[w.fieldIndex(name)].len); };
+    Value day = src.get("DAYIN");
+    return xbase::dtos(day.isDate() ? day.jdn() : 0) + xbase::padTo(src.get("TMIN").textOrEmpty(), width("TMIN")) +
+           xbase::padTo(src.get("TICKET1").textOrEmpty(), width("TICKET1"));
+}
+
+// Appends to the new table at `path` (made empty with the fields of `w`) every live
+// record of `w` that `chosen` accepts, reading and writing in large pieces.
+void copyChosen(store::Table& w, const std::string& path, const PeriodTest& chosen) {
+    store::DbfFile& dbf = w.dbf();
+    const std::size_t rl = dbf.recordLen();
+    const store::FieldDef& stat = w.fields()[static_cast<std::size_t>(chosen.stat)];
+    const store::FieldDef& dayout = w.fields()[static_cast<std::size_t>(chosen.dayout)];
+    std::uint64_t headerLen = 0;
+    {
+        auto made = store::DbfFile::open(path, store::OpenMode{false, false});
+        headerLen = made->headerLen();
+    }
+    auto file = store::OsFile::open(path, store::OpenMode{false, false}, store::EDBF_OPEN_DBF);
+    const std::uint32_t chunkRecs = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1u << 20) / rl));
+    std::vector<char> in(chunkRecs * rl), out;
+    out.reserve(in.size() + rl);
+    std::uint64_t at = headerLen;
+    std::uint32_t copied = 0;
+    const std::uint32_t total = w.recCount();
+    for (std::uint32_t first = 1; first <= total;) {
+        const std::uint32_t n = dbf.readRecords(first, std::min(chunkRecs, total - first + 1), in.data());
+        if (n == 0) break;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const char* rec = in.data() + std::size_t(i) * rl;
+            if (rec[0] == '*' || std::string_view(rec + stat.offset, stat.len) != "2") continue;
+            std::string_view day(rec + dayout.offset, dayout.len);
+            if (day < chosen.from || day > chosen.to) continue;
+            out.insert(out.end(), rec, rec + rl);
+            ++copied;
+        }
+        if (out.size() >= in.size()) {
+            file->writeAt(at, out.data(), out.size());
+            at += out.size();
+            out.clear();
+        }
+        first += n;
+    }
+    out.push_back(0x1A);  // the end mark
+    file->writeAt(at, out.data(), out.size());
+    char count[4];
+    for (int b = 0; b < 4; ++b) count[b] = static_cast<char>((copied >> (8 * b)) & 0xFF);
+    file->writeAt(4, count, 4);
+}
+
+}  // namespace
+
+std::string backupPattern(std::int32_t today) { return xbase::dtoc(today, "ddmmyyyy") + ".dbf"; }
+
+Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::string& file) {
+    store::HelperContext hc = cx.helpers();
+    if (!store::OPEN(hc, cx.text("CDRV2"), "WDATA", "STAT+TRUCK", false, "WEIGHT DATA", "wdata"))
+        return Outcome::Failed;
+    store::Table& w = cx.areas().current();
+    const PeriodTest inPeriod(w, dates);
+    const std::string target = store::resolveFile(file, ".dbf");
+    SafeFile out(target);
+    std::vector<store::FieldDecl> fields;
+    for (const store::FieldDef& f : w.fields()) fields.push_back({f.name, f.type, f.len, f.dec});
+    store::DbfFile::create(out.building(), fields);
+    // The records are read in large pieces in record order, and the chosen ones written
+    // the same way; the file lock, when it can be had, keeps the copy to one moment.
+    const bool locked = store::FIL_LOCK(hc, 2);
+    copyChosen(w, out.building(), inPeriod);
+    if (locked) w.unlock();
+    if (!out.commit())
+        throw store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, "Write error", target, errno == ENOSPC ? 112 : 29);
+    cx.ui.message(kBackupTitle, kBackupDone, ports::MsgKind::Info);
+    cx.areas().close();
+    return Outcome::Done;
+}
+
+void FGBACKUP(core::Context& cx, MaintDialogs& dialogs) {
+    cx.areas().closeAll();
+    const std::int32_t today = cx.clock.now().jdn;
+    std::optional<DateRange> dates = dialogs.askDates(kBackupTitle, today);
+    if (!dates) return;
+    std::string file = dialogs.askFile({std::string(kSelectBackupFile), cx.text("CDRV3"),
+                                        std::string(kWeighingDataFilter), backupPattern(today), true});
+    if (file.empty()) return;
+    if (ports::pathExists(file)) {
+        cx.TSOUND(8);
+        if (!cx.ui.yesNo(kBackupTitle, "OVERWRITE FILE:" + file + " ?")) return;
+    }
+    backupWeighing(cx, *dates, file);
+}
+
+Outcome deleteWeighing(core::Context& cx, const DateRange& dates) {
+    cx.areas().closeAll();
+    store::HelperContext hc = cx.helpers();
+    cx.areas().select(0);
+    if (!store::NET_USE(hc, wdataFile(cx), true, kExclusiveWait)) return Outcome::Busy;
+    store::Table& w = cx.areas().current();
+    std::vector<store::Table::IndexRequest> indexes;
+    for (const WdataIndex& i : kWdataIndexes) indexes.push_back({cx.text("CDRV2") + i.file, i.key});
+    // The transactions of the period and those deleted earlier go; the rest are written to
+    // new files that replace the old ones only when complete.
+    const PeriodTest inPeriod(w, dates);
+    store::packReplacing(w, indexes, {}, inPeriod, cx.areas().keyCompiler);
+    cx.areas().closeAll();
+    cx.ui.message(kDeletingSectionTitle, kDeletingDone, ports::MsgKind::Info);
+    return Outcome::Done;
+}
+
+void FGDELETE(core::Context& cx, MaintDialogs& dialogs) {
+    cx.areas().closeAll();
+    cx.TSOUND(8);
+    if (!cx.ui.yesNo(kDeletingTitle, kDeletingConfirmation)) return;
+    std::optional<DateRange> dates = dialogs.askDates(kDeletingSectionTitle, cx.clock.now().jdn);
+    if (!dates) return;
+    cx.TSOUND(8);
+    if (!cx.ui.yesNo(kDeletingSectionTitle, kDeletingConfirmation)) return;
+    deleteWeighing(cx, *dates);
+}
+
+Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCounts* counts) {
+    cx.areas().closeAll();
+    store::HelperContext hc = cx.helpers();
+    cx.areas().select(0);
+    if (!store::NET_USE(hc, wdataFile(cx), true, kExclusiveWait)) {
+        cx.ui.message(kRestoreTitle, kRestoreBusy, ports::MsgKind::Info);
+        return Outcome::Busy;
+    }
+    const int wArea = cx.areas().selected();
+    store::Table& w = cx.areas().current();
+    for (const WdataIndex& i : kWdataIndexes) {
+        const std::string path = cx.text("CDRV2") + i.file;
+        if (ports::pathExists(path + ".ntx"))
+            w.addIndex(path, cx.areas().keyCompiler);
+        else
+            w.createIndex(path, i.key, cx.areas().keyCompiler);
+    }
+    w.setOrder(kBrowseOrder);
+
+    if (!ports::pathExists(store::resolveFile(file, ".dbf"))) {
+        cx.ui.message(kRestoreTitle, "FILE:" + file + " NOT FOUND !", ports::MsgKind::Info);
+        cx.areas().closeAll();
+        return Outcome::Failed;
+    }
+    cx.areas().select(0);
+    if (!store::NET_USE(hc, file, true, kExclusiveWait, "source")) {
+        cx.ui.message(kRestoreTitle, "FILE:" + file + " BUSY !", ports::MsgKind::Info);
+        cx.areas().closeAll();
+        return Outcome::Busy;
+    }
+    store::Table& src = cx.areas().current();
+    std::vector<std::pair<int, int>> map;  // backup field, WDATA field
+    for (const char* name : kRestoredFields) {
+        int f = src.fieldIndex(name), t = w.fieldIndex(name);
+        if (f >= 0 && t >= 0) map.emplace_back(f, t);
+    }
+    RestoreCounts seen;
+    src.setOrder(0);
+    for (src.goTop(); !src.eof(); src.skip()) {
+        if (src.deleted()) continue;
+        const std::string key = restoreKey(src, w);
+        if (!w.seekKey(key)) {
+            w.append();
+            for (auto [f, t] : map) copyField(src, f, w, t);
+            w.flush();  // each transaction whole, with its keys, before the next
+            ++seen.appended;
+            continue;
+        }
+        // Equal keys: one that is live is enough; otherwise the first deleted comes back.
+        std::uint32_t firstDeleted = 0;
+        bool live = false;
+        for (; !w.eof() && w.currentKey(kBrowseOrder).compare(0, key.size(), key) == 0; w.skip()) {
+            if (!w.deleted()) {
+                live = true;
+                break;
+            }
+            if (firstDeleted == 0) firstDeleted = w.recno();
+        }
+        if (live) {
+            ++seen.present;
+        } else {
+            w.goTo(firstDeleted);
+            w.recall();
+            w.flush();
+            ++seen.recalled;
+        }
+    }
+    cx.areas().table(wArea)->commit();
+    if (counts) *counts = seen;
+    cx.ui.message(kRestoreTitle, kRestoreDone, ports::MsgKind::Info);
+    cx.areas().closeAll();
+    return Outcome::Done;
+}
+
+void FGRESTORE(core::Context& cx, MaintDialogs& dialogs) {
+    cx.areas().closeAll();
+    std::string file = dialogs.askFile(
+        {std::string(kSelectBackupFile), cx.text("CDRV3"), std::string(kWeighingDataFilter), "*.dbf", false});
+    if (file.empty()) return;
+    restoreWeighing(cx, file);
+}
+
+}  // namespace maint

@@ -1,0 +1,44 @@
+#pragma once
+// The weighing data's backup, deletion and restore (FGBACKUP, FGDELETE, FGRESTORE), each
+// as the screen runs it (asking through MaintDialogs) and as a procedure on given dates
+// and files (for the command line).
+//
+// A backup file is a table with exactly the fields of WDATA holding the completed
+// transactions weighed out between two dates; it is written under a new name and takes
+// the chosen one only when complete. The deletion packs WDATA into new files that replace
+// the old ones only when complete (store/TableReplace.h). The restore merges a backup by
+// weigh-in date, time and number: a transaction missing from WDATA is appended with the
+// fields a backup carries over, one marked deleted is recalled, one present is left.
+#include <cstdint>
+#include <string>
+
+#include "core/Context.h"
+#include "maint/MaintDialogs.h"
+
+namespace maint {
+
+enum class Outcome { Done, Stopped, Busy, Failed };
+
+void FGBACKUP(core::Context& cx, MaintDialogs& dialogs);
+void FGDELETE(core::Context& cx, MaintDialogs& dialogs);
+void FGRESTORE(core::Context& cx, MaintDialogs& dialogs);
+
+// Steps 4 to 6 of the backup: WDATA opened shared, the chosen transactions copied to
+// `file` (replacing it), "FILE BACKUP COMPLETED !". Failed when WDATA cannot be opened
+// (OPEN has told why).
+Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::string& file);
+// Steps 4 to 7 of the deletion. Busy (nothing said, nothing changed) when WDATA cannot be
+// had alone.
+Outcome deleteWeighing(core::Context& cx, const DateRange& dates);
+// Steps 2 to 5 of the restore. Busy when WDATA or the backup cannot be had alone (the
+// message says which). A restore cut short leaves whole transactions only; running it
+// again completes it.
+struct RestoreCounts {
+    std::uint32_t appended = 0, recalled = 0, present = 0;
+};
+Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCounts* counts = nullptr);
+
+// The backup file the dialog proposes for a day: ddmmyyyy.dbf.
+std::string backupPattern(std::int32_t today);
+
+}  // namespace maint

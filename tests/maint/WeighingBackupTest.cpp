@@ -1,0 +1,139 @@
+// The weighing backup, deletion and restore on a site, with their questions and messages.
+#include <filesystem>
+
+#include "MaintFixture.h"
+#include "TempDir.h"
+#include "maint/WeighingBackup.h"
+
+namespace mainttest {
+namespace {
+
+using maint::Outcome;
+
+class WeighingBackupTest : public MaintFixture {
+protected:
+    ScriptedDialogs dialogs;
+    // Transactions around the period 2-4 March 2024: before, in it (twice), after, one in
+    // it weighed in only, one in it deleted.
+    std::string before, in1, in2, after, inProcess, gone;
+    WeighingBackupTest() {
+        before = addWeighing(day(2024, 3, 1));
+        in1 = addWeighing(day(2024, 3, 2));
+        in2 = addWeighing(day(2024, 3, 4));
+        after = addWeighing(day(2024, 3, 5));
+        inProcess = addWeighing(day(2024, 3, 3), {{"STAT", Value::text("1")}});
+        gone = addWeighing(day(2024, 3, 3), {}, true);
+        dialogs.dates = maint::DateRange{day(2024, 3, 2), day(2024, 3, 4)};
+    }
+    std::string backupFile() const { return backupDir + "05032024.dbf"; }
+};
+
+TEST_F(WeighingBackupTest, BackupHoldsTheCompletedTransactionsOfThePeriodWithWdataFields) {
+    dialogs.file = backupFile();
+    maint::FGBACKUP(cx, dialogs);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].title, "  PLEASE SELECT BACKUP FILE");
+    EXPECT_EQ(dialogs.asked[0].pattern, "05032024.dbf");
+    EXPECT_EQ(dialogs.asked[0].folder, backupDir);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"info|  FILE BACKUP SECTION|FILE BACKUP COMPLETED !"}));
+    EXPECT_EQ(rows(backupFile()), (std::vector<Row>{{in1, "2", false}, {in2, "2", false}}));
+    auto copy = store::Table::open(backupFile(), store::OpenMode{false, true});
+    auto w = openTable("WData");
+    ASSERT_EQ(copy->fields().size(), w->fields().size());
+    for (size_t i = 0; i < w->fields().size(); ++i) {
+        EXPECT_EQ(copy->fields()[i].name, w->fields()[i].name);
+        EXPECT_EQ(copy->fields()[i].type, w->fields()[i].type);
+        EXPECT_EQ(copy->fields()[i].len, w->fields()[i].len);
+        EXPECT_EQ(copy->fields()[i].dec, w->fields()[i].dec);
+    }
+    EXPECT_FALSE(std::filesystem::exists(backupFile() + ".part"));
+}
+
+TEST_F(WeighingBackupTest, StartAfterStopWritesAnEmptyTableAndCompletes) {
+    dialogs.dates = maint::DateRange{day(2024, 3, 4), day(2024, 3, 2)};
+    dialogs.file = backupFile();
+    maint::FGBACKUP(cx, dialogs);
+    EXPECT_TRUE(rows(backupFile()).empty());
+    EXPECT_EQ(site.ui.lastText(), "FILE BACKUP COMPLETED !");
+}
+
+TEST_F(WeighingBackupTest, AnExistingFileIsReplacedOnlyAfterYes) {
+    dialogs.file = backupFile();
+    testsupport::TempDir::write(backupFile(), "old");
+    maint::FGBACKUP(cx, dialogs);  // answered No
+    EXPECT_EQ(testsupport::TempDir::read(backupFile()), "old");
+    EXPECT_EQ(shownTexts(),
+              (std::vector<std::string>{"yesno|  FILE BACKUP SECTION|OVERWRITE FILE:" + backupFile() + " ?"}));
+    site.ui.answers = {true};
+    maint::FGBACKUP(cx, dialogs);
+    EXPECT_EQ(rows(backupFile()).size(), 2u);
+}
+
+TEST_F(WeighingBackupTest, DeleteRemovesThePeriodAndEarlierDeletionsOnlyAfterTwoYeses) {
+    maint::FGDELETE(cx, dialogs);  // No at the first question
+    EXPECT_EQ(rows().size(), 6u);
+    site.ui.answers = {true, false};
+    maint::FGDELETE(cx, dialogs);
+    EXPECT_EQ(rows().size(), 6u);
+    site.ui.shown.clear();
+    site.ui.answers = {true, true};
+    maint::FGDELETE(cx, dialogs);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"yesno|  DATA DELETING|DELETING CONFIRMATION !",
+                                                      "yesno|  DATA DELETING SECTION|DELETING CONFIRMATION !",
+                                                      "info|  DATA DELETING SECTION|DELETING COMPLETED !"}));
+    EXPECT_EQ(rows(), (std::vector<Row>{{before, "2", false}, {after, "2", false}, {inProcess, "1", false}}));
+    expectWdataIndexesSound();
+}
+
+TEST_F(WeighingBackupTest, RestoreMergesByWeighInDateTimeAndNumber) {
+    ASSERT_EQ(maint::backupWeighing(cx, *dialogs.dates, backupFile()), Outcome::Done);
+    // After the backup: in2 deleted for good (it is appended again), in1 marked deleted
+    // (it comes back).
+    ASSERT_EQ(maint::deleteWeighing(cx, maint::DateRange{day(2024, 3, 4), day(2024, 3, 4)}), Outcome::Done);
+    deleteWeighing(in1);
+    site.ui.shown.clear();
+    maint::RestoreCounts counts;
+    ASSERT_EQ(maint::restoreWeighing(cx, backupFile(), &counts), Outcome::Done);
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"info|  FILE RESTORE SECTION|FILE RESTORE COMPLETED !"}));
+    EXPECT_EQ(counts.appended, 1u);
+    EXPECT_EQ(counts.recalled, 1u);
+    auto live = rows();
+    EXPECT_EQ(std::count(live.begin(), live.end(), Row{in1, "2", false}), 1);
+    EXPECT_EQ(std::count(live.begin(), live.end(), Row{in2, "2", false}), 1);
+    // The second time adds nothing.
+    ASSERT_EQ(maint::restoreWeighing(cx, backupFile(), &counts), Outcome::Done);
+    EXPECT_EQ(counts.appended + counts.recalled, 0u);
+    EXPECT_EQ(counts.present, 2u);
+    EXPECT_EQ(rows(), live);
+    expectWdataIndexesSound();
+}
+
+TEST_F(WeighingBackupTest, ARestoredTransactionKeepsItsFiguresAndStartsItsCountsAfresh) {
+    const std::string printed = addWeighing(day(2024, 3, 3), {{"PRINT1", Value::integer(2, 2)},
+                                                              {"PRINT2", Value::integer(1, 2)},
+                                                              {"SCALEIN", Value::integer(1, 1)},
+                                                              {"SCALEOUT", Value::integer(2, 1)},
+                                                              {"LINK", Value::text("SITE-B")},
+                                                              {"REMARK3", Value::text("NOTE")},
+                                                              {"ADJ_M", Value::number(1.5, 12, 4)}});
+    ASSERT_EQ(maint::backupWeighing(cx, *dialogs.dates, backupFile()), Outcome::Done);
+    ASSERT_EQ(maint::deleteWeighing(cx, *dialogs.dates), Outcome::Done);
+    ASSERT_EQ(maint::restoreWeighing(cx, backupFile()), Outcome::Done);
+    auto w = openTable("WData");
+    bool seen = false;
+    for (w->setOrder(0), w->goTop(); !w->eof(); w->skip()) {
+        if (w->get("TICKET1").textOrEmpty() != printed) continue;
+        seen = true;
+        EXPECT_EQ(w->get("W1").num(), 31000);
+        EXPECT_EQ(w->get("W2").num(), 12500);
+        EXPECT_EQ(w->get("DAYOUT").jdn(), day(2024, 3, 3));
+        EXPECT_EQ(w->get("REMARK3").textOrEmpty(), xbase::padTo("NOTE", 20));
+        EXPECT_EQ(w->get("ADJ_M").num(), 1.5);
+        for (const char* zero : {"PRINT1", "PRINT2", "SCALEIN", "SCALEOUT"}) EXPECT_EQ(w->get(zero).num(), 0) << zero;
+        EXPECT_EQ(xbase::trimBlanks(w->get("LINK").textOrEmpty()), "");
+    }
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace mainttest
