@@ -17,20 +17,23 @@ namespace app {
 namespace {
 
 // The password typed on the terminal without echo; nothing when there is no terminal.
+// The echo goes off before the prompt shows, and without flushing the input: what is
+// typed as soon as the prompt is seen must not be thrown away (the command would then
+// wait for ever).
 std::optional<std::string> askPassword(const std::string& user) {
     if (!::isatty(STDIN_FILENO)) return std::nullopt;
-    std::fprintf(stderr, "Password for %s: ", user.c_str());
-    std::fflush(stderr);
     termios old{};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
     if (quiet) {
         termios noEcho = old;
         noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &noEcho);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &noEcho);
     }
+    std::fprintf(stderr, "Password for %s: ", user.c_str());
+    std::fflush(stderr);
     std::string typed;
     std::getline(std::cin, typed);
-    if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    if (quiet) ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
     std::fputc('\n', stderr);
     return typed;
 }

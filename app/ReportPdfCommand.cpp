@@ -1,7 +1,10 @@
 #include "app/ReportPdfCommand.h"
 
+#include <unistd.h>
+
 #include <QString>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "app/CommandUser.h"
@@ -24,12 +27,11 @@ int usage(const std::string& why) {
 int reportPdfCommand(const CommandLine& line) {
     reports::ReportCommand command;
     command.report = line.values.at(0);
-    command.pdf = line.value("--pdf");
+    const std::string pdf = line.value("--pdf");
     command.csv = line.value("--csv");
     command.from = line.value("--from");
     command.to = line.value("--to");
-    command.user = line.value("--user");
-    if (command.pdf.empty()) return usage("--pdf OUT.pdf is required");
+    if (pdf.empty() && command.csv.empty()) return usage("--pdf OUT.pdf or --csv OUT.csv is required");
     if (auto it = line.options.find("--set"); it != line.options.end()) {
         for (const std::string& nv : it->second) {
             const size_t eq = nv.find('=');
@@ -40,7 +42,20 @@ int reportPdfCommand(const CommandLine& line) {
 
     return runOnSite(line, [&](core::Context& cx) {
         if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightReports)) return 1;
-        ui::PdfStreamPrinting printing(QString::fromStdString(command.pdf));
+        // A CSV copy alone still lays the report out on pages (its lines are the printed
+        // lines); the pages go to a file of their own, removed afterwards.
+        std::string pages = pdf;
+        if (pages.empty())
+            pages = (std::filesystem::temp_directory_path() / ("truckscale-" + std::to_string(::getpid()) + ".pdf"))
+                        .string();
+        struct RemovePages {
+            std::string path;
+            ~RemovePages() {
+                std::error_code ec;
+                if (!path.empty()) std::filesystem::remove(path, ec);
+            }
+        } removePages{pdf.empty() ? pages : std::string()};
+        ui::PdfStreamPrinting printing(QString::fromStdString(pages));
         const int rc = reports::runReportCommand(cx, printing, command);
         if (rc == 1 && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());

@@ -1,7 +1,8 @@
 #pragma once
 // `truckscale [INI] --report CODE --pdf OUT.pdf --user CODE [--csv OUT.csv]
-//  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]`: runs the report of that
-// code without a dialog, as the user named (the password from TRUCKSCALE_PASSWORD or the
+//  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]`, or with --csv instead of
+// --pdf for a columnar report's CSV copy alone: runs the report of that code without a
+// dialog, as the user named (the password from TRUCKSCALE_PASSWORD or the
 // terminal), who needs right 2 (REPORT SECTION): codes beginning with "D" through the
 // page-layout report, INPROC through the in-process report, codes beginning with "COD"
 // through the code-table report (--set cCodBeg / cCodEnd), any other through the

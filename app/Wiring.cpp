@@ -44,6 +44,13 @@ void installScreens(shell::MainSession& session, QWidget* window, ScreenState& s
     session.install(Command::Printer, [over, &state](core::Context& cx) {
         ticket::runPrinterSetup(cx, state.printerChoices, over.data());
     });
+    // The reports of the REPORT menu (the window has tested right 2); the button bar's
+    // report button runs WEIGHING REPORT.
+    session.install(Command::WeighingReport, [over, &state](core::Context& cx) {
+        reports::runWeighingReport(cx, over.data(), &state.printerChoices, [&cx, &state](QWidget* parent) {
+            ticket::runPrinterSetup(cx, state.printerChoices, parent);
+        });
+    });
     // File maintenance (the window has tested right 5 or 6).
     const std::pair<Command, void (*)(core::Context&, QWidget*)> maintenance[] = {
         {Command::FileIndex, maint::runFileIndex},     {Command::WeighingBackup, maint::runWeighingBackup},

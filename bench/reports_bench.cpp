@@ -2,7 +2,7 @@
 // table of the benchmark notes, to a PDF file, as `truckscale --report` runs it:
 //
 //   reports_bench [--records N] [--dir D] [--runs R] [--from dd/mm/yyyy] [--to dd/mm/yyyy]
-//                 [--names latin|thai] [--report WDAILY|DAILY]
+//                 [--names latin|thai] [--report WDAILY|DAILY] [--csv OUT.csv] [--preview]
 //
 // --report DAILY runs the demo's page-layout daily report instead (days, companies, ruled
 // rows, totals in Thai words); it also prints the longest time between two progress
@@ -14,7 +14,9 @@
 // for its codes; the default dates select about 100,000 completed transactions. Each run
 // prints "report<TAB>seconds<TAB>rows", then the median of the runs. With --names thai
 // the companies and products have Thai names (texts that are shaped, not set as glyph
-// runs). Peak memory: run it under /usr/bin/time -v.
+// runs). Peak memory: run it under /usr/bin/time -v. --preview runs it as the report
+// dialog does: the pages recorded for the print preview and the CSV copy kept for its
+// export, instead of a PDF file written page by page.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -31,12 +33,15 @@
 #include "ports/Launcher.h"
 #include "ports/MemoryPort.h"
 #include "ports/Profile.h"
+#include "ports/RecordingCanvas.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
 #include "reports/ReportCommand.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
+#include "ui/PageOutput.h"
 #include "ui/PdfStream.h"
+#include "ui/PrintFont.h"
 #include "xbase/Cp874.h"
 #include "xbase/Text.h"
 
@@ -120,6 +125,8 @@ int main(int argc, char** argv) {
     const std::string dir = arg(argc, argv, "--dir", "/tmp/reports-bench-" + records);
     const int runs = std::max(1, std::atoi(arg(argc, argv, "--runs", "3").c_str()));
     const bool thai = arg(argc, argv, "--names", "latin") == "thai";
+    bool preview = false;
+    for (int i = 1; i < argc; ++i) preview = preview || std::string(argv[i]) == "--preview";
     try {
         makeSite(dir, records, thai);
     } catch (const std::exception& e) {
@@ -134,14 +141,16 @@ int main(int argc, char** argv) {
     ports::RecordingLauncher launcher;
     core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
     core::readConfiguration(cx, dir + "/TRUCK.INI", nullptr);
+    cx.setText("CUSER", "ADMIN");  // logged in, as the program logs --user in
+    cx.setText("CTRUSTEE", core::allRights());
 
     reports::ReportCommand command;
     command.report = arg(argc, argv, "--report", "WDAILY");
-    command.user = "ADMIN";
     command.from = arg(argc, argv, "--from", "01/01/2022");
     command.to = arg(argc, argv, "--to", "25/04/2022");
     command.values = {{"cTabBeg", ""}};  // the transactions without a fifth-table code too
-    command.pdf = dir + "/" + command.report + ".pdf";
+    const std::string pdf = dir + "/" + command.report + ".pdf";
+    command.csv = arg(argc, argv, "--csv", "");  // the CSV copy beside the PDF
     std::vector<double> seconds;
     for (int r = 0; r < runs; ++r) {
         std::uint64_t rows = 0, calls = 0;
@@ -156,7 +165,14 @@ int main(int argc, char** argv) {
             last = now;
             return true;
         };
-        ui::PdfStreamPrinting printing(QString::fromStdString(command.pdf));
+        ui::PdfStreamPrinting pdfPrinting(QString::fromStdString(pdf));
+        ui::QtFontMeasure measure;
+        ports::RecordingPrinting previewPrinting;
+        previewPrinting.dpiX = previewPrinting.dpiY = ui::kPageDpi;
+        previewPrinting.measure = &measure;
+        std::string csvCopy;
+        if (preview) options.csvCopy = &csvCopy;
+        ports::Printing& printing = preview ? static_cast<ports::Printing&>(previewPrinting) : pdfPrinting;
         const auto t0 = std::chrono::steady_clock::now();
         last = t0;
         const int rc = reports::runReportCommand(cx, printing, command, options);

@@ -1,14 +1,12 @@
 #include "reports/CodeReportDialog.h"
 
-#include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "reports/PageLayoutTexts.h"
+#include "reports/ReportRunBar.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/Text.h"
 #include "xbase/Text.h"
@@ -36,23 +34,12 @@ CodeReportDialog::CodeReportDialog(CodeReportSession& session, QWidget* parent) 
     grid->addWidget(new QLabel("-", this), 1, 2, Qt::AlignCenter);
     grid->addWidget(to_, 1, 3);
     grid->setColumnStretch(4, 1);
-    progress_ = new QProgressBar(this);
-    progress_->setRange(0, 100);
-    progress_->setValue(0);
-    layout->addWidget(progress_);
-    auto* row = new QHBoxLayout;
-    layout->addLayout(row);
-    row->addStretch(1);
-    printer_ = new QPushButton("PRINTER", this);
-    start_ = new QPushButton("START", this);
-    cancel_ = new QPushButton("CANCEL", this);
-    for (QPushButton* b : {printer_, start_, cancel_}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        row->addWidget(b);
-        // Leaving a field for CANCEL or PRINTER checks nothing; START checks them first.
+    bar_ = new ReportRunBar(this);
+    layout->addWidget(bar_);
+    // Leaving a field for CANCEL or PRINTER checks nothing. Leaving it for START (a click
+    // gives START the focus) checks it: START runs that check before anything else.
+    for (QPushButton* b : {bar_->printer(), bar_->cancel()})
         for (ui::PictureLineEdit* e : {report_, from_, to_}) e->skipCheckFor(b);
-    }
 
     report_->valid = [this] {
         const bool ok = session_.validReport(ui::cp874(report_->text()));
@@ -69,11 +56,11 @@ CodeReportDialog::CodeReportDialog(CodeReportSession& session, QWidget* parent) 
         refresh();
         return ok;
     };
-    connect(printer_, &QPushButton::clicked, this, [this] {
+    connect(bar_->printer(), &QPushButton::clicked, this, [this] {
         if (printerSetup) printerSetup();
     });
-    connect(start_, &QPushButton::clicked, this, &CodeReportDialog::START);
-    connect(cancel_, &QPushButton::clicked, this, &CodeReportDialog::CANCEL);
+    connect(bar_->start(), &QPushButton::clicked, this, &CodeReportDialog::START);
+    connect(bar_->cancel(), &QPushButton::clicked, this, &CodeReportDialog::CANCEL);
     refresh();
 }
 
@@ -87,35 +74,27 @@ void CodeReportDialog::refresh() {
     name_->setText(ui::qtext(xbase::trimTrailing(session_.reportName())));
 }
 
+bool CodeReportDialog::running() const { return bar_->running(); }
+
 void CodeReportDialog::START() {
-    if (running_) return;
+    if (bar_->running()) return;
     if (!ui::PictureLineEdit::runPendingChecks()) return;
     for (ui::PictureLineEdit* e : {report_, from_, to_})
         if (e->hasFocus() && !e->isReadOnly() && !e->check()) return;
-    running_ = true;
-    cancelled_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{report_, from_, to_, printer_, start_}) w->setEnabled(false);
-    ReportOptions options;
-    options.progress = [this](const ReportProgress& p) {
-        progress_->setValue(p.percent());
-        QApplication::processEvents();
-        return !cancelled_;
-    };
+    for (ui::PictureLineEdit* e : {report_, from_, to_}) e->setEnabled(false);
     std::unique_ptr<ports::Printing> printing = makePrinting ? makePrinting() : nullptr;
-    struct Done {
-        CodeReportDialog& d;
-        ~Done() { d.running_ = false; }
-    } done{*this};
-    if (printing) outcome_ = session_.START(*printing, options);
+    if (printing) {
+        outcome_ = bar_->run(false, [&](const ReportRunBar::Progress& progress) {
+            ReportOptions options;
+            options.progress = progress;
+            return session_.START(*printing, options);
+        });
+    }
     accept();
 }
 
 void CodeReportDialog::CANCEL() {
-    if (running_) {
-        cancelled_ = true;
-        return;
-    }
-    reject();
+    if (!bar_->stop()) reject();
 }
 
 }  // namespace reports

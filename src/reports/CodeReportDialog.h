@@ -10,8 +10,6 @@
 #include "ports/Printing.h"
 #include "reports/CodeTableReport.h"
 
-class QProgressBar;
-class QPushButton;
 class QLabel;
 
 namespace ui {
@@ -19,6 +17,8 @@ class PictureLineEdit;
 }
 
 namespace reports {
+
+class ReportRunBar;
 
 class CodeReportDialog : public QDialog {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
 
     // The outcome of the last START.
     ReportOutcome outcome() const { return outcome_; }
-    bool running() const { return running_; }
+    bool running() const;
 
     void START();
     void CANCEL();
@@ -44,10 +44,7 @@ private:
     ui::PictureLineEdit* from_;
     ui::PictureLineEdit* to_;
     QLabel* name_;
-    QProgressBar* progress_;
-    QPushButton *printer_, *start_, *cancel_;
-    bool running_ = false;
-    bool cancelled_ = false;
+    ReportRunBar* bar_;
     ReportOutcome outcome_ = ReportOutcome::Blank;
 };
 

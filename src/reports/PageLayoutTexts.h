@@ -14,7 +14,8 @@ inline std::string formatFileNotFound(std::string_view code) {
 }
 inline constexpr const char* kConditionIncomplete = "CONDITION INCOMPLETED !";
 inline constexpr const char* kOutOfData = "OUT OF DATA !";
-// The printer of the page-layout reports: the one named REPORT, else one whose name holds it.
+// The report printer (page-layout and columnar reports): the one named REPORT, else one
+// whose name holds it.
 inline constexpr const char* kReportPrinter = "REPORT";
 
 // The in-process report.

@@ -16,31 +16,6 @@ using xbase::Value;
 
 namespace {
 
-// CUSER, CSTAFF and CTRUSTEE of the user `code`, or of the first live user of the table
-// when `code` is empty. False when there is no such user.
-bool logIn(core::Context& cx, const std::string& code) {
-    if (!cx.areas().select("Userlist")) return false;
-    store::Table& u = cx.areas().current();
-    bool found = false;
-    if (code.empty()) {
-        const int order = u.order();
-        u.setOrder(0);
-        std::uint32_t rec = 0;
-        for (u.goTop(); !u.eof() && !rec; u.skip())
-            if (!u.deleted()) rec = u.recno();
-        u.setOrder(order);
-        found = rec != 0;
-        if (found) u.goTo(rec);
-    } else {
-        found = u.seek(Value::text(xbase::padTo(xbase::upperAscii(code), 6))) && !u.eof();
-    }
-    if (!found) return false;
-    cx.rt().set("CUSER", u.get("CODE"));
-    cx.rt().set("CSTAFF", u.get("NAME"));
-    cx.rt().set("CTRUSTEE", u.get("TRUSTEE"));
-    return true;
-}
-
 int wrongValue(core::Context& cx, const std::string& why) {
     cx.ui.message(kReportTitle, why, ports::MsgKind::Info);
     return 2;
@@ -84,43 +59,6 @@ int codeTableCommand(core::Context& cx, ports::Printing& printing, const std::st
 
 }  // namespace
 
-std::string parseReportCommand(const std::vector<std::string>& args, ReportCommand& out) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= args.size()) return false;
-            into = args[++i];
-            return true;
-        };
-        if (a == "--report") {
-            if (!value(out.report) || xbase::trimBlanks(out.report).empty()) return "--report needs a report code";
-        } else if (a == "--pdf") {
-            if (!value(out.pdf) || out.pdf.empty()) return "--pdf needs a file name";
-        } else if (a == "--csv") {
-            if (!value(out.csv) || out.csv.empty()) return "--csv needs a file name";
-        } else if (a == "--from") {
-            if (!value(out.from)) return "--from needs a date dd/mm/yyyy";
-        } else if (a == "--to") {
-            if (!value(out.to)) return "--to needs a date dd/mm/yyyy";
-        } else if (a == "--user") {
-            if (!value(out.user)) return "--user needs a user code";
-        } else if (a == "--set") {
-            std::string nv;
-            if (!value(nv)) return "--set needs NAME=VALUE";
-            size_t eq = nv.find('=');
-            if (eq == std::string::npos || eq == 0) return "--set needs NAME=VALUE, not " + nv;
-            out.values.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
-        } else if (a.rfind("--", 0) == 0 || !out.ini.empty()) {
-            return "unexpected argument " + a;
-        } else {
-            out.ini = a;
-        }
-    }
-    if (out.report.empty()) return "--report CODE is required";
-    if (out.pdf.empty()) return "--pdf OUT.pdf is required";
-    return {};
-}
-
 int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportCommand& command,
                      const ReportOptions& options) {
     TS_PROCEDURE(cx.procedures(), "REPORT");
@@ -132,8 +70,8 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
         }
     } closeAll{cx};
 
-    if (!openReportTables(cx)) return 1;
-    if (!logIn(cx, xbase::utf8ToCp874(command.user))) {
+    // The user the caller logged in, with the right the menu entry asks for.
+    if (xbase::trimBlanks(cx.text("CUSER")).empty()) {
         cx.ui.message(kReportTitle, kUserNotFound, ports::MsgKind::Info);
         return 1;
     }
@@ -141,11 +79,15 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
         cx.ui.message(kReportTitle, kNoAuthority, ports::MsgKind::Info);
         return 1;
     }
+    if (!openReportTables(cx)) return 1;
 
     Selection sel = defaultSelection(cx);
     const std::string code = xbase::upperAscii(xbase::trimBlanks(xbase::utf8ToCp874(command.report)));
     if (code.size() > 8) return wrongValue(cx, "REPORT CODE IS LONGER THAN 8 CHARACTERS");
     sel.cRepNam = xbase::padTo(code, 8);
+    const ReportKind kind = reportKind(code);
+    if (!command.csv.empty() && (code == kInProcessCode || (kind != ReportKind::Summary && kind != ReportKind::Detail)))
+        return wrongValue(cx, kCsvColumnarOnly);
     ReportOptions run = options;
     run.csvPath = command.csv;
     run.dropEmptyJob = true;  // a report that prints nothing writes no file
@@ -154,7 +96,7 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
         if (!command.values.empty()) return wrongValue(cx, "NO SELECTION VALUE " + command.values[0].first);
         return exitCode(INREPORT(cx, printing, run));
     }
-    if (reportKind(code) == ReportKind::Refused) return codeTableCommand(cx, printing, code, command.values, run);
+    if (kind == ReportKind::Refused) return codeTableCommand(cx, printing, code, command.values, run);
     const xbase::Settings& settings = cx.rt().settings;
     std::vector<std::pair<std::string, std::string>> values;
     if (!command.from.empty()) values.emplace_back("dDayBeg", command.from);

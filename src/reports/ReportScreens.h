@@ -1,5 +1,5 @@
 #pragma once
-// The page-layout report screens the main window runs: IN-PROCESS REPORT (INREPORT into
+// The report screens the main window runs: WEIGHING REPORT (the dialog REPORT), IN-PROCESS REPORT (INREPORT into
 // the print preview, no dialog) and CODE REPORT (the dialog CODREPORT), both on the
 // printer chosen by name (REPORT) with the run's printer setup; and the input box the
 // weighing report dialog gives REPSTART2 for a format's INPUT lines.
@@ -11,6 +11,12 @@
 #include "ui/PrinterChoice.h"
 
 namespace reports {
+
+// WEIGHING REPORT: the dialog "  REPORT SECTION" (REPORT); its report goes into the print
+// preview (which offers a columnar report's CSV copy) on the printer chosen by name
+// (REPORT) with the run's printer setup. `printerSetup` is what its PRINTER button runs.
+void runWeighingReport(core::Context& cx, QWidget* parent, ui::PrinterChoices* choices,
+                       const std::function<void(QWidget*)>& printerSetup);
 
 void runInProcessReport(core::Context& cx, QWidget* parent, const ui::PrinterChoices* choices);
 

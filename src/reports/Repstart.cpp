@@ -4,12 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <vector>
 
 #include "ports/Paths.h"
 #include "reports/ColumnarFormat.h"
 #include "reports/GroupKey.h"
 #include "reports/Messages.h"
+#include "reports/PageLayoutTexts.h"
 #include "reports/ReportData.h"
 #include "reports/ReportTables.h"
 #include "reports/Repstart2.h"
@@ -186,6 +188,7 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
                        const ReportOptions& options) {
     TS_PROCEDURE(cx.procedures(), "REPSTART");
     const ReportKind kind = reportKind(selection.cRepNam);
+    if (options.csvCopy) options.csvCopy->clear();
     if (kind == ReportKind::None) return ReportOutcome::Blank;
     store::WorkAreas& areas = cx.areas();
     xbase::Runtime& rt = cx.rt();
@@ -251,6 +254,9 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     // 4-9. The page, its fonts and pen, the report.
     ports::PrintRequest request;
     request.jobName = kJobName;
+    // The report printer of the site, as the page-layout reports find it; without one
+    // the operator chooses.
+    request.printer = kReportPrinter;
     request.preview = true;
     ports::Canvas* canvas = printing.begin(request);
     if (!canvas) return ReportOutcome::NoPrinter;
@@ -272,15 +278,24 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     if (!run.summary) layout.groupFooter = format.gfoot;
 
     CsvFile csv;
+    std::ostringstream copyText;
+    std::optional<ui::ColumnarCsv> copy;
     try {
         ui::ColumnarReport columnar(*canvas, columns, layout, rt.settings);
-        if (!options.csvPath.empty()) {
-            if (!csv.open(options.csvPath, columns)) {
-                printing.abandon();
-                tell(cx, kCsvNotWritten);
-                return ReportOutcome::NotPrinted;
-            }
-            columnar.onLine = [&csv](const ui::ReportLine& line) { csv.writer()->line(line); };
+        if (!options.csvPath.empty() && !csv.open(options.csvPath, columns)) {
+            printing.abandon();
+            tell(cx, kCsvNotWritten);
+            return ReportOutcome::NotPrinted;
+        }
+        if (options.csvCopy) {
+            copy.emplace(copyText, columns);
+            copy->header();
+        }
+        if (csv.writer() || copy) {
+            columnar.onLine = [&](const ui::ReportLine& line) {
+                if (csv.writer()) csv.writer()->line(line);
+                if (copy) copy->line(line);
+            };
         }
         const std::uint64_t rows = filled.selected;
         columnar.onProgress = [&](std::uint64_t done) { return report(ReportProgress::Phase::Printing, done, rows); };
@@ -293,6 +308,7 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         printing.abandon();
         throw;
     }
+    if (options.csvCopy) *options.csvCopy = std::move(copyText).str();
     if (!printing.end()) return ReportOutcome::NotPrinted;
     if (!options.csvPath.empty() && !csv.commit()) {
         tell(cx, kCsvNotWritten);

@@ -58,6 +58,9 @@ struct ReportOptions {
     std::function<bool(const ReportProgress&)> progress;
     // A CSV copy of the report ("" for none), written whole when the report printed.
     std::string csvPath;
+    // A columnar report's CSV copy as text, for the print preview's export: filled before
+    // the print job ends (so while the preview shows), cleared when there is none.
+    std::string* csvCopy = nullptr;
     // The paper the report is laid out on (upright; turned when the columns need it).
     ui::ReportPage paper;
     // Page-layout reports: the input box of a format's INPUT lines (GETBOX), given the

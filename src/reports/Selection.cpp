@@ -62,9 +62,14 @@ bool allDigits(std::string_view t) {
     return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return xbase::isDigit(c); });
 }
 
-// "hh:mm:ss" (or "hh:mm", taken as hh:mm:00); "" when it is neither.
+// "hh:mm:ss" (or "hh:mm", taken as hh:mm:00; the digits alone, "hhmmss" or "hhmm", as
+// an operator types them into the field); "" when it is neither.
 std::string timeText(std::string_view t) {
     std::string s(xbase::trimBlanks(t));
+    if ((s.size() == 6 || s.size() == 4) && allDigits(s)) {
+        s.insert(2, ":");
+        if (s.size() == 7) s.insert(5, ":");
+    }
     if (s.size() == 5) s += ":00";
     if (s.size() != 8 || s[2] != ':' || s[5] != ':') return {};
     for (size_t i : {0, 1, 3, 4, 6, 7})
@@ -109,7 +114,10 @@ std::string setSelectionValue(Selection& s, std::string_view name, std::string_v
             return {};
         }
         case Kind::Date: {
-            std::int32_t d = xbase::ctod(xbase::trimBlanks(text), "dd/mm/yyyy", settings.epoch);
+            std::string v(xbase::trimBlanks(text));
+            if (v.size() == 8 && allDigits(v))
+                v = v.substr(0, 2) + "/" + v.substr(2, 2) + "/" + v.substr(4);  // ddmmyyyy
+            std::int32_t d = xbase::ctod(v, "dd/mm/yyyy", settings.epoch);
             if (d == 0) return what + "MUST BE A DATE dd/mm/yyyy";
             s.*(f->date) = d;
             return {};
@@ -128,6 +136,15 @@ std::string setSelectionValue(Selection& s, std::string_view name, std::string_v
             s.*(f->text) = xbase::padTo(v, width);
             return {};
         }
+    }
+    return {};
+}
+
+std::string selectionValueText(const Selection& s, std::string_view name) {
+    if (xbase::equalsNoCase("cRepNam", name)) return s.cRepNam;
+    for (const Field& f : kFields) {
+        if (!xbase::equalsNoCase(f.name, name)) continue;
+        return f.text ? s.*(f.text) : xbase::dtoc(s.*(f.date), "dd/mm/yyyy");
     }
     return {};
 }

@@ -36,9 +36,9 @@ protected:
         c.from = from;
         c.to = to;
         c.values = std::move(values);
-        c.pdf = kept(name + ".pdf");
-        std::filesystem::remove(c.pdf);
-        ui::PdfStreamPrinting printing(QString::fromStdString(c.pdf));
+        const std::string pdf = kept(name + ".pdf");
+        std::filesystem::remove(pdf);
+        ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
         return reports::runReportCommand(demo.cx, printing, c);
     }
 
@@ -237,7 +237,7 @@ TEST(ReportCliTest, TheProgramPrintsAReportAsTheUserNamed) {
     // Arguments the command does not take.
     r = run("ADMIN", "--report COD01 --user ADMIN");
     EXPECT_EQ(r.rc, 2);
-    EXPECT_NE(r.err.find("--pdf OUT.pdf is required"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--pdf OUT.pdf or --csv OUT.csv is required"), std::string::npos) << r.err;
     r = run("ADMIN", "--report COD01 --pdf '" + pdf + "' --user ADMIN --set cCodBeg");
     EXPECT_EQ(r.rc, 2);
 }

@@ -2,15 +2,20 @@
 // folder (build/tests/reports/demo-<CODE>.pdf, to look at) with its CSV copy, read back: the
 // words where the layout puts them (pdftotext -bbox), every page numbered, the totals of
 // the PDF, of the CSV read by Python's csv module and of the data all the same.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <map>
 
+#include "ChildProcess.h"
 #include "DemoSite.h"
 #include "PdfApp.h"
 #include "PdfCheck.h"
+#include "PtyPair.h"
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
 
@@ -34,12 +39,12 @@ protected:
         c.report = code;
         c.from = from;
         c.to = to;
-        c.pdf = kept(name + ".pdf");
+        const std::string pdf = kept(name + ".pdf");
         c.csv = kept(name + ".csv");
-        std::filesystem::remove(c.pdf);
-        ui::PdfStreamPrinting printing(QString::fromStdString(c.pdf));
+        std::filesystem::remove(pdf);
+        ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
         int rc = reports::runReportCommand(demo.cx, printing, c);
-        EXPECT_FALSE(std::filesystem::exists(c.pdf + ".part"));
+        EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
         return rc;
     }
 
@@ -130,8 +135,12 @@ TEST_F(DemoReportsTest, TheDailyReportsWordsStandWhereTheLayoutPutsThem) {
                                 "' '" + one + "'");
         std::vector<PdfWord> w = testsupport::pdfWords(one);
         ASSERT_FALSE(w.empty());
-        // The owner line centred between the margins (0.2 inch each side).
-        std::vector<PdfWord> owner = testsupport::wordsAt(w, w[0].yMin);
+        // The owner line (the top line: pdftotext's reading order may begin elsewhere)
+        // centred between the margins (0.2 inch each side).
+        const double top = std::min_element(w.begin(), w.end(), [](const PdfWord& a, const PdfWord& b) {
+                               return a.yMin < b.yMin;
+                           })->yMin;
+        std::vector<PdfWord> owner = testsupport::wordsAt(w, top);
         EXPECT_NEAR((owner.front().xMin + owner.back().xMax) / 2, pageW / 2, 1.5);
         // The page number at the foot, on the left margin (14.4 pt).
         auto num = std::find_if(w.begin(), w.end(),
@@ -164,6 +173,87 @@ TEST_F(DemoReportsTest, TheDailyReportsWordsStandWhereTheLayoutPutsThem) {
     const std::string thai = testsupport::normaliseThai("ทรายทอง");
     EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                             [&](const PdfWord& x) { return testsupport::normaliseThai(x.text) == thai; }));
+}
+
+// The program's --report with a columnar code, as a scheduled job runs it: the options
+// narrow the selection, --csv comes beside or instead of --pdf, and what cannot be done is
+// refused with the message on stderr.
+TEST_F(DemoReportsTest, TheProgramWritesAColumnarReportAndItsCsv) {
+    testsupport::TempDir out{"ts-report-cli"};
+    const std::string program = std::string(TS_BINARY_DIR) + "/app/truckscale";
+    struct Run {
+        int rc;
+        std::string err;
+    };
+    auto run = [&](const std::string& args) {
+        const std::string errFile = out.file("stderr.txt");
+        const int rc = testsupport::runCommand(
+                           "env -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR TRUCKSCALE_PASSWORD=ADMIN "
+                           "TMPDIR='" +
+                           out.file("tmp") + "' '" + program + "' '" + demo.folder + "TRUCK.INI' --user admin " + args +
+                           " 2>'" + errFile + "' </dev/null")
+                           .status;
+        return Run{rc, testsupport::TempDir::read(errFile)};
+    };
+    std::filesystem::create_directories(out.file("tmp"));
+    const std::string pdf = out.file("s.pdf"), csv = out.file("s.csv");
+
+    Run r = run("--report scompany --pdf '" + pdf + "' --csv '" + csv +
+                "' --from 01/01/2024 --to 31/03/2024 --set cComBeg=C002 --set cComEnd=C002 --set cEject=Y");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(testsupport::runCommand("pdftotext '" + pdf + "' -").output.find("GRAND TOTAL"), std::string::npos);
+    auto sums = csvSums(csv);
+    EXPECT_EQ(sums.count("detail"), 0u) << "a summary report prints no detail lines";
+    ASSERT_FALSE(sums["group"].empty());
+    EXPECT_EQ(sums["group"], sums["total"]) << "one company: its group is the whole report";
+    const std::string text = testsupport::TempDir::read(csv);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "heading, C002's line, the grand total\n" << text;
+
+    // The CSV copy alone: no PDF asked for, none left behind.
+    const std::string day = out.file("day.csv");
+    r = run("--report WDAILY --csv '" + day + "' --from 01/03/2024 --to 01/03/2024");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_GT(csvSums(day)["detail"].size(), 0u);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(out.file("tmp")))
+        EXPECT_NE(e.path().extension(), ".pdf") << e.path() << ": the pages of a CSV-only run are removed";
+
+    const std::pair<std::string, std::pair<int, std::string>> refused[] = {
+        {"--report WDAILY", {2, "--pdf OUT.pdf or --csv OUT.csv is required"}},
+        {"--report DAILY --csv '" + out.file("d.csv") + "'", {2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"}},
+        {"--report WDAILY --pdf '" + pdf + "' --set cNoSuch=1", {2, "NO SELECTION VALUE cNoSuch"}},
+        {"--report WDAILY --pdf '" + pdf + "' --from 30/02/2024", {2, "dDayBeg MUST BE A DATE dd/mm/yyyy"}},
+        {"--report NOFORMAT --pdf '" + pdf + "'", {1, "REPORT FORMAT NOT FOUND !"}},
+    };
+    for (const auto& [args, expected] : refused) {
+        r = run(args);
+        EXPECT_EQ(r.rc, expected.first) << args;
+        EXPECT_NE(r.err.find(expected.second), std::string::npos) << args << "\n" << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out.file("d.csv")));
+}
+
+// A password typed on the terminal before the prompt shows (a quick typist, a script
+// feeding the terminal) is read, not thrown away while the echo goes off.
+TEST_F(DemoReportsTest, APasswordTypedAheadOfThePromptIsKept) {
+    testsupport::TempDir out{"ts-report-tty"};
+    testsupport::PtyPair tty;
+    ASSERT_FALSE(tty.slavePath.empty());
+    const int held = ::open(tty.slavePath.c_str(), O_RDWR | O_NOCTTY);  // keeps what is typed
+    ASSERT_GE(held, 0);
+    tty.send("admin\n");
+    const std::string csv = out.file("day.csv");
+    testsupport::ChildProcess p({"/bin/sh", "-c",
+                                 "exec env -u TRUCKSCALE_PASSWORD -u QT_QPA_PLATFORM '" + std::string(TS_BINARY_DIR) +
+                                     "/app/truckscale' '" + demo.folder + "TRUCK.INI' --report WDAILY --csv '" + csv +
+                                     "' --from 01/03/2024 --to 01/03/2024 --user ADMIN <'" + tty.slavePath + "' 2>'" +
+                                     tty.slavePath + "'"});
+    EXPECT_NE(tty.receive("Password for ADMIN: ").find("Password for ADMIN: "), std::string::npos);
+    p.readAll(30);  // until it ends, or gives up waiting
+    p.kill(SIGKILL);
+    EXPECT_EQ(p.wait(), 0) << "the program waited for a password already typed";
+    EXPECT_TRUE(std::filesystem::exists(csv));
+    ::close(held);
 }
 
 TEST_F(DemoReportsTest, AStoppedJobLeavesNoFile) {

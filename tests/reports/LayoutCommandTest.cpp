@@ -27,7 +27,6 @@ protected:
             const std::string& from = "01/01/2024") {
         ReportCommand c;
         c.report = code;
-        c.pdf = "unused.pdf";
         c.from = from;
         c.values = std::move(values);
         site.ui.shown.clear();

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "ForwardPrinting.h"
 #include "LayoutLines.h"
 #include "QtTestApp.h"
 #include "ReportFixture.h"
@@ -54,18 +55,6 @@ TEST(InputBoxView, OkGivesWhatWasTypedAndCancelTheDefault) {
     EXPECT_EQ(reports::GETBOX(nullptr, "T", "P", "ACME"), xbase::padTo("ACME", 40));
 }
 
-// A print job port that hands the jobs to the fixture's recording printing.
-class Forward final : public ports::Printing {
-public:
-    explicit Forward(ports::Printing& to) : to_(to) {}
-    ports::Canvas* begin(const ports::PrintRequest& r) override { return to_.begin(r); }
-    bool end() override { return to_.end(); }
-    void abandon() override { to_.abandon(); }
-
-private:
-    ports::Printing& to_;
-};
-
 class CodeReportViewTest : public ReportFixture {
 protected:
     codes::ScriptedCodeScreens picker;
@@ -76,7 +65,7 @@ protected:
     }
     std::unique_ptr<reports::CodeReportDialog> dialog(reports::CodeReportSession& s) {
         auto d = std::make_unique<reports::CodeReportDialog>(s);
-        d->makePrinting = [this] { return std::make_unique<Forward>(printing); };
+        d->makePrinting = [this] { return std::make_unique<ForwardPrinting>(printing); };
         return d;
     }
     static ui::PictureLineEdit* field(QWidget* d, const char* name) { return d->findChild<ui::PictureLineEdit*>(name); }
@@ -104,7 +93,7 @@ TEST_F(CodeReportViewTest, AReportIsChosenOnceThenStartPrintsItsRange) {
     from->setFocus();
     from->selectAll();
     QTest::keyClicks(from, "c02");
-    button(d.get(), "START")->click();
+    QTest::mouseClick(button(d.get(), "START"), Qt::LeftButton);  // the click takes the focus
     EXPECT_EQ(d->result(), QDialog::Accepted);
     EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed);
     EXPECT_EQ(d->findChild<QProgressBar*>()->value(), 100);

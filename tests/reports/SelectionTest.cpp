@@ -64,11 +64,16 @@ TEST_F(SelectionTest, ValuesSetByNameAreCheckedAsTheirFieldsCheckThem) {
         {"cTimEnd", "17:30", "17:30:00", true},
         {"cTimBeg", "06:15:30", "06:15:30", true},
         {"cTimBeg", "6:15", "cTimBeg MUST BE A TIME hh:mm:ss", false},
+        {"cTimEnd", "240000", "24:00:00", true},  // the digits alone, as typed into the field
+        {"cTimEnd", "0615", "06:15:00", true},
+        {"cTimEnd", "06150", "cTimEnd MUST BE A TIME hh:mm:ss", false},
         {"cComBeg", "c02", "C02       ", true},
         {"cTabBeg", "", "          ", true},
         {"cProEnd", "ABCDEFGHIJK", "cProEnd IS LONGER THAN 10 CHARACTERS", false},
         {"cTruEnd", "80-", "80-                 ", true},
         {"dDayBeg", "31/12/2023", "", true},
+        {"dDayBeg", "31122023", "", true},
+        {"dDayEnd", "3112202", "dDayEnd MUST BE A DATE dd/mm/yyyy", false},
         {"dDayEnd", "31/02/2024", "dDayEnd MUST BE A DATE dd/mm/yyyy", false},
         {"cFoo", "1", "NO SELECTION VALUE cFoo", false},
     };

@@ -1,0 +1,184 @@
+// The weighing report dialog on Qt's offscreen platform as a clerk uses it (the fields in
+// their order, a report chosen, a range narrowed, START into a job with the bar full, a
+// COD code refused, CANCEL while it runs), and the report preview's CSV export.
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <filesystem>
+
+#include "ForwardPrinting.h"
+#include "QtTestApp.h"
+#include "ReportFixture.h"
+#include "codes/ScriptedCodeScreens.h"
+#include "reports/ReportDialog.h"
+#include "reports/ReportPreview.h"
+#include "ui/PictureLineEdit.h"
+
+namespace reportstest {
+namespace {
+
+QPushButton* button(QWidget* w, const QString& caption) {
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == caption) return b;
+    return nullptr;
+}
+
+class ReportViewTest : public ReportFixture {
+protected:
+    codes::ScriptedCodeScreens picker;
+    reports::ReportDialogSession session{cx, picker};
+
+    ReportViewTest() {
+        testsupport::qtApp();
+        add("Replist", {{"CODE", Value::text("COD02")}, {"NAME", Value::text("COMPANY LIST")}});
+        format("BYCOMP", {"INDEX COMPANY+TICKET2", "GROUP COMPANY", "CT 01 TICKET", "CD101 TICKET2", "CT 02 NET",
+                          "CD302 NET", "CP 02 999,999"});
+        for (const char* company : {"C01", "C02", "C03"}) addTransaction({{"COMPANY", Value::text(company)}});
+        cx.setText("CTABLE", "Subcon");
+    }
+    // The session opens the tables as the dialog does (shared), once.
+    void open() {
+        if (!opened_) EXPECT_TRUE(session.open());
+        opened_ = true;
+    }
+    std::unique_ptr<reports::ReportDialog> dialog() {
+        open();
+        auto d = std::make_unique<reports::ReportDialog>(session);
+        d->makePrinting = [this] { return std::make_unique<ForwardPrinting>(printing); };
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        return d;
+    }
+    bool opened_ = false;
+    // Types into a field and leaves it with Tab, its check run.
+    static bool type(reports::ReportDialog& d, const char* name, const char* text) {
+        ui::PictureLineEdit* e = d.field(name);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+        return ui::PictureLineEdit::runPendingChecks();
+    }
+};
+
+TEST_F(ReportViewTest, AClerkChoosesAReportNarrowsItAndStartsIt) {
+    auto d = dialog();
+    EXPECT_EQ(d->windowTitle(), "  REPORT SECTION");
+    // The labels down the first column, in the order of the values.
+    auto* grid = d->findChild<QGridLayout*>();
+    ASSERT_NE(grid, nullptr);
+    QStringList labels;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (auto* l = qobject_cast<QLabel*>(grid->itemAtPosition(r, 0)->widget())) labels << l->text();
+    EXPECT_EQ(labels, (QStringList{"REPORT", "EJECT", "NUMBER", "TICKET No.", "DATE", "TIME", "TYPE", "COMPANY",
+                                   "PRODUCT", "SUBCON", "TRUCK No."}));
+    EXPECT_EQ(d->field("dDayEnd")->text(), "05/03/2024");
+    EXPECT_EQ(d->field("cComEnd")->text(), "C03");
+    EXPECT_EQ(d->field("cTruEnd")->text(), QString(20, QChar(0x0E59))) << "the Thai digit nine";
+    EXPECT_TRUE(d->field("cRepNam")->hasFocus());
+
+    ASSERT_TRUE(type(*d, "cRepNam", "bycomp"));
+    EXPECT_EQ(d->field("cRepNam")->text(), "BYCOMP");
+    const QList<QLabel*> all = d->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](QLabel* l) { return l->text() == "WEIGHING BY COMPANY"; }))
+        << "the report's name beside its code";
+    ASSERT_TRUE(type(*d, "cComBeg", "c02"));
+    EXPECT_EQ(d->field("cComBeg")->text(), "C02");
+    // The last field is left by clicking START: its check runs first.
+    d->field("cComEnd")->setFocus();
+    d->field("cComEnd")->selectAll();
+    QTest::keyClicks(d->field("cComEnd"), "c02");
+    QTest::mouseClick(button(d.get(), "START"), Qt::LeftButton);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed) << site.ui.lastText();
+    EXPECT_EQ(d->findChild<QProgressBar*>()->value(), 100);
+    std::vector<std::string> t = allTexts();
+    EXPECT_EQ(std::count(t.begin(), t.end(), "0000000001"), 0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "0000000002"), 1);
+    EXPECT_EQ(std::count(t.begin(), t.end(), "0000000003"), 0) << "beyond the COMPANY range's end as typed";
+}
+
+TEST_F(ReportViewTest, ACodeTableReportCodeIsRefusedInTheField) {
+    auto d = dialog();
+    EXPECT_FALSE(type(*d, "cRepNam", "cod02"));
+    EXPECT_EQ(site.ui.lastText(), "INCORRECT REPORT CODE");
+    EXPECT_TRUE(d->field("cRepNam")->hasFocus()) << "the field is refused";
+    button(d.get(), "START")->click();
+    EXPECT_TRUE(d->isVisible()) << "START runs nothing while the field is refused";
+    EXPECT_TRUE(printing.jobs.empty());
+}
+
+TEST_F(ReportViewTest, TheBarMovesWhileAReportRuns) {
+    {
+        auto w = openWData();  // a thousand more weighings of the day
+        for (int i = 0; i < 1000; ++i) {
+            w->append();
+            for (const auto& [name, v] : std::initializer_list<std::pair<const char*, Value>>{
+                     {"STAT", Value::text("2")},
+                     {"CARTYPE", Value::text("T01")},
+                     {"COMPANY", Value::text("C02")},
+                     {"PRODUCT", Value::text("P01")},
+                     {"SUBCON", Value::text("S01")},
+                     {"TICKET1", Value::text(std::to_string(1000000 + i))},
+                     {"TICKET2", Value::text(std::to_string(1000000 + i))},
+                     {"DAYOUT", Value::date(day(2024, 3, 5))},
+                     {"TMOUT", Value::text("12:00:00")}})
+                w->put(name, v);
+        }
+    }
+    open();
+    ASSERT_TRUE(session.valid("cRepNam", "BYCOMP"));
+    auto d = dialog();
+    std::vector<int> seen;
+    QObject::connect(d->findChild<QProgressBar*>(), &QProgressBar::valueChanged, [&](int v) { seen.push_back(v); });
+    button(d.get(), "START")->click();
+    ASSERT_EQ(d->outcome(), reports::ReportOutcome::Printed) << site.ui.lastText();
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << ::testing::PrintToString(seen);
+    EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](int v) { return v > 50 && v < 100; }), 3)
+        << "the printing of 1,003 rows moves the bar's second half: " << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), 100);
+}
+
+TEST_F(ReportViewTest, CancelWhileItRunsStopsTheReport) {
+    open();
+    ASSERT_TRUE(session.valid("cRepNam", "BYCOMP"));
+    auto d = dialog();
+    QTimer::singleShot(0, [&] { button(d.get(), "CANCEL")->click(); });
+    button(d.get(), "START")->click();
+    EXPECT_EQ(d->outcome(), reports::ReportOutcome::Cancelled);
+    EXPECT_EQ(printing.printed(), 0);
+}
+
+TEST_F(ReportViewTest, ThePreviewExportsTheCsvCopy) {
+    testsupport::qtApp();
+    QPrinter printer;
+    printer.setDocName("TRUCK Report");
+    const std::string csv = "\xEF\xBB\xBFrow,NAME\r\ndetail,\"A, \"\"B\"\"\"\r\ntotal,GRAND TOTAL\r\n";
+    testsupport::TempDir dir;
+    {
+        reports::ReportPreview none(&printer, nullptr, site.ui);
+        EXPECT_EQ(none.exportAction(), nullptr) << "a page-layout report has no copy";
+    }
+    reports::ReportPreview preview(&printer, &csv, site.ui);
+    ASSERT_NE(preview.exportAction(), nullptr);
+    EXPECT_EQ(preview.exportAction()->text(), "EXPORT CSV");
+    preview.chooseFile = [&] { return QString::fromStdString(dir.file("day.csv")); };
+    preview.exportAction()->trigger();
+    EXPECT_EQ(testsupport::TempDir::read(dir.file("day.csv")), csv);
+
+    preview.chooseFile = [] { return QString(); };  // the operator cancelled
+    EXPECT_FALSE(preview.exportCsv());
+    EXPECT_TRUE(site.ui.shown.empty());
+    preview.chooseFile = [&] { return QString::fromStdString(dir.file("no/such/day.csv")); };
+    EXPECT_FALSE(preview.exportCsv());
+    EXPECT_EQ(site.ui.lastText(), "CSV FILE CANNOT BE WRITTEN !");
+}
+
+}  // namespace
+}  // namespace reportstest
