@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
@@ -489,12 +490,19 @@ bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
 bool WeighingDialog::applyFocus() {
     std::optional<FocusTarget> t = s_.takeFocus();
     if (!t) return false;
-    if (t->kind == FocusTarget::NetWeight) {
-        netFocus_->setFocus();
-        return true;
-    }
-    if (t->kind == FocusTarget::SaveButton) {
-        button(Button::Save)->setFocus();
+    if (t->kind == FocusTarget::NetWeight || t->kind == FocusTarget::SaveButton) {
+        QWidget* to = t->kind == FocusTarget::NetWeight ? static_cast<QWidget*>(netFocus_) : button(Button::Save);
+        to->setFocus();
+        // A reading dialog that has just closed gives the window back its focus once the
+        // window is active again, to the field that had it before: the target is set again
+        // then, so that Enter saves.
+        QPointer<QWidget> later(to);
+        QTimer::singleShot(0, this, [this, later] {
+            if (later && !busy_ && later->isEnabled()) {
+                activateWindow();
+                later->setFocus(Qt::OtherFocusReason);
+            }
+        });
         return true;
     }
     // The field asked for, or the next open one after it.

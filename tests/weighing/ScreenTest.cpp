@@ -1,10 +1,12 @@
 // The weighing screen's wiring on Qt's offscreen platform: what it shows of the session,
 // which buttons run the check of the field being left, and Escape during an entry.
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "QtTestApp.h"
@@ -293,6 +295,40 @@ TEST_F(ScreenTest, TheKeyboardAloneWeighsATruckInAndOut) {
     EXPECT_EQ(dialog->statusLabel()->text(), "COMPLETED");
     EXPECT_EQ(openTable("WData")->recCount(), 1u);
     EXPECT_TRUE(messages().empty()) << messages().front();
+}
+
+// The real reading is a dialog of its own: when it closes, the window gives the focus back
+// to the field that had it before, and Enter must still save.
+TEST_F(ScreenTest, EnterSavesAfterTheReadingDialogHasClosed) {
+    dialog->activateWindow();
+    QApplication::processEvents();
+    auto key = [](int k) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, static_cast<Qt::Key>(k));
+        QApplication::processEvents();
+    };
+    key(Qt::Key_F2);
+    QTest::keyClicks(QApplication::focusWidget(), "70-1234");
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::WeighIn);
+    for (const char* code : {"T01", "C01", "P01", "S01"}) {
+        QTest::keyClicks(QApplication::focusWidget(), code);
+        key(Qt::Key_Return);
+    }
+    dialog->field(Field::Type)->setFocus();  // where the clerk left it
+    QApplication::processEvents();
+    reader.during = [this] {
+        QDialog reading(dialog.get());
+        QTimer::singleShot(20, &reading, &QDialog::accept);
+        reading.exec();
+    };
+    reader.results.push_back(ReadResult{31000, 1});
+    key(Qt::Key_F5);
+    QTest::qWait(50);
+    ASSERT_EQ(num("CSAY22"), 31000);
+    key(Qt::Key_Return);
+    EXPECT_EQ(session().step(), Step::Browsing);
 }
 
 TEST_F(ScreenTest, EscapeCancelsAnEntryAfterTheQuestion) {

@@ -26,8 +26,10 @@ using Fields = std::initializer_list<std::pair<const char*, Value>>;
 struct ScriptedReader : WeightReader {
     std::deque<ReadResult> results;
     std::vector<int> rows;
+    std::function<void()> during;  // what the reading does meanwhile (a dialog of its own)
     ReadResult READW(int row) override {
         rows.push_back(row);
+        if (during) during();
         if (results.empty()) return {};
         ReadResult r = results.front();
         results.pop_front();
