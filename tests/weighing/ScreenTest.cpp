@@ -37,6 +37,29 @@ protected:
         e->selectAll();
         QTest::keyClicks(e, text);
     }
+    // A key pressed where the keyboard's focus is, as the clerk presses it.
+    static void key(int k) {
+        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, static_cast<Qt::Key>(k));
+        QApplication::processEvents();
+    }
+    // F2, the truck 70-1234 and its four codes, each followed by Enter: a weigh-in ready
+    // for its weight.
+    void startWeighInByKeyboard() {
+        dialog->activateWindow();
+        QApplication::processEvents();
+        key(Qt::Key_F2);
+        ASSERT_EQ(session().step(), Step::WeighOut);
+        ASSERT_EQ(QApplication::focusWidget(), dialog->field(Field::Truck));
+        QTest::keyClicks(QApplication::focusWidget(), "70-1234");
+        key(Qt::Key_Return);
+        ASSERT_EQ(session().step(), Step::WeighIn);
+        for (const char* code : {"T01", "C01", "P01", "S01"}) {
+            QTest::keyClicks(QApplication::focusWidget(), code);
+            key(Qt::Key_Return);
+        }
+    }
     std::unique_ptr<WeighingDialog> dialog;
 };
 
@@ -255,24 +278,8 @@ TEST_F(ScreenTest, DirectionPictureToggles) {
 // A two-step weighing with the keyboard alone, as the clerk does it: the F-keys, the
 // truck typed, Enter to save, the truck picked again from the trucks on site.
 TEST_F(ScreenTest, TheKeyboardAloneWeighsATruckInAndOut) {
-    dialog->activateWindow();
-    QApplication::processEvents();
-    auto key = [](int k) {
-        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        ASSERT_NE(to, nullptr);
-        QTest::keyClick(to, static_cast<Qt::Key>(k));
-        QApplication::processEvents();
-    };
-    key(Qt::Key_F2);
-    ASSERT_EQ(session().step(), Step::WeighOut);
-    ASSERT_EQ(QApplication::focusWidget(), dialog->field(Field::Truck));
-    QTest::keyClicks(QApplication::focusWidget(), "70-1234");
-    key(Qt::Key_Return);
-    ASSERT_EQ(session().step(), Step::WeighIn);
-    for (const char* code : {"T01", "C01", "P01", "S01"}) {
-        QTest::keyClicks(QApplication::focusWidget(), code);
-        key(Qt::Key_Return);
-    }
+    startWeighInByKeyboard();
+    if (HasFatalFailure()) return;
     reader.results.push_back(ReadResult{31000, 1});
     key(Qt::Key_F5);
     EXPECT_EQ(num("CSAY22"), 31000);
@@ -300,22 +307,8 @@ TEST_F(ScreenTest, TheKeyboardAloneWeighsATruckInAndOut) {
 // The real reading is a dialog of its own: when it closes, the window gives the focus back
 // to the field that had it before, and Enter must still save.
 TEST_F(ScreenTest, EnterSavesAfterTheReadingDialogHasClosed) {
-    dialog->activateWindow();
-    QApplication::processEvents();
-    auto key = [](int k) {
-        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        ASSERT_NE(to, nullptr);
-        QTest::keyClick(to, static_cast<Qt::Key>(k));
-        QApplication::processEvents();
-    };
-    key(Qt::Key_F2);
-    QTest::keyClicks(QApplication::focusWidget(), "70-1234");
-    key(Qt::Key_Return);
-    ASSERT_EQ(session().step(), Step::WeighIn);
-    for (const char* code : {"T01", "C01", "P01", "S01"}) {
-        QTest::keyClicks(QApplication::focusWidget(), code);
-        key(Qt::Key_Return);
-    }
+    startWeighInByKeyboard();
+    if (HasFatalFailure()) return;
     dialog->field(Field::Type)->setFocus();  // where the clerk left it
     QApplication::processEvents();
     reader.during = [this] {
