@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <cstdio>
+
 #include <cstddef>
 
 namespace app {
@@ -109,6 +111,11 @@ const char* usageText() {
            "                                        write the audit records dated FROM to TO\n"
            "                                        (dd/mm/yyyy) to OUT.txt as the audit backup\n"
            "       (the user's password comes from TRUCKSCALE_PASSWORD or the terminal)\n";
+}
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "truckscale: %s\n%s", why.c_str(), usageText());
+    return 2;
 }
 
 }  // namespace app

@@ -29,4 +29,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 // The usage text, one line a form.
 const char* usageText();
 
+// A command line that cannot be run: why, and the usage text, on stderr; exit code 2.
+int usageError(const std::string& why);
+
 }  // namespace app

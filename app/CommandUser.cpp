@@ -40,11 +40,14 @@ std::optional<std::string> askPassword(const std::string& user) {
 
 }  // namespace
 
+std::string userRequired() {
+    return std::string("--user CODE is required; the password comes from ") + kPasswordVariable + " or the terminal";
+}
+
 bool logInCommandUser(core::Context& cx, const CommandLine& line) {
     const std::string user = line.value("--user");
     if (user.empty()) {
-        std::fprintf(stderr, "truckscale: --user CODE is required; the password comes from %s or the terminal\n",
-                     kPasswordVariable);
+        std::fprintf(stderr, "truckscale: %s\n", userRequired().c_str());
         return false;
     }
     std::optional<std::string> password;

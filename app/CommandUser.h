@@ -3,6 +3,8 @@
 // password from the environment variable TRUCKSCALE_PASSWORD or asked on the terminal
 // (never taken from the command line), checked as the log-in checks it (USERCHK); that
 // user's rights then apply as on the screen.
+#include <string>
+
 #include "app/CommandLine.h"
 #include "core/Context.h"
 
@@ -10,6 +12,9 @@ namespace app {
 
 // The environment variable a scheduled job gives the password in.
 inline constexpr const char* kPasswordVariable = "TRUCKSCALE_PASSWORD";
+
+// What a command without `--user` is told.
+std::string userRequired();
 
 // Logs the user of `--user` in: CUSER, CSTAFF and CTRUSTEE set. False when there is no
 // --user, no password to be had, or the log-in is refused; the reason is on stderr.

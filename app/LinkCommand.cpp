@@ -22,11 +22,6 @@ namespace app {
 
 namespace {
 
-int usage(const std::string& why) {
-    std::fprintf(stderr, "truckscale: %s\n%s", why.c_str(), usageText());
-    return 2;
-}
-
 void printLine(std::string_view text) {
     std::printf("%s\n", xbase::cp874ToUtf8(text).c_str());
     std::fflush(stdout);
@@ -75,9 +70,7 @@ std::optional<std::int32_t> commandDate(const std::string& text) {
 }  // namespace
 
 int linkHostCommand(const CommandLine& line) {
-    if (line.value("--user").empty())
-        return usage(std::string("--user CODE is required; the password comes from ") + kPasswordVariable +
-                     " or the terminal");
+    if (line.value("--user").empty()) return usageError(userRequired());
     return runOnSite(line, [&line](core::Context& cx) {
         if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemHosting)) return 1;
         datalink::HostSession host(cx, cx.serial);
@@ -94,31 +87,29 @@ int linkHostCommand(const CommandLine& line) {
 }
 
 int linkPullCommand(const CommandLine& line) {
-    if (line.values.size() < 5) return usage("--link-pull needs USER PASSWORD FROM TO SELECTION [TEL]");
-    if (line.value("--user").empty())
-        return usage(std::string("--user CODE is required; the password comes from ") + kPasswordVariable +
-                     " or the terminal");
+    if (line.values.size() < 5) return usageError("--link-pull needs USER PASSWORD FROM TO SELECTION [TEL]");
+    if (line.value("--user").empty()) return usageError(userRequired());
     datalink::PullEntry entry;
     // As the dialog's fields take them: upper case, six characters at most.
     entry.user = xbase::upperAscii(line.values[0]);
     entry.password = xbase::upperAscii(line.values[1]);
     if (entry.user.size() > 6 || entry.password.size() > 6)
-        return usage("the host's USER and PASSWORD have six characters at most");
+        return usageError("the host's USER and PASSWORD have six characters at most");
     const std::optional<std::int32_t> from = commandDate(line.values[2]);
     const std::optional<std::int32_t> to = commandDate(line.values[3]);
-    if (!from || !to) return usage("FROM and TO are dates dd/mm/yyyy");
+    if (!from || !to) return usageError("FROM and TO are dates dd/mm/yyyy");
     entry.start = *from;
     entry.stop = *to;
     const std::string& selection = line.values[4];
-    if (selection.size() > entry.boxes.size()) return usage("SELECTION has nine characters");
+    if (selection.size() > entry.boxes.size()) return usageError("SELECTION has nine characters");
     for (std::size_t i = 0; i < entry.boxes.size(); ++i) {
         const char c = i < selection.size() ? selection[i] : ' ';
         if (c != '1' && c != ' ' && c != '0')
-            return usage("SELECTION holds 1 for a wanted data set, a blank (or 0) for not");
+            return usageError("SELECTION holds 1 for a wanted data set, a blank (or 0) for not");
         entry.boxes[i] = c == '1';
     }
     if (line.values.size() > 5) entry.telephone = line.values[5];
-    if (entry.telephone.size() > 15) return usage("TEL has fifteen characters at most");
+    if (entry.telephone.size() > 15) return usageError("TEL has fifteen characters at most");
 
     PullConsoleUi ui;
     return runOnSite(line, ui, [&](core::Context& cx) {

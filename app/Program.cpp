@@ -209,10 +209,7 @@ int run(int argc, char** argv) {
     }
     if (line.error.empty() && line.action.empty() && !line.options.empty())
         line.error = line.options.begin()->first + " goes with an action";
-    if (!line.error.empty()) {
-        std::fprintf(stderr, "truckscale: %s\n%s", line.error.c_str(), usageText());
-        return 2;
-    }
+    if (!line.error.empty()) return usageError(line.error);
     return line.action.empty() ? runScreens(argc, argv, line) : runAction(argc, argv, line);
 }
 

@@ -15,15 +15,6 @@
 
 namespace app {
 
-namespace {
-
-int usage(const std::string& why) {
-    std::fprintf(stderr, "truckscale: %s\n%s", why.c_str(), usageText());
-    return 2;
-}
-
-}  // namespace
-
 int reportPdfCommand(const CommandLine& line) {
     reports::ReportCommand command;
     command.report = line.values.at(0);
@@ -31,11 +22,11 @@ int reportPdfCommand(const CommandLine& line) {
     command.csv = line.value("--csv");
     command.from = line.value("--from");
     command.to = line.value("--to");
-    if (pdf.empty() && command.csv.empty()) return usage("--pdf OUT.pdf or --csv OUT.csv is required");
+    if (pdf.empty() && command.csv.empty()) return usageError("--pdf OUT.pdf or --csv OUT.csv is required");
     if (auto it = line.options.find("--set"); it != line.options.end()) {
         for (const std::string& nv : it->second) {
             const size_t eq = nv.find('=');
-            if (eq == std::string::npos || eq == 0) return usage("--set needs NAME=VALUE, not " + nv);
+            if (eq == std::string::npos || eq == 0) return usageError("--set needs NAME=VALUE, not " + nv);
             command.values.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
         }
     }

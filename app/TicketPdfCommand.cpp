@@ -11,24 +11,13 @@
 
 namespace app {
 
-namespace {
-
-int usage(const std::string& why) {
-    std::fprintf(stderr, "truckscale: %s\n%s", why.c_str(), usageText());
-    return 2;
-}
-
-}  // namespace
-
 int ticketPdfCommand(const CommandLine& line) {
     ticket::TicketCommand command;
     command.ticket = line.values.at(0);
     command.xFormat = line.has("--x");
     const std::string pdf = line.value("--pdf");
-    if (pdf.empty()) return usage("--pdf OUT.pdf is required");
-    if (line.value("--user").empty())
-        return usage(std::string("--user CODE is required; the password comes from ") + kPasswordVariable +
-                     " or the terminal");
+    if (pdf.empty()) return usageError("--pdf OUT.pdf is required");
+    if (line.value("--user").empty()) return usageError(userRequired());
 
     ui::PdfPrinting printing(QString::fromStdString(pdf));
     return runOnSite(line, [&](core::Context& cx) {
