@@ -8,9 +8,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "store/Schemas.h"
 #include "store/StoreError.h"
 #include "store/Table.h"
-#include "store/TableCopy.h"
+#include "store/TableReplace.h"
 #include "xbase/Dates.h"
 #include "xbase/Text.h"
 
@@ -108,11 +109,6 @@ std::uint64_t removeRange(core::Context& cx, const DateRange& range) {
     store::WorkAreas& areas = cx.areas();
     const int area = areas.areaOf("Audit");
     store::Table& t = *areas.table(area);
-    const std::string table = t.dbf().path();
-    std::vector<std::string> indexes;
-    for (int i = 1; i <= t.orderCount(); ++i) indexes.push_back(t.index(i).path());
-    const std::string part = table + ".pack";
-    std::remove(part.c_str());  // left by a deletion that was stopped
 
     // What goes: the range and what was marked before. Nothing to remove, nothing rewritten.
     const std::uint32_t before = t.recCount();
@@ -126,27 +122,16 @@ std::uint64_t removeRange(core::Context& cx, const DateRange& range) {
         return 0;
     }
 
-    std::uint32_t kept = 0;
-    try {
-        kept = store::copyRecords(
-            t, part, [&](store::Table& r) { return !r.deleted() && !range.contains(r.get("DATE").jdn()); });
-        if (!syncPath(part, false)) throw store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, "Write error", part);
-    } catch (...) {
-        std::remove(part.c_str());
-        throw;
-    }
-    // The old index goes first: a stop between the two steps leaves a table without an
-    // index (built again at the next open), never one whose index lists other records.
-    for (const std::string& ix : indexes) std::remove(ix.c_str());
-    if (std::rename(part.c_str(), table.c_str()) != 0) {
-        const int err = errno;
-        std::remove(part.c_str());
-        throw store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, std::string("Write error: ") + std::strerror(err),
-                                table);
-    }
-    syncPath(folderOf(table), true);
+    // The table's indexes as its schema makes them, beside the table.
+    const std::string table = t.dbf().path();
+    const std::string folder = table.substr(0, table.find_last_of('/') + 1);
+    std::vector<store::Table::IndexRequest> indexes;
+    for (const store::IndexDecl& ix : store::findSchema("Audit")->indexes)
+        indexes.push_back({folder + ix.file, ix.key});
+    const store::PackOutcome done = store::packReplacing(
+        t, indexes, {}, [&range](store::Table& r) { return range.contains(r.get("DATE").jdn()); }, areas.keyCompiler);
     areas.close(area);
-    return before - kept;
+    return before - done.kept;
 }
 
 }  // namespace audit

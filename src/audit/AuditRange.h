@@ -43,11 +43,11 @@ struct BackupResult {
 BackupResult writeBackup(store::Table& audit, const DateRange& range, const std::string& path);
 
 // The deletion, with `Audit` (in CDRV2) held alone: every record of the range and every
-// record already marked deleted removed for good. The records kept are copied to a new
-// table file that replaces Audit.DBF in one rename once it is whole and on the disk; the
-// index is removed before that rename and built again by the next open. A kill at any
-// moment leaves either the whole table as it was or the table without the range, and
-// never an index that does not match it. The table must be open exclusive in the
+// record already marked deleted removed for good, by the store's replacing pack: the
+// records kept and their index are written to new files that take the old names only
+// once they are whole and on the disk, so a kill at any moment leaves either the whole
+// table as it was or the table without the range, and never an index that does not
+// match it. The table must be open exclusive in the
 // selected area under the alias "Audit"; it is closed. Returns the records removed.
 std::uint64_t removeRange(core::Context& cx, const DateRange& range);
 
