@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <thread>
 
 #include "store/StoreError.h"
 
@@ -90,11 +91,22 @@ KeySorter::KeySorter(int keySize, bool descend, std::size_t memoryBudget, std::s
     : keySize_(keySize), words_((keySize + 4 + 7) / 8), descend_(descend), tempDir_(std::move(tempDir)) {
     std::size_t per = static_cast<std::size_t>(words_) * 8;
     if (words_ > 8) per += per + 4;  // the long-key sort needs positions and a copy
-    maxItems_ = std::max<std::size_t>(1024, memoryBudget / per);
+    // Half the budget a run: one gathers while the one before is sorted and written.
+    maxItems_ = std::max<std::size_t>(1024, memoryBudget / per / 2);
 }
 
 KeySorter::~KeySorter() {
+    if (writer_.joinable()) writer_.join();
     for (std::FILE* f : runs_) std::fclose(f);
+}
+
+void KeySorter::awaitWriter() {
+    if (writer_.joinable()) writer_.join();
+    if (writerError_) {
+        std::exception_ptr e = writerError_;
+        writerError_ = nullptr;
+        std::rethrow_exception(e);
+    }
 }
 
 void KeySorter::add(const std::uint8_t* key, std::uint32_t recno) {
@@ -123,7 +135,7 @@ void KeySorter::add(const std::uint8_t* key, std::uint32_t recno) {
 void KeySorter::sortRun() { sortWords(buf_.data(), items_, words_); }
 
 void KeySorter::spill() {
-    sortRun();
+    awaitWriter();  // its buffer is free again, its run complete
     std::string tmpl = (tempDir_.empty() ? std::string("/tmp") : tempDir_) + "/tsdb-sort-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back(0);
@@ -142,10 +154,20 @@ void KeySorter::spill() {
         throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error (sort file)", tmpl);
     }
     runs_.push_back(f);
-    if (std::fwrite(buf_.data(), sizeof(std::uint64_t), buf_.size(), f) != buf_.size() || std::fflush(f) != 0)
-        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error (sort file)", tmpl);
+    writing_.swap(buf_);
     buf_.clear();
+    const std::size_t items = items_;
     items_ = 0;
+    writer_ = std::thread([this, f, items, tmpl] {
+        try {
+            sortWords(writing_.data(), items, words_);
+            if (std::fwrite(writing_.data(), sizeof(std::uint64_t), writing_.size(), f) != writing_.size() ||
+                std::fflush(f) != 0)
+                throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error (sort file)", tmpl);
+        } catch (...) {
+            writerError_ = std::current_exception();
+        }
+    });
 }
 
 void KeySorter::drain(const std::function<void(const std::uint8_t*, std::uint32_t)>& out) {
@@ -169,7 +191,9 @@ void KeySorter::drain(const std::function<void(const std::uint8_t*, std::uint32_
         return;
     }
     if (items_) spill();
+    awaitWriter();
     std::vector<std::uint64_t>().swap(buf_);
+    std::vector<std::uint64_t>().swap(writing_);
     std::vector<std::unique_ptr<RunReader>> readers;
     for (std::FILE* f : runs_) readers.push_back(std::make_unique<RunReader>(f, words_));
     // A small binary heap of run numbers, smallest pair on top.

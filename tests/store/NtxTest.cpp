@@ -12,6 +12,7 @@
 #include "IndexSizes.h"
 #include "TempDir.h"
 #include "store/IndexCheck.h"
+#include "store/KeySorter.h"
 #include "store/NtxFile.h"
 #include "store/Table.h"
 #include "xbase/Error.h"
@@ -125,6 +126,35 @@ TEST(NtxBuild, EveryShapeOfTreeIsSoundAndInOrder) {
         EXPECT_EQ(t->index(1).header().version, 1);
         t->close();
         EXPECT_EQ(fileSize(dir / "t.ntx"), kNtxPage * (1 + pagesFor(n, m))) << n;
+    }
+}
+
+// Past the memory budget the pairs are sorted in runs, written by a second thread while
+// the next run gathers, and merged: the order is the same as one sort in memory, for
+// counts on either side of a run's size, both directions, and on a second drain.
+TEST(NtxBuild, KeysBeyondTheMemoryBudgetAreSortedInRunsAndMerged) {
+    TempDir dir;
+    std::mt19937 rng(11);
+    for (bool descend : {false, true}) {
+        for (std::uint32_t n : {0u, 1023u, 1024u, 1025u, 2048u, 7001u}) {
+            KeySorter sorter(12, descend, 0, dir.path());  // the smallest run: 1024 pairs
+            std::vector<std::pair<std::string, std::uint32_t>> want;
+            for (std::uint32_t r = 1; r <= n; ++r) {
+                std::string k = randomKey(rng, 12, 5);
+                sorter.add(reinterpret_cast<const std::uint8_t*>(k.data()), r);
+                want.emplace_back(k, r);
+            }
+            std::stable_sort(want.begin(), want.end(), [descend](const auto& a, const auto& b) {
+                return descend ? a.first > b.first : a.first < b.first;
+            });
+            for (int pass = 0; pass < 2; ++pass) {
+                std::vector<std::pair<std::string, std::uint32_t>> got;
+                sorter.drain([&](const std::uint8_t* key, std::uint32_t recno) {
+                    got.emplace_back(std::string(reinterpret_cast<const char*>(key), 12), recno);
+                });
+                EXPECT_EQ(got, want) << "descend " << descend << ", " << n << " pairs, drain " << pass + 1;
+            }
+        }
     }
 }
 
