@@ -288,6 +288,7 @@ std::uint64_t OsFile::size() const {
 
 void OsFile::truncate(std::uint64_t size) {
     if (fault::armed) fault::beforeWrite(0, 0);
+    if (records_) records_->unmap();  // a page past the new end must not be read
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
 }

@@ -62,6 +62,8 @@ public:
     ino_t ino() const { return ino_; }
     bool shared() const { return shared_; }
     bool readOnly() const { return readOnly_; }
+    // On a local disk (not a network file system).
+    bool local() const { return flock_; }
 
     // Reads up to n bytes at off; returns how many were read (fewer only at end of file).
     std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;

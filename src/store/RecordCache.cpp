@@ -1,5 +1,7 @@
 #include "store/RecordCache.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,11 @@ namespace store {
 namespace {
 constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr auto kSharedLife = std::chrono::microseconds(1000);
+// Records read one after another before the mapping is used.
+constexpr std::uint32_t kMappedStreak = 16;
+// The mapping reaches this far beyond the file's end, so a table that grows is not mapped
+// again for every few records appended.
+constexpr std::uint64_t kMapSlack = 64ull << 20;
 }  // namespace
 
 RecordCache::RecordCache(OsFile& file, std::uint32_t headerLen, std::uint32_t recordLen, bool exclusive)
@@ -18,10 +25,49 @@ RecordCache::RecordCache(OsFile& file, std::uint32_t headerLen, std::uint32_t re
       recordLen_(recordLen),
       perBlock_(static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / recordLen))),
       exclusive_(exclusive),
-      blocks_(exclusive ? 32 : 16) {}
+      blocks_(exclusive ? 32 : 16),
+      mappable_(exclusive && file.local()) {}
+
+RecordCache::~RecordCache() { unmap(); }
+
+void RecordCache::unmap() {
+    if (map_) ::munmap(map_, mapLen_);
+    map_ = nullptr;
+    mapLen_ = fileSize_ = 0;
+}
+
+const char* RecordCache::mapped(std::uint32_t recno) {
+    const std::uint64_t end = headerLen_ + std::uint64_t(recno) * recordLen_;
+    if (end > fileSize_) {
+        // Only bytes the file holds are ever read through the mapping.
+        std::uint64_t size = file_.size();
+        if (end > size) return nullptr;
+        if (end > mapLen_) {
+            unmap();
+            std::uint64_t len = size + kMapSlack;
+            map_ = static_cast<char*>(file_.map(len, false));
+            if (!map_) {
+                mappable_ = false;
+                return nullptr;
+            }
+            mapLen_ = len;
+        }
+        fileSize_ = size;
+    }
+    return map_ + (end - recordLen_);
+}
 
 const char* RecordCache::locate(std::uint32_t recno, bool& alone) {
     alone = false;
+    if (mappable_) {
+        streak_ = recno == last_ + 1 ? streak_ + 1 : 0;
+        if (streak_ >= kMappedStreak) {
+            if (const char* p = mapped(recno)) {
+                last_ = recno;
+                return p;
+            }
+        }
+    }
     const std::uint32_t first = (recno - 1) / perBlock_ * perBlock_ + 1;
     Block& b = slotOf(recno);
     auto now = exclusive_ ? std::chrono::steady_clock::time_point{} : std::chrono::steady_clock::now();
@@ -75,6 +121,7 @@ void RecordCache::written(std::uint32_t recno, const char* buf) {
 void RecordCache::clear() {
     for (Block& b : blocks_) b.first = 0;
     last_ = 0;
+    streak_ = 0;
 }
 
 }  // namespace store

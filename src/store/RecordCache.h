@@ -9,6 +9,13 @@
 // shared table can; its blocks serve reads for one millisecond after being read (as if
 // the read had happened that much earlier) and are dropped whenever this process takes a
 // lock on the table.
+//
+// A table held exclusively on a local disk is read in record order through a read-only
+// mapping of the file instead: no copy out of the system's cache, and only the bytes a
+// reader looks at are touched. Only a run of records read one after another uses it (a
+// walk in index order comes back to the same pages, which blocks serve more cheaply). The
+// mapping is dropped before the file is cut shorter (a page past the end of a file must
+// never be touched).
 #include <chrono>
 #include <cstdint>
 #include <vector>
@@ -30,8 +37,13 @@ public:
     const char* peek(std::uint32_t recno);
     // A record was written: keep cached copies the same.
     void written(std::uint32_t recno, const char* buf);
-    // Drops every block.
+    // Drops every block (the mapping shows the file as it is and stays).
     void clear();
+    // The file is about to be cut shorter: the mapping goes.
+    void unmap();
+    ~RecordCache();
+    RecordCache(const RecordCache&) = delete;
+    RecordCache& operator=(const RecordCache&) = delete;
 
 private:
     struct Block {
@@ -44,12 +56,20 @@ private:
     // The record's bytes in its block, loading the block when reads stay close together;
     // nullptr when the record is to be read alone (`alone` set) or is not in the file.
     const char* locate(std::uint32_t recno, bool& alone);
+    // Record `recno` in the mapping (made or grown as needed); nullptr when the file does
+    // not hold it whole or cannot be mapped.
+    const char* mapped(std::uint32_t recno);
 
     OsFile& file_;
     std::uint32_t headerLen_, recordLen_, perBlock_;
     bool exclusive_;
     std::vector<Block> blocks_;
     std::uint32_t last_ = 0;  // the record read last
+    std::uint32_t streak_ = 0;  // reads of the record after the one before, in a row
+    bool mappable_;             // exclusive, on a local disk, and the system allows it
+    char* map_ = nullptr;
+    std::uint64_t mapLen_ = 0;    // bytes mapped (beyond the file's end when it was mapped)
+    std::uint64_t fileSize_ = 0;  // bytes of the file known to be there
 };
 
 }  // namespace store
