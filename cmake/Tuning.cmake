@@ -1,0 +1,10 @@
+# Short copies of a length known only at run time (a number's digits into a text, a field
+# into a record) are left to the C library's memcpy, which picks the best way for the
+# processor it runs on; the compiler's own inline expansion (a `rep movs`) costs several
+# times more for the few bytes the runtime's texts move at a time. Copies of a fixed small
+# size are still done inline.
+function(ts_tune_copies target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    target_compile_options(${target} PRIVATE -mstringop-strategy=libcall)
+  endif()
+endfunction()
