@@ -64,7 +64,7 @@ private:
     std::uint32_t headerLen_, recordLen_, perBlock_;
     bool exclusive_;
     std::vector<Block> blocks_;
-    std::uint32_t last_ = 0;  // the record read last
+    std::uint32_t last_ = 0;    // the record read last
     std::uint32_t streak_ = 0;  // reads of the record after the one before, in a row
     bool mappable_;             // exclusive, on a local disk, and the system allows it
     char* map_ = nullptr;

@@ -576,6 +576,54 @@ TEST_F(TableTest, ExclusiveReadsFollowTheWalkJumpsAndChanges) {
     EXPECT_EQ(trimmed(again->get("TRUCK")), "T5000");
 }
 
+// Long runs in record order are read through a mapping of the file: records appended,
+// changed, packed away or zapped since it was made read as they are now, and a file cut
+// shorter under the mapping is never read past its end.
+TEST_F(TableTest, RecordOrderWalksSeeAppendsChangesAndPacks) {
+    auto t = Table::open(dir / "WDATA", OpenMode{false, false});
+    const int w1 = t->fieldIndex("W1");
+    auto append = [&](std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t i = from; i <= to; ++i) {
+            ASSERT_TRUE(t->append());
+            t->put(w1, Value::integer(i));
+        }
+        t->flush();
+    };
+    auto values = [&] {
+        std::vector<std::int64_t> r;
+        for (t->goTop(); !t->eof(); t->skip()) r.push_back(t->get(w1).intValue());
+        return r;
+    };
+    auto upTo = [](std::int64_t n) {
+        std::vector<std::int64_t> r;
+        for (std::int64_t i = 1; i <= n; ++i) r.push_back(i);
+        return r;
+    };
+    append(1, 3000);
+    EXPECT_EQ(values(), upTo(3000));
+    append(3001, 3500);  // past the end the file had when it was mapped
+    EXPECT_EQ(values(), upTo(3500));
+    // A change written while a walk is under way.
+    for (t->goTop(); t->recno() < 2000; t->skip()) t->get(w1);
+    t->put(w1, Value::integer(-7));
+    t->flush();
+    std::vector<std::int64_t> changed = upTo(3500);
+    changed[1999] = -7;
+    EXPECT_EQ(values(), changed);
+    // Pack cuts the file shorter; the walk after it reads only what is there.
+    for (std::uint32_t r = 1; r <= 3500; ++r)
+        if (r > 100) {
+            t->goTo(r);
+            t->deleteRecord();
+        }
+    t->pack();
+    EXPECT_EQ(values(), upTo(100));
+    t->zap();
+    EXPECT_TRUE(values().empty());
+    append(1, 2500);
+    EXPECT_EQ(values(), upTo(2500));
+}
+
 // The whole-number shortcut of field reads gives what the general decoding gives, for
 // the texts other writers leave in a numeric field.
 TEST_F(TableTest, FieldReadsIntoAValueMatchTheGeneralDecoding) {
