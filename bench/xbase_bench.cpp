@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,26 @@ void BM_EvalTicketLine(benchmark::State& state) {
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EvalTicketLine);
+
+// The formula's parts on their own, to see where its time goes.
+const char* const kParts[] = {
+    "W1",           "TRANSFORM(W1,'999,999')",  "TRANSFORM(W1,'999,999')+' Kg.'", "DTOC(DAYIN)", "ABS(W1-W2)/1000",
+    "STR(W1,10,3)", "STR(ABS(W1-W2)/1000,10,3)"};
+
+void BM_EvalFormulaPart(benchmark::State& state) {
+    Records recs(makeRecords(100000));
+    Runtime rt;
+    rt.setFieldProvider(&recs);
+    const char* text = kParts[state.range(0)];
+    Expression e = Expression::compile(rt, text);
+    for (auto _ : state) {
+        recs.next();
+        Value v = e.eval();
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetLabel(text);
+}
+BENCHMARK(BM_EvalFormulaPart)->DenseRange(0, static_cast<int>(std::size(kParts)) - 1);
 
 void BM_CompileTicketLine(benchmark::State& state) {
     Runtime rt;

@@ -194,6 +194,17 @@ Value UnaryNode::eval(Runtime& rt) {
 Value BinaryNode::eval(Runtime& rt) {
     Value a = a_->eval(rt);
     if (textLiteral_ && a.isText() && appendText(rt, a, *textLiteral_)) return a;
+    if (literal_) {
+        switch (op_) {
+            case BinOp::Mul: return opMul(rt, a, *literal_);
+            case BinOp::Div: return opDiv(rt, a, *literal_);
+            case BinOp::Mod: return opMod(rt, a, *literal_);
+            case BinOp::Pow: return opPow(rt, a, *literal_);
+            case BinOp::Contains: return opContains(rt, a, *literal_);
+            case BinOp::Add:
+            case BinOp::Sub: break;  // these take their operands over
+        }
+    }
     Value b = b_->eval(rt);
     switch (op_) {
         case BinOp::Add:
@@ -235,7 +246,9 @@ namespace {
 template <std::size_t N>
 class CallNodeN final : public CallNode {
 public:
-    CallNodeN(const Function* fn, std::vector<NodePtr> args) : CallNode(fn, std::move(args)) {}
+    CallNodeN(const Function* fn, std::vector<NodePtr> args) : CallNode(fn, std::move(args)) {
+        for (std::size_t i = 0; i < N; ++i) literals_[i] = args_[i] ? args_[i]->literal() : nullptr;
+    }
     Value eval(Runtime& rt) override {
         // The arguments are built in place (no default construction and move).
         struct Buffer {
@@ -247,7 +260,9 @@ public:
             }
         } buf;
         for (std::size_t i = 0; i < N; ++i) {
-            if (args_[i])
+            if (literals_[i])
+                new (buf.at(i)) Value(*literals_[i]);  // a copy: a function may take its argument over
+            else if (args_[i])
                 new (buf.at(i)) Value(args_[i]->eval(rt));
             else
                 new (buf.at(i)) Value();
@@ -256,6 +271,9 @@ public:
         Args a(buf.at(0), static_cast<int>(N));
         return (*fn_)(rt, a);
     }
+
+private:
+    const Value* literals_[N];  // the arguments written as literals, copied without evaluating
 };
 
 class CallNode0 final : public CallNode {

@@ -139,14 +139,15 @@ enum class BinOp { Add, Sub, Mul, Div, Mod, Pow, Contains };
 class BinaryNode final : public Node {
 public:
     BinaryNode(BinOp op, NodePtr a, NodePtr b) : op_(op), a_(std::move(a)), b_(std::move(b)) {
-        const Value* lit = b_->literal();
-        textLiteral_ = op_ == BinOp::Add && lit && lit->isText() ? lit : nullptr;
+        literal_ = b_->literal();
+        textLiteral_ = op_ == BinOp::Add && literal_ && literal_->isText() ? literal_ : nullptr;
     }
     Value eval(Runtime& rt) override;
 
 private:
     BinOp op_;
     NodePtr a_, b_;
+    const Value* literal_;      // b when it is a literal: the operators that only read it use it in place
     const Value* textLiteral_;  // b when it is a text literal of a +: appended without a copy
 };
 

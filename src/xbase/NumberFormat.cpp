@@ -115,17 +115,39 @@ void exactDigits(double ax, int frac, std::string& intPart, std::string& fracPar
 
 void appendStars(std::string& out, int width) { out.append(static_cast<std::size_t>(width), '*'); }
 
+// Two digits at a time: "00" to "99".
+constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the digits of u ending just before `end`; returns where they begin.
+inline char* putDigits(char* end, std::uint64_t u) {
+    while (u >= 100) {
+        const char* pair = kDigitPairs + 2 * (u % 100);
+        u /= 100;
+        *--end = pair[1];
+        *--end = pair[0];
+    }
+    if (u >= 10) {
+        const char* pair = kDigitPairs + 2 * u;
+        *--end = pair[1];
+        *--end = pair[0];
+    } else {
+        *--end = static_cast<char>('0' + u);
+    }
+    return end;
+}
+
 void appendInteger(std::string& out, std::int64_t n, int width, int dec) {
     int intCols = dec > 0 ? width - dec - 1 : width;
-    char buf[24];
-    int len = 0;
     bool neg = n < 0;
     std::uint64_t u = neg ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
-    do {
-        buf[len++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u > 0);
-    if (neg) buf[len++] = '-';
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* first = putDigits(end, u);
+    if (neg) *--first = '-';
+    int len = static_cast<int>(end - first);
     if (len > intCols) {
         // A zero integer part may be left out when there is no room for it.
         if (!(n == 0 && intCols == 0 && dec > 0)) {
@@ -134,10 +156,20 @@ void appendInteger(std::string& out, std::int64_t n, int width, int dec) {
         }
         len = 0;
     }
+    if (width <= 40) {
+        // The usual widths: the whole text made here and appended at once.
+        char buf[48];
+        std::memset(buf, ' ', sizeof buf);
+        std::memcpy(buf + (intCols - len), end - len, static_cast<std::size_t>(len));
+        if (dec > 0) {
+            buf[intCols] = '.';
+            std::memset(buf + intCols + 1, '0', static_cast<std::size_t>(dec));
+        }
+        out.append(buf, static_cast<std::size_t>(width));
+        return;
+    }
     out.append(static_cast<std::size_t>(intCols - len), ' ');
-    char fwd[24];
-    for (int k = 0; k < len; ++k) fwd[k] = buf[len - 1 - k];
-    out.append(fwd, static_cast<std::size_t>(len));
+    out.append(end - len, static_cast<std::size_t>(len));
     if (dec > 0) {
         out += '.';
         out.append(static_cast<std::size_t>(dec), '0');
@@ -165,6 +197,22 @@ constexpr std::uint64_t kPow10[20] = {1ULL,
                                       1000000000000000000ULL,
                                       10000000000000000000ULL};
 
+// x / 10^k, each k a division by a constant (which compiles to a multiplication).
+inline std::uint64_t divPow10(std::uint64_t x, int k) {
+    switch (k) {
+        case 0: return x;
+        case 1: return x / 10ULL;
+        case 2: return x / 100ULL;
+        case 3: return x / 1000ULL;
+        case 4: return x / 10000ULL;
+        case 5: return x / 100000ULL;
+        case 6: return x / 1000000ULL;
+        case 7: return x / 10000000ULL;
+        case 8: return x / 100000000ULL;
+        default: return x / kPow10[k];
+    }
+}
+
 int digitCount(std::uint64_t v) {
     int n = 1;
     while (n < 20 && v >= kPow10[n]) ++n;
@@ -172,8 +220,8 @@ int digitCount(std::uint64_t v) {
 }
 
 // The common case of appendDouble in integer arithmetic: a value below 2^53 with a
-// fraction, at most 16 digits shown. Gives the same text as the general path; returns
-// false when the value is not of this kind.
+// fraction, at most 16 digits shown, a width up to 40. Gives the same text as the
+// general path; returns false when the value is not of this kind.
 bool appendDoubleFast(std::string& out, double x, int width, int dec) {
     if (dec > 15) return false;
     double ax = std::fabs(x);
@@ -186,7 +234,7 @@ bool appendDoubleFast(std::string& out, double x, int width, int dec) {
     if (sh <= 0 || sh >= 64) return false;
     std::uint64_t ip = m >> sh;
     std::uint64_t fm = m & ((std::uint64_t(1) << sh) - 1);
-    if (digitCount(ip) + dec > 16) return false;
+    if (ip >= kPow10[16 - dec]) return false;  // more than 16 digits shown
     // The shown fraction digits and the next one.
     auto q1 = static_cast<std::uint64_t>((static_cast<u128>(fm) * kPow10[dec + 1]) >> sh);
     std::uint64_t shownFrac = q1 / 10;
@@ -204,35 +252,32 @@ bool appendDoubleFast(std::string& out, double x, int width, int dec) {
     }
     if (next >= 5) ++combined;
     bool minus = std::signbit(x) && combined > 0;
-    std::uint64_t intPart = combined / kPow10[dec];
+    std::uint64_t intPart = divPow10(combined, dec);
     std::uint64_t fracPart = combined - intPart * kPow10[dec];
     int intCols = dec > 0 ? width - dec - 1 : width;
-    int intChars = digitCount(intPart);
+    // The text is made right to left in a buffer of blanks, with room before it for
+    // digits that will turn out not to fit.
+    char buf[64];
+    std::memset(buf, ' ', sizeof buf);
+    char* start = buf + 20;
+    char* p = start + width;
+    if (dec > 0) {
+        for (int i = 0; i < dec; ++i) {
+            *--p = static_cast<char>('0' + fracPart % 10);
+            fracPart /= 10;
+        }
+        *--p = '.';
+    }
+    // p is at the end of the integer columns; a zero integer part is left out when there
+    // is no room for it.
     bool dropZero = intPart == 0 && intCols == 0 && dec > 0 && !minus;
-    if (dropZero) intChars = 0;
-    if (intChars + (minus ? 1 : 0) > intCols) {
+    char* first = dropZero ? p : putDigits(p, intPart);
+    if ((p - first) + (minus ? 1 : 0) > intCols) {
         appendStars(out, width);
         return true;
     }
-    char buf[48];
-    int n = 0;
-    for (int i = intCols - intChars - (minus ? 1 : 0); i > 0; --i) buf[n++] = ' ';
-    if (n > 0 && static_cast<std::size_t>(intCols) > sizeof buf - 20) return false;
-    if (minus) buf[n++] = '-';
-    for (int i = intChars - 1; i >= 0; --i) {
-        buf[n + i] = static_cast<char>('0' + intPart % 10);
-        intPart /= 10;
-    }
-    n += intChars;
-    if (dec > 0) {
-        buf[n++] = '.';
-        for (int i = dec - 1; i >= 0; --i) {
-            buf[n + i] = static_cast<char>('0' + fracPart % 10);
-            fracPart /= 10;
-        }
-        n += dec;
-    }
-    out.append(buf, static_cast<std::size_t>(n));
+    if (minus) *--first = '-';
+    out.append(start, static_cast<std::size_t>(width));
     return true;
 }
 

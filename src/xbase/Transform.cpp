@@ -281,9 +281,10 @@ void zeroPad(std::string& r, const std::string& place, bool movesMinus) {
 }
 
 std::string transformNumber(const Value& v, const Picture& p, const Settings& s) {
+    const bool dated = p.flags & kDate;
     std::string dateTempl;
-    if (p.flags & kDate) dateTempl = datePicture(s);
-    const std::string& t = (p.flags & kDate) ? dateTempl : p.templ;
+    if (dated) dateTempl = datePicture(s);
+    const std::string& t = dated ? dateTempl : p.templ;
     const double value = v.num();
     const bool neg = value < 0;
     const bool parens = neg && (p.flags & (kParenCol | kParenHug));
@@ -291,22 +292,29 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
     const bool euro = p.flags & kEuro;
 
     // Digit places and decimals of the template (measured once per picture).
-    Picture dateMeasure;
-    if (p.flags & kDate) measureNumberTemplate(t, dateMeasure);
-    const Picture& m = (p.flags & kDate) ? dateMeasure : p;
-    const int places = m.places, decimals = m.decimals, lastPlace = m.lastPlace;
-    const bool leadingPoint = m.leadingPoint;
+    int places = p.places, decimals = p.decimals, lastPlace = p.lastPlace;
+    bool leadingPoint = p.leadingPoint;
+    if (dated) {
+        Picture m;
+        measureNumberTemplate(t, m);
+        places = m.places, decimals = m.decimals, lastPlace = m.lastPlace;
+        leadingPoint = m.leadingPoint;
+    }
 
     // Parentheses and DB show the value without its sign, in the value's own width.
-    Value shown = v;
+    Value negated;
     if (absolute) {
         if (v.isInteger() && v.intValue() != std::numeric_limits<std::int64_t>::min())
-            shown = Value::integer(-v.intValue(), v.width());
+            negated = Value::integer(-v.intValue(), v.width());
         else
-            shown = Value::number(-v.num(), v.width(), v.decimals());
+            negated = Value::number(-v.num(), v.width(), v.decimals());
     }
+    const Value& shown = absolute ? negated : v;
     std::string r;
-    std::string place;    // per character of r: 1 where a digit place of the template is
+    // Where r holds a digit place of the template: every character of a number shown
+    // without a template, else the template's 9 # $ * (a literals-only template has none).
+    const bool noTemplate = t.empty();
+    auto isPlace = [&](std::size_t i) { return noTemplate ? i < r.size() : i < t.size() && numPlace(t[i]); };
     bool filled = false;  // the formatted number has no leading blank
     if (places == 0) {
         // No digit places: the value's own width and decimals (or the FIXED form).
@@ -317,13 +325,7 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
         filled = !r.empty() && r[0] != ' ';
         if (euro)
             for (char& c : r) c = c == '.' ? ',' : c == ',' ? '.' : c;
-        if (!t.empty()) {
-            // A template of literals only.
-            r = t;
-            place.assign(r.size(), 0);
-        } else {
-            place.assign(r.size(), 1);
-        }
+        if (!t.empty()) r = t;  // a template of literals only
     } else {
         int width = places + (decimals > 0 ? 1 : 0);
         thread_local std::string num;
@@ -339,7 +341,6 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
         filled = !num.empty() && num[0] != ' ';
         // Pour the number into the template, one output character per template character.
         r.assign(t.size(), ' ');
-        place.assign(t.size(), 0);
         std::size_t k = 0;
         for (std::size_t i = 0; i < t.size(); ++i) {
             char tc = t[i];
@@ -351,7 +352,6 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
                     if (c == ' ' && (tc == '$' || tc == '*')) c = tc;
                 }
                 r[i] = c;
-                place[i] = 1;
             } else if (tc == '.' && beforeLast) {
                 r[i] = euro ? ',' : '.';
                 ++k;
@@ -360,7 +360,7 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
                     r[i] = euro ? '.' : ',';
                 } else if (i > 0 && r[i - 1] == '-') {
                     // The sign moves next to the digits.
-                    r[i - 1] = place[i - 1] ? ' ' : (i > 1 ? r[i - 2] : ' ');
+                    r[i - 1] = numPlace(t[i - 1]) ? ' ' : (i > 1 ? r[i - 2] : ' ');
                     r[i] = '-';
                 } else {
                     r[i] = i == 0 ? ',' : r[i - 1];
@@ -369,6 +369,12 @@ std::string transformNumber(const Value& v, const Picture& p, const Settings& s)
                 r[i] = tc;
             }
         }
+    }
+    // Per character of r: 1 where a digit place is (only parentheses and zero filling ask).
+    std::string place;
+    if (parens || (p.flags & kZeroPad)) {
+        place.resize(r.size());
+        for (std::size_t i = 0; i < r.size(); ++i) place[i] = isPlace(i) ? 1 : 0;
     }
 
     if (parens) {

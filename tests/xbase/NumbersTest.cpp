@@ -76,7 +76,7 @@ TEST(Str, FixedSettingShowsTheDecimalsSetting) {
 // for every value, width and decimals.
 TEST(Str, ShortcutAgreesWithTheGeneralPath) {
     std::mt19937_64 rng(12345);
-    std::uniform_int_distribution<int> decs(0, 6), widths(1, 24), scale(-6, 12);
+    std::uniform_int_distribution<int> decs(0, 15), widths(1, 40), scale(-6, 12);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     int compared = 0;
     for (int i = 0; i < 200000; ++i) {
