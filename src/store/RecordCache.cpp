@@ -17,6 +17,8 @@ constexpr std::uint32_t kMappedStreak = 16;
 // The mapping reaches this far beyond the file's end, so a table that grows is not mapped
 // again for every few records appended.
 constexpr std::uint64_t kMapSlack = 64ull << 20;
+// How many records ahead of the one read the mapping's memory is asked for.
+constexpr std::uint32_t kPrefetchAhead = 4;
 }  // namespace
 
 RecordCache::RecordCache(OsFile& file, std::uint32_t headerLen, std::uint32_t recordLen, bool exclusive)
@@ -54,6 +56,11 @@ const char* RecordCache::mapped(std::uint32_t recno) {
         }
         fileSize_ = size;
     }
+    // The records a few ahead are asked for from memory now, so that the walk does not
+    // wait for each in turn (the hardware's own prefetch stops at every page).
+    const std::uint64_t ahead = end + std::uint64_t(kPrefetchAhead) * recordLen_;
+    if (ahead <= fileSize_)
+        for (std::uint64_t at = ahead - recordLen_; at < ahead; at += 64) __builtin_prefetch(map_ + at);
     return map_ + (end - recordLen_);
 }
 
