@@ -540,6 +540,10 @@ void Table::getInto(int field, xbase::Value& out) {
             }
         }
     }
+    if (f.type == 'D') {
+        out.setDate(parseDtos(p));
+        return;
+    }
     out = decodeField(f, p);
 }
 

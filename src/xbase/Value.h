@@ -53,6 +53,15 @@ public:
         dec_ = 0;
         s_.clear();
     }
+    // Makes this value a date in place, as date(jdn) would.
+    void setDate(std::int32_t jdn) {
+        type_ = Type::Date;
+        isInt_ = false;
+        i_ = jdn;
+        width_ = 0;
+        dec_ = 0;
+        s_.clear();
+    }
     static Value number(double d, int decimals);
     // A double with an explicit width of the integer part and decimals.
     static Value number(double d, int width, int decimals) {

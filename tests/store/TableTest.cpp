@@ -645,4 +645,18 @@ TEST_F(TableTest, FieldReadsIntoAValueMatchTheGeneralDecoding) {
         EXPECT_EQ(v.decimals(), expected.decimals());
         EXPECT_TRUE(v.str().empty());
     }
+    // Dates as stored, blank, and damaged: the same day number (0 for no date).
+    const int dayin = t->fieldIndex("DAYIN");
+    const FieldDef& d = t->fields().at(static_cast<std::size_t>(dayin));
+    for (const char* raw : {"20220101", "        ", "19991231", "2022013x", "00000000"}) {
+        SCOPED_TRACE(raw);
+        ASSERT_TRUE(t->append());
+        t->putRaw(dayin, raw);
+        v = Value::text("left over");
+        t->getInto(dayin, v);
+        Value expected = decodeField(d, raw);
+        EXPECT_TRUE(v.isDate());
+        EXPECT_EQ(v.jdn(), expected.jdn());
+        EXPECT_TRUE(v.str().empty());
+    }
 }
