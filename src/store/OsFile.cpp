@@ -293,8 +293,9 @@ void OsFile::truncate(std::uint64_t size) {
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
 }
 
-void* OsFile::map(std::size_t bytes, bool writable) {
-    void* m = ::mmap(nullptr, bytes, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, 0);
+void* OsFile::map(std::size_t bytes, bool writable, std::uint64_t offset) {
+    void* m =
+        ::mmap(nullptr, bytes, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, static_cast<off_t>(offset));
     return m == MAP_FAILED ? nullptr : m;
 }
 

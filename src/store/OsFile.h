@@ -73,9 +73,10 @@ public:
     void truncate(std::uint64_t size);
     // Flushes written data to the disk (fdatasync).
     void sync();
-    // Maps the first `bytes` of the file into memory, shared with every process that maps
-    // it (writable or read-only); nullptr when the system refuses (errno tells).
-    void* map(std::size_t bytes, bool writable);
+    // Maps `bytes` of the file from `offset` (a multiple of the page size) into memory,
+    // shared with every process that maps it (writable or read-only); nullptr when the
+    // system refuses (errno tells).
+    void* map(std::size_t bytes, bool writable, std::uint64_t offset = 0);
 
     // A byte-range lock. Returns false when another process holds a conflicting lock (for
     // a lock that does not wait) or when this process already holds an overlapping range.

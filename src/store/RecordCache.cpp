@@ -14,9 +14,9 @@ constexpr std::size_t kBlockBytes = 64 * 1024;
 constexpr auto kSharedLife = std::chrono::microseconds(1000);
 // Records read one after another before the mapping is used.
 constexpr std::uint32_t kMappedStreak = 16;
-// The mapping reaches this far beyond the file's end, so a table that grows is not mapped
-// again for every few records appended.
-constexpr std::uint64_t kMapSlack = 64ull << 20;
+// The part of the file mapped at a time. Pages of a mapping count as the process's own
+// memory while it lasts, so the walk maps a window at a time rather than the whole file.
+constexpr std::uint64_t kWindow = 4ull << 20;
 // How many records ahead of the one read the mapping's memory is asked for.
 constexpr std::uint32_t kPrefetchAhead = 4;
 }  // namespace
@@ -35,33 +35,36 @@ RecordCache::~RecordCache() { unmap(); }
 void RecordCache::unmap() {
     if (map_) ::munmap(map_, mapLen_);
     map_ = nullptr;
-    mapLen_ = fileSize_ = 0;
+    mapFrom_ = mapLen_ = fileSize_ = 0;
 }
 
 const char* RecordCache::mapped(std::uint32_t recno) {
     const std::uint64_t end = headerLen_ + std::uint64_t(recno) * recordLen_;
+    const std::uint64_t begin = end - recordLen_;
     if (end > fileSize_) {
         // Only bytes the file holds are ever read through the mapping.
-        std::uint64_t size = file_.size();
-        if (end > size) return nullptr;
-        if (end > mapLen_) {
-            unmap();
-            std::uint64_t len = size + kMapSlack;
-            map_ = static_cast<char*>(file_.map(len, false));
-            if (!map_) {
-                mappable_ = false;
-                return nullptr;
-            }
-            mapLen_ = len;
+        fileSize_ = file_.size();
+        if (end > fileSize_) return nullptr;
+    }
+    if (!map_ || begin < mapFrom_ || end > mapFrom_ + mapLen_) {
+        if (map_) ::munmap(map_, mapLen_);
+        map_ = nullptr;
+        const std::uint64_t from = begin / kWindow * kWindow;  // a multiple of the page size
+        const std::uint64_t len = end - from <= kWindow ? kWindow : 2 * kWindow;
+        map_ = static_cast<char*>(file_.map(len, false, from));
+        if (!map_) {
+            mappable_ = false;
+            return nullptr;
         }
-        fileSize_ = size;
+        mapFrom_ = from;
+        mapLen_ = len;
     }
     // The records a few ahead are asked for from memory now, so that the walk does not
     // wait for each in turn (the hardware's own prefetch stops at every page).
     const std::uint64_t ahead = end + std::uint64_t(kPrefetchAhead) * recordLen_;
-    if (ahead <= fileSize_)
-        for (std::uint64_t at = ahead - recordLen_; at < ahead; at += 64) __builtin_prefetch(map_ + at);
-    return map_ + (end - recordLen_);
+    if (ahead <= fileSize_ && ahead <= mapFrom_ + mapLen_)
+        for (std::uint64_t at = ahead - recordLen_; at < ahead; at += 64) __builtin_prefetch(map_ + (at - mapFrom_));
+    return map_ + (begin - mapFrom_);
 }
 
 const char* RecordCache::locate(std::uint32_t recno, bool& alone) {

@@ -11,8 +11,8 @@
 // lock on the table.
 //
 // A table held exclusively on a local disk is read in record order through a read-only
-// mapping of the file instead: no copy out of the system's cache, and only the bytes a
-// reader looks at are touched. Only a run of records read one after another uses it (a
+// mapping of a window of the file instead: no copy out of the system's cache, and only the
+// bytes a reader looks at are touched. Only a run of records read one after another uses it (a
 // walk in index order comes back to the same pages, which blocks serve more cheaply). The
 // mapping is dropped before the file is cut shorter (a page past the end of a file must
 // never be touched).
@@ -64,11 +64,12 @@ private:
     std::uint32_t headerLen_, recordLen_, perBlock_;
     bool exclusive_;
     std::vector<Block> blocks_;
-    std::uint32_t last_ = 0;    // the record read last
-    std::uint32_t streak_ = 0;  // reads of the record after the one before, in a row
-    bool mappable_;             // exclusive, on a local disk, and the system allows it
-    char* map_ = nullptr;
-    std::uint64_t mapLen_ = 0;    // bytes mapped (beyond the file's end when it was mapped)
+    std::uint32_t last_ = 0;     // the record read last
+    std::uint32_t streak_ = 0;   // reads of the record after the one before, in a row
+    bool mappable_;              // exclusive, on a local disk, and the system allows it
+    char* map_ = nullptr;        // bytes mapFrom_ .. mapFrom_ + mapLen_ of the file
+    std::uint64_t mapFrom_ = 0;  // (past the file's end too: never read there)
+    std::uint64_t mapLen_ = 0;
     std::uint64_t fileSize_ = 0;  // bytes of the file known to be there
 };
 
