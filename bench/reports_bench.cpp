@@ -7,7 +7,9 @@
 // --report DAILY runs the demo's page-layout daily report instead (days, companies, ruled
 // rows, totals in Thai words); it also prints the longest time between two progress
 // calls, the longest the screen would wait before it could move the progress bar or take
-// CANCEL.
+// CANCEL. Each run's line splits its time into selecting (the weighing table read, the
+// selection evaluated, the rows copied with their computed values and sorted) and printing
+// (the columns evaluated per row, laid out and drawn).
 //
 // The table (N records, 1,000,000 by default) is made once by `tsdb bench --steps
 // append,index` in D (default /tmp/reports-bench-N, kept between runs) with code tables
@@ -156,11 +158,15 @@ int main(int argc, char** argv) {
         std::uint64_t rows = 0, calls = 0;
         double longestGap = 0;
         auto last = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point printingFrom{};
         reports::ReportOptions options;
         options.progress = [&](const reports::ReportProgress& p) {
             ++calls;
-            if (p.phase == reports::ReportProgress::Phase::Printing) rows = p.total;
             const auto now = std::chrono::steady_clock::now();
+            if (p.phase == reports::ReportProgress::Phase::Printing) {
+                rows = p.total;
+                if (printingFrom == std::chrono::steady_clock::time_point{}) printingFrom = now;
+            }
             longestGap = std::max(longestGap, std::chrono::duration<double>(now - last).count());
             last = now;
             return true;
@@ -176,14 +182,22 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         last = t0;
         const int rc = reports::runReportCommand(cx, printing, command, options);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        // Selecting: every weighing record read, the condition evaluated, the selected ones
+        // copied with their computed values and sorted; printing: the columns evaluated per
+        // row, laid out and drawn.
+        if (printingFrom == std::chrono::steady_clock::time_point{}) printingFrom = t1;
+        const double selecting = std::chrono::duration<double>(printingFrom - t0).count();
         if (rc != 0) {
             std::fprintf(stderr, "reports_bench: the report failed: %s\n", ui.lastText().c_str());
             return 1;
         }
         seconds.push_back(s);
-        std::printf("report\t%.3f\t%llu rows\t%llu progress calls\tlongest gap %.3f s\n", s,
-                    static_cast<unsigned long long>(rows), static_cast<unsigned long long>(calls), longestGap);
+        std::printf(
+            "report\t%.3f\t%llu rows\t%llu progress calls\tlongest gap %.3f s\tselecting %.3f s\tprinting %.3f s\n", s,
+            static_cast<unsigned long long>(rows), static_cast<unsigned long long>(calls), longestGap, selecting,
+            s - selecting);
         std::fflush(stdout);
     }
     std::sort(seconds.begin(), seconds.end());
