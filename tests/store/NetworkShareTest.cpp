@@ -6,8 +6,10 @@
 
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -29,16 +31,30 @@ namespace {
 using storetest::openError;
 using storetest::worker;
 
-// How many flock()s the system holds on a file, from /proc/locks.
+// How many flock()s the system holds on a file, from /proc/locks (whose lines name a file
+// by device, major and minor in hex, and inode).
 int flocksOn(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return -1;
     std::ifstream locks("/proc/locks");
     std::string line;
     int n = 0;
-    const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+    char file[64];
+    std::snprintf(file, sizeof file, " %02x:%02x:%llu ", major(st.st_dev), minor(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
     while (std::getline(locks, line))
-        if (line.find(" FLOCK ") != std::string::npos && line.find(inode) != std::string::npos) ++n;
+        if (line.find(" FLOCK ") != std::string::npos && line.find(file) != std::string::npos) ++n;
+    return n;
+}
+
+// The count once it has settled: a process that has just let go of a file may still be
+// ending (up to two seconds).
+int flocksSettledOn(const std::string& path, int expected) {
+    int n = flocksOn(path);
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        ::usleep(10000);
+        n = flocksOn(path);
+    }
     return n;
 }
 
@@ -78,7 +94,7 @@ TEST_P(NetworkShareTest, TwoProcessesShareAndExcludeAsOnALocalDisk) {
     {
         auto w = worker({"open", dir.path(), "shared", "20"});
         ASSERT_EQ(w->readLine(), "opened");
-        EXPECT_EQ(flocksOn(dbf), network ? 0 : 1);
+        EXPECT_EQ(flocksSettledOn(dbf, network ? 0 : 1), network ? 0 : 1);
         EXPECT_EQ(openError(dir.path(), true), 0);
         EXPECT_EQ(openError(dir.path(), false), 32);
         auto other = worker({"open", dir.path(), "exclusive", "0"});
@@ -87,7 +103,7 @@ TEST_P(NetworkShareTest, TwoProcessesShareAndExcludeAsOnALocalDisk) {
     {
         auto w = worker({"open", dir.path(), "exclusive", "20"});
         ASSERT_EQ(w->readLine(), "opened");
-        EXPECT_EQ(flocksOn(dbf), network ? 0 : 1);
+        EXPECT_EQ(flocksSettledOn(dbf, network ? 0 : 1), network ? 0 : 1);
         EXPECT_EQ(openError(dir.path(), true), 32);
         EXPECT_EQ(openError(dir.path(), false), 32);
     }
@@ -100,7 +116,7 @@ TEST_P(NetworkShareTest, TwoProcessesShareAndExcludeAsOnALocalDisk) {
         auto w = worker({"hold", dir.path(), "1", "20"});
         ASSERT_EQ(w->readLine(), "locked");
         auto t = Table::open(dir / "WData", OpenMode{true, false});
-        EXPECT_EQ(flocksOn(dbf), network ? 0 : 2);
+        EXPECT_EQ(flocksSettledOn(dbf, network ? 0 : 2), network ? 0 : 2);
         t->goTo(1);
         EXPECT_FALSE(t->lockRecord(1));
         w->kill(SIGKILL);
