@@ -6,11 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "TempDir.h"
 #include "TestContext.h"
 #include "audit/AuditTrail.h"
 #include "ports/RecordingCanvas.h"
@@ -26,10 +26,9 @@ constexpr int kPerDay = 1000;
 
 // A folder with an Audit of `n` records, a thousand a day, and its index, built once.
 struct Site {
-    std::string dir;
+    testsupport::TempDir folder{"audit-bench"};
+    std::string dir = folder.path() + "/";
     explicit Site(int n) {
-        char tmpl[] = "/tmp/audit-bench-XXXXXX";
-        dir = std::string(::mkdtemp(tmpl)) + "/";
         store::createTable(*store::findSchema("Audit"), dir);
         auto t = store::Table::open(dir + "Audit", store::OpenMode{false, false});
         t->setHardCommit(false);
@@ -52,10 +51,6 @@ struct Site {
         }
         t->createIndex(dir + "Audit", "dtos(date)+time");
         t->close();
-    }
-    ~Site() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 

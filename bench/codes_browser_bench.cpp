@@ -6,12 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "TempDir.h"
 #include "TestContext.h"
 #include "codes/BrowserSession.h"
 #include "codes/ScriptedCodeScreens.h"
@@ -31,10 +31,9 @@ constexpr int kRows = 25;  // lines of a maximised list
 
 // A folder with a TruckDT of `n` trucks and its index, built once per size.
 struct Site {
-    std::string dir;
+    testsupport::TempDir folder{"codes-bench"};
+    std::string dir = folder.path() + "/";
     explicit Site(int n) {
-        char tmpl[] = "/tmp/codes-bench-XXXXXX";
-        dir = std::string(::mkdtemp(tmpl)) + "/";
         store::createTable(*store::findSchema("TruckDT"), dir);
         auto t = store::Table::open(dir + "TruckDT", store::OpenMode{false, false});
         t->setHardCommit(false);
@@ -52,10 +51,6 @@ struct Site {
         }
         t->createIndex(dir + "TruckDT", "code");
         t->close();
-    }
-    ~Site() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 };
 
