@@ -194,17 +194,8 @@ Value UnaryNode::eval(Runtime& rt) {
 Value BinaryNode::eval(Runtime& rt) {
     Value a = a_->eval(rt);
     if (textLiteral_ && a.isText() && appendText(rt, a, *textLiteral_)) return a;
-    if (literal_) {
-        switch (op_) {
-            case BinOp::Mul: return opMul(rt, a, *literal_);
-            case BinOp::Div: return opDiv(rt, a, *literal_);
-            case BinOp::Mod: return opMod(rt, a, *literal_);
-            case BinOp::Pow: return opPow(rt, a, *literal_);
-            case BinOp::Contains: return opContains(rt, a, *literal_);
-            case BinOp::Add:
-            case BinOp::Sub: break;  // these take their operands over
-        }
-    }
+    const bool takesOver = op_ == BinOp::Add || op_ == BinOp::Sub;
+    if (literal_ && !takesOver) return reading(rt, a, *literal_);
     Value b = b_->eval(rt);
     switch (op_) {
         case BinOp::Add:
@@ -212,11 +203,19 @@ Value BinaryNode::eval(Runtime& rt) {
             if (a.isText() && b.isText() && appendText(rt, a, b)) return a;
             return opAdd(rt, std::move(a), std::move(b));
         case BinOp::Sub: return opSub(rt, std::move(a), std::move(b));
+        default: return reading(rt, a, b);
+    }
+}
+
+Value BinaryNode::reading(Runtime& rt, const Value& a, const Value& b) const {
+    switch (op_) {
         case BinOp::Mul: return opMul(rt, a, b);
         case BinOp::Div: return opDiv(rt, a, b);
         case BinOp::Mod: return opMod(rt, a, b);
         case BinOp::Pow: return opPow(rt, a, b);
         case BinOp::Contains: return opContains(rt, a, b);
+        case BinOp::Add:
+        case BinOp::Sub: break;
     }
     return Value();
 }

@@ -145,9 +145,13 @@ public:
     Value eval(Runtime& rt) override;
 
 private:
+    // The operators that only read their operands (all but + and -, which take theirs
+    // over); a literal right operand is used where it stands.
+    Value reading(Runtime& rt, const Value& a, const Value& b) const;
+
     BinOp op_;
     NodePtr a_, b_;
-    const Value* literal_;      // b when it is a literal: the operators that only read it use it in place
+    const Value* literal_;      // b when it is a literal
     const Value* textLiteral_;  // b when it is a text literal of a +: appended without a copy
 };
 

@@ -100,15 +100,12 @@ bool strArgs(Args& a, int& width, int& dec) {
     dec = n.decimals();
     if (a.count() >= 2) {
         if (!a[1].isNumber()) return false;
-        // Whole numbers (as written in a formula) need not go through a double.
-        const Value& wv = a[1];
-        double w = wv.isInteger() ? static_cast<double>(wv.intValue()) : count(wv);
+        double w = count(a[1]);
         width = w < 1 || w > 1000 ? 10 : static_cast<int>(w);
         dec = 0;
         if (a.count() >= 3) {
             if (!a[2].isNumber()) return false;
-            const Value& dv = a[2];
-            double d = dv.isInteger() ? static_cast<double>(dv.intValue()) : count(dv);
+            double d = count(a[2]);
             dec = d < 0 ? 0 : d > 99 ? 99 : static_cast<int>(d);
             if (width <= 1) dec = 0;
         }

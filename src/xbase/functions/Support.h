@@ -26,7 +26,8 @@ inline Value overflow(Runtime& rt, Args& a, const char* name) {
 // (callers check the size of what they build against the text limit).
 inline double count(const Value& v) {
     double d = v.num();
-    if (d != d) return 0;  // NaN
+    if (v.isInteger()) return d > 9e18 ? 9e18 : d < -9e18 ? -9e18 : d;  // already whole
+    if (d != d) return 0;                                               // NaN
     if (d > 9e18) return 9e18;
     if (d < -9e18) return -9e18;
     return std::trunc(d);
