@@ -12,7 +12,6 @@
 #include "store/StoreError.h"
 #include "store/Table.h"
 #include "store/TableReplace.h"
-#include "xbase/Dates.h"
 #include "xbase/Text.h"
 
 namespace audit {
@@ -36,19 +35,8 @@ std::string folderOf(const std::string& path) {
 }  // namespace
 
 void forEachInRange(store::Table& audit, const DateRange& range, const std::function<void(store::Table&)>& each) {
-    if (range.start > range.stop) {
-        audit.goBottom();
-        if (!audit.eof()) audit.skip();
-        return;
-    }
-    const int date = audit.fieldIndex("DATE");
-    // Keys are dtos(date)+time: the range starts at the first key of START or after it.
-    audit.seekKey(xbase::dtos(range.start), true);
-    for (; !audit.eof(); audit.skip()) {
-        const std::int32_t d = audit.get(date).jdn();
-        if (d > range.stop) break;
-        if (range.contains(d)) each(audit);
-    }
+    core::DayRangeWalk walk(audit, audit.fieldIndex("DATE"), range);
+    while (walk.next()) each(audit);
 }
 
 std::string backupLine(store::Table& audit) {

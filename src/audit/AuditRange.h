@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Context.h"
+#include "core/DateRange.h"
 
 namespace store {
 class Table;
@@ -14,12 +15,7 @@ class Table;
 
 namespace audit {
 
-// START to STOP, both included; START after STOP holds nothing.
-struct DateRange {
-    std::int32_t start = 0;
-    std::int32_t stop = 0;
-    bool contains(std::int32_t date) const { return start <= date && date <= stop; }
-};
+using core::DateRange;
 
 // Calls `each` for every record of `audit` whose DATE is in the range, in the order of its
 // index on dtos(date)+time (deleted records too). The table is left past the range.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/DateRange.h"
 #include "store/Table.h"
 #include "ui/ColumnarReport.h"
 #include "xbase/Dates.h"
@@ -33,18 +34,9 @@ ports::Font reportFont(core::Context& cx, int n, const ports::Canvas& canvas) {
 // The records of the range in index order, one group (there are no subtotals).
 class RangeRows final : public ui::ReportRows {
 public:
-    RangeRows(store::Table& t, const DateRange& range) : t_(t), range_(range), date_(t.fieldIndex("DATE")) {}
+    RangeRows(store::Table& t, const DateRange& range) : t_(t), date_(t.fieldIndex("DATE")), walk_(t, date_, range) {}
 
-    bool next() override {
-        if (range_.start > range_.stop) return false;
-        if (first_) {
-            first_ = false;
-            t_.seekKey(xbase::dtos(range_.start), true);
-        } else {
-            t_.skip();
-        }
-        return !t_.eof() && t_.get(date_).jdn() <= range_.stop;
-    }
+    bool next() override { return walk_.next(); }
     std::string groupKey() override { return {}; }
     void startGroup(std::uint64_t, ui::GroupStart&) override {}
     void cells(std::vector<Value>& out) override {
@@ -56,9 +48,8 @@ public:
 
 private:
     store::Table& t_;
-    DateRange range_;
     int date_;
-    bool first_ = true;
+    core::DayRangeWalk walk_;
 };
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "audit/AuditTrailView.h"
 
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -12,11 +11,11 @@
 #include <algorithm>
 
 #include "ports/Paths.h"
+#include "ui/DateRangeFields.h"
 #include "ui/ListButton.h"
 #include "ui/QtPrinting.h"
 #include "ui/RecordListView.h"
 #include "ui/Text.h"
-#include "xbase/Dates.h"
 
 namespace audit {
 
@@ -26,54 +25,7 @@ constexpr int kWidth = 798;
 constexpr int kHeight = 530;
 constexpr int kSearchChars = 40;
 
-std::int32_t dateOf(const QLineEdit* field) { return xbase::ctod(field->text().toStdString(), "dd/mm/yyyy", 1980); }
-
 }  // namespace
-
-// --- the date range dialog ---
-
-DateRangeDialog::DateRangeDialog(std::string_view title, std::int32_t today, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(ui::qtext(title));
-    setFixedSize(240, 140);
-    auto makeDate = [&](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setInputMask("99/99/9999");
-        e->setText(QString::fromStdString(xbase::dtoc(today, "dd/mm/yyyy")));
-        return e;
-    };
-    start_ = makeDate("START");
-    stop_ = makeDate("STOP");
-    auto* ok = ui::listButton("OK", "", this);
-    auto* cancel = ui::listButton("CANCEL", "", this);
-    auto* form = new QFormLayout;
-    form->addRow("START", start_);
-    form->addRow("STOP", stop_);
-    auto* row = new QHBoxLayout;
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, &DateRangeDialog::tryAccept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(start_, &QLineEdit::returnPressed, this, [this] { stop_->setFocus(); });
-    connect(stop_, &QLineEdit::returnPressed, this, &DateRangeDialog::tryAccept);
-}
-
-DateRange DateRangeDialog::range() const { return DateRange{dateOf(start_), dateOf(stop_)}; }
-
-void DateRangeDialog::tryAccept() {
-    // Neither date may be left empty.
-    for (QLineEdit* e : {start_, stop_}) {
-        if (dateOf(e) == 0) {
-            e->setFocus(Qt::OtherFocusReason);
-            e->selectAll();
-            return;
-        }
-    }
-    accept();
-}
 
 // --- the audit trail screen ---
 
@@ -166,7 +118,7 @@ void AuditTrailDialog::act(const std::function<void()>& action) {
 }
 
 std::optional<DateRange> AuditTrailDialog::dateRange(std::string_view title) {
-    DateRangeDialog d(title, cx_.clock.now().jdn, this);
+    ui::DateRangeDialog d(title, cx_.clock.now().jdn, this);
     if (d.exec() != QDialog::Accepted) return std::nullopt;
     return d.range();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The audit trail screen: the record list with TOP, BOTTOM, PRINT, BACKUP, DELETE, EXIT,
-// the search field and SEARCH below it; the date range dialog (START, STOP, OK, CANCEL);
-// the file dialog of the backup. Every action goes to the AuditTrailSession.
+// the search field and SEARCH below it; the date range dialog and the file dialog of the
+// backup. Every action goes to the AuditTrailSession.
 #include <QDialog>
 #include <QList>
 #include <optional>
@@ -17,22 +17,6 @@ class RecordListView;
 }
 
 namespace audit {
-
-// START and STOP, both today at first; OK refuses a field that holds no date (the focus
-// goes back to it); CANCEL and the close box abandon.
-class DateRangeDialog : public QDialog {
-    Q_OBJECT
-public:
-    DateRangeDialog(std::string_view title, std::int32_t today, QWidget* parent = nullptr);
-    QLineEdit* startField() const { return start_; }
-    QLineEdit* stopField() const { return stop_; }
-    DateRange range() const;
-
-private:
-    void tryAccept();
-    QLineEdit* start_;
-    QLineEdit* stop_;
-};
 
 class AuditTrailDialog : public QDialog, private AuditQuestions {
     Q_OBJECT

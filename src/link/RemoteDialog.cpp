@@ -11,21 +11,10 @@
 #include "link/LinkTexts.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/Text.h"
-#include "xbase/Dates.h"
-#include "xbase/Text.h"
 
 namespace datalink {
 
 namespace {
-
-constexpr const char* kDateFormat = "dd/mm/yyyy";
-
-// The day a field reads as, 0 when it does not read as a date.
-std::int32_t dateIn(const ui::PictureLineEdit* e) {
-    const std::string text = ui::cp874(e->text());
-    const std::int32_t d = xbase::ctod(text, kDateFormat, 1950);
-    return d != 0 && xbase::dtoc(d, kDateFormat) == xbase::trimBlanks(text) ? d : 0;
-}
 
 ui::PictureLineEdit* field(QWidget* parent, const char* name, std::string_view picture, int width) {
     auto* e = new ui::PictureLineEdit(ui::PictureRules(picture, 'C', width, 0), parent);
@@ -46,26 +35,18 @@ RemoteDialog::RemoteDialog(core::Context& cx, PullSession& session, QWidget* par
     user_ = field(this, "USER", "@!", 6);
     password_ = field(this, "PASSWORD", "@!", 6);
     password_->setEchoMode(QLineEdit::Password);
-    start_ = field(this, "START", "99/99/9999", 10);
-    stop_ = field(this, "STOP", "99/99/9999", 10);
+    dates_.emplace(this, core::DateRange{fresh.start, fresh.stop});
     telephone_ = field(this, "TELNO", "", 15);
-    start_->setValue(xbase::Value::text(xbase::dtoc(fresh.start, kDateFormat)));
-    stop_->setValue(xbase::Value::text(xbase::dtoc(fresh.stop, kDateFormat)));
-    const std::pair<const char*, ui::PictureLineEdit*> rows[] = {
-        {"USER", user_}, {"PASSWORD", password_}, {"START", start_}, {"STOP", stop_}, {"TEL.No.", telephone_}};
+    const std::pair<const char*, ui::PictureLineEdit*> rows[] = {{"USER", user_},
+                                                                 {"PASSWORD", password_},
+                                                                 {"START", dates_->start()},
+                                                                 {"STOP", dates_->stop()},
+                                                                 {"TEL.No.", telephone_}};
     int r = 0;
     for (const auto& [label, edit] : rows) {
         grid->addWidget(new QLabel(label, this), r, 0);
         grid->addWidget(edit, r++, 1);
     }
-    // A date that does not read as one keeps the focus, as a date field would.
-    for (ui::PictureLineEdit* d : {start_, stop_})
-        d->valid = [this, d] {
-            if (dateIn(d) != 0) return true;
-            cx_.ui.beep();
-            return false;
-        };
-
     const std::vector<std::string> captions = pullBoxCaptions(cx.text("CTABLE"));
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         boxes_[i] = new QCheckBox(ui::qtext(captions[i]), this);
@@ -85,7 +66,8 @@ RemoteDialog::RemoteDialog(core::Context& cx, PullSession& session, QWidget* par
         b->setMinimumWidth(90);
         buttons->addWidget(b);
     }
-    for (ui::PictureLineEdit* e : {user_, password_, start_, stop_, telephone_}) e->skipCheckFor(cancel_);
+    for (ui::PictureLineEdit* e : {user_, password_, dates_->start(), dates_->stop(), telephone_})
+        e->skipCheckFor(cancel_);
     connect(ok_, &QPushButton::clicked, this, &RemoteDialog::OK);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -94,8 +76,9 @@ PullEntry RemoteDialog::entry() const {
     PullEntry e;
     e.user = ui::cp874(user_->text());
     e.password = ui::cp874(password_->text());
-    e.start = dateIn(start_);
-    e.stop = dateIn(stop_);
+    const core::DateRange dates = dates_->range();
+    e.start = dates.start;
+    e.stop = dates.stop;
     e.telephone = ui::cp874(telephone_->text());
     for (std::size_t i = 0; i < boxes_.size(); ++i) e.boxes[i] = boxes_[i]->isChecked();
     return e;
@@ -103,8 +86,7 @@ PullEntry RemoteDialog::entry() const {
 
 void RemoteDialog::OK() {
     if (!ui::PictureLineEdit::runPendingChecks()) return;
-    for (ui::PictureLineEdit* d : {start_, stop_})
-        if (!d->check()) return;
+    if (!dates_->check()) return;
     okPressed_ = true;
     outcome_ = FCLIENT_OK(cx_, session_, entry(),
                           [this](const std::function<void()>& call) { runInWaitWindow(session_, this, call); });

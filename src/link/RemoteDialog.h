@@ -6,8 +6,10 @@
 // dialog closes.
 #include <QDialog>
 #include <array>
+#include <optional>
 
 #include "link/PullSession.h"
+#include "ui/DateRangeFields.h"
 
 class QCheckBox;
 class QLabel;
@@ -37,8 +39,7 @@ private:
     PullSession& session_;
     ui::PictureLineEdit* user_;
     ui::PictureLineEdit* password_;
-    ui::PictureLineEdit* start_;
-    ui::PictureLineEdit* stop_;
+    std::optional<ui::DateRangeFields> dates_;  // made after USER and PASSWORD: the tab order
     ui::PictureLineEdit* telephone_;
     std::array<QCheckBox*, 9> boxes_{};
     QPushButton *ok_, *cancel_;

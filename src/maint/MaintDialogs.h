@@ -7,12 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/DateRange.h"
+
 namespace maint {
 
-struct DateRange {
-    std::int32_t start = 0;  // day numbers
-    std::int32_t stop = 0;
-};
+using core::DateRange;
 
 struct FileQuestion {
     std::string title;

@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "maint/CodeTableCopy.h"
-#include "maint/DateRangeDialog.h"
 #include "maint/FileIndexDialog.h"
 #include "maint/MaintTexts.h"
 #include "maint/TextEditWindow.h"
 #include "maint/WeighingBackup.h"
 #include "ports/Paths.h"
+#include "ui/DateRangeFields.h"
 #include "ui/Text.h"
 
 namespace maint {
@@ -29,9 +29,9 @@ public:
     }
 
     std::optional<DateRange> askDates(std::string_view title, std::int32_t today) override {
-        DateRangeDialog d(title, today, parent_);
+        ui::DateRangeDialog d(title, today, parent_);
         if (d.exec() != QDialog::Accepted) return std::nullopt;
-        return DateRange{d.startDay(), d.stopDay()};
+        return d.range();
     }
 
     std::string askFile(const FileQuestion& q) override {

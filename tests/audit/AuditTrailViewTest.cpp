@@ -16,6 +16,8 @@
 #include "core/Rights.h"
 #include "ports/RecordingCanvas.h"
 #include "store/Table.h"
+#include "ui/DateRangeFields.h"
+#include "ui/PictureLineEdit.h"
 #include "ui/RecordListView.h"
 #include "xbase/Dates.h"
 
@@ -121,7 +123,7 @@ TEST_F(AuditTrailViewTest, TheRangeDialogRefusesAnEmptyDateAndCancelAbandonsTheB
         // START emptied: OK is refused until it holds a date.
         onNextDialog(
             [](QWidget* r) {
-                auto* range = qobject_cast<audit::DateRangeDialog*>(r);
+                auto* range = qobject_cast<ui::DateRangeDialog*>(r);
                 ASSERT_NE(range, nullptr);
                 EXPECT_EQ(range->windowTitle(), "  AUDIT TRIAL BACKUP");
                 EXPECT_EQ(range->stopField()->text(), "08/12/2026") << "today";

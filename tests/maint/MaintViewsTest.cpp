@@ -6,7 +6,6 @@
 #include "MaintFixture.h"
 #include "QtTestApp.h"
 #include "TempDir.h"
-#include "maint/DateRangeDialog.h"
 #include "maint/FileIndexDialog.h"
 #include "maint/TextEditWindow.h"
 
@@ -75,13 +74,6 @@ TEST_F(MaintViewsTest, TheEditorWritesOnlyOnSave) {
     QTest::mouseClick(button(&window, "SAVE"), Qt::LeftButton);
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(testsupport::TempDir::read(file), bytes + "D");
-}
-
-TEST_F(MaintViewsTest, TheDatesStartAtToday) {
-    maint::DateRangeDialog d("  FILE BACKUP SECTION", day(2024, 3, 5), nullptr);
-    EXPECT_EQ(d.windowTitle(), "  FILE BACKUP SECTION");
-    EXPECT_EQ(d.start()->text(), "05/03/2024");
-    EXPECT_EQ(d.stopDay(), day(2024, 3, 5));
 }
 
 }  // namespace
