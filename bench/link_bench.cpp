@@ -21,8 +21,8 @@
 
 #include "ModemSim.h"
 #include "core/Context.h"
+#include "core/ContextBuilder.h"
 #include "core/NewSite.h"
-#include "core/Startup.h"
 #include "link/HostSession.h"
 #include "link/PullSession.h"
 #include "link/RecordLayout.h"
@@ -40,14 +40,15 @@ using xbase::Value;
 constexpr double kRate = 960;
 
 struct Site {
-    Site() : cx(core::Ports{ui, clock, sound, noPorts, launcher}) {
+    Site() {
         std::string tmpl = (std::filesystem::temp_directory_path() / "ts-link-bench-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp");
         dir = tmpl;
         auto made = core::createSite({dir + "/site", false, ""}, nullptr);
         user = made.user;
         password = made.password;
-        core::readConfiguration(cx, made.iniPath, nullptr);
+        owned = core::makeContext(core::Ports{ui, clock, sound, noPorts, launcher},
+                                  {.config = made.iniPath, .resetOutputs = {}, .errorSystem = false, .attach = {}});
     }
     ~Site() { std::filesystem::remove_all(dir); }
     std::string dir, user, password;
@@ -56,13 +57,14 @@ struct Site {
     ports::RecordingSound sound;
     ports::MemoryPortFactory noPorts;
     ports::RecordingLauncher launcher;
-    core::Context cx;
+    std::unique_ptr<core::Context> owned;
+    core::Context& cx() { return *owned; }
 };
 
 // Appends `n` records to a table in one open, and rebuilds its indexes.
 void fill(Site& s, int type, int n, const std::function<std::vector<std::pair<const char*, Value>>(int)>& row) {
     const datalink::RecordLayout& l = datalink::layoutOf(type);
-    const std::string folder = s.cx.text(std::string(l.folder));
+    const std::string folder = s.cx().text(std::string(l.folder));
     auto t = store::Table::open(folder + std::string(l.table), {false, false});
     for (int i = 0; i < n; ++i) {
         t->append();
@@ -134,10 +136,10 @@ Figures onePull(int weighings) {
     std::atomic<bool> stopSim{false}, stopHost{false};
     std::thread simThread([&] { sim.run(stopSim); });
     platform::SystemPortFactory hostPorts({"", sim.path(0), "", ""}), callerPorts({"", sim.path(1), "", ""});
-    datalink::HostSession hosting(host.cx, hostPorts);
+    datalink::HostSession hosting(host.cx(), hostPorts);
     std::thread hostThread([&] { hosting.FSERVER(stopHost); });
 
-    datalink::PullSession pull(caller.cx, callerPorts);
+    datalink::PullSession pull(caller.cx(), callerPorts);
     const bool ok = pull.FILEPULL({host.user, host.password, day, day, "111111111", "5551234"});
     stopHost = true;
     hostThread.join();

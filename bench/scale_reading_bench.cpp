@@ -15,9 +15,9 @@
 
 #include "platform/DevicePort.h"
 #include "ports/Clock.h"
+#include "ports/CommApi.h"
 #include "ports/MemoryPort.h"
 #include "ports/Sound.h"
-#include "scale/CommApi.h"
 #include "scale/Frame.h"
 #include "scale/ReadingSession.h"
 
@@ -130,7 +130,7 @@ void BM_ReaderThreadAt115200(benchmark::State& state) {
         while (std::chrono::steady_clock::now() - t0 < std::chrono::seconds(3)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             size_t n;
-            while ((n = READCOMM(port.get(), buf)) > 0) got += static_cast<long long>(n);
+            while ((n = ports::READCOMM(port.get(), buf)) > 0) got += static_cast<long long>(n);
         }
         stop = true;
         writer.join();

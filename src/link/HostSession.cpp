@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/DateRange.h"
 #include "core/Rights.h"
 #include "core/Scramble.h"
 #include "link/LinkTexts.h"
@@ -9,7 +10,6 @@
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "store/TableHelpers.h"
-#include "xbase/Dates.h"
 #include "xbase/Text.h"
 
 namespace datalink {
@@ -38,14 +38,14 @@ HostSession::HostSession(core::Context& cx, ports::PortFactory& ports) : cx_(cx)
     };
 }
 
-HostSession::~HostSession() { scale::CLOSECOMM(port_); }
+HostSession::~HostSession() { ports::CLOSECOMM(port_); }
 
 void HostSession::setStatus(std::string_view text) {
     status_ = text;
     if (onStatus) onStatus(status_);
 }
 
-void HostSession::send(std::string_view text) { scale::WRITECOMM(port_.get(), text); }
+void HostSession::send(std::string_view text) { ports::WRITECOMM(port_.get(), text); }
 
 void HostSession::sendStatusLine(std::string_view text) { send(std::string(text) + "\r\n"); }
 
@@ -76,7 +76,7 @@ bool HostSession::timerDue() { return timerOn_ && secondsSince(cx_.clock, timerF
 
 void HostSession::stop() {
     timerOn_ = false;
-    scale::CLOSECOMM(port_);
+    ports::CLOSECOMM(port_);
     cx_.areas().closeAll();
 }
 
@@ -184,22 +184,15 @@ bool HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
                      false, std::string(layout.title), std::string(layout.indexFile), kHostAlias))
         return true;
     store::Table& t = cx_.areas().current();
-    int dateField = -1;
-    if (layout.type == 1 || layout.type == 2) {
-        dateField = t.fieldIndex(layout.type == 1 ? "DAYIN" : "DATE");
-        t.seekKey(xbase::dtos(r.first), true);
-    } else {
-        t.goTop();
-    }
     const std::string user = xbase::trimTrailing(r.user);
+    const auto send = [&] { return t.deleted() || SERVCLIENT(user, layout, t); };
     bool ok = true;
-    for (; !t.eof(); t.skip(1)) {
-        if (dateField >= 0 && t.get(dateField).jdn() > r.last) break;
-        if (t.deleted()) continue;
-        if (!SERVCLIENT(user, layout, t)) {
-            ok = false;
-            break;
-        }
+    if (layout.type == 1 || layout.type == 2) {
+        // Weighings and audit records of the pull's days, by their day-first index.
+        core::DayRangeWalk walk(t, t.fieldIndex(layout.type == 1 ? "DAYIN" : "DATE"), {r.first, r.last});
+        while (ok && walk.next()) ok = send();
+    } else {
+        for (t.goTop(); ok && !t.eof(); t.skip(1)) ok = send();
     }
     cx_.areas().closeAll();
     return ok;

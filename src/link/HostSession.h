@@ -17,7 +17,7 @@
 #include "core/Context.h"
 #include "link/LineReader.h"
 #include "link/RequestLine.h"
-#include "scale/CommApi.h"
+#include "ports/CommApi.h"
 
 namespace store {
 class Table;
@@ -36,7 +36,7 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // FSERVER steps 1-2: closes all tables, opens and configures the modem port and sends
+    // The start of hosting (FSERVER): closes all tables, opens and configures the modem port and sends
     // "ATS0=0"; status "WAITING FOR CLIENT...". False, after "COM:COMn OPEN ERROR !"
     // titled "  MODEM HOSTING", when the port cannot be opened or configured.
     bool start();
@@ -47,7 +47,7 @@ public:
     // TRANCHK: one tick. The timer stops for its duration, which is a whole connection
     // when a call comes in, and restarts at its end.
     void TRANCHK();
-    // FSERVER step 4: closes the port and all tables.
+    // The end of hosting: closes the port and all tables.
     void stop();
 
     // The whole of hosting for a command line: start(), then a tick every 2 seconds until
@@ -78,7 +78,7 @@ private:
     void setStatus(std::string_view text);
     void send(std::string_view text);
     void sendStatusLine(std::string_view text);
-    // Steps 3-8 of a tick once the line rang: answer, wait for the connection, serve it.
+    // A tick once the line rang: answer, wait for the connection, serve it.
     void answer();
     void serve();
     bool callerMayPull(const Request& r);
@@ -87,7 +87,7 @@ private:
 
     core::Context& cx_;
     ports::PortFactory& ports_;
-    scale::PortHandle port_;
+    ports::PortHandle port_;
     HostLineReader reader_;
     std::string status_;
     int sent_ = 0;

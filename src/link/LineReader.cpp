@@ -2,7 +2,7 @@
 
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
-#include "scale/CommApi.h"
+#include "ports/CommApi.h"
 
 namespace datalink {
 
@@ -45,7 +45,7 @@ std::string HostLineReader::GETCLIENT(ports::SerialPort* port, double timeout, s
             buf_.clear();
             emptySince_ = now;
         }
-        std::size_t n = scale::READCOMM(port, chunk);
+        std::size_t n = ports::READCOMM(port, chunk);
         if (n == 0) {
             clock_.sleepMs(kPollMs);
             continue;
@@ -64,7 +64,7 @@ std::string HostLineReader::GETCLIENT(ports::SerialPort* port, double timeout, s
 
 void HostLineReader::discard(ports::SerialPort* port) {
     std::string chunk(kChunk, '\0');
-    while (scale::READCOMM(port, chunk) > 0) {}
+    while (ports::READCOMM(port, chunk) > 0) {}
     buf_.clear();
     emptySince_ = clock_.monotonic();
 }
@@ -87,7 +87,7 @@ std::string CallerLineReader::GETDATA(ports::SerialPort* port, double timeout, b
             break;
         }
         if (!within(clock_, start, timeout)) break;
-        std::size_t n = scale::READCOMM(port, chunk);
+        std::size_t n = ports::READCOMM(port, chunk);
         if (n == 0)
             clock_.sleepMs(kPollMs);
         else
@@ -101,7 +101,7 @@ bool CallerLineReader::moreWithin(ports::SerialPort* port, double timeout) {
     const auto start = clock_.monotonic();
     std::string chunk(kChunk, '\0');
     while (pending_.empty()) {
-        if (std::size_t n = scale::READCOMM(port, chunk)) {
+        if (std::size_t n = ports::READCOMM(port, chunk)) {
             pending_.append(chunk.data(), n);
             break;
         }

@@ -8,16 +8,16 @@ std::string modemPortName(core::Context& cx) {
     return "COM" + std::string(xbase::trimBlanks(cx.variableText("TMPORT")));
 }
 
-scale::PortHandle openModemPort(ports::PortFactory& ports, const std::string& name) {
-    scale::PortHandle port = scale::OPENCOMM(ports, name, 1024, 1024);
+ports::PortHandle openModemPort(ports::PortFactory& ports, const std::string& name) {
+    ports::PortHandle port = ports::OPENCOMM(ports, name, 1024, 1024);
     if (!port) return nullptr;
-    scale::GETCOMMERROR(port.get());
+    ports::GETCOMMERROR(port.get());
     ports::CommDcb dcb;
-    if (!scale::BUILDCOMMDCB(name + ":9600,N,8,1", dcb) || !scale::SETCOMMSTATE(port.get(), dcb)) {
-        scale::CLOSECOMM(port);
+    if (!ports::BUILDCOMMDCB(name + ":9600,N,8,1", dcb) || !ports::SETCOMMSTATE(port.get(), dcb)) {
+        ports::CLOSECOMM(port);
         return nullptr;
     }
-    scale::GETCOMMERROR(port.get());
+    ports::GETCOMMERROR(port.get());
     return port;
 }
 
@@ -30,6 +30,6 @@ bool containsAny(std::string_view text, std::initializer_list<std::string_view> 
     return false;
 }
 
-bool lineGone(ports::SerialPort* port) { return (scale::GETCOMMERROR(port) & ports::kCeIoe) != 0; }
+bool lineGone(ports::SerialPort* port) { return (ports::GETCOMMERROR(port) & ports::kCeIoe) != 0; }
 
 }  // namespace datalink

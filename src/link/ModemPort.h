@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/Context.h"
-#include "scale/CommApi.h"
+#include "ports/CommApi.h"
 
 namespace datalink {
 
@@ -14,7 +14,7 @@ namespace datalink {
 std::string modemPortName(core::Context& cx);
 
 // Opens and configures the port; nullptr when it cannot be opened or configured.
-scale::PortHandle openModemPort(ports::PortFactory& ports, const std::string& name);
+ports::PortHandle openModemPort(ports::PortFactory& ports, const std::string& name);
 
 // "COM:" + the port name + " OPEN ERROR !".
 std::string openErrorText(std::string_view portName);

@@ -32,9 +32,9 @@ double secondsSince(ports::Clock& clock, std::chrono::steady_clock::time_point t
 
 PullSession::PullSession(core::Context& cx, ports::PortFactory& ports) : cx_(cx), ports_(ports), reader_(cx.clock) {}
 
-PullSession::~PullSession() { scale::CLOSECOMM(port_); }
+PullSession::~PullSession() { ports::CLOSECOMM(port_); }
 
-void PullSession::send(std::string_view text) { scale::WRITECOMM(port_.get(), text); }
+void PullSession::send(std::string_view text) { ports::WRITECOMM(port_.get(), text); }
 
 void PullSession::wait(std::string text) {
     if (onWait) onWait(text);
@@ -78,9 +78,9 @@ bool PullSession::connectCable() {
 
 bool PullSession::connectModem(const std::string& number) {
     send("ATZ\r");
-    scale::DELAY(cx_.clock, 1);
+    ports::DELAY(cx_.clock, 1);
     send("ATH\r");
-    scale::DELAY(cx_.clock, 1);
+    ports::DELAY(cx_.clock, 1);
     wait("DIAL No." + number);
     send("ATDT" + number + "\r");
     const auto from = cx_.clock.monotonic();
@@ -91,12 +91,12 @@ bool PullSession::connectModem(const std::string& number) {
     }
     if (last.find("CONNECT") == std::string::npos) return false;
     wait("CONNECTING : " + number);
-    scale::DELAY(cx_.clock, 3);
+    ports::DELAY(cx_.clock, 3);
     return true;
 }
 
 void PullSession::receive(const PullRequest& r, const std::string& number) {
-    scale::DELAY(cx_.clock, kBeforeRequest);
+    ports::DELAY(cx_.clock, kBeforeRequest);
     Request req{r.user, r.password, r.first, r.last, r.selection};
     send(buildRequestLine(req));
 
@@ -160,13 +160,13 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
 }
 
 void PullSession::hangUp() {
-    scale::DELAY(cx_.clock, 2);
+    ports::DELAY(cx_.clock, 2);
     send("+++");
-    scale::DELAY(cx_.clock, 1);
+    ports::DELAY(cx_.clock, 1);
     send("ATH\r");
-    scale::DELAY(cx_.clock, 1);
+    ports::DELAY(cx_.clock, 1);
     send("ATZ\r");
-    scale::CLOSECOMM(port_);
+    ports::CLOSECOMM(port_);
     cx_.areas().closeAll();
 }
 

@@ -21,7 +21,7 @@
 #include "core/Context.h"
 #include "link/LineReader.h"
 #include "link/RequestLine.h"
-#include "scale/CommApi.h"
+#include "ports/CommApi.h"
 
 namespace datalink {
 
@@ -72,7 +72,7 @@ private:
 
     core::Context& cx_;
     ports::PortFactory& ports_;
-    scale::PortHandle port_;
+    ports::PortHandle port_;
     CallerLineReader reader_;
     std::string message_;
     int merged_ = 0;

@@ -63,7 +63,7 @@ void LiveWeight::stop() {
 
 bool LiveWeight::holds(std::string_view portName) const {
     for (int i = 0; i < 2; ++i)
-        if (slots_[i].LOPEN && portName == comName(portNumbers_[i])) return true;
+        if (slots_[i].LOPEN && portName == ports::comName(portNumbers_[i])) return true;
     return false;
 }
 
@@ -98,7 +98,7 @@ bool LiveWeight::openPorts() {
 
 void LiveWeight::closePorts() {
     for (auto& s : slots_) {
-        if (s.LOPEN) CLOSECOMM(s.NCOMM);
+        if (s.LOPEN) ports::CLOSECOMM(s.NCOMM);
         s.NCOMM.reset();
         s.LOPEN = false;
     }
@@ -111,7 +111,7 @@ bool LiveWeight::drain(int slot) {
     std::string buf(1024, '\0');
     bool got = false;
     for (;;) {
-        const std::size_t n = READCOMM(s.NCOMM.get(), buf);
+        const std::size_t n = ports::READCOMM(s.NCOMM.get(), buf);
         std::string_view data(buf.data(), n);
         while (!data.empty()) {
             data.remove_prefix(cutter.feed(data));
@@ -124,7 +124,7 @@ bool LiveWeight::drain(int slot) {
         }
         if (n < buf.size()) break;
     }
-    GETCOMMERROR(s.NCOMM.get());  // an overrun of the idle ring is of no consequence here
+    ports::GETCOMMERROR(s.NCOMM.get());  // an overrun of the idle ring is of no consequence here
     return got;
 }
 

@@ -14,8 +14,8 @@
 
 #include "ports/Clock.h"
 #include "ports/SerialPort.h"
-#include "scale/CommApi.h"
 #include "scale/Frame.h"
+#include "scale/ScaleComm.h"
 #include "scale/ScaleSettings.h"
 
 namespace scale {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "scale/CommApi.h"
+#include "ports/CommApi.h"
 #include "scale/Frame.h"
 
 namespace scale {
@@ -25,14 +25,15 @@ void OutputController::OUTPORTIO(int pattern) {
     bool replied = false;
     std::string buf(1024, '\0');
     while (!replied && timeLeft()) {
-        PortHandle p = OPENCOMM(ports_, comName(port), 1024, 1024);
+        ports::PortHandle p = ports::OPENCOMM(ports_, ports::comName(port), 1024, 1024);
         ports::CommDcb dcb;
-        bool ok = p && BUILDCOMMDCB(comName(port) + ":" + ps.lineParams, dcb) && SETCOMMSTATE(p.get(), dcb);
+        bool ok = p && ports::BUILDCOMMDCB(ports::comName(port) + ":" + ps.lineParams, dcb) &&
+                  ports::SETCOMMSTATE(p.get(), dcb);
         if (ok) {
-            WRITECOMM(p.get(), cmd);
+            ports::WRITECOMM(p.get(), cmd);
             std::string reply;
-            while (GETCOMMERROR(p.get()) == 0 && timeLeft() && !replied) {
-                size_t n = READCOMM(p.get(), buf);
+            while (ports::GETCOMMERROR(p.get()) == 0 && timeLeft() && !replied) {
+                size_t n = ports::READCOMM(p.get(), buf);
                 reply.append(buf, 0, n);
                 if (reply.size() >= 2 && reply.compare(reply.size() - 2, 2, "\r\n") == 0)
                     replied = true;
@@ -40,7 +41,7 @@ void OutputController::OUTPORTIO(int pattern) {
                     clock_.sleepMs(5);
             }
         }
-        CLOSECOMM(p);
+        ports::CLOSECOMM(p);
         // A port that cannot be opened or configured is tried again after a pause.
         if (!ok && timeLeft()) clock_.sleepMs(50);
     }

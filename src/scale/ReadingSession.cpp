@@ -76,8 +76,8 @@ std::int64_t ReadingSession::GETWEI(int slot) {
     const auto start = services_.clock.monotonic();
     const auto limit = std::chrono::milliseconds(kSignalTimeoutMs);
     while (services_.clock.monotonic() - start < limit) {
-        size_t n = READCOMM(s.NCOMM.get(), buf);
-        GETCOMMERROR(s.NCOMM.get());
+        size_t n = ports::READCOMM(s.NCOMM.get(), buf);
+        ports::GETCOMMERROR(s.NCOMM.get());
         // The bytes of this read after a complete frame are dropped.
         cutter.feed(std::string_view(buf.data(), n));
         if (cutter.complete()) {
@@ -129,8 +129,8 @@ void ReadingSession::cancel() {
 void ReadingSession::closePorts() {
     for (auto& s : slots_) {
         if (s.LOPEN) {
-            CLOSECOMM(s.NCOMM);
-            GETCOMMERROR(s.NCOMM.get());
+            ports::CLOSECOMM(s.NCOMM);
+            ports::GETCOMMERROR(s.NCOMM.get());
             s.LOPEN = false;
         }
         s.NCOMM.reset();

@@ -13,8 +13,8 @@
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/CommApi.h"
 #include "scale/Frame.h"
+#include "scale/ScaleComm.h"
 #include "scale/ScaleSettings.h"
 
 namespace scale {

@@ -2,7 +2,7 @@
 // (COMPCHK), the coordination of the writes (TransactionWriter) and the response line,
 // and the end of an entry (PROGETC, CANCEL).
 #include "core/Rights.h"
-#include "scale/CommApi.h"
+#include "scale/ScaleComm.h"
 #include "store/TableHelpers.h"
 #include "weighing/Export.h"
 #include "weighing/ResponseLine.h"

@@ -20,7 +20,6 @@
 #include "ModemSim.h"
 #include "core/Rights.h"
 #include "core/Scramble.h"
-#include "link/LinkPorts.h"
 #include "link/LinkTexts.h"
 #include "link/PullSession.h"
 #include "platform/ListenPort.h"
@@ -246,8 +245,7 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
         port = probe->localPort();
     }
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    host.cx.setText("CPORTDEV2", "tcp-listen://" + address);
-    LinkPorts hostPorts(host.noPorts, [&](std::string_view v) { return host.cx.variableText(v); });
+    platform::SystemPortFactory hostPorts({"", "tcp-listen://" + address, "", ""});
     HostThread hosting(host.cx, hostPorts);
     ASSERT_TRUE(hosting.ready());
 

@@ -9,7 +9,7 @@
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "platform/SystemPortFactory.h"
-#include "scale/CommApi.h"
+#include "ports/CommApi.h"
 
 namespace {
 

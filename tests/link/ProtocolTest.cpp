@@ -10,11 +10,11 @@
 #include "LinkData.h"
 #include "TestContext.h"
 #include "link/LineReader.h"
-#include "link/LinkPorts.h"
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "link/RequestLine.h"
 #include "platform/ListenPort.h"
+#include "platform/SystemPortFactory.h"
 #include "platform/TcpPort.h"
 #include "ports/MemoryPort.h"
 #include "store/Table.h"
@@ -179,15 +179,15 @@ TEST_F(ReaderFixture, CallerReadsOneLineAtATimeAndChecksRecords) {
     EXPECT_EQ(reader.GETDATA(port.get(), 1, true), "");  // nothing at all
 }
 
+// A link host's port is the workstation's own: its device written "tcp-listen://..." makes
+// the port factory wait there for a caller.
 TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
     EXPECT_TRUE(platform::parseListenAddress("tcp-listen://0.0.0.0:5000"));
     EXPECT_TRUE(platform::parseListenAddress("tcp-listen://[::1]:0"));
     EXPECT_FALSE(platform::parseListenAddress("tcp://127.0.0.1:5000"));
     EXPECT_FALSE(platform::parseListenAddress("tcp-listen://127.0.0.1"));
 
-    ports::MemoryPortFactory station;
-    std::map<std::string, std::string> vars{{"CPORTDEV2", "tcp-listen://127.0.0.1:0"}, {"CPORTDEV1", "/dev/ttyS0"}};
-    LinkPorts ports(station, [&](std::string_view v) { return vars[std::string(v)]; });
+    platform::SystemPortFactory ports({"/dev/ttyS0", "tcp-listen://127.0.0.1:0", "", ""});
     EXPECT_EQ(ports.deviceOf("COM1"), "/dev/ttyS0");
     EXPECT_EQ(ports.deviceOf("/dev/pts/3"), "/dev/pts/3");
     auto listening = ports.open("COM2", 1024, 1024);
@@ -197,9 +197,6 @@ TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
     EXPECT_GT(lp->localPort(), 0);
     EXPECT_FALSE(lp->connected());
     EXPECT_EQ(lp->write("nobody listens"), 0u);
-    auto memory = ports.open("COM1", 1024, 1024);  // the station's own port
-    EXPECT_TRUE(memory);
-    EXPECT_EQ(station.line("COM1").opens, 1);
 }
 
 TEST(LinkPorts, ListeningPortDropsACallerThatFallsSilent) {

@@ -1,4 +1,4 @@
-#include "scale/CommApi.h"
+#include "scale/ScaleComm.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +12,31 @@ using namespace std::chrono_literals;
 
 TEST(CommApi, ReadcommMovesWaitingBytesToTheStartOfTheBuffer) {
     ports::MemoryPortFactory f;
-    PortHandle p = OPENCOMM(f, "COM1", 1024, 1024);
+    ports::PortHandle p = ports::OPENCOMM(f, "COM1", 1024, 1024);
     ASSERT_TRUE(p);
     std::string buf = "..........";
-    EXPECT_EQ(READCOMM(p.get(), buf), 0u);
+    EXPECT_EQ(ports::READCOMM(p.get(), buf), 0u);
     EXPECT_EQ(buf, "..........");
     f.line("COM1").send("abcdefghijklmno");
-    EXPECT_EQ(READCOMM(p.get(), buf), 10u);
+    EXPECT_EQ(ports::READCOMM(p.get(), buf), 10u);
     EXPECT_EQ(buf, "abcdefghij");
-    EXPECT_EQ(READCOMM(p.get(), buf), 5u);
+    EXPECT_EQ(ports::READCOMM(p.get(), buf), 5u);
     EXPECT_EQ(buf, "klmnofghij");
     ports::CommStatus st;
-    EXPECT_EQ(GETCOMMERROR(p.get(), &st), 0u);
+    EXPECT_EQ(ports::GETCOMMERROR(p.get(), &st), 0u);
     EXPECT_EQ(st.bytesIn, 0u);
-    EXPECT_TRUE(CLOSECOMM(p));
+    EXPECT_TRUE(ports::CLOSECOMM(p));
     EXPECT_FALSE(p);
-    EXPECT_EQ(GETCOMMERROR(p.get()), static_cast<std::uint32_t>(ports::kCeIoe));  // not open
+    EXPECT_EQ(ports::GETCOMMERROR(p.get()), static_cast<std::uint32_t>(ports::kCeIoe));  // not open
 }
 
 TEST(CommApi, PortsAreOpenedExclusively) {
     ports::MemoryPortFactory f;
-    PortHandle a = OPENCOMM(f, "COM2");
+    ports::PortHandle a = ports::OPENCOMM(f, "COM2");
     EXPECT_TRUE(a);
-    EXPECT_FALSE(OPENCOMM(f, "COM2"));
-    CLOSECOMM(a);
-    EXPECT_TRUE(OPENCOMM(f, "COM2"));
+    EXPECT_FALSE(ports::OPENCOMM(f, "COM2"));
+    ports::CLOSECOMM(a);
+    EXPECT_TRUE(ports::OPENCOMM(f, "COM2"));
 }
 
 TEST(CommApi, CopenPassesCharactersTwoToElevenAndFillsTheSlot) {
@@ -81,7 +81,7 @@ TEST(CommApi, ScommTriesForFiveSecondsAndThenGivesUp) {
     ports::MemoryPortFactory f;
     ScaleSettings s;
     ports::ManualClock clock;
-    PortHandle holder = OPENCOMM(f, "COM2");
+    ports::PortHandle holder = ports::OPENCOMM(f, "COM2");
     ports::MemoryLine& l = f.line("COM2");
     auto t0 = clock.monotonic();
     // Another user holds COM2 for good: nothing is written, 5 seconds pass.
@@ -89,7 +89,7 @@ TEST(CommApi, ScommTriesForFiveSecondsAndThenGivesUp) {
     EXPECT_GE(clock.monotonic() - t0, 5s);
     EXPECT_LT(clock.monotonic() - t0, 5s + 200ms);
     EXPECT_TRUE(l.written.empty());
-    CLOSECOMM(holder);
+    ports::CLOSECOMM(holder);
     // A port reporting errors is closed and tried again until one try gets through.
     ports::MemoryLine& e = f.line("COM3");
     e.errors = ports::kCeFrame;
@@ -108,7 +108,7 @@ TEST(CommApi, DelayWaitsTheGivenTime) {
     ports::ManualClock clock;
     for (double secs : {0.0, 0.5, 2.25}) {
         auto t0 = clock.monotonic();
-        DELAY(clock, secs);
+        ports::DELAY(clock, secs);
         auto took = std::chrono::duration<double>(clock.monotonic() - t0).count();
         EXPECT_GE(took, secs);
         EXPECT_LT(took, secs + 0.002);

@@ -15,9 +15,9 @@
 #include "ports/Clock.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
-#include "scale/CommApi.h"
 #include "scale/OutputController.h"
 #include "scale/ReadingSession.h"
+#include "scale/ScaleComm.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST(OverAPty, TheRingKeepsTheLast2048BytesAndReadcommNeverWaits) {
     ASSERT_TRUE(port);
     std::string buf(16, '.');
     ports::SerialPort* p = port.get();
-    EXPECT_EQ(READCOMM(p, buf), 0u);
+    EXPECT_EQ(ports::READCOMM(p, buf), 0u);
     EXPECT_EQ(buf, std::string(16, '.'));
 
     std::string data;
@@ -143,13 +143,13 @@ TEST(OverAPty, TheRingKeepsTheLast2048BytesAndReadcommNeverWaits) {
     // Wait until the reader thread has taken everything (the ring stays full).
     std::uint32_t last = 0;
     while (std::chrono::steady_clock::now() < end) {
-        GETCOMMERROR(p, &st);
+        ports::GETCOMMERROR(p, &st);
         std::this_thread::sleep_for(100ms);
         if (st.bytesIn == 2048 && last == 2048) break;
         last = st.bytesIn;
     }
     std::string out(4096, '\0');
-    ASSERT_EQ(READCOMM(p, out), 2048u);
+    ASSERT_EQ(ports::READCOMM(p, out), 2048u);
     EXPECT_EQ(out.substr(0, 2048), data.substr(5000 - 2048));
 }
 
@@ -258,9 +258,9 @@ TEST(OverTcp, AnIndicatorOnTheNetworkIsReadLikeASerialOne) {
     int c2 = ::accept(l.fd, nullptr, nullptr);
     ::close(c2);
     std::this_thread::sleep_for(50ms);
-    for (int i = 0; i < 3; ++i) WRITECOMM(p.get(), std::string(4096, 'x'));
+    for (int i = 0; i < 3; ++i) ports::WRITECOMM(p.get(), std::string(4096, 'x'));
     std::this_thread::sleep_for(150ms);
-    EXPECT_NE(GETCOMMERROR(p.get()) & ports::kCeIoe, 0u);
+    EXPECT_NE(ports::GETCOMMERROR(p.get()) & ports::kCeIoe, 0u);
 
     ScaleSettings nowhere;
     nowhere.devices[0] = "tcp://127.0.0.1:1";  // nothing listens there

@@ -11,9 +11,9 @@
 #include "platform/SystemPortFactory.h"
 #include "ports/Clock.h"
 #include "ports/Sound.h"
-#include "scale/CommApi.h"
 #include "scale/OutputController.h"
 #include "scale/ReadingSession.h"
+#include "scale/ScaleComm.h"
 
 namespace {
 
