@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/Context.h"
-#include "core/Startup.h"
+#include "core/ContextBuilder.h"
 #include "maint/FileIndex.h"
 #include "maint/WeighingBackup.h"
 #include "ports/Clock.h"
@@ -98,8 +98,10 @@ int main(int argc, char** argv) {
                 }
                 t->close();
             }
-            core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
-            core::readConfiguration(cx, run + "/TRUCK.INI", nullptr);
+            auto context = core::makeContext(
+                core::Ports{ui, clock, sound, serial, launcher},
+                {.config = run + "/TRUCK.INI", .resetOutputs = {}, .errorSystem = false, .attach = {}});
+            core::Context& cx = *context;
             maint::FileIndexSession session(cx);
             session.lTrus.fill(false);
             session.lTrus[8] = true;  // WEIGHING DATA
@@ -111,8 +113,10 @@ int main(int argc, char** argv) {
         }
 
         freshCopy(dir, run);
-        core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
-        core::readConfiguration(cx, run + "/TRUCK.INI", nullptr);
+        auto context =
+            core::makeContext(core::Ports{ui, clock, sound, serial, launcher},
+                              {.config = run + "/TRUCK.INI", .resetOutputs = {}, .errorSystem = false, .attach = {}});
+        core::Context& cx = *context;
         const maint::DateRange dates{xbase::ctod(from, "dd/mm/yyyy", 1980), xbase::ctod(to, "dd/mm/yyyy", 1980)};
         const std::string out = run + "/backup.dbf";
         const double s = timed([&] { maint::backupWeighing(cx, dates, out); });

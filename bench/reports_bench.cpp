@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "core/Context.h"
+#include "core/ContextBuilder.h"
 #include "core/Rights.h"
-#include "core/Startup.h"
 #include "ports/Clock.h"
 #include "ports/Launcher.h"
 #include "ports/MemoryPort.h"
@@ -141,8 +141,10 @@ int main(int argc, char** argv) {
     ports::RecordingSound sound;
     ports::MemoryPortFactory serial;
     ports::RecordingLauncher launcher;
-    core::Context cx(core::Ports{ui, clock, sound, serial, launcher});
-    core::readConfiguration(cx, dir + "/TRUCK.INI", nullptr);
+    auto context =
+        core::makeContext(core::Ports{ui, clock, sound, serial, launcher},
+                          {.config = dir + "/TRUCK.INI", .resetOutputs = {}, .errorSystem = false, .attach = {}});
+    core::Context& cx = *context;
     cx.setText("CUSER", "ADMIN");  // logged in, as the program logs --user in
     cx.setText("CTRUSTEE", core::allRights());
 
