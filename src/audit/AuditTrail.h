@@ -62,7 +62,7 @@ public:
     AuditTrailSession(const AuditTrailSession&) = delete;
     AuditTrailSession& operator=(const AuditTrailSession&) = delete;
 
-    // Step 1: every table closed, Audit opened shared, the first record current. False
+    // Opening the screen: every table closed, Audit opened shared, the first record current. False
     // (every table closed) when it cannot be opened: the screen does not open.
     bool open();
     ui::RecordList& list() { return *list_; }

@@ -50,7 +50,7 @@ public:
     bool enterBound() const { return enterBound_; }
 
     // --- what the window runs ----------------------------------------------------------
-    // Step 6 of the opening: CFILTER once with the start filter.
+    // Once the window has opened: CFILTER once with the start filter.
     void opened();
     // OK: accepts the highlighted row as it is (deleted rows too) and closes.
     void OK();

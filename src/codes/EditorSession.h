@@ -23,7 +23,7 @@ public:
     // Over the table of the list's work area.
     EditorSession(core::Context& cx, CodeScreens& picker, int table, ui::RecordList& list, bool append);
 
-    // Steps 1 to 3: remembers the record, positions (append: on the blank record past the
+    // Before the form shows: remembers the record, positions (append: on the blank record past the
     // last one) and copies the fields into the form. False, after "OUT OF DATA !", when
     // edit mode finds the table past its last record.
     bool begin();
@@ -57,7 +57,7 @@ public:
     bool closing() const { return closing_; }
     bool saved() const { return saved_; }
 
-    // Steps 5 and 6, once the form has closed: writes the record when SAVE was pressed
+    // Once the form has closed: writes the record when SAVE was pressed
     // with a code, else goes back to the remembered record; redraws the list.
     void finish();
 

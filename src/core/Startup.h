@@ -28,8 +28,8 @@ void createWorkingVariables(xbase::Runtime& rt, const std::string& varfile);
 // third outside "1234" becomes "2". "5x3" gives "013", "+55" gives "+12".
 std::string normaliseDefaultScale(std::string_view code);
 
-// Called at start-up conversion step 7 with the reset pattern when the output
-// controller's port ("I/O") is above 0 and below 255.
+// Called during the start-up conversions, once the output controller's numbers are read,
+// with the reset pattern when the controller's port ("I/O") is above 0 and below 255.
 using ResetOutputs = std::function<void(int pattern)>;
 
 // The key of the configuration file whose value is the expression `text` (blanks around

@@ -38,7 +38,7 @@ class VarSetSession {
 public:
     explicit VarSetSession(core::Context& cx) : cx_(cx) {}
 
-    // Steps 1 to 3: the counters read under consec's exclusive open, the texts padded to
+    // Before the dialog shows: the counters read under consec's exclusive open, the texts padded to
     // their edit widths. False, with "Variable dead lock !" shown, when consec stayed busy
     // for 10 seconds: the dialog is not shown and nothing changes.
     bool begin();
@@ -53,7 +53,7 @@ public:
     // Leaving a field: the value is taken when allowed; false (nothing taken) when not.
     bool set(const VarField& f, std::string_view text);
 
-    // Step 5, however the dialog closes: texts trimmed, SCALE normalised, COMPANY read
+    // However the dialog closes: texts trimmed, SCALE normalised, COMPANY read
     // from the file again, the keys written in their order, then the changed counters
     // under consec's exclusive open ("Variable dead lock !" when it stays busy). The new
     // values are in force at once.
