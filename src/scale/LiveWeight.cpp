@@ -42,7 +42,7 @@ void LiveWeight::configure(const ScaleSettings& settings) {
         scaleNumber_ = first - '0';
     } else if (first == '+' && a != b) {
         portNumbers_ = {a, b};
-        scaleNumber_ = 9;
+        scaleNumber_ = kTwoScalesAdded;
     } else {
         portNumbers_ = {a, 0};
         scaleNumber_ = a;
@@ -165,7 +165,8 @@ bool LiveWeight::hasWeight() const {
 }
 
 std::string LiveWeight::scaleCaption() const {
-    if (scaleNumber_ == 9) return "SCALE " + std::to_string(portNumbers_[0]) + "+" + std::to_string(portNumbers_[1]);
+    if (scaleNumber_ == kTwoScalesAdded)
+        return "SCALE " + std::to_string(portNumbers_[0]) + "+" + std::to_string(portNumbers_[1]);
     return "SCALE " + std::to_string(scaleNumber_);
 }
 

@@ -70,7 +70,7 @@ public:
     // The last weight; meaningful in Stable, Motion and Negative.
     std::int64_t weight() const { return weight_; }
     bool hasWeight() const;
-    // 1..4, or 9 for two scales added (as CNOFSCALE).
+    // 1..4, or kTwoScalesAdded (as CNOFSCALE).
     int scaleNumber() const { return scaleNumber_; }
     // "SCALE 1", "SCALE 1+2".
     std::string scaleCaption() const;

@@ -53,7 +53,7 @@ void ReadingSession::DISPLAYW() {
     const std::string& def = settings_.defaultScale;
     bool ok;
     if (NCPORT_ == '+') {
-        CNOFSCALE_ = 9;
+        CNOFSCALE_ = kTwoScalesAdded;
         int a = def.size() > 1 ? def[1] - '0' : 1;
         int b = def.size() > 2 ? def[2] - '0' : 2;
         ok = COPEN(services_.ports, settings_, a, slots_[0]) && COPEN(services_.ports, settings_, b, slots_[1]);

@@ -39,7 +39,8 @@ void SCOMM(ports::PortFactory& factory, const ScaleSettings& settings, ports::Cl
         if (p && ports::GETCOMMERROR(p.get()) == 0) {
             ports::CommDcb dcb;
             bool ok = ports::BUILDCOMMDCB(ports::comName(port) + ":" + ps.lineParams, dcb);
-            if (ok && ports::GETCOMMERROR(p.get()) == 0 && ports::SETCOMMSTATE(p.get(), dcb) && ports::GETCOMMERROR(p.get()) == 0) {
+            if (ok && ports::GETCOMMERROR(p.get()) == 0 && ports::SETCOMMSTATE(p.get(), dcb) &&
+                ports::GETCOMMERROR(p.get()) == 0) {
                 ports::WRITECOMM(p.get(), std::string(text) + "\r\n");
                 written = true;
                 ports::DELAY(clock, 0.5);

@@ -10,6 +10,10 @@
 
 namespace scale {
 
+// The scale number (CNOFSCALE) of a weight read as the sum of two scales ("+" and two
+// ports in the default scale code); 1..4 name one scale by its port.
+inline constexpr int kTwoScalesAdded = 9;
+
 // The text of a working variable by name ("" when it has none).
 using VariableLookup = std::function<std::string(std::string_view variableName)>;
 

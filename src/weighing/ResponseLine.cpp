@@ -1,5 +1,6 @@
 #include "weighing/ResponseLine.h"
 
+#include "scale/ScaleSettings.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
@@ -34,7 +35,7 @@ std::string responseText(Step step, store::Table& w) {
 int responsePort(int scaleCode, const std::string& defaultScale) {
     auto port = [](char c) { return c >= '1' && c <= '4' ? c - '0' : 0; };
     if (scaleCode >= 1 && scaleCode <= 4) return scaleCode;
-    if (scaleCode == 9) return defaultScale.size() > 1 ? port(defaultScale[1]) : 0;
+    if (scaleCode == scale::kTwoScalesAdded) return defaultScale.size() > 1 ? port(defaultScale[1]) : 0;
     if (scaleCode == 0) return defaultScale.empty() ? 0 : port(defaultScale[0]);
     return 0;
 }
