@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "SiteUsers.h"
 #include "TestContext.h"
 #include "codes/BrowserSession.h"
 #include "codes/EditorSession.h"
@@ -25,12 +26,7 @@ inline std::string rtrim(std::string s) {
     return s;
 }
 
-// Rights strings: all, and one with the given positions only.
-inline std::string rightsWith(std::initializer_list<int> positions) {
-    std::string r(14, ' ');
-    for (int p : positions) r[static_cast<std::size_t>(p - 1)] = core::kGranted;
-    return r;
-}
+using testsupport::rightsWith;
 
 class CodesTest : public ::testing::Test {
 protected:

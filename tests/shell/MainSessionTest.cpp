@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "SiteUsers.h"
 #include "TestContext.h"
 #include "core/Rights.h"
 #include "shell/MainMenu.h"
@@ -21,11 +22,7 @@ std::vector<Command> allCommands() {
     return all;
 }
 
-std::string rightsWith(std::initializer_list<int> positions) {
-    std::string s(14, ' ');
-    for (int p : positions) s[p - 1] = '\x02';
-    return s;
-}
+using testsupport::rightsWith;
 
 class MainSessionTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "SiteUsers.h"
 #include "TestContext.h"
 #include "core/Rights.h"
 #include "ports/RecordingCanvas.h"
@@ -21,12 +22,7 @@ namespace tickettest {
 using xbase::Value;
 using Fields = std::initializer_list<std::pair<const char*, Value>>;
 
-// A rights string with the given positions granted.
-inline std::string rightsWith(std::initializer_list<int> positions) {
-    std::string s(14, ' ');
-    for (int p : positions) s[static_cast<size_t>(p - 1)] = core::kGranted;
-    return s;
-}
+using testsupport::rightsWith;
 
 class TicketFixture : public ::testing::Test {
 protected:
