@@ -41,9 +41,7 @@ DateRangeFields::DateRangeFields(QWidget* parent, const core::DateRange& initial
 
 bool DateRangeFields::check() { return start_->check() && stop_->check(); }
 
-core::DateRange DateRangeFields::range() const {
-    return {dayOf(cp874(start_->text())), dayOf(cp874(stop_->text()))};
-}
+core::DateRange DateRangeFields::range() const { return {dayOf(cp874(start_->text())), dayOf(cp874(stop_->text()))}; }
 
 DateRangeDialog::DateRangeDialog(std::string_view title, std::int32_t today, QWidget* parent)
     : QDialog(parent), fields_(this, {today, today}) {
