@@ -1,13 +1,8 @@
 #include "audit/AuditRange.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 
+#include "ports/WholeFile.h"
 #include "store/Schemas.h"
 #include "store/StoreError.h"
 #include "store/Table.h"
@@ -15,24 +10,6 @@
 #include "xbase/Text.h"
 
 namespace audit {
-
-namespace {
-
-// Flushes a file (or a folder: the entry of a file renamed into it) to the disk.
-bool syncPath(const std::string& path, bool folder) {
-    int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-std::string folderOf(const std::string& path) {
-    std::string f = std::filesystem::path(path).parent_path().string();
-    return f.empty() ? "." : f;
-}
-
-}  // namespace
 
 void forEachInRange(store::Table& audit, const DateRange& range, const std::function<void(store::Table&)>& each) {
     core::DayRangeWalk walk(audit, audit.fieldIndex("DATE"), range);
@@ -61,35 +38,13 @@ std::string backupLine(store::Table& audit) {
 
 BackupResult writeBackup(store::Table& audit, const DateRange& range, const std::string& path) {
     BackupResult r;
-    const std::string part = path + ".part";
-    std::FILE* f = std::fopen(part.c_str(), "wb");
-    if (!f) {
-        r.error = std::strerror(errno);
-        return r;
-    }
-    bool ok = true;
-    try {
-        forEachInRange(audit, range, [&](store::Table& t) {
-            const std::string line = backupLine(t) + "\r\n";
-            ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
-            ++r.records;
-        });
-    } catch (...) {
-        std::fclose(f);
-        std::remove(part.c_str());
-        throw;
-    }
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    const int err = errno;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(part.c_str(), path.c_str()) == 0) {
-        syncPath(folderOf(path), true);
-        r.written = true;
-        return r;
-    }
-    r.error = std::strerror(ok ? errno : err);
-    std::remove(part.c_str());
+    ports::WholeFile out(path);
+    forEachInRange(audit, range, [&](store::Table& t) {
+        out.write(backupLine(t) + "\r\n");
+        ++r.records;
+    });
+    r.written = out.commit();
+    if (!r.written) r.error = std::strerror(out.error());
     return r;
 }
 

@@ -33,9 +33,8 @@ struct BackupResult {
 };
 
 // Writes the records of the range to `path` as the backup text, one line each ending in
-// CR LF. The text goes to a new file beside `path` that takes its name once it is whole
-// and on the disk, so a full disk or a kill never leaves a partial backup under the name
-// (an existing file is kept until then).
+// CR LF. The file is written whole (ports/WholeFile.h): a full disk or a kill never
+// leaves a partial backup under the name, and an existing file is kept until then.
 BackupResult writeBackup(store::Table& audit, const DateRange& range, const std::string& path);
 
 // The deletion, with `Audit` (in CDRV2) held alone: every record of the range and every

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "core/ErrorTables.h"
+#include "ports/WholeFile.h"
 #include "xbase/Dates.h"
 
 namespace core {
@@ -81,10 +81,7 @@ ErrorHandler::Result ErrorHandler::handle(const xbase::Error& e) {
         terminate(1);
         return {Result::Default, {}};
     }
-    {
-        std::ofstream out(logPath, std::ios::binary | std::ios::trunc);
-        if (out) out << report_.text;  // a failure to write is not reported
-    }
+    ports::writeWhole(logPath, report_.text);  // a failure to write is not reported
     auto openLog = [this] { cx_.launcher.launch("notepad " + logPath); };
     ErrorChoice c = dialog_.ask(xbase::placedMessage(e), report_.stackLines, e.canRetry, e.canDefault, openLog);
     if (c == ErrorChoice::Retry && eventLoopRunning) return {Result::Retry, {}};

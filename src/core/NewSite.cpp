@@ -1,6 +1,8 @@
 #include "core/NewSite.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -13,6 +15,7 @@
 #include "core/Scramble.h"
 #include "ports/Paths.h"
 #include "ports/Profile.h"
+#include "ports/WholeFile.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
 #include "xbase/Cp874.h"
@@ -171,7 +174,9 @@ void copyFiles(const fs::path& from, const fs::path& to, const char* ext) {
         std::string lower = name;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower.size() < 4 || lower.substr(lower.size() - 4) != ext) continue;
-        fs::copy_file(e.path(), to / name, fs::copy_options::overwrite_existing);
+        const std::string target = (to / name).string();
+        if (!ports::copyWhole(e.path().string(), target))
+            throw std::runtime_error("cannot write " + target + ": " + std::strerror(errno));
     }
 }
 

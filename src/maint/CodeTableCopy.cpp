@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "maint/MaintTexts.h"
-#include "maint/SafeFile.h"
 #include "ports/Paths.h"
+#include "ports/WholeFile.h"
 #include "store/Table.h"
 #include "xbase/Error.h"
 #include "xbase/Text.h"
@@ -62,7 +62,7 @@ CopyResult BACKLOOP(core::Context& cx, const std::string& source, const std::str
             return CopyResult::Busy;
         }
     }
-    if (!copyWhole(from, to)) {
+    if (!ports::copyWhole(from, to)) {
         cx.ui.message(kRestoreTitle, "FILE:" + target + " " + std::strerror(errno) + " !", ports::MsgKind::Info);
         return CopyResult::Failed;
     }

@@ -3,7 +3,8 @@
 // byte for byte between the table folder (CDRV1) and the backup folder (CDRV3), one at a
 // time by BACKLOOP with a progress note, an existing target only after a Yes.
 //
-// Each copy is written beside its target and takes its name only when complete. A
+// Each copy is written whole (ports/WholeFile.h): the target is replaced only by a
+// complete copy, with the old target's permissions. A
 // restore also needs the table alone (another workstation writing the old file while it
 // is replaced would lose its writes): a table in use is reported busy and skipped. The
 // restored table's index file is removed, so that the next open builds it from the

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "maint/MaintTexts.h"
-#include "maint/SafeFile.h"
 #include "ports/Paths.h"
+#include "ports/WholeFile.h"
 #include "store/Schemas.h"
 #include "store/TableHelpers.h"
 #include "ticket/ScriptFile.h"
@@ -91,8 +91,8 @@ ExportResult FILEEXP(core::Context& cx) {
     std::string content;
     for (const std::string& line : *lines)
         if (std::optional<std::string> data = tagged(line, "DATA=")) content += evalText(cx, *data);
-    SafeFile out(ports::resolvePath(std::string(xbase::trimBlanks(target))));
-    if (xbase::trimBlanks(target).empty() || !out.write(content) || !out.commit()) {
+    if (xbase::trimBlanks(target).empty() ||
+        !ports::writeWhole(ports::resolvePath(std::string(xbase::trimBlanks(target))), content)) {
         cx.ui.message(kExportTitle, "FILE:" + target + " CREATED ERROR !", ports::MsgKind::Info);
         return ExportResult::NotCreated;
     }

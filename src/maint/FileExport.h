@@ -6,8 +6,8 @@
 // ("FILE=" and "DATA=" in any letter case). The expressions see the saved transaction as
 // the current record of wdata, which is selected again afterwards.
 //
-// The file is written whole under a new name and then takes its own, so that a program
-// picking the files up never reads a part of one.
+// The file is written whole (ports/WholeFile.h): under a side name ending in ".part" and
+// then under its own, so that a program picking the files up never reads a part of one.
 #include "core/Context.h"
 
 namespace maint {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "maint/SafeFile.h"
+#include "ports/WholeFile.h"
 #include "xbase/Cp874.h"
 
 namespace maint {
@@ -93,8 +93,7 @@ bool TextEditSession::save(const std::string& edited) {
     }
     // Unchanged: the bytes as they were, whatever mix of line ends they had.
     const std::string bytes = edited == shown_ ? original_ : withLineEnd(xbase::utf8ToCp874(edited), lineEnd_);
-    SafeFile out(path_);
-    if (!out.write(bytes) || !out.commit()) {
+    if (!ports::writeWhole(path_, bytes)) {
         refusal_ = "FILE:" + path_ + " " + std::strerror(errno) + " !";
         return false;
     }

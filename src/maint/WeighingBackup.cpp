@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "maint/MaintTexts.h"
-#include "maint/SafeFile.h"
 #include "ports/Paths.h"
+#include "ports/WholeFile.h"
 #include "store/DbfFile.h"
 #include "store/OsFile.h"
 #include "store/StoreError.h"
@@ -127,17 +127,21 @@ Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::str
     store::Table& w = cx.areas().current();
     const PeriodTest inPeriod(w, dates);
     const std::string target = store::resolveFile(file, ".dbf");
-    SafeFile out(target);
+    // A backup that cannot be made or put in place fails as a table that cannot be written.
+    auto notWritten = [&target](int err) {
+        return store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, "Write error", target, err == ENOSPC ? 112 : 29);
+    };
+    ports::WholeFile out(target);
+    if (out.failed()) throw notWritten(out.error());
     std::vector<store::FieldDecl> fields;
     for (const store::FieldDef& f : w.fields()) fields.push_back({f.name, f.type, f.len, f.dec});
-    store::DbfFile::create(out.building(), fields);
+    store::DbfFile::create(out.sidePath(), fields);
     // The records are read in large pieces in record order, and the chosen ones written
     // the same way; the file lock, when it can be had, keeps the copy to one moment.
     const bool locked = store::FIL_LOCK(hc, 2);
-    copyChosen(w, out.building(), inPeriod);
+    copyChosen(w, out.sidePath(), inPeriod);
     if (locked) w.unlock();
-    if (!out.commit())
-        throw store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, "Write error", target, errno == ENOSPC ? 112 : 29);
+    if (!out.commit()) throw notWritten(out.error());
     cx.ui.message(kBackupTitle, kBackupDone, ports::MsgKind::Info);
     cx.areas().close();
     return Outcome::Done;

@@ -1,15 +1,13 @@
 #include "ports/Profile.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "ports/Paths.h"
+#include "ports/WholeFile.h"
 
 namespace ports {
 
@@ -109,26 +107,9 @@ std::string defaultEol(const std::vector<Line>& lines) {
 }
 
 bool saveLines(const std::string& path, const std::vector<Line>& lines) {
-    std::string dir = ".";
-    size_t slash = path.rfind('/');
-    if (slash != std::string::npos) dir = slash == 0 ? "/" : path.substr(0, slash);
-    std::string tmp = dir + "/.profile-XXXXXX";
-    std::vector<char> name(tmp.begin(), tmp.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return false;
     std::string all;
     for (const auto& l : lines) all += l.text + l.eol;
-    bool ok = ::write(fd, all.data(), all.size()) == static_cast<ssize_t>(all.size());
-    struct stat st;
-    if (ok && ::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else if (ok)
-        ::fchmod(fd, 0644);
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
-    if (!ok) ::unlink(name.data());
-    return ok;
+    return writeWhole(path, all);
 }
 
 }  // namespace

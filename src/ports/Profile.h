@@ -5,7 +5,9 @@
 // of matching quotes, and at most 1,022 of its characters are seen. Every read parses
 // the file afresh (another workstation may have changed it); every write changes one
 // key and keeps the rest of the file as it was: other sections, unknown keys, comments,
-// blank lines, order, line endings. Bytes are kept as they are (code page 874).
+// blank lines, order, line endings. Bytes are kept as they are (code page 874). The file
+// is written whole (ports/WholeFile.h): another station reads the old settings or the
+// new ones, never a part.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +26,8 @@ public:
     // The value, or `def` when absent.
     std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
     // Sets section/key to value, creating the file, the section or the key when needed.
-    // Returns false when the file cannot be written (its folder read-only, ...).
+    // Returns false, with errno set, when the file cannot be written (its folder read-only,
+    // a full disk, ...); the file is then as it was.
     bool writeString(std::string_view section, std::string_view key, std::string_view value);
 
     // The path a command-line argument names: ".ini" appended when the file name has no dot.

@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QToolBar>
 
-#include "reports/CsvCopy.h"
+#include "ports/WholeFile.h"
 #include "reports/Messages.h"
 
 namespace reports {
@@ -44,7 +44,7 @@ bool ReportPreview::exportCsv() {
     if (!csv_) return false;
     const QString path = chooseFile ? chooseFile() : QString();
     if (path.isEmpty()) return false;
-    if (saveCsvCopy(QFile::encodeName(path).toStdString(), *csv_)) return true;
+    if (ports::writeWhole(QFile::encodeName(path).toStdString(), *csv_)) return true;
     ui_.message(kReportTitle, kCsvNotWritten, ports::MsgKind::Info);
     return false;
 }

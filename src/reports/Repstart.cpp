@@ -1,13 +1,12 @@
 #include "reports/Repstart.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
 
 #include "ports/Paths.h"
+#include "ports/WholeFile.h"
 #include "reports/ColumnarFormat.h"
 #include "reports/GroupKey.h"
 #include "reports/Messages.h"
@@ -114,35 +113,21 @@ std::string reportName(core::Context& cx, const std::string& code) {
     return trimmed(t->get("NAME").textOrEmpty());
 }
 
-// The CSV copy: written beside its file and put in place only when the report printed.
+// The CSV copy: written whole, put in place only when the report printed.
 class CsvFile {
 public:
     bool open(const std::string& path, const std::vector<ui::ReportColumn>& columns) {
-        path_ = ports::resolvePath(path);
-        part_ = path_ + ".part";
-        out_.open(part_, std::ios::binary | std::ios::trunc);
-        if (!out_) return false;
-        csv_.emplace(out_, columns);
+        file_.emplace(ports::resolvePath(path));
+        if (file_->failed()) return false;
+        csv_.emplace(file_->stream(), columns);
         csv_->header();
         return true;
     }
     ui::ColumnarCsv* writer() { return csv_ ? &*csv_ : nullptr; }
-    bool commit() {
-        out_.close();
-        std::error_code ec;
-        if (out_.fail()) return false;
-        std::filesystem::rename(part_, path_, ec);
-        return !ec;
-    }
-    ~CsvFile() {
-        if (out_.is_open()) out_.close();
-        std::error_code ec;
-        if (!part_.empty()) std::filesystem::remove(part_, ec);
-    }
+    bool commit() { return file_ && file_->commit(); }
 
 private:
-    std::string path_, part_;
-    std::ofstream out_;
+    std::optional<ports::WholeFile> file_;
     std::optional<ui::ColumnarCsv> csv_;
 };
 

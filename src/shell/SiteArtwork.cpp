@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <stdexcept>
 
+#include "ui/WholeFileDevice.h"
+
 namespace shell {
 
 namespace {
@@ -402,7 +404,11 @@ void drawSitePictures(const std::string& bitmapsDir) {
     for (const auto& sp : sitePictures()) {
         QImage img = drawSitePicture(sp.file);
         std::string path = bitmapsDir + "/" + sp.file;
-        if (!img.save(QString::fromStdString(path), "BMP")) throw std::runtime_error("cannot write " + path);
+        ui::WholeFileDevice out(QString::fromStdString(path));
+        if (!img.save(&out, "BMP") || !out.commit()) {
+            out.abandon();
+            throw std::runtime_error(out.errorText().toStdString());
+        }
     }
 }
 

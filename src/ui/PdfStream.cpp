@@ -1,7 +1,5 @@
 #include "ui/PdfStream.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageSize>
@@ -19,6 +17,7 @@
 #include "ui/PainterCanvas.h"
 #include "ui/PrintFont.h"
 #include "ui/Text.h"
+#include "ui/WholeFileDevice.h"
 
 namespace ui {
 
@@ -99,9 +98,8 @@ struct PageFont {
 
 class PdfStreamPrinting::Canvas final : public ports::Canvas {
 public:
-    // The file is ours, so that a failed write (a full disk) is seen.
-    Canvas(const QString& file, const QString& title) : file_(file), writer_(&file_) {
-        opened_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // The device is ours, so that a failed write (a full disk) is seen.
+    Canvas(const QString& path, const QString& title) : file_(path), writer_(&file_) {
         writer_.setResolution(ui::kPageDpi);
         writer_.setPageMargins(QMarginsF(0, 0, 0, 0));
         writer_.setTitle(title);
@@ -199,20 +197,25 @@ public:
         pageEnded_ = true;
     }
 
-    // Ends the last page and the file. False when it could not be written.
-    bool finish() {
-        if (!opened_) return false;
-        page();
-        inner_.reset();
-        const bool drawn = painter_.end();
-        const bool flushed = file_.flush() && file_.error() == QFileDevice::NoError;
-        file_.close();
-        return drawn && flushed && file_.error() == QFileDevice::NoError;
+    // Ends the last page and puts the file in place. False when it could not be written
+    // (the old file as it was): `error` then says why.
+    bool finish(QString& error) {
+        bool drawn = false;
+        if (file_.isOpen()) {
+            page();
+            inner_.reset();
+            drawn = painter_.end();
+        }
+        if (drawn && file_.file().size() > 0 && file_.commit()) return true;
+        drop();
+        error = file_.errorText();
+        return false;
     }
+    // Nothing of the file is kept; the old one stays.
     void drop() {
         inner_.reset();
         if (painter_.isActive()) painter_.end();
-        file_.close();
+        file_.abandon();
     }
 
 private:
@@ -246,8 +249,7 @@ private:
         painter_.setPen(pen);
     }
 
-    QFile file_;
-    bool opened_ = false;
+    WholeFileDevice file_;
     QPdfWriter writer_;
     QPainter painter_;
     std::unique_ptr<ui::PainterCanvas> inner_;
@@ -261,40 +263,28 @@ private:
     QList<QPointF> positions_;
 };
 
-PdfStreamPrinting::PdfStreamPrinting(QString path) : path_(std::move(path)), part_(path_ + QStringLiteral(".part")) {}
+PdfStreamPrinting::PdfStreamPrinting(QString path) : path_(std::move(path)) {}
 
 PdfStreamPrinting::~PdfStreamPrinting() { abandon(); }
 
 ports::Canvas* PdfStreamPrinting::begin(const ports::PrintRequest& request) {
     abandon();
     error_.clear();
-    canvas_ = std::make_unique<Canvas>(part_, ui::qtext(request.jobName));
+    canvas_ = std::make_unique<Canvas>(path_, ui::qtext(request.jobName));
     return canvas_.get();
 }
 
 bool PdfStreamPrinting::end() {
     if (!canvas_) return false;
-    const bool drawn = canvas_->finish();
+    const bool written = canvas_->finish(error_);
     canvas_.reset();
-    if (!drawn || QFileInfo(part_).size() <= 0) {
-        QFile::remove(part_);
-        error_ = QStringLiteral("cannot write ") + path_;
-        return false;
-    }
-    QFile::remove(path_);
-    if (!QFile::rename(part_, path_)) {
-        QFile::remove(part_);
-        error_ = QStringLiteral("cannot write ") + path_;
-        return false;
-    }
-    return true;
+    return written;
 }
 
 void PdfStreamPrinting::abandon() {
     if (!canvas_) return;
     canvas_->drop();
     canvas_.reset();
-    QFile::remove(part_);
 }
 
 }  // namespace ui

@@ -1,6 +1,5 @@
 #include "ui/QtPrinting.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPdfWriter>
@@ -13,6 +12,7 @@
 #include "ui/PrinterResolution.h"
 #include "ui/RawPrinter.h"
 #include "ui/Text.h"
+#include "ui/WholeFileDevice.h"
 
 namespace ui {
 
@@ -127,22 +127,20 @@ bool PdfPrinting::end() {
     if (!canvas_) return false;
     const std::vector<ports::RecordedPage> pages = std::move(canvas_->pages);
     canvas_.reset();
+    WholeFileDevice file(path_);
+    bool drawn = false;
     {
-        QPdfWriter w(path_);
+        QPdfWriter w(&file);
         w.setResolution(kPageDpi);
         w.setPageMargins(QMarginsF(0, 0, 0, 0));
         w.setTitle(qtext(request_.jobName));
         w.setCreator(QStringLiteral("truckscale"));
-        if (!drawPages(w, pages, kPageDpi, kPageDpi, &error_)) {
-            error_ = QStringLiteral("cannot write ") + path_;
-            return false;
-        }
+        drawn = file.isOpen() && drawPages(w, pages, kPageDpi, kPageDpi, &error_);
     }
-    if (QFileInfo(path_).size() <= 0) {
-        error_ = QStringLiteral("cannot write ") + path_;
-        return false;
-    }
-    return true;
+    if (drawn && file.file().size() > 0 && file.commit()) return true;
+    file.abandon();
+    error_ = file.errorText();
+    return false;
 }
 
 }  // namespace ui

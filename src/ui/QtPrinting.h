@@ -60,7 +60,8 @@ private:
     int dpi_ = 0;  // the resolution the pages are laid out at
 };
 
-// A job written to a PDF file instead of a printer, at the page resolution of printers.
+// A job written to a PDF file instead of a printer, at the page resolution of printers;
+// the file is written whole (ports/WholeFile.h).
 class PdfPrinting final : public ports::Printing {
 public:
     explicit PdfPrinting(QString path) : path_(std::move(path)) {}

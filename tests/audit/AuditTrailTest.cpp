@@ -2,7 +2,10 @@
 // (refused while another process holds the table; a kill in the middle leaves a table
 // that is whole), and the printed report.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <deque>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include "ChildProcess.h"
 #include "HeldTable.h"
 #include "TestContext.h"
+#include "WholeFileFault.h"
 #include "audit/AuditReport.h"
 #include "audit/AuditTrail.h"
 #include "core/Rights.h"
@@ -207,6 +211,26 @@ TEST_F(AuditTrailTest, BackupWritesTheRangeAsDelimitedTextWithDeletedRecords) {
     s.AUDITSAVE();
     EXPECT_EQ(testsupport::TempDir::read(file), "");
     EXPECT_EQ(site.ui.lastText(), "BACKUP COMPLETED !");
+    // A backup written again keeps the file's mode; a disk that fills on the way is told
+    // and leaves the earlier backup as it was.
+    ::chmod(file.c_str(), 0640);
+    ask.ranges = {audit::DateRange{day(7), day(7)}};
+    site.ui.answers = {true};
+    s.AUDITSAVE();
+    const std::string written = testsupport::TempDir::read(file);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3);
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
+    {
+        testsupport::WholeFileFault full(ports::WholeFile::Step::Write, ENOSPC);
+        ask.ranges = {audit::DateRange{day(5), day(9)}};
+        site.ui.answers = {true};
+        s.AUDITSAVE();
+    }
+    EXPECT_EQ(site.ui.lastText(), "FILE:" + file + " WRITE ERROR !");
+    EXPECT_EQ(testsupport::TempDir::read(file), written);
+    EXPECT_TRUE(testsupport::sideFilesOf(file).empty());
     // A folder that cannot take the file: told, never "completed".
     ask.file = site.dir.file("no-such-folder/out.txt");
     ask.ranges = {audit::DateRange{day(5), day(9)}};

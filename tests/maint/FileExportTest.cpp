@@ -46,7 +46,7 @@ TEST_F(FileExportTest, ScriptsAndTheFilesTheyWrite) {
         script(c.script);
         EXPECT_EQ(maint::FILEEXP(cx), ExportResult::Written) << c.script;
         EXPECT_EQ(testsupport::TempDir::read(exportDir + c.file), c.content) << c.script;
-        EXPECT_FALSE(std::filesystem::exists(exportDir + c.file + std::string(".part")));
+        EXPECT_TRUE(testsupport::sideFilesOf(exportDir + c.file).empty());
     }
     EXPECT_TRUE(site.ui.shown.empty());
     // The weighing table is selected again.

@@ -1,8 +1,10 @@
 // The editor's file handling: bytes kept as they stand, line ends kept, refusals.
+#include <cerrno>
 #include <filesystem>
 
 #include "MaintFixture.h"
 #include "TempDir.h"
+#include "WholeFileFault.h"
 #include "maint/TextEdit.h"
 #include "xbase/Cp874.h"
 
@@ -78,6 +80,21 @@ TEST_F(TextEditTest, TextCodePage874CannotHoldIsNotSaved) {
     EXPECT_FALSE(s.save("A\n\u4E2D\n"));
     EXPECT_FALSE(s.refusal().empty());
     EXPECT_EQ(testsupport::TempDir::read(file), "A\r\n");
+}
+
+TEST_F(TextEditTest, AFullDiskLeavesTheFileAsItWasAndSaysWhy) {
+    testsupport::TempDir::write(file, "A\r\n");
+    TextEditSession s;
+    ASSERT_EQ(s.load(file), TextEditSession::Load::Ok);
+    {
+        testsupport::WholeFileFault full(ports::WholeFile::Step::Write, ENOSPC);
+        EXPECT_FALSE(s.save("A\nB\n"));
+    }
+    EXPECT_EQ(s.refusal(), "FILE:" + file + " No space left on device !");
+    EXPECT_EQ(testsupport::TempDir::read(file), "A\r\n");
+    EXPECT_TRUE(testsupport::sideFilesOf(file).empty());
+    ASSERT_TRUE(s.save("A\nB\n")) << "the text is kept for another try";
+    EXPECT_EQ(testsupport::TempDir::read(file), "A\r\nB\r\n");
 }
 
 }  // namespace

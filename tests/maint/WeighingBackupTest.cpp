@@ -46,7 +46,7 @@ TEST_F(WeighingBackupTest, BackupHoldsTheCompletedTransactionsOfThePeriodWithWda
         EXPECT_EQ(copy->fields()[i].len, w->fields()[i].len);
         EXPECT_EQ(copy->fields()[i].dec, w->fields()[i].dec);
     }
-    EXPECT_FALSE(std::filesystem::exists(backupFile() + ".part"));
+    EXPECT_TRUE(testsupport::sideFilesOf(backupFile()).empty());
 }
 
 TEST_F(WeighingBackupTest, StartAfterStopWritesAnEmptyTableAndCompletes) {

@@ -44,7 +44,7 @@ protected:
         std::filesystem::remove(pdf);
         ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
         int rc = reports::runReportCommand(demo.cx, printing, c);
-        EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+        EXPECT_TRUE(testsupport::sideFilesOf(pdf).empty());
         return rc;
     }
 
@@ -267,7 +267,7 @@ TEST_F(DemoReportsTest, AStoppedJobLeavesNoFile) {
     c->text(100, 100, "MORE", ports::Align::Left);
     printing.abandon();
     EXPECT_FALSE(std::filesystem::exists(pdf));
-    EXPECT_FALSE(std::filesystem::exists(pdf + ".part"));
+    EXPECT_TRUE(testsupport::sideFilesOf(pdf).empty());
 
     // A file that cannot be written is a failed job, not a PDF.
     ui::PdfStreamPrinting nowhere(QString::fromStdString(kept("no/such/folder/out.pdf")));

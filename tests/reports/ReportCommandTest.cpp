@@ -1,9 +1,11 @@
 // The report command: a report with its CSV copy from the dialog's defaults and the values
 // given, as the user logged in, and the exit codes with the system's messages.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
 #include "ReportFixture.h"
+#include "WholeFileFault.h"
 #include "reports/ReportCommand.h"
 
 namespace reportstest {
@@ -44,7 +46,7 @@ TEST_F(ReportCommandTest, PrintsTodaysReportAsTheUserLoggedInWithItsCsv) {
     const std::string csv = testsupport::TempDir::read(c.csv);
     EXPECT_NE(csv.find("detail,0000000002,18500.00\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("total,GRAND TOTAL,37000.00\r\n"), std::string::npos) << csv;
-    EXPECT_FALSE(std::filesystem::exists(c.csv + ".part"));
+    EXPECT_TRUE(testsupport::sideFilesOf(c.csv).empty());
 }
 
 TEST_F(ReportCommandTest, DatesAndValuesNarrowTheSelection) {
@@ -108,6 +110,18 @@ TEST_F(ReportCommandTest, ACsvThatCannotBeWrittenFailsTheCommand) {
     EXPECT_EQ(run(c), 1);
     EXPECT_EQ(site.ui.lastText(), "CSV FILE CANNOT BE WRITTEN !");
     EXPECT_EQ(printing.printed(), 0);
+
+    // A disk that fills as the copy is flushed: the copy of an earlier run stays whole.
+    c.csv = site.dir.file("out.csv");
+    testsupport::TempDir::write(c.csv, "an earlier copy\r\n");
+    site.ui.shown.clear();
+    {
+        testsupport::WholeFileFault full(ports::WholeFile::Step::Sync, ENOSPC);
+        EXPECT_EQ(run(c), 1);
+    }
+    EXPECT_EQ(site.ui.lastText(), "CSV FILE CANNOT BE WRITTEN !");
+    EXPECT_EQ(testsupport::TempDir::read(c.csv), "an earlier copy\r\n");
+    EXPECT_TRUE(testsupport::sideFilesOf(c.csv).empty());
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 // The weighing report dialog without its widgets: the defaults and the rows as they open,
 // the check of every field (pick lists, the refused COD code, the free fields' values),
-// START with the values entered, the CSV copy ready before the preview shows, and the
-// copy saved whole.
+// START with the values entered, and the CSV copy ready before the preview shows.
 #include <filesystem>
 
 #include "ForwardPrinting.h"
 #include "LayoutLines.h"
 #include "ReportFixture.h"
 #include "codes/ScriptedCodeScreens.h"
-#include "reports/CsvCopy.h"
 #include "reports/ReportDialogSession.h"
 
 namespace reportstest {
@@ -191,23 +189,6 @@ TEST_F(ReportDialogSessionTest, TheCsvCopyIsWholeWhenThePreviewShows) {
               "detail,0000000002,18500.00\r\n"
               "group,Subtotal  1 RECORDS,18500.00\r\n"
               "total,GRAND TOTAL,37000.00\r\n");
-}
-
-TEST(CsvCopy, IsSavedWholeOrNotAtAll) {
-    testsupport::TempDir dir;
-    const std::string path = dir.file("report.csv");
-    testsupport::TempDir::write(path, "an older, longer copy of another report\r\n");
-    ASSERT_TRUE(reports::saveCsvCopy(path, "row,A\r\ntotal,1\r\n"));
-    EXPECT_EQ(testsupport::TempDir::read(path), "row,A\r\ntotal,1\r\n");
-    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
-
-    const std::string nowhere = dir.file("missing/report.csv");
-    EXPECT_FALSE(reports::saveCsvCopy(nowhere, "row,A\r\n"));
-    EXPECT_FALSE(std::filesystem::exists(nowhere));
-    // A folder in the way of the name: the copy is not put in place and nothing is left.
-    std::filesystem::create_directories(dir.file("taken.csv"));
-    EXPECT_FALSE(reports::saveCsvCopy(dir.file("taken.csv"), "row,A\r\n"));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("taken.csv.part")));
 }
 
 }  // namespace

@@ -31,4 +31,18 @@ void TempDir::write(const std::string& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+std::vector<std::string> sideFilesOf(const std::string& target) {
+    const std::filesystem::path t(target);
+    const std::string prefix = t.filename().string() + ".";
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(t.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > prefix.size() + 5 && name.compare(0, prefix.size(), prefix) == 0 &&
+            name.compare(name.size() - 5, 5, ".part") == 0)
+            found.push_back(name);
+    }
+    return found;
+}
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder for one test, removed with everything in it afterwards.
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,5 +24,9 @@ public:
 private:
     std::string path_;
 };
+
+// The side files of the whole-file writer standing beside `target` (its name, a dot, a
+// random part, ".part"): a write that ended, done or failed, leaves none.
+std::vector<std::string> sideFilesOf(const std::string& target);
 
 }  // namespace testsupport
