@@ -67,7 +67,7 @@ bool logInCommandUser(core::Context& cx, const CommandLine& line) {
 
 bool commandRight(core::Context& cx, int position) {
     if (core::hasRight(cx.text("CTRUSTEE"), position)) return true;
-    std::fprintf(stderr, "YOU HAVE NO AUTHORITY !\n");
+    std::fprintf(stderr, "%s\n", std::string(core::kNoAuthority).c_str());
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 
+#include "core/Login.h"
 #include "core/Rights.h"
 #include "reports/CodeTableReport.h"
 #include "reports/InProcessReport.h"
@@ -72,11 +73,11 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
 
     // The user the caller logged in, with the right the menu entry asks for.
     if (xbase::trimBlanks(cx.text("CUSER")).empty()) {
-        cx.ui.message(kReportTitle, kUserNotFound, ports::MsgKind::Info);
+        cx.ui.message(kReportTitle, core::kIncorrectLogin, ports::MsgKind::Info);
         return 1;
     }
     if (!core::hasRight(cx.text("CTRUSTEE"), core::kRightReports)) {
-        cx.ui.message(kReportTitle, kNoAuthority, ports::MsgKind::Info);
+        cx.ui.message(kReportTitle, core::kNoAuthority, ports::MsgKind::Info);
         return 1;
     }
     if (!openReportTables(cx)) return 1;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "core/Login.h"
 #include "ports/Paths.h"
 #include "store/ExactOrdinal.h"
 #include "store/TableHelpers.h"
@@ -72,7 +73,7 @@ int printTicketCommand(core::Context& cx, ports::Printing& printing, const Ticke
 
     // Only a logged-in user prints, with that user's rights.
     if (xbase::trimBlanks(cx.text("CUSER")).empty()) {
-        cx.ui.message(kTicketTitle, kUserNotFound, ports::MsgKind::Info);
+        cx.ui.message(kTicketTitle, core::kIncorrectLogin, ports::MsgKind::Info);
         return 1;
     }
     if (!weighing::openWeighingTables(cx)) return 1;

@@ -13,7 +13,6 @@
 namespace ticket {
 
 inline constexpr const char* kTicketNotFound = "FIND NOT FOUND !";
-inline constexpr const char* kUserNotFound = "INCORRECT USER AND PASSWORD !";
 
 struct TicketCommand {
     std::string ticket;    // the in-ticket number; fewer than 10 digits are padded with zeros
