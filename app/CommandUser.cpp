@@ -40,16 +40,8 @@ std::optional<std::string> askPassword(const std::string& user) {
 
 }  // namespace
 
-std::string userRequired() {
-    return std::string("--user CODE is required; the password comes from ") + kPasswordVariable + " or the terminal";
-}
-
 bool logInCommandUser(core::Context& cx, const CommandLine& line) {
     const std::string user = line.value("--user");
-    if (user.empty()) {
-        std::fprintf(stderr, "truckscale: %s\n", userRequired().c_str());
-        return false;
-    }
     std::optional<std::string> password;
     if (const char* p = std::getenv(kPasswordVariable))
         password = std::string(p);
@@ -67,7 +59,7 @@ bool logInCommandUser(core::Context& cx, const CommandLine& line) {
 
 bool commandRight(core::Context& cx, int position) {
     if (core::hasRight(cx.text("CTRUSTEE"), position)) return true;
-    std::fprintf(stderr, "YOU HAVE NO AUTHORITY !\n");
+    std::fprintf(stderr, "%s\n", std::string(core::kNoAuthority).c_str());
     return false;
 }
 

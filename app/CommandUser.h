@@ -13,11 +13,9 @@ namespace app {
 // The environment variable a scheduled job gives the password in.
 inline constexpr const char* kPasswordVariable = "TRUCKSCALE_PASSWORD";
 
-// What a command without `--user` is told.
-std::string userRequired();
-
-// Logs the user of `--user` in: CUSER, CSTAFF and CTRUSTEE set. False when there is no
-// --user, no password to be had, or the log-in is refused; the reason is on stderr.
+// Logs the user of `--user` in (the grammar has made sure there is one): CUSER, CSTAFF
+// and CTRUSTEE set. False when there is no password to be had or the log-in is refused;
+// the reason is on stderr.
 bool logInCommandUser(core::Context& cx, const CommandLine& line);
 
 // The right test of an action: false, with the system's refusal on stderr, when the

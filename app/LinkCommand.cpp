@@ -4,18 +4,17 @@
 
 #include <atomic>
 #include <cstdio>
-#include <optional>
 #include <string>
 
 #include "app/CommandUser.h"
 #include "app/ConsoleUi.h"
 #include "app/SiteAction.h"
+#include "core/ExitCodes.h"
 #include "core/Rights.h"
 #include "link/HostSession.h"
 #include "link/LinkTexts.h"
 #include "link/PullSession.h"
 #include "xbase/Cp874.h"
-#include "xbase/Dates.h"
 #include "xbase/Text.h"
 
 namespace app {
@@ -60,19 +59,11 @@ void catchInterrupts() {
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-// A date typed dd/mm/yyyy, exactly; nothing for anything else (31/02/2022 included).
-std::optional<std::int32_t> commandDate(const std::string& text) {
-    const std::int32_t d = xbase::ctod(text, "dd/mm/yyyy", 1950);
-    if (d == 0 || xbase::dtoc(d, "dd/mm/yyyy") != text) return std::nullopt;
-    return d;
-}
-
 }  // namespace
 
 int linkHostCommand(const CommandLine& line) {
-    if (line.value("--user").empty()) return usageError(userRequired());
     return runOnSite(line, [&line](core::Context& cx) {
-        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemHosting)) return 1;
+        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemHosting)) return core::kExitFailed;
         datalink::HostSession host(cx, cx.serial);
         // Each tick sets its status again: a line is printed when the status changes.
         host.onStatus = [last = std::string()](const std::string& status) mutable {
@@ -82,38 +73,36 @@ int linkHostCommand(const CommandLine& line) {
         };
         host.onError = [](const std::exception& e) { std::fprintf(stderr, "truckscale: %s\n", e.what()); };
         catchInterrupts();
-        return host.FSERVER(gInterrupted) ? 0 : 1;
+        return host.FSERVER(gInterrupted) ? core::kExitDone : core::kExitFailed;
     });
 }
 
 int linkPullCommand(const CommandLine& line) {
-    if (line.values.size() < 5) return usageError("--link-pull needs USER PASSWORD FROM TO SELECTION [TEL]");
-    if (line.value("--user").empty()) return usageError(userRequired());
+    auto refused = [&line](const std::string& what, const std::string& value) {
+        return usageError(valueRefusal(line.action, what, value), line.action);
+    };
     datalink::PullEntry entry;
     // As the dialog's fields take them: upper case, six characters at most.
     entry.user = xbase::upperAscii(line.values[0]);
     entry.password = xbase::upperAscii(line.values[1]);
-    if (entry.user.size() > 6 || entry.password.size() > 6)
-        return usageError("the host's USER and PASSWORD have six characters at most");
-    const std::optional<std::int32_t> from = commandDate(line.values[2]);
-    const std::optional<std::int32_t> to = commandDate(line.values[3]);
-    if (!from || !to) return usageError("FROM and TO are dates dd/mm/yyyy");
-    entry.start = *from;
-    entry.stop = *to;
+    if (entry.user.size() > 6) return refused("USER has six characters at most", line.values[0]);
+    if (entry.password.size() > 6) return refused("PASSWORD has six characters at most", line.values[1]);
+    entry.start = line.date(2);
+    entry.stop = line.date(3);
     const std::string& selection = line.values[4];
-    if (selection.size() > entry.boxes.size()) return usageError("SELECTION has nine characters");
+    if (selection.size() > entry.boxes.size()) return refused("SELECTION has nine characters at most", selection);
     for (std::size_t i = 0; i < entry.boxes.size(); ++i) {
         const char c = i < selection.size() ? selection[i] : ' ';
         if (c != '1' && c != ' ' && c != '0')
-            return usageError("SELECTION holds 1 for a wanted data set, a blank (or 0) for not");
+            return refused("SELECTION holds 1 for a wanted data set, a blank or 0 for not", selection);
         entry.boxes[i] = c == '1';
     }
     if (line.values.size() > 5) entry.telephone = line.values[5];
-    if (entry.telephone.size() > 15) return usageError("TEL has fifteen characters at most");
+    if (entry.telephone.size() > 15) return refused("TEL has fifteen characters at most", entry.telephone);
 
     PullConsoleUi ui;
     return runOnSite(line, ui, [&](core::Context& cx) {
-        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemRemote)) return 1;
+        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemRemote)) return core::kExitFailed;
         datalink::PullSession session(cx, cx.serial);
         session.onWait = [](const std::string& text) { printLine(text); };
         session.onError = [](const std::exception& e) { std::fprintf(stderr, "truckscale: %s\n", e.what()); };
@@ -121,7 +110,7 @@ int linkPullCommand(const CommandLine& line) {
             printLine(datalink::kDataPulling);
             call();
         });
-        return session.message() == datalink::kPullCompleted ? 0 : 1;
+        return session.message() == datalink::kPullCompleted ? core::kExitDone : core::kExitFailed;
     });
 }
 

@@ -4,7 +4,8 @@
 //     hosts on the site's modem port until SIGINT or SIGTERM, printing each status text;
 //   truckscale [CONFIG] --link-pull USER PASSWORD FROM TO SELECTION [TEL] --user CODE
 //     one call to the host: the wait-window texts and the final message on stdout, exit 0
-//     when it ended "RECEIVE:<< COMPLETED >>", 1 otherwise.
+//     when it ended "RECEIVE:<< COMPLETED >>", 1 otherwise (4 when a table of this site
+//     was held by another station).
 // USER and PASSWORD are the caller's user at the host (the request line); --user is the
 // local user the action runs as, who needs right 7 to host and right 8 to pull, as on
 // the screen.

@@ -7,8 +7,8 @@
 //                                                       the weighing backup (right 6)
 //   truckscale [INI] --restore IN.dbf --user CODE       the weighing restore (right 6)
 //
-// Exit codes: 0 done; 1 a refusal or failure, the system's message on stderr; 2 a table
-// another workstation has open (or wrong arguments).
+// The exit codes are the command line's (core/ExitCodes.h): 4 when another workstation
+// has the table open (nothing is changed: run it again).
 #include "app/CommandLine.h"
 
 namespace app {

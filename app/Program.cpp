@@ -6,17 +6,12 @@
 #include <optional>
 #include <string_view>
 
-#include "app/AuditBackupCommand.h"
 #include "app/CommandLine.h"
-#include "app/LinkCommand.h"
-#include "app/MaintCommand.h"
-#include "app/ReportPdfCommand.h"
 #include "app/SitePorts.h"
-#include "app/TicketPdfCommand.h"
 #include "app/Wiring.h"
 #include "core/ContextBuilder.h"
+#include "core/ExitCodes.h"
 #include "core/Login.h"
-#include "core/NewSite.h"
 #include "core/SiteLocks.h"
 #include "maint/FileExport.h"
 #include "platform/AlsaSound.h"
@@ -27,7 +22,6 @@
 #include "shell/LoginDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/ShellApplication.h"
-#include "shell/SiteArtwork.h"
 #include "ui/ProcessLauncher.h"
 #include "ui/QtUi.h"
 #include "ui/ScreenFont.h"
@@ -36,37 +30,6 @@
 namespace app {
 
 namespace {
-
-int newSite(const CommandLine& line) {
-    core::NewSiteOptions o;
-    o.dir = line.values.at(0);
-    o.demo = line.has("--demo");
-    o.siteSource = core::defaultSiteSource();
-    try {
-        core::NewSiteResult r = core::createSite(o, shell::drawSitePictures);
-        std::printf("New %ssite created in %s\n", o.demo ? "demo " : "", r.dir.c_str());
-        std::printf("Start it with: truckscale %s\n", r.iniPath.c_str());
-        std::printf("First user: %s  password: %s%s\n", r.user.c_str(), r.password.c_str(),
-                    o.demo ? "" : "  (shown only now: write it down)");
-        std::printf(
-            "Next steps:\n"
-            "  1. The indicator: in %s set [Ports] COM1=<device> (/dev/ttyUSB0, or tcp://host:port)\n"
-            "     and [Comm] Port#1 to its line and frame; the main window then shows the live\n"
-            "     weight (NO SIGNAL or PORT ERROR: check the cable, the device and the settings).\n"
-            "  2. Printers: add CUPS queues named TICKET and REPORT, e.g.\n"
-            "       lpadmin -p TICKET -E -v <device-uri> -m everywhere\n"
-            "     (lpinfo -v lists the devices; README.md has a thermal printer). Until then a\n"
-            "     ticket opens in the print preview.\n"
-            "  3. Log in as %s, change the password (CODE TABLE > USER TABLE) and add the\n"
-            "     clerks with their rights; then the companies, products, types and trucks.\n"
-            "  4. [Comm] Exit=1 gives the weight dialog a CANCEL button%s.\n",
-            r.iniPath.c_str(), r.user.c_str(), o.demo ? " (set on this demo site)" : "");
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "truckscale: %s\n", e.what());
-        return 1;
-    }
-}
 
 // Qt's own notices (a missing runtime folder, ...) are kept off stderr, which carries the
 // action's messages only.
@@ -77,20 +40,11 @@ void quietQtMessages() {
 }
 
 // A command-line action: no window is shown, so no display is needed.
-int runAction(int argc, char** argv, const CommandLine& line) {
+int runWithoutScreens(int argc, char** argv, const CommandLine& line) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     quietQtMessages();
     QApplication application(argc, argv);
-    if (line.action == "--new-site") return newSite(line);
-    if (line.action == "--ticket") return ticketPdfCommand(line);
-    if (line.action == "--report") return reportPdfCommand(line);
-    if (line.action == "--link-host") return linkHostCommand(line);
-    if (line.action == "--link-pull") return linkPullCommand(line);
-    if (line.action == "--reindex" || line.action == "--backup" || line.action == "--restore")
-        return maintCommand(line);
-    if (line.action == "--audit-backup") return auditBackupCommand(line);
-    std::fprintf(stderr, "truckscale: unknown action %s\n%s", line.action.c_str(), usageText());
-    return 2;
+    return runAction(line);
 }
 
 // The program on its site: the log-in, then the main window until it is closed.
@@ -202,15 +156,13 @@ int runScreens(int argc, char** argv, const CommandLine& line) {
 int run(int argc, char** argv) {
     // The weighing saves run the transaction export of the file-maintenance subsystem.
     weighing::installExporter([](core::Context& cx) { maint::FILEEXP(cx); });
-    CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (line.action == "--help") {
-        std::fputs(usageText(), stdout);
-        return 0;
+        std::fputs(usageText().c_str(), stdout);
+        return core::kExitDone;
     }
-    if (line.error.empty() && line.action.empty() && !line.options.empty())
-        line.error = line.options.begin()->first + " goes with an action";
-    if (!line.error.empty()) return usageError(line.error);
-    return line.action.empty() ? runScreens(argc, argv, line) : runAction(argc, argv, line);
+    if (!line.error.empty()) return usageError(line.error, line.action);
+    return line.action.empty() ? runScreens(argc, argv, line) : runWithoutScreens(argc, argv, line);
 }
 
 }  // namespace app

@@ -9,9 +9,12 @@
 
 #include "app/CommandUser.h"
 #include "app/SiteAction.h"
+#include "core/ExitCodes.h"
 #include "core/Rights.h"
 #include "reports/ReportCommand.h"
+#include "reports/Selection.h"
 #include "ui/PdfStream.h"
+#include "xbase/Dates.h"
 
 namespace app {
 
@@ -20,19 +23,26 @@ int reportPdfCommand(const CommandLine& line) {
     command.report = line.values.at(0);
     const std::string pdf = line.value("--pdf");
     command.csv = line.value("--csv");
-    command.from = line.value("--from");
-    command.to = line.value("--to");
-    if (pdf.empty() && command.csv.empty()) return usageError("--pdf OUT.pdf or --csv OUT.csv is required");
+    command.from = line.date("--from");
+    command.to = line.date("--to");
     if (auto it = line.options.find("--set"); it != line.options.end()) {
         for (const std::string& nv : it->second) {
             const size_t eq = nv.find('=');
-            if (eq == std::string::npos || eq == 0) return usageError("--set needs NAME=VALUE, not " + nv);
-            command.values.emplace_back(nv.substr(0, eq), nv.substr(eq + 1));
+            if (eq == std::string::npos || eq == 0)
+                return usageError(valueRefusal("--set", "not NAME=VALUE", nv), line.action);
+            std::string name = nv.substr(0, eq), value = nv.substr(eq + 1);
+            // A date of the selection is read as every date of the command line.
+            if (reports::isSelectionDate(name)) {
+                const std::int32_t day = xbase::dateArgument(value);
+                if (!day) return usageError(valueRefusal("--set " + name, "not a date", value), line.action);
+                value = xbase::dtoc(day, "dd/mm/yyyy");
+            }
+            command.values.emplace_back(std::move(name), std::move(value));
         }
     }
 
-    return runOnSite(line, [&](core::Context& cx) {
-        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightReports)) return 1;
+    return runOnSite(line, [&](core::Context& cx) -> int {
+        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightReports)) return core::kExitFailed;
         // A CSV copy alone still lays the report out on pages (its lines are the printed
         // lines); the pages go to a file of their own, removed afterwards.
         std::string pages = pdf;
@@ -48,7 +58,7 @@ int reportPdfCommand(const CommandLine& line) {
         } removePages{pdf.empty() ? pages : std::string()};
         ui::PdfStreamPrinting printing(QString::fromStdString(pages));
         const int rc = reports::runReportCommand(cx, printing, command);
-        if (rc == 1 && !printing.error().isEmpty())
+        if (rc == core::kExitFailed && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());
         return rc;
     });

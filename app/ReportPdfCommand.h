@@ -1,6 +1,6 @@
 #pragma once
 // `truckscale [INI] --report CODE --pdf OUT.pdf --user CODE [--csv OUT.csv]
-//  [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]`, or with --csv instead of
+//  [--from DATE] [--to DATE] [--set NAME=VALUE ...]`, or with --csv instead of
 // --pdf for a columnar report's CSV copy alone: runs the report of that code without a
 // dialog, as the user named (the password from TRUCKSCALE_PASSWORD or the
 // terminal), who needs right 2 (REPORT SECTION): codes beginning with "D" through the
@@ -8,9 +8,10 @@
 // through the code-table report (--set cCodBeg / cCodEnd), any other through the
 // columnar report (reports/ReportCommand.h says what the values mean).
 //
-// Exit codes: 0 printed; 1 a refusal or failure, the system's message on stderr; 2 wrong
-// arguments or values; 3 the report found nothing to print ("OUT OF DATA !"), no file
-// written. Needs a QGuiApplication (it may be offscreen).
+// The exit codes are the command line's (core/ExitCodes.h): 3 when the report found
+// nothing to print ("OUT OF DATA !"), no file written. A date given by --set (dDayBeg,
+// dDayEnd) is read as every date of the command line. Needs a QGuiApplication (it may be
+// offscreen).
 #include "app/CommandLine.h"
 
 namespace app {

@@ -8,12 +8,23 @@
 #include "app/ConsoleUi.h"
 #include "app/SitePorts.h"
 #include "core/ContextBuilder.h"
+#include "core/ExitCodes.h"
 #include "core/Login.h"
 #include "core/SiteLocks.h"
+#include "store/StoreError.h"
 #include "ui/ProcessLauncher.h"
 #include "xbase/Cp874.h"
 
 namespace app {
+
+namespace {
+
+// A lock another station has held past the wait, or a file it holds that cannot be shared.
+bool heldElsewhere(const xbase::Error& e) {
+    return e.subCode == store::EDBF_LOCKBUSY || (e.genCode == xbase::EG_OPEN && e.osCode == store::kSharingViolation);
+}
+
+}  // namespace
 
 int runOnSite(const CommandLine& line, const std::function<int(core::Context&)>& action) {
     ConsoleUi ui;
@@ -37,17 +48,21 @@ int runOnSite(const CommandLine& line, ports::Ui& ui, const std::function<int(co
             if (std::optional<std::string> refusal = core::siteLockRefusal(*cx)) {
                 std::fprintf(stderr, "truckscale: %s\n", refusal->c_str());
                 cx->areas().closeAll();
-                return 1;
+                return core::kExitFailed;
             }
         }
-        return action(*cx);
+        const int rc = action(*cx);
+        // An action that gave up on a table another station holds: busy, not failed.
+        return rc == core::kExitFailed && cx->areas().lastUseHeldElsewhere() ? core::kExitBusy : rc;
     } catch (const xbase::Error& e) {
         std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::placedMessage(e)).c_str());
+        if (cx) cx->areas().closeAll();
+        return heldElsewhere(e) ? core::kExitBusy : core::kExitFailed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "truckscale: %s\n", e.what());
     }
     if (cx) cx->areas().closeAll();
-    return 1;
+    return core::kExitFailed;
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 
 #include "app/CommandUser.h"
 #include "app/SiteAction.h"
+#include "core/ExitCodes.h"
 #include "ticket/TicketCommand.h"
 #include "ui/QtPrinting.h"
 
@@ -15,16 +16,12 @@ int ticketPdfCommand(const CommandLine& line) {
     ticket::TicketCommand command;
     command.ticket = line.values.at(0);
     command.xFormat = line.has("--x");
-    const std::string pdf = line.value("--pdf");
-    if (pdf.empty()) return usageError("--pdf OUT.pdf is required");
-    if (line.value("--user").empty()) return usageError(userRequired());
-
-    ui::PdfPrinting printing(QString::fromStdString(pdf));
-    return runOnSite(line, [&](core::Context& cx) {
+    ui::PdfPrinting printing(QString::fromStdString(line.value("--pdf")));
+    return runOnSite(line, [&](core::Context& cx) -> int {
         // As that user, with that user's rights.
-        if (!logInCommandUser(cx, line)) return 1;
+        if (!logInCommandUser(cx, line)) return core::kExitFailed;
         int rc = ticket::printTicketCommand(cx, printing, command);
-        if (rc != 0 && !printing.error().isEmpty())
+        if (rc != core::kExitDone && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());
         return rc;
     });

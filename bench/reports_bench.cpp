@@ -45,6 +45,7 @@
 #include "ui/PdfStream.h"
 #include "ui/PrintFont.h"
 #include "xbase/Cp874.h"
+#include "xbase/Dates.h"
 #include "xbase/Text.h"
 
 namespace {
@@ -150,8 +151,8 @@ int main(int argc, char** argv) {
 
     reports::ReportCommand command;
     command.report = arg(argc, argv, "--report", "WDAILY");
-    command.from = arg(argc, argv, "--from", "01/01/2022");
-    command.to = arg(argc, argv, "--to", "25/04/2022");
+    command.from = xbase::dateArgument(arg(argc, argv, "--from", "01/01/2022"));
+    command.to = xbase::dateArgument(arg(argc, argv, "--to", "25/04/2022"));
     command.values = {{"cTabBeg", ""}};  // the transactions without a fifth-table code too
     const std::string pdf = dir + "/" + command.report + ".pdf";
     command.csv = arg(argc, argv, "--csv", "");  // the CSV copy beside the PDF

@@ -86,7 +86,7 @@ void BrowserSession::CSELECT(int /*origin*/) {
     }
     if (mode_ == 1) {
         if (!canEdit()) {
-            cx_.ui.message(kBrowserTitle, "YOU HAVE NO AUTHORITY !", ports::MsgKind::Info);
+            cx_.ui.message(kBrowserTitle, core::kNoAuthority, ports::MsgKind::Info);
             return;
         }
         EDIT();

@@ -29,6 +29,9 @@ enum Right : int {
     kRightUsers = 14,
 };
 
+// What every guarded command says to a user without its right.
+inline constexpr std::string_view kNoAuthority = "YOU HAVE NO AUTHORITY !";
+
 // True when position `pos` (1-based) of `trustee` holds chr(2).
 bool hasRight(std::string_view trustee, int pos);
 

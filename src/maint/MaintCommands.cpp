@@ -1,10 +1,18 @@
 #include "maint/MaintCommands.h"
 
+#include "core/ExitCodes.h"
 #include "maint/FileIndex.h"
 #include "maint/WeighingBackup.h"
-#include "xbase/Dates.h"
 
 namespace maint {
+
+namespace {
+
+int exitCode(Outcome o) {
+    return o == Outcome::Done ? core::kExitDone : o == Outcome::Busy ? core::kExitBusy : core::kExitFailed;
+}
+
+}  // namespace
 
 int reindexCommand(core::Context& cx, std::FILE* out) {
     FileIndexSession session(cx);  // as START with every box checked
@@ -14,25 +22,19 @@ int reindexCommand(core::Context& cx, std::FILE* out) {
     };
     session.FGINDEX2();
     cx.areas().closeAll();
-    int rc = 0;
+    int rc = core::kExitDone;
     for (RowResult r : session.results) {
-        if (r == RowResult::Busy) return 2;
-        if (r == RowResult::NotFound) rc = 1;
+        if (r == RowResult::Busy) return core::kExitBusy;
+        if (r == RowResult::NotFound) rc = core::kExitFailed;
     }
     return rc;
 }
 
-int backupCommand(core::Context& cx, const std::string& from, const std::string& to, const std::string& file,
-                  std::FILE* out) {
-    DateRange dates{xbase::ctod(from, "dd/mm/yyyy", 1980), xbase::ctod(to, "dd/mm/yyyy", 1980)};
-    if (dates.start == 0 || dates.stop == 0) {
-        std::fprintf(stderr, "truckscale: dates are written dd/mm/yyyy: %s %s\n", from.c_str(), to.c_str());
-        return 1;
-    }
+int backupCommand(core::Context& cx, std::int32_t from, std::int32_t to, const std::string& file, std::FILE* out) {
     cx.areas().closeAll();
-    Outcome o = backupWeighing(cx, dates, file);
+    Outcome o = backupWeighing(cx, DateRange{from, to}, file);
     std::fflush(out);
-    return o == Outcome::Done ? 0 : 1;
+    return exitCode(o);
 }
 
 int restoreCommand(core::Context& cx, const std::string& file, std::FILE* out) {
@@ -42,7 +44,7 @@ int restoreCommand(core::Context& cx, const std::string& file, std::FILE* out) {
         std::fprintf(out, "appended %u, recalled %u, already present %u\n", counts.appended, counts.recalled,
                      counts.present);
     std::fflush(out);
-    return o == Outcome::Done ? 0 : o == Outcome::Busy ? 2 : 1;
+    return exitCode(o);
 }
 
 }  // namespace maint

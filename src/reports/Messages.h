@@ -8,8 +8,6 @@ inline constexpr const char* kIncorrectCode = "INCORRECT REPORT CODE";
 inline constexpr const char* kFormatNotFound = "REPORT FORMAT NOT FOUND !";
 inline constexpr const char* kFileBusy = "REPORT FILE BUSY !";
 inline constexpr const char* kFormBusy = "REPORT FORM BUSY !";
-inline constexpr const char* kNoAuthority = "YOU HAVE NO AUTHORITY !";
-inline constexpr const char* kUserNotFound = "INCORRECT USER AND PASSWORD !";
 // The name under which the report data table is opened (its open-error message).
 inline constexpr const char* kDataTableTitle = "REPORT";
 // The title of the table helpers' open messages.

@@ -3,6 +3,8 @@
 #include <map>
 #include <optional>
 
+#include "core/ExitCodes.h"
+#include "core/Login.h"
 #include "core/Rights.h"
 #include "reports/CodeTableReport.h"
 #include "reports/InProcessReport.h"
@@ -18,14 +20,14 @@ namespace {
 
 int wrongValue(core::Context& cx, const std::string& why) {
     cx.ui.message(kReportTitle, why, ports::MsgKind::Info);
-    return 2;
+    return core::kExitUsage;
 }
 
-// 0 printed; 3 a page-layout report that found nothing to print (no file written); 1 any
-// other refusal or failure (its message told).
+// Nothing to print: a page-layout report that found nothing (no file written); failed:
+// any other refusal or failure (its message told).
 int exitCode(ReportOutcome o) {
-    if (o == ReportOutcome::Printed) return 0;
-    return o == ReportOutcome::OutOfData ? 3 : 1;
+    if (o == ReportOutcome::Printed) return core::kExitDone;
+    return o == ReportOutcome::OutOfData ? core::kExitNothingToPrint : core::kExitFailed;
 }
 
 // cDName1 .. cDName10: the answer of the format's INPUT line for that name slot.
@@ -72,14 +74,14 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
 
     // The user the caller logged in, with the right the menu entry asks for.
     if (xbase::trimBlanks(cx.text("CUSER")).empty()) {
-        cx.ui.message(kReportTitle, kUserNotFound, ports::MsgKind::Info);
-        return 1;
+        cx.ui.message(kReportTitle, core::kIncorrectLogin, ports::MsgKind::Info);
+        return core::kExitFailed;
     }
     if (!core::hasRight(cx.text("CTRUSTEE"), core::kRightReports)) {
-        cx.ui.message(kReportTitle, kNoAuthority, ports::MsgKind::Info);
-        return 1;
+        cx.ui.message(kReportTitle, core::kNoAuthority, ports::MsgKind::Info);
+        return core::kExitFailed;
     }
-    if (!openReportTables(cx)) return 1;
+    if (!openReportTables(cx)) return core::kExitFailed;
 
     Selection sel = defaultSelection(cx);
     const std::string code = xbase::upperAscii(xbase::trimBlanks(xbase::utf8ToCp874(command.report)));
@@ -98,12 +100,10 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
     }
     if (kind == ReportKind::Refused) return codeTableCommand(cx, printing, code, command.values, run);
     const xbase::Settings& settings = cx.rt().settings;
-    std::vector<std::pair<std::string, std::string>> values;
-    if (!command.from.empty()) values.emplace_back("dDayBeg", command.from);
-    if (!command.to.empty()) values.emplace_back("dDayEnd", command.to);
-    values.insert(values.end(), command.values.begin(), command.values.end());
+    if (command.from) sel.dDayBeg = command.from;
+    if (command.to) sel.dDayEnd = command.to;
     std::map<int, std::string> names;  // INPUT lines answered beforehand
-    for (const auto& [name, text] : values) {
+    for (const auto& [name, text] : command.values) {
         if (int slot = nameSlot(name)) {
             names[slot] = xbase::utf8ToCp874(text);
             continue;

@@ -3,7 +3,7 @@
 // command line and logs the user in):
 //
 //   truckscale [INI] --report CODE (--pdf OUT.pdf | --csv OUT.csv | both) --user CODE
-//              [--from dd/mm/yyyy] [--to dd/mm/yyyy] [--set NAME=VALUE ...]
+//              [--from DATE] [--to DATE] [--set NAME=VALUE ...]
 //
 // The tables are opened as the report dialog opens them, the selection starts from the
 // dialog's defaults (today, every code), --from and --to set the dates and --set any
@@ -13,6 +13,7 @@
 // slot n takes the value of --set cDNamen instead of asking, else its default text. The
 // code INPROC is the in-process report; a code beginning with "COD" is a code-table
 // report, whose range --set cCodBeg and cCodEnd give (the whole table by default).
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,16 +28,16 @@ namespace reports {
 struct ReportCommand {
     std::string report;                                       // the report code
     std::string csv;                                          // a CSV copy ("" for none)
-    std::string from, to;                                     // dd/mm/yyyy ("" keeps today)
+    std::int32_t from = 0, to = 0;                            // day numbers (0 keeps today)
     std::vector<std::pair<std::string, std::string>> values;  // --set NAME=VALUE, in order
 };
 
 // Runs the report on the caller's print job (a PDF file). The configuration must have
 // been read into `cx` and the user logged in; messages go to cx.ui. Returns the exit
-// code: 0 printed; 1 when the system refused or failed (its message shown); 2 when a value
-// given is not usable (a message saying why); 3 when a page-layout report found nothing
-// to print ("OUT OF DATA !"; no print job is ended, so no file is written). All tables are
-// closed on return.
+// code of the command line (core/ExitCodes.h): done; failed when the system refused or
+// failed (its message shown); wrong usage when a value given is not usable (a message
+// saying why); nothing to print when a page-layout report found nothing ("OUT OF DATA !";
+// no print job is ended, so no file is written). All tables are closed on return.
 int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportCommand& command,
                      const ReportOptions& options = {});
 

@@ -114,10 +114,7 @@ std::string setSelectionValue(Selection& s, std::string_view name, std::string_v
             return {};
         }
         case Kind::Date: {
-            std::string v(xbase::trimBlanks(text));
-            if (v.size() == 8 && allDigits(v))
-                v = v.substr(0, 2) + "/" + v.substr(2, 2) + "/" + v.substr(4);  // ddmmyyyy
-            std::int32_t d = xbase::ctod(v, "dd/mm/yyyy", settings.epoch);
+            std::int32_t d = xbase::ctod(xbase::trimBlanks(text), "dd/mm/yyyy", settings.epoch);
             if (d == 0) return what + "MUST BE A DATE dd/mm/yyyy";
             s.*(f->date) = d;
             return {};
@@ -138,6 +135,12 @@ std::string setSelectionValue(Selection& s, std::string_view name, std::string_v
         }
     }
     return {};
+}
+
+bool isSelectionDate(std::string_view name) {
+    for (const Field& f : kFields)
+        if (xbase::equalsNoCase(f.name, name)) return f.kind == Kind::Date;
+    return false;
 }
 
 std::string selectionValueText(const Selection& s, std::string_view name) {

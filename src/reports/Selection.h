@@ -43,11 +43,14 @@ std::string endCode(core::Context& cx, const char* alias, bool last, std::size_t
 
 // Sets a value by its name (cComBeg, CCOMBEG, ...), checked as its field checks it:
 // cEject "Y" or "N"; the numbers up to 10 digits (fewer are padded with zeros in front);
-// dates dd/mm/yyyy (or ddmmyyyy); times hh:mm:ss (or hh:mm, hhmmss, hhmm); codes and
-// truck numbers upper-cased and padded to their width. `text` is code page 874. Returns
-// "" when set, else why not.
+// dates as the DATE field reads them (dd/mm/yyyy, a two-digit year placed by the epoch);
+// times hh:mm:ss (or hh:mm, hhmmss, hhmm); codes and truck numbers upper-cased and padded
+// to their width. `text` is code page 874. Returns "" when set, else why not.
 std::string setSelectionValue(Selection& s, std::string_view name, std::string_view text,
                               const xbase::Settings& settings);
+
+// Whether the value of that name (without regard to case) is a date: dDayBeg, dDayEnd.
+bool isSelectionDate(std::string_view name);
 
 // A value by its name as its field shows it: the text as held, dates dd/mm/yyyy; "" for a
 // name that is none.

@@ -9,7 +9,7 @@ bool MainSession::allowed(int pos) const { return pos == 0 || core::hasRight(cx_
 
 MainSession::Outcome MainSession::run(Command c) {
     if (!allowed(rightOf(c))) {
-        cx_.ui.message(kMainBoxTitle, kNoAuthority, ports::MsgKind::Info);
+        cx_.ui.message(kMainBoxTitle, core::kNoAuthority, ports::MsgKind::Info);
         return Outcome::Refused;
     }
     return dispatch(c);

@@ -13,7 +13,6 @@
 namespace shell {
 
 // Message texts and titles of the main window.
-inline constexpr std::string_view kNoAuthority = "YOU HAVE NO AUTHORITY !";
 inline constexpr std::string_view kNoAuthorityRegion = "YOU HAVE NO AUTHORITY";
 inline constexpr std::string_view kNotInstalled = "THIS FUNCTION IS NOT INSTALLED !";
 inline constexpr std::string_view kMainBoxTitle = "  TRUCK SCALE SOFTWARE";

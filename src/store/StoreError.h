@@ -28,6 +28,9 @@ enum SubCode : int {
     EDBF_UNSUPPORTED = 1205,
 };
 
+// The DOS-style code of a file another station holds in a way this open cannot share.
+inline constexpr int kSharingViolation = 32;
+
 // An error of the table driver. `osCode` is the DOS-style code (2 not found, 5 access
 // denied, 32 sharing violation, 33 lock violation), 0 when none.
 xbase::Error tableError(int genCode, int subCode, std::string description, std::string filename, int osCode = 0);

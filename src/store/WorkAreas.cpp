@@ -88,7 +88,14 @@ Table& WorkAreas::use(const std::string& file, OpenMode mode, std::string alias)
         xbase::Error e(xbase::EG_DUPALIAS, "DBCMD", 1011, "Alias already in use", alias);
         throw e;
     }
-    auto t = Table::open(path, mode, alias);
+    std::unique_ptr<Table> t;
+    try {
+        t = Table::open(path, mode, alias);
+    } catch (const xbase::Error& e) {
+        heldElsewhere_ = e.genCode == xbase::EG_OPEN && e.osCode == kSharingViolation;
+        throw;
+    }
+    heldElsewhere_ = false;
     t->setHardCommit(hardCommit);
     Table& ref = *t;
     areas_[static_cast<std::size_t>(selected_)] = std::move(t);

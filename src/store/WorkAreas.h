@@ -43,6 +43,10 @@ public:
     // defaults to the file's base name; an alias already used by another area is
     // EG_DUPALIAS.
     Table& use(const std::string& file, OpenMode mode, std::string alias = {});
+    // Whether the last USE was refused because another station holds the table (a sharing
+    // violation); a USE that opens clears it. An action that gave up on a table asks this
+    // to tell "busy, run it again" from a failure.
+    bool lastUseHeldElsewhere() const { return heldElsewhere_; }
     // Closes the table of an area (0: the selected one), dropping relations into it.
     void close(int area = 0);
     void closeAll();
@@ -72,6 +76,7 @@ private:
     std::array<std::unique_ptr<Table>, kMaxAreas + 1> areas_;
     int selected_ = 1;
     std::uint64_t gen_ = 1;
+    bool heldElsewhere_ = false;
 };
 
 // The selection for one scope: a procedure that selects another area to work in restores

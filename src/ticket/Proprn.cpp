@@ -137,7 +137,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     // A further copy needs the re-print right.
     int copies = fieldNumber(w, inTicket ? "PRINT1" : "PRINT2");
     if (!core::hasRight(cx.text("CTRUSTEE"), core::kRightReprint) && copies > 0) {
-        tell(cx, kNoAuthority);
+        tell(cx, core::kNoAuthority);
         return TicketOutcome::NoAuthority;
     }
     // The script, a live record, an existing script.

@@ -14,7 +14,6 @@
 namespace ticket {
 
 inline constexpr std::string_view kTicketTitle = "  TICKET PRINTING";
-inline constexpr std::string_view kNoAuthority = "YOU HAVE NO AUTHORITY !";
 inline constexpr std::string_view kDeletedRecord = "DELETED RECORD !";
 inline constexpr std::string_view kFormatNotFound = "TICKET FORMAT NOT FOUND !";
 inline constexpr std::string_view kPrintFileBusy = "TICKET PRINT FILE BUSY !";

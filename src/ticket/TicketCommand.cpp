@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "core/ExitCodes.h"
+#include "core/Login.h"
 #include "ports/Paths.h"
 #include "store/ExactOrdinal.h"
 #include "store/TableHelpers.h"
@@ -72,22 +74,22 @@ int printTicketCommand(core::Context& cx, ports::Printing& printing, const Ticke
 
     // Only a logged-in user prints, with that user's rights.
     if (xbase::trimBlanks(cx.text("CUSER")).empty()) {
-        cx.ui.message(kTicketTitle, kUserNotFound, ports::MsgKind::Info);
-        return 1;
+        cx.ui.message(kTicketTitle, core::kIncorrectLogin, ports::MsgKind::Info);
+        return core::kExitFailed;
     }
-    if (!weighing::openWeighingTables(cx)) return 1;
+    if (!weighing::openWeighingTables(cx)) return core::kExitFailed;
     cx.areas().select("WData");
     store::Table& w = cx.areas().current();
     if (!findTransaction(w, ticketNumber(command.ticket))) {
         cx.ui.message(kTicketTitle, kTicketNotFound, ports::MsgKind::Info);
-        return 1;
+        return core::kExitFailed;
     }
     showTransaction(cx);
     TicketOptions options;
     options.copy = CopyKind::Pdf;
     TicketOutcome r =
         PROPRN(cx, printing, command.xFormat ? weighing::TicketFormat::X : weighing::TicketFormat::First, options);
-    return r == TicketOutcome::Printed ? 0 : 1;
+    return r == TicketOutcome::Printed ? core::kExitDone : core::kExitFailed;
 }
 
 }  // namespace ticket

@@ -13,7 +13,6 @@
 namespace ticket {
 
 inline constexpr const char* kTicketNotFound = "FIND NOT FOUND !";
-inline constexpr const char* kUserNotFound = "INCORRECT USER AND PASSWORD !";
 
 struct TicketCommand {
     std::string ticket;    // the in-ticket number; fewer than 10 digits are padded with zeros
@@ -22,8 +21,8 @@ struct TicketCommand {
 
 // The configuration must have been read into `cx` and a user logged in (USERCHK: CUSER,
 // CSTAFF, CTRUSTEE); without one nothing is printed. Messages go to cx.ui. Returns the
-// process exit code: 0 when the ticket was printed, 1 otherwise. All tables are closed on
-// return.
+// command line's exit code (core/ExitCodes.h): done when the ticket was printed, failed
+// otherwise. All tables are closed on return.
 int printTicketCommand(core::Context& cx, ports::Printing& printing, const TicketCommand& command);
 
 // The weighing screen's showing of the current WDATA record (PRODISP), apart from its

@@ -25,7 +25,7 @@ constexpr const char* kInformation = "Information";
 void WeighingSession::PROEDIT() {
     TS_PROCEDURE(cx_.procedures(), "PROEDIT");
     if (!core::hasRight(cx_.text("CTRUSTEE"), core::kRightDataEditing)) {
-        cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
+        cx_.ui.message(kInformation, core::kNoAuthority, ports::MsgKind::Info);
         return;
     }
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
@@ -84,7 +84,7 @@ void WeighingSession::PROEDIT() {
 void WeighingSession::PRODEL() {
     TS_PROCEDURE(cx_.procedures(), "PRODEL");
     if (!core::hasRight(cx_.text("CTRUSTEE"), core::kRightDataEditing)) {
-        cx_.ui.message(kInformation, kNoAuthority, ports::MsgKind::Info);
+        cx_.ui.message(kInformation, core::kNoAuthority, ports::MsgKind::Info);
         return;
     }
     store::SelectionGuard keep(cx_.areas(), wdataArea_);

@@ -39,7 +39,6 @@ inline constexpr const char* kConditionTitle = "  PROCESS CONDITION";
 inline constexpr const char* kUpdateTitle = "  DATA UPDATE";
 inline constexpr const char* kConfirmTitle = "  PLEASE CONFIRM";
 inline constexpr const char* kSearchTitle = "  TRUCK WEIGHING DATA";
-inline constexpr const char* kNoAuthority = "YOU HAVE NO AUTHORITY !";
 // The messages of the choices this system makes where a save cannot take a ticket number,
 // another station changed the weighing first, or a typed number is not one.
 inline constexpr const char* kCounterBusy = "TICKET COUNTER IS BUSY, PLEASE SAVE AGAIN !";

@@ -198,6 +198,27 @@ std::int32_t ctod(std::string_view text, std::string_view fmt, int epoch) {
     return dateFromYmd(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d));
 }
 
+std::int32_t dateArgument(std::string_view text) {
+    auto digits = [](std::string_view t) {
+        for (char c : t)
+            if (!isDigit(c)) return false;
+        return !t.empty();
+    };
+    if (text.size() == 8 && digits(text)) {
+        const std::string slashed =
+            std::string(text.substr(0, 2)) + "/" + std::string(text.substr(2, 2)) + "/" + std::string(text.substr(4));
+        return ctod(slashed, "dd/mm/yyyy", 0);
+    }
+    const std::size_t first = text.find('/');
+    const std::size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
+    if (second == std::string_view::npos) return 0;
+    const std::string_view day = text.substr(0, first), month = text.substr(first + 1, second - first - 1),
+                           year = text.substr(second + 1);
+    if (!digits(day) || day.size() > 2 || !digits(month) || month.size() > 2 || !digits(year) || year.size() != 4)
+        return 0;
+    return ctod(text, "dd/mm/yyyy", 0);
+}
+
 const char* monthNameEn(int m) {
     static const char* names[12] = {"January", "February", "March",     "April",   "May",      "June",
                                     "July",    "August",   "September", "October", "November", "December"};

@@ -53,6 +53,11 @@ private:
 // any non-digits; fields need not have two digits). A year below 100 is placed in the
 // hundred years that begin at `epoch`. Invalid or missing fields give the empty date.
 std::int32_t ctod(std::string_view text, std::string_view format, int epoch);
+// A date given as an argument, where no picture guides the typing (the command line):
+// "dd/mm/yyyy", also "d/m/yyyy", or the eight digits "ddmmyyyy". The year has its four
+// digits (a two-digit year is refused rather than placed by an epoch the caller cannot
+// see). The empty date for anything else, a date that does not exist included.
+std::int32_t dateArgument(std::string_view text);
 
 // English month and day names, "" for 0 or out of range.
 const char* monthNameEn(int month);

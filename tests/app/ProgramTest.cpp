@@ -42,19 +42,24 @@ TEST(ProgramTest, HelpAndArgumentErrorsNeedNoDisplay) {
         const char* args;
         const char* why;
     } errors[] = {
-        {"--bogus", "truckscale: unknown option --bogus\n"},
-        {"--ticket", "truckscale: --ticket needs 1 value\n"},
-        {"a.ini b.ini", "truckscale: unexpected argument b.ini\n"},
-        {"--pdf x.pdf", "truckscale: --pdf goes with an action\n"},
-        {"--new-site a --ticket 1", "truckscale: choose one of --new-site and --ticket\n"},
+        {"--bogus", "truckscale: --bogus: unknown option\n"},
+        {"--ticket", "truckscale: --ticket: needs TICKET1\nusage: truckscale [CONFIG] --ticket TICKET1"},
+        {"a.ini b.ini", "truckscale: b.ini: unexpected argument\n"},
+        {"--pdf x.pdf", "truckscale: --pdf: goes with an action\n"},
+        {"--new-site a --ticket 1", "truckscale: --ticket: does not go with --new-site\n"},
+        {"--reindex --reindex --user A", "truckscale: --reindex: given twice\n"},
+        {"--report R --pdf a.pdf --pdf b.pdf --user A", "truckscale: --pdf: given twice\n"},
     };
     for (const auto& e : errors) {
         Outcome r = noDisplay(dir, e.args);
         EXPECT_EQ(r.rc, 2) << e.args;
         EXPECT_EQ(r.err.rfind(e.why, 0), 0u) << e.args << ": " << r.err;
-        EXPECT_NE(r.err.find("usage: truckscale"), std::string::npos) << e.args;
+        EXPECT_NE(r.err.find("truckscale --help gives every action"), std::string::npos) << e.args;
         EXPECT_TRUE(r.out.empty()) << e.args;
     }
+    // The usage says how dates are written and the exit codes of every action.
+    for (const char* part : {"dd/mm/yyyy, also d/m/yyyy or the eight digits", "  2  wrong usage", "  4  busy"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
     EXPECT_FALSE(std::filesystem::exists(dir.file("TRUCK.INI"))) << "help and errors read no site";
 }
 

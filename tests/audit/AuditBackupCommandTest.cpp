@@ -99,8 +99,6 @@ TEST_F(AuditBackupCommandTest, RefusalsGoToStderrWithExitCode1AndWriteNothing) {
     } cases[] = {
         {"01/12/2026 31/12/2026 '" + out + "' --user CLERK", "SECRET", "YOU HAVE NO AUTHORITY !\n"},
         {"01/12/2026 31/12/2026 '" + out + "' --user ADMIN", "WRONG", "INCORRECT USER AND PASSWORD !\n"},
-        {"31/02/2026 31/12/2026 '" + out + "' --user ADMIN", "ADMIN",
-         "truckscale: 31/02/2026 is not a date (dd/mm/yyyy)\n"},
         {"01/12/2026 31/12/2026 '" + dir.file("none/x.txt") + "' --user ADMIN", "ADMIN",
          "truckscale: " + dir.file("none/x.txt") + ": No such file or directory\n"},
     };
@@ -112,6 +110,11 @@ TEST_F(AuditBackupCommandTest, RefusalsGoToStderrWithExitCode1AndWriteNothing) {
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     EXPECT_EQ(run("01/12/2026 31/12/2026 --user ADMIN").rc, 2) << "OUT.txt missing";
+    // A date that is none is wrong usage: nothing is run.
+    const Run r = run("31/02/2026 31/12/2026 '" + out + "' --user ADMIN");
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.err.rfind("truckscale: --audit-backup: not a date: 31/02/2026\n", 0), 0u) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

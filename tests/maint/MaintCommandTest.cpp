@@ -89,7 +89,9 @@ TEST_F(MaintCommandTest, BackupAndRestoreRoundTrip) {
     r = run("ADMIN", "--restore '" + out + "'");
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.out, "appended 0, recalled 0, already present 1\n");
-    EXPECT_EQ(run("ADMIN", "--backup 1/3/2024 someday '" + out + "'").rc, 1);
+    r = run("ADMIN", "--backup 1/3/2024 someday '" + out + "'");
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.err.rfind("truckscale: --backup: not a date: someday\n", 0), 0u) << r.err;
 }
 
 TEST_F(MaintCommandTest, RightsAndBusyTables) {
@@ -103,10 +105,10 @@ TEST_F(MaintCommandTest, RightsAndBusyTables) {
     testsupport::ChildProcess holder({kWorker, "open", site, "shared", "60"});
     ASSERT_EQ(holder.readLine(10).value_or(""), "opened");
     Run r = run("ADMIN", "--restore '" + out + "'");
-    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.rc, 4);
     EXPECT_EQ(r.err, "WEIGHING DATA FILE BUSY !\n");
     r = run("ADMIN", "--reindex");
-    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.rc, 4);
     EXPECT_NE(r.err.find("WDATA BUSY !"), std::string::npos) << r.err;
     EXPECT_EQ(records(site + "/WData.dbf"), 2u);
     holder.kill(SIGKILL);

@@ -14,6 +14,7 @@
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
 #include "xbase/Cp874.h"
+#include "xbase/Dates.h"
 #include "xbase/Expression.h"
 
 namespace reportstest {
@@ -33,8 +34,8 @@ protected:
               const std::string& to = {}, std::vector<std::pair<std::string, std::string>> values = {}) {
         reports::ReportCommand c;
         c.report = code;
-        c.from = from;
-        c.to = to;
+        c.from = xbase::dateArgument(from);
+        c.to = xbase::dateArgument(to);
         c.values = std::move(values);
         const std::string pdf = kept(name + ".pdf");
         std::filesystem::remove(pdf);
@@ -231,7 +232,7 @@ TEST(ReportCliTest, TheProgramPrintsAReportAsTheUserNamed) {
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("TRUCKSCALE_PASSWORD"), std::string::npos) << r.err;
     r = run("ADMIN", "--report COD01 --pdf '" + pdf + "'");
-    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.rc, 2);
     EXPECT_NE(r.err.find("--user CODE is required"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(pdf));
     // Arguments the command does not take.

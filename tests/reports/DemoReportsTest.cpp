@@ -18,6 +18,7 @@
 #include "PtyPair.h"
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
+#include "xbase/Dates.h"
 
 namespace reportstest {
 namespace {
@@ -37,8 +38,8 @@ protected:
     int print(const std::string& code, const std::string& from, const std::string& to, const std::string& name) {
         reports::ReportCommand c;
         c.report = code;
-        c.from = from;
-        c.to = to;
+        c.from = xbase::dateArgument(from);
+        c.to = xbase::dateArgument(to);
         const std::string pdf = kept(name + ".pdf");
         c.csv = kept(name + ".csv");
         std::filesystem::remove(pdf);
@@ -222,7 +223,7 @@ TEST_F(DemoReportsTest, TheProgramWritesAColumnarReportAndItsCsv) {
         {"--report WDAILY", {2, "--pdf OUT.pdf or --csv OUT.csv is required"}},
         {"--report DAILY --csv '" + out.file("d.csv") + "'", {2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"}},
         {"--report WDAILY --pdf '" + pdf + "' --set cNoSuch=1", {2, "NO SELECTION VALUE cNoSuch"}},
-        {"--report WDAILY --pdf '" + pdf + "' --from 30/02/2024", {2, "dDayBeg MUST BE A DATE dd/mm/yyyy"}},
+        {"--report WDAILY --pdf '" + pdf + "' --from 30/02/2024", {2, "truckscale: --from: not a date: 30/02/2024"}},
         {"--report NOFORMAT --pdf '" + pdf + "'", {1, "REPORT FORMAT NOT FOUND !"}},
     };
     for (const auto& [args, expected] : refused) {

@@ -4,6 +4,7 @@
 #include "LayoutLines.h"
 #include "ReportFixture.h"
 #include "reports/ReportCommand.h"
+#include "xbase/Dates.h"
 
 namespace reportstest {
 namespace {
@@ -27,7 +28,7 @@ protected:
             const std::string& from = "01/01/2024") {
         ReportCommand c;
         c.report = code;
-        c.from = from;
+        c.from = xbase::dateArgument(from);
         c.values = std::move(values);
         site.ui.shown.clear();
         return reports::runReportCommand(cx, printing, c);

@@ -51,7 +51,7 @@ TEST_F(ReportCommandTest, PrintsTodaysReportAsTheUserLoggedInWithItsCsv) {
 
 TEST_F(ReportCommandTest, DatesAndValuesNarrowTheSelection) {
     ReportCommand c = command({{"cComEnd", "c02"}});
-    c.from = "04/03/2024";
+    c.from = day(2024, 3, 4);
     EXPECT_EQ(run(c), 0) << site.ui.lastText();
     std::vector<std::string> t = texts();
     EXPECT_EQ(std::count(t.begin(), t.end(), "0000000001"), 1);
@@ -76,7 +76,6 @@ TEST_F(ReportCommandTest, RefusalsGiveTheSystemsMessageAndExitCode) {
              c.values = {{"cEject", "maybe"}};
          },
          2, "cEject MUST BE Y OR N"},
-        {[](ReportCommand& c, core::Context&) { c.to = "32/03/2024"; }, 2, "dDayEnd MUST BE A DATE dd/mm/yyyy"},
         {[](ReportCommand& c, core::Context&) { c.report = "TOOLONGCODE"; }, 2,
          "REPORT CODE IS LONGER THAN 8 CHARACTERS"},
         // The page-layout kinds print no columns: a CSV copy of them would be empty.

@@ -72,7 +72,9 @@ TEST_F(SelectionTest, ValuesSetByNameAreCheckedAsTheirFieldsCheckThem) {
         {"cProEnd", "ABCDEFGHIJK", "cProEnd IS LONGER THAN 10 CHARACTERS", false},
         {"cTruEnd", "80-", "80-                 ", true},
         {"dDayBeg", "31/12/2023", "", true},
-        {"dDayBeg", "31122023", "", true},
+        // As the DATE field reads it: the picture gives the slashes, a digit run is none.
+        {"dDayBeg", "31122023", "dDayBeg MUST BE A DATE dd/mm/yyyy", false},
+        {"dDayBeg", "31/12/23", "", true},  // the year placed by the epoch, as the field places it
         {"dDayEnd", "3112202", "dDayEnd MUST BE A DATE dd/mm/yyyy", false},
         {"dDayEnd", "31/02/2024", "dDayEnd MUST BE A DATE dd/mm/yyyy", false},
         {"cFoo", "1", "NO SELECTION VALUE cFoo", false},

@@ -91,6 +91,7 @@ TEST_F(HelpersTest, OpenExclusiveGivesUpAfterTenSecondsWhileTheTableIsInUse) {
     EXPECT_NEAR(clock.t.secondsOfDay - start, 10.0, 0.1);
     ASSERT_EQ(ui.shown.size(), 1u);
     EXPECT_EQ(ui.shown[0].text, "FILE:AUDIT OPEN ERROR !");
+    EXPECT_TRUE(areas.lastUseHeldElsewhere()) << "what a command-line action tells as busy";
     // A missing file is not a network error: it is raised at once.
     try {
         NET_USE(cx, dir / "nosuch", false, 10);
@@ -98,6 +99,14 @@ TEST_F(HelpersTest, OpenExclusiveGivesUpAfterTenSecondsWhileTheTableIsInUse) {
     } catch (const xbase::Error& e) {
         EXPECT_EQ(e.osCode, 2);
     }
+    EXPECT_FALSE(areas.lastUseHeldElsewhere()) << "a missing table is no busy one";
+    ASSERT_TRUE(openAudit(false));
+    areas.closeAll();
+    EXPECT_FALSE(openAudit(true));
+    EXPECT_TRUE(areas.lastUseHeldElsewhere());
+    other.reset();
+    ASSERT_TRUE(openAudit(true));
+    EXPECT_FALSE(areas.lastUseHeldElsewhere()) << "an open that succeeds clears it";
 }
 
 TEST_F(HelpersTest, ESeekLandsAfterTheLastRecordWithThePrefix) {

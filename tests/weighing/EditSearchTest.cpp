@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/Rights.h"
 #include "xbase/Text.h"
 
 namespace weighing::testing {
@@ -73,10 +74,10 @@ TEST_F(EditSearchTest, EditNeedsRightTwelveAndALiveRecord) {
     complete("70-1234", 31000, 12500);
     cx().setText("CTRUSTEE", std::string(14, ' '));
     session().PROEDIT();
-    EXPECT_EQ(site.ui.lastText(), kNoAuthority);
+    EXPECT_EQ(site.ui.lastText(), core::kNoAuthority);
     EXPECT_EQ(session().step(), Step::Browsing);
     session().PRODEL();
-    EXPECT_EQ(site.ui.lastText(), kNoAuthority);
+    EXPECT_EQ(site.ui.lastText(), core::kNoAuthority);
 
     cx().setText("CTRUSTEE", core::allRights());
     site.ui.answers.push_back(true);

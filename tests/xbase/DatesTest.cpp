@@ -83,6 +83,46 @@ TEST(Dates, CtodPlacesTwoDigitYearsInTheEpochWindow) {
     EXPECT_EQ(ctod("1999-11-25/10", "yyyy-mm-dd", 1900), dateFromYmd(1999, 11, 25));
 }
 
+// A date argument has no picture and no epoch behind it: day, month and a four-digit year
+// apart by slashes, or the eight digits alone; nothing else is read as a date.
+TEST(Dates, AnArgumentIsDayMonthAndAFourDigitYear) {
+    const std::int32_t march1 = dateFromYmd(2026, 3, 1);
+    const struct {
+        const char* text;
+        std::int32_t want;
+    } cases[] = {
+        {"01/03/2026", march1},
+        {"1/3/2026", march1},
+        {"01/3/2026", march1},
+        {"01032026", march1},
+        {"29/02/2024", dateFromYmd(2024, 2, 29)},
+        {"31/12/9999", dateFromYmd(9999, 12, 31)},
+        {"01/03/26", 0},  // a two-digit year
+        {"1/3/26", 0},
+        {"010326", 0},  // six digits: ddmmyy
+        {"1032026", 0},
+        {"010320260", 0},
+        {"31/02/2026", 0},
+        {"29/02/2025", 0},
+        {"00/03/2026", 0},
+        {"01/13/2026", 0},
+        {"32012026", 0},
+        {"2026-03-01", 0},
+        {"01-03-2026", 0},
+        {"01.03.2026", 0},
+        {"001/03/2026", 0},
+        {"01/03/02026", 0},
+        {" 01/03/2026", 0},
+        {"01/03/2026 ", 0},
+        {"01/03/2026/", 0},
+        {"01//2026", 0},
+        {"/03/2026", 0},
+        {"", 0},
+        {"today", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dateArgument(c.text), c.want) << '"' << c.text << '"';
+}
+
 TEST(Settings, CenturyRewritesTheFormat) {
     Settings s;
     EXPECT_EQ(s.dateFormat(), "dd/mm/yyyy");
