@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "SiteUsers.h"
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "core/Rights.h"
-#include "core/Scramble.h"
 #include "store/Table.h"
 #include "xbase/Dates.h"
 
@@ -65,17 +65,7 @@ protected:
         }
         a->unlock();
         // A clerk without right 3.
-        auto u = store::Table::open(site + "/Userlist", store::OpenMode{});
-        u->addIndex(site + "/Userlist.ntx");
-        ASSERT_TRUE(u->append());
-        u->put("CODE", Value::text("CLERK"));
-        u->put("NAME", Value::text("CLERK"));
-        std::array<bool, core::kRightCount> boxes{};
-        boxes[0] = true;
-        u->put("TRUSTEE", Value::text(core::boxesToRights(boxes)));
-        u->putRaw(u->fieldIndex("PASS_W"), core::ENCRYPT("SECRET"));
-        u->commit();
-        u->unlock();
+        testsupport::addUser(site, {"CLERK", "SECRET", testsupport::rightsWith({1})});
     }
 };
 

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
+#include "SiteUsers.h"
 #include "LinkData.h"
 #include "ScriptedPeers.h"
 #include "TestContext.h"
 #include "core/Rights.h"
-#include "core/Scramble.h"
 #include "link/HostSession.h"
 #include "link/LinkTexts.h"
 #include "link/RecordLayout.h"
@@ -33,22 +33,9 @@ struct HostFixture : ScriptedLink<ScriptedCaller, HostSession> {
     std::vector<std::string>& statuses = texts;
 
     void SetUp() override {
-        withTable(site.cx, 8, [&](store::Table& t) {
-            addRow(t, {{"CODE", Value::text("ADMIN")},
-                       {"NAME", Value::text("SUPERVISOR")},
-                       {"TRUSTEE", Value::text(core::allRights())},
-                       {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}});
-            addRow(t, {{"CODE", Value::text("CLERK")},
-                       {"NAME", Value::text("CLERK")},
-                       {"TRUSTEE", Value::text(withoutRight(core::kRightModemHosting))},
-                       {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}});
-            addRow(t,
-                   {{"CODE", Value::text("GONE")},
-                    {"NAME", Value::text("LEFT THE COMPANY")},
-                    {"TRUSTEE", Value::text(core::allRights())},
-                    {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}},
-                   true);
-        });
+        testsupport::addUser(site.folder(), {"ADMIN", "SECRET", core::allRights(), "SUPERVISOR"});
+        testsupport::addUser(site.folder(), {"CLERK", "SECRET", withoutRight(core::kRightModemHosting)});
+        testsupport::addUser(site.folder(), {"GONE", "SECRET", core::allRights(), "LEFT THE COMPANY", true});
         host.onStatus = [this](const std::string& s) { statuses.push_back(s); };
     }
 

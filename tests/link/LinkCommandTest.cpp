@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "SiteUsers.h"
 #include "ChildProcess.h"
 #include "LinkRun.h"
 #include "TestContext.h"
 #include "core/Rights.h"
-#include "core/Scramble.h"
 #include "platform/ListenPort.h"
 #include "store/Table.h"
 
@@ -34,12 +34,7 @@ std::string withoutRight(int pos) {
 }
 
 void addUser(core::Context& cx, const std::string& code, const std::string& password, const std::string& rights) {
-    withTable(cx, 8, [&](store::Table& t) {
-        addRow(t, {{"CODE", Value::text(code)},
-                   {"NAME", Value::text(code)},
-                   {"TRUSTEE", Value::text(rights)},
-                   {"PASS_W", Value::text(core::ENCRYPT(password))}});
-    });
+    testsupport::addUser(cx.text("CDRV1"), {code, password, rights});
 }
 
 // The site's modem port (COM2) leads to `device`.

@@ -19,7 +19,6 @@
 #include "LinkSite.h"
 #include "ModemSim.h"
 #include "core/Rights.h"
-#include "core/Scramble.h"
 #include "link/LinkTexts.h"
 #include "link/PullSession.h"
 #include "platform/ListenPort.h"

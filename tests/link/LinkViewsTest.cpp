@@ -10,11 +10,11 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
+#include "SiteUsers.h"
 #include "LinkData.h"
 #include "QtTestApp.h"
 #include "ScriptedPeers.h"
 #include "core/Rights.h"
-#include "core/Scramble.h"
 #include "link/HostingDialog.h"
 #include "link/RemoteDialog.h"
 #include "link/RequestLine.h"
@@ -41,11 +41,7 @@ QWidget* waitWindow() {
 struct HostingViewTest : ScriptedLink<ScriptedCaller, HostSession> {
     void SetUp() override {
         testsupport::qtApp();
-        withTable(site.cx, 8, [&](store::Table& t) {
-            addRow(t, {{"CODE", Value::text("ADMIN")},
-                       {"TRUSTEE", Value::text(core::allRights())},
-                       {"PASS_W", Value::text(core::ENCRYPT("SECRET"))}});
-        });
+        testsupport::addUser(site.folder(), {"ADMIN", "SECRET", core::allRights()});
         withTable(site.cx, 9, [&](store::Table& t) {
             addRow(t, codeRow(9, "DAILY"));
             addRow(t, codeRow(9, "MONTHLY"));

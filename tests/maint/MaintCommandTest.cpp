@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
+#include "SiteUsers.h"
 #include "ChildProcess.h"
 #include "TempDir.h"
 #include "core/Rights.h"
-#include "core/Scramble.h"
 #include "store/Table.h"
 #include "xbase/Dates.h"
 
@@ -27,15 +27,7 @@ protected:
                       .status,
                   0);
         // A clerk who may weigh and nothing more, and two weighings (one deleted).
-        auto users = store::Table::open(site + "/Userlist", store::OpenMode{false, false});
-        users->addIndex(site + "/Userlist");
-        users->append();
-        users->put("CODE", xbase::Value::text("CLERK"));
-        std::array<bool, core::kRightCount> boxes{};
-        boxes[0] = true;
-        users->put("TRUSTEE", xbase::Value::text(core::boxesToRights(boxes)));
-        users->putRaw(users->fieldIndex("PASS_W"), core::ENCRYPT("CLERK "));
-        users->close();
+        testsupport::addUser(site, {"CLERK", "CLERK", testsupport::rightsWith({1})});
         auto w = store::Table::open(site + "/WData", store::OpenMode{false, false});
         w->addIndex(site + "/wdata");
         w->addIndex(site + "/wdata2");

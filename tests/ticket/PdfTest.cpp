@@ -9,10 +9,10 @@
 #include <memory>
 #include <tuple>
 
+#include "SiteUsers.h"
 #include "PdfCheck.h"
 #include "PtyPair.h"
 #include "TicketFixture.h"
-#include "core/Scramble.h"
 #include "store/Table.h"
 #include "ticket/Proprn.h"
 #include "ticket/TicketStyle.h"
@@ -177,18 +177,7 @@ protected:
     // A user of the site with a password and the given rights; deleted when asked.
     void addUser(const std::string& code, const std::string& password, const std::string& rights,
                  bool deleted = false) {
-        auto u = store::Table::open(site + "/Userlist", store::OpenMode{});
-        u->addIndex(site + "/Userlist.ntx");
-        ASSERT_TRUE(u->append());
-        u->put("CODE", Value::text(code));
-        u->put("NAME", Value::text(code));
-        u->put("TRUSTEE", Value::text(rights));
-        std::string pw = password;
-        pw.resize(6, ' ');
-        u->putRaw(u->fieldIndex("PASS_W"), core::ENCRYPT(pw));
-        if (deleted) u->deleteRecord();
-        u->commit();
-        u->unlock();
+        testsupport::addUser(site, {code, password, rights, code, deleted});
     }
 
     void SetUp() override {

@@ -10,7 +10,6 @@
 #include "TicketFixture.h"
 #include "core/Login.h"
 #include "core/Rights.h"
-#include "core/Scramble.h"
 #include "ticket/TicketCommand.h"
 #include "weighing/WeighingSession.h"
 #include "xbase/ResultText.h"
@@ -25,14 +24,8 @@ protected:
     void SetUp() override {
         TicketFixture::SetUp();
         // Each user's password is the code.
-        add("Userlist", {{"CODE", Value::text("ADMIN")},
-                         {"NAME", Value::text("SYSTEM ADMINISTRATOR")},
-                         {"TRUSTEE", Value::text(core::allRights())},
-                         {"PASS_W", Value::text(core::ENCRYPT("ADMIN "))}});
-        add("Userlist", {{"CODE", Value::text("CLERK")},
-                         {"NAME", Value::text("SHIFT CLERK")},
-                         {"TRUSTEE", Value::text(rightsWith({1}))},
-                         {"PASS_W", Value::text(core::ENCRYPT("CLERK "))}});
+        testsupport::addUser(site.folder(), {"ADMIN", "ADMIN", core::allRights(), "SYSTEM ADMINISTRATOR"});
+        testsupport::addUser(site.folder(), {"CLERK", "CLERK", rightsWith({1}), "SHIFT CLERK"});
         add("Company", {{"CODE", Value::text("C001")}, {"NAME", Value::text("SIAM AGGREGATES")}});
         add("Company", {{"CODE", Value::text("C002")}, {"NAME", Value::text("RIVER SAND")}});
         add("Product", {{"CODE", Value::text("SAND")}, {"NAME", Value::text("WASHED SAND")}});
