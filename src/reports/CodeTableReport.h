@@ -23,7 +23,7 @@
 #include "codes/CodeScreens.h"
 #include "core/Context.h"
 #include "ports/Printing.h"
-#include "reports/Repstart.h"
+#include "reports/ReportRun.h"
 
 namespace reports {
 

@@ -19,7 +19,7 @@
 
 #include "core/Context.h"
 #include "ports/Printing.h"
-#include "reports/Repstart.h"
+#include "reports/WeighingReport.h"
 
 namespace reports {
 

@@ -16,8 +16,8 @@
 #include "codes/CodeScreens.h"
 #include "core/Context.h"
 #include "ports/Printing.h"
-#include "reports/Repstart.h"
 #include "reports/Selection.h"
+#include "reports/WeighingReport.h"
 
 namespace reports {
 

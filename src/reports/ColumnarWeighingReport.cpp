@@ -1,4 +1,4 @@
-#include "reports/Repstart.h"
+#include "reports/ColumnarWeighingReport.h"
 
 #include <cmath>
 #include <filesystem>
@@ -13,8 +13,7 @@
 #include "reports/Messages.h"
 #include "reports/PageLayoutTexts.h"
 #include "reports/ReportData.h"
-#include "reports/ReportTables.h"
-#include "reports/Repstart2.h"
+#include "reports/WeighingReport.h"
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
 #include "ui/ColumnarCsv.h"
@@ -148,20 +147,6 @@ private:
 
 }  // namespace
 
-ReportKind reportKind(std::string_view code) {
-    std::string c = xbase::upperAscii(xbase::trimBlanks(code));
-    if (c.empty()) return ReportKind::None;
-    if (c.compare(0, 3, "COD") == 0) return ReportKind::Refused;
-    if (c[0] == 'D') return ReportKind::PageLayout;
-    if (c[0] == 'S') return ReportKind::Summary;
-    return ReportKind::Detail;
-}
-
-bool openReportTables(core::Context& cx) {
-    cx.areas().closeAll();
-    return openCodeTables(cx) && openWeighingData(cx, "WEIGHT DATA");
-}
-
 void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t group, ui::GroupStart& start) {
     if (report.summary) {
         if (footer) start.label = valueText(report.cx, report.eval(*footer));
@@ -170,18 +155,6 @@ void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t 
     start.blankLine = true;
     start.newPage = report.eject && group > 0;
     if (report.ghead) start.heading = valueText(report.cx, report.eval(*report.ghead));
-}
-
-ReportOutcome startReport(core::Context& cx, ports::Printing& printing, const Selection& selection,
-                          const ReportOptions& options) {
-    switch (reportKind(selection.cRepNam)) {
-        case ReportKind::None: return ReportOutcome::Blank;
-        case ReportKind::Refused: tell(cx, kIncorrectCode); return ReportOutcome::IncorrectCode;
-        case ReportKind::PageLayout: return REPSTART2(cx, printing, selection, options);
-        case ReportKind::Summary:
-        case ReportKind::Detail: break;
-    }
-    return REPSTART(cx, printing, selection, options);
 }
 
 ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selection& selection,

@@ -1,4 +1,4 @@
-#include "reports/Repstart2.h"
+#include "reports/PageLayoutWeighingReport.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "reports/PageLayoutTexts.h"
 #include "reports/RecordValues.h"
 #include "reports/Repmake.h"
+#include "reports/WeighingReport.h"
 #include "reports/WorkTables.h"
 #include "store/WorkAreas.h"
 #include "xbase/Error.h"
