@@ -99,12 +99,12 @@ bool CodeReportSession::validReport(std::string_view typed) {
 }
 
 bool CodeReportSession::CODEREP() {
-    // 1. The report's name, from the report code table where the pick list left it.
+    // The report's name, from the report code table where the pick list left it.
     store::Table* replist = cx_.areas().tableOf("Replist");
     const std::string code(xbase::trimBlanks(reportCode()));
     if (replist && !replist->eof() && xbase::trimBlanks(replist->raw(replist->fieldIndex("CODE"))) == code)
         cx_.rt().set("cRepName", replist->get("NAME"));
-    // 2.
+    // A code-table report's code: its table, and the whole table as the range.
     if (const CodeReportTable* t = codeReportTable(code)) {
         cx_.rt().set("cRepFile", Value::text(t->file));
         cx_.rt().set("cRepOrd", Value::integer(t->number));
@@ -112,7 +112,7 @@ bool CodeReportSession::CODEREP() {
         setCode("cCodEnd", endCode(cx_, t->file, true, kCodeWidth));
         return true;
     }
-    // 3.
+    // Any other code is blanked and refused.
     setCode("cRepNam", "");
     cx_.ui.message(kCodeReportTitle, kIncorrectCodeReport, ports::MsgKind::Info);
     return false;
@@ -150,10 +150,10 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     TS_PROCEDURE(cx.procedures(), "REPSTART3");
     xbase::Runtime& rt = cx.rt();
     store::WorkAreas& areas = cx.areas();
-    // 1.
+    // No report chosen: nothing to print.
     const std::string code(xbase::trimBlanks(cx.text("cRepNam")));
     if (code.empty()) return ReportOutcome::Blank;
-    // 2. The code table under the alias wdata.
+    // The code table under the alias wdata.
     areas.closeAll();
     store::HelperContext hc = cx.helpers();
     const std::string file(xbase::trimBlanks(cx.text("cRepFile")));
@@ -161,7 +161,7 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
         return ReportOutcome::NotPrinted;
     const int dataArea = areas.selected();
     store::Table& t = areas.current();
-    // 3.
+    // The format file, through R_<user>; only its layout lines are read.
     switch (loadFormat(cx, code)) {
         case FormatLoad::NotFound:
             cx.ui.message(kReportTitle, formatFileNotFound(code), ports::MsgKind::Info);
@@ -176,7 +176,7 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     LayoutValues values(rt, {false, false});
     const std::string from = cx.text("cCodBeg"), to = cx.text("cCodEnd");
 
-    // 4.
+    // The print job on the first code, left offset 0, upright.
     store::SelectionGuard selected(areas, dataArea);
     t.goTop();
     LayoutJob job(cx, printing, values);
@@ -185,7 +185,8 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     const std::uint64_t total = t.recCount();
     std::uint64_t visited = 0;
 
-    // 5. The page loop.
+    // The page loop: the foot of the page before, a new page with its H, then codes until
+    // the page is full, each one in the range and not deleted printed with D.
     while (!t.eof()) {
         job.pageFoot();
         job.newPage();
@@ -203,7 +204,8 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
             t.skip();
         }
     }
-    // 6.
+    // The report's end (T) when a code was printed; the job ended, or dropped when empty
+    // and the run asks so.
     if (values.nItem.get() > 0) job.make().REPMAKE('T');
     switch (job.finish(options)) {
         case LayoutJob::End::Ended: return ReportOutcome::Printed;

@@ -170,7 +170,7 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         return !options.progress || options.progress(ReportProgress{phase, done, total});
     };
 
-    // 1. The format file, through R_<user>; the title lines evaluated once.
+    // The format file, through R_<user>; the title lines evaluated once.
     switch (loadFormat(cx, selection.cRepNam)) {
         case FormatLoad::NotFound: tell(cx, kFormatNotFound); return ReportOutcome::FormatNotFound;
         case FormatLoad::Busy: tell(cx, kFileBusy); return ReportOutcome::FileBusy;
@@ -209,7 +209,7 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         if (!trimmed(c.content).empty()) run.contents.back().emplace(xbase::Expression::compile(rt, c.content));
     }
 
-    // 2. The report data table.
+    // The report data table.
     if (!openReportData(cx)) {
         cx.ui.message(kOpenTitle, std::string("FILE:") + kDataTableTitle + " OPEN ERROR !", ports::MsgKind::Info);
         tell(cx, kFormBusy);
@@ -217,14 +217,14 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     }
     run.dataArea = areas.selected();
 
-    // 3. Every weighing record read once; the selected ones copied, then sorted.
+    // Every weighing record read once; the selected ones copied, then sorted.
     FillResult filled = fillReportData(cx, selection, [&](std::uint64_t done, std::uint64_t total) {
         return report(ReportProgress::Phase::Selecting, done, total);
     });
     if (!filled.completed) return ReportOutcome::Cancelled;
     indexReportData(cx, *format.index);
 
-    // 4-9. The page, its fonts and pen, the report.
+    // The print job, the page with its fonts, pen and margins, the report.
     ports::PrintRequest request;
     request.jobName = kJobName;
     // The report printer of the site, as the page-layout reports find it; without one
