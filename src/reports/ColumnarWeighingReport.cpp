@@ -1,6 +1,5 @@
 #include "reports/ColumnarWeighingReport.h"
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,8 +16,8 @@
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
 #include "ui/ColumnarCsv.h"
+#include "ui/PrintStyle.h"
 #include "xbase/Dates.h"
-#include "xbase/Numbers.h"
 #include "xbase/Text.h"
 #include "xbase/Transform.h"
 
@@ -81,19 +80,6 @@ private:
     store::Table& t_;
     bool first_ = true;
 };
-
-double numberOf(core::Context& cx, const char* var) { return xbase::textToNumber(cx.variableText(var)); }
-
-// Report font n as configured, in the page's units: the sizes are the platform's logical
-// font units, 96 to the inch as on the screen.
-ports::Font reportFont(core::Context& cx, int n, const ports::Canvas& canvas) {
-    const std::string k = std::to_string(n);
-    ports::Font f;
-    f.face = std::string(xbase::trimBlanks(cx.variableText("CFONT" + k)));
-    f.width = static_cast<int>(std::lround(numberOf(cx, ("CWIDTH" + k).c_str()) * canvas.dpiX() / 96.0));
-    f.height = static_cast<int>(std::lround(numberOf(cx, ("CHEIGHT" + k).c_str()) * canvas.dpiY() / 96.0));
-    return f;
-}
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s)); }
 
@@ -238,15 +224,8 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     layout.titleLines = {trimmed(cx.text("CHLINE")), reportName(cx, selection.cRepNam), head1, head2};
     layout.headerLines = {"DATE " + xbase::dtoc(now.jdn, "dd/mm/yyyy"),
                           "TIME " + xbase::evaluate(rt, "TIME()").textOrEmpty()};
-    layout.fonts.heading = reportFont(cx, 3, *canvas);
-    layout.fonts.group = reportFont(cx, 2, *canvas);
-    layout.fonts.body = reportFont(cx, 1, *canvas);
-    layout.rule.width = std::max(0, static_cast<int>(numberOf(cx, "CPEN1")));
     layout.page = options.paper;
-    layout.page.left = numberOf(cx, "LMARGIN");
-    layout.page.right = numberOf(cx, "RMARGIN");
-    layout.page.top = numberOf(cx, "TMARGIN");
-    layout.page.bottom = numberOf(cx, "BMARGIN");
+    ui::setUpColumnarPage(layout, rt, *canvas);
     layout.summary = run.summary;
     if (!run.summary) layout.groupFooter = format.gfoot;
 
