@@ -28,12 +28,13 @@ namespace {
 
 constexpr std::size_t kReportCodeWidth = 8;
 constexpr std::size_t kCodeWidth = 20;
-constexpr int kReportTableNo = 6;
 constexpr std::uint64_t kProgressEvery = 64;
 
-const CodeReportTable kTables[] = {{"COD01", "Cartype", 3}, {"COD02", "Company", 1}, {"COD03", "Product", 2},
-                                   {"COD04", "Subcon", 5},  {"COD05", "TruckDT", 4}, {"COD06", "Replist", 6},
-                                   {"COD07", "Userlist", 7}};
+const CodeReportTable kTables[] = {
+    {"COD01", "Cartype", codes::kCartypeTable}, {"COD02", "Company", codes::kCompanyTable},
+    {"COD03", "Product", codes::kProductTable}, {"COD04", "Subcon", codes::kFifthTable},
+    {"COD05", "TruckDT", codes::kTruckTable},   {"COD06", "Replist", codes::kReportTable},
+    {"COD07", "Userlist", codes::kUserTable}};
 
 const char* const kValues[] = {"cRepNam", "cRepName", "cCodBeg", "cCodEnd", "cRepFile", "cRepOrd"};
 
@@ -60,7 +61,7 @@ CodeReportSession::CodeReportSession(core::Context& cx, codes::CodeScreens& pick
     rt.set("cCodBeg", Value::text(std::string(kCodeWidth, ' ')));
     rt.set("cCodEnd", Value::text(std::string(kCodeWidth, ' ')));
     rt.set("cRepFile", Value::text(""));
-    rt.set("cRepOrd", Value::integer(1));
+    rt.set("cRepOrd", Value::integer(codes::kCompanyTable));
 }
 
 CodeReportSession::~CodeReportSession() {
@@ -82,7 +83,9 @@ std::string CodeReportSession::reportCode() const { return cx_.text("cRepNam"); 
 std::string CodeReportSession::reportName() const { return cx_.text("cRepName"); }
 std::string CodeReportSession::codeBegin() const { return cx_.text("cCodBeg"); }
 std::string CodeReportSession::codeEnd() const { return cx_.text("cCodEnd"); }
-int CodeReportSession::tableNumber() const { return static_cast<int>(cx_.rt().get("cRepOrd").num()); }
+codes::TableNo CodeReportSession::tableNumber() const {
+    return static_cast<codes::TableNo>(static_cast<int>(cx_.rt().get("cRepOrd").num()));
+}
 
 bool CodeReportSession::reportEditable() const { return xbase::trimBlanks(reportCode()).empty(); }
 
@@ -92,7 +95,8 @@ void CodeReportSession::setCode(const char* name, std::string_view code) {
 }
 
 bool CodeReportSession::validReport(std::string_view typed) {
-    codes::PickResult r = codes::POPCODE(cx_, picker_, 2, kReportTableNo, typed, {}, "Replist");
+    codes::PickResult r =
+        codes::POPCODE(cx_, picker_, codes::PopMode::PickList, codes::kReportTable, typed, {}, "Replist");
     setCode("cRepNam", r.value);
     if (!r.accepted) return false;
     return CODEREP();
@@ -120,8 +124,8 @@ bool CodeReportSession::CODEREP() {
 
 bool CodeReportSession::validCode(bool end, std::string_view typed) {
     const CodeReportTable* t = codeReportTable(reportCode());
-    codes::PickResult r =
-        codes::POPCODE(cx_, picker_, 2, tableNumber(), typed, {}, t ? std::string_view(t->file) : "Replist");
+    codes::PickResult r = codes::POPCODE(cx_, picker_, codes::PopMode::PickList, tableNumber(), typed, {},
+                                         t ? std::string_view(t->file) : "Replist");
     setCode(end ? "cCodEnd" : "cCodBeg", r.value);
     return r.accepted;
 }

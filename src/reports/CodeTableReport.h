@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "codes/CodeScreens.h"
+#include "codes/CodeTables.h"
 #include "core/Context.h"
 #include "ports/Printing.h"
 #include "reports/ReportRun.h"
@@ -28,9 +29,9 @@
 namespace reports {
 
 struct CodeReportTable {
-    const char* prefix;  // the first five characters of the report code
-    const char* file;    // in CDRV1, also its alias and index name
-    int number;          // the table number of its pick list
+    const char* prefix;     // the first five characters of the report code
+    const char* file;       // in CDRV1, also its alias and index name
+    codes::TableNo number;  // the table of its pick list
 };
 // The table of a report code, or nullptr when the code is no code-table report's.
 const CodeReportTable* codeReportTable(std::string_view reportCode);
@@ -47,11 +48,11 @@ public:
     // opened: OPEN has told the operator and the dialog does not open); plays sound 4.
     bool open();
 
-    std::string reportCode() const;  // cRepNam
-    std::string reportName() const;  // cRepName
-    std::string codeBegin() const;   // cCodBeg
-    std::string codeEnd() const;     // cCodEnd
-    int tableNumber() const;         // cRepOrd
+    std::string reportCode() const;      // cRepNam
+    std::string reportName() const;      // cRepName
+    std::string codeBegin() const;       // cCodBeg
+    std::string codeEnd() const;         // cCodEnd
+    codes::TableNo tableNumber() const;  // cRepOrd
 
     // The REPORT field takes input only while it is blank: a report is chosen once.
     bool reportEditable() const;

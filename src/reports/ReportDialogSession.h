@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "codes/CodeScreens.h"
+#include "codes/CodeTables.h"
 #include "core/Context.h"
 #include "ports/Printing.h"
 #include "reports/Selection.h"
@@ -29,7 +30,7 @@ struct ReportDialogRow {
     const char* end;    // the range's end, nullptr for a single value
     const char* picture;
     int width;
-    int table;  // the pick list's code table (1..7), 0 for a free field
+    codes::TableNo table;  // the pick list's code table, kNoTable for a free field
 };
 
 class ReportDialogSession {
@@ -65,7 +66,7 @@ public:
 
 private:
     bool validReport(std::string_view typed);
-    bool validCode(const char* name, int table, std::string_view typed);
+    bool validCode(const char* name, codes::TableNo table, std::string_view typed);
 
     core::Context& cx_;
     codes::CodeScreens& picker_;
