@@ -36,6 +36,11 @@ const CodeReportTable kTables[] = {
     {"COD05", "TruckDT", codes::kTruckTable},   {"COD06", "Replist", codes::kReportTable},
     {"COD07", "Userlist", codes::kUserTable}};
 
+// The dialog's fields.
+constexpr const char* kReportField = "REPORT";
+constexpr const char* kFromField = "CODEBEG";
+constexpr const char* kToField = "CODEEND";
+
 const char* const kValues[] = {"cRepNam", "cRepName", "cCodBeg", "cCodEnd", "cRepFile", "cRepOrd"};
 
 // a against b as fixed-width texts (both padded to the range fields' width).
@@ -128,6 +133,30 @@ bool CodeReportSession::validCode(bool end, std::string_view typed) {
                                          t ? std::string_view(t->file) : "Replist");
     setCode(end ? "cCodEnd" : "cCodBeg", r.value);
     return r.accepted;
+}
+
+const char* CodeReportSession::title() const { return kCodeReportDialogTitle; }
+
+std::vector<ReportDialogRow> CodeReportSession::rows() const {
+    return {
+        {"REPORT", kReportField, nullptr, "@!", static_cast<int>(kReportCodeWidth), codes::kReportTable},
+        {"CODE", kFromField, kToField, "@!", static_cast<int>(kCodeWidth), tableNumber()},
+    };
+}
+
+std::string CodeReportSession::value(std::string_view field) const {
+    if (field == kReportField) return reportCode();
+    if (field == kFromField) return codeBegin();
+    if (field == kToField) return codeEnd();
+    return {};
+}
+
+bool CodeReportSession::editable(std::string_view field) const { return field != kReportField || reportEditable(); }
+
+bool CodeReportSession::valid(std::string_view field, std::string_view typed) {
+    if (field == kReportField) return validReport(typed);
+    if (field == kFromField || field == kToField) return validCode(field == kToField, typed);
+    return false;
 }
 
 ReportOutcome CodeReportSession::START(ports::Printing& printing, const ReportOptions& options) {

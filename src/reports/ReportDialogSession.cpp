@@ -34,6 +34,8 @@ bool ReportDialogSession::open() {
     return true;
 }
 
+const char* ReportDialogSession::title() const { return kReportTitle; }
+
 std::vector<ReportDialogRow> ReportDialogSession::rows() const {
     const std::string fifth = xbase::upperAscii(xbase::trimBlanks(cx_.text("CTABLE")));
     return {
@@ -92,6 +94,8 @@ bool ReportDialogSession::validCode(const char* name, codes::TableNo table, std:
     if (!r.accepted) return false;
     return setSelectionValue(sel_, name, r.value, cx_.rt().settings).empty();
 }
+
+bool ReportDialogSession::readsBeforePrinting() const { return reportKind(sel_.cRepNam) != ReportKind::PageLayout; }
 
 ReportOutcome ReportDialogSession::START(ports::Printing& printing, const ReportOptions& options) {
     return startReport(cx_, printing, sel_, options);
