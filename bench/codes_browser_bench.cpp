@@ -72,7 +72,8 @@ struct Process : testsupport::TestContext {
     std::unique_ptr<codes::BrowserSession> open() {
         store::HelperContext hc = cx.helpers();
         if (!store::OPEN(hc, cx.text("CDRV1"), "TruckDT", "code", false, "TruckDT", "TruckDT")) std::abort();
-        auto b = std::make_unique<codes::BrowserSession>(cx, picker, 1, 4, cx.areas().selected());
+        auto b = std::make_unique<codes::BrowserSession>(cx, picker, codes::PopMode::Maintenance, codes::kTruckTable,
+                                                         cx.areas().selected());
         b->list().setRows(kRows);
         b->opened();
         benchmark::DoNotOptimize(b->recordCount());

@@ -1,14 +1,13 @@
 #include "audit/AuditReport.h"
 
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "core/DateRange.h"
 #include "store/Table.h"
 #include "ui/ColumnarReport.h"
+#include "ui/PrintStyle.h"
 #include "xbase/Dates.h"
-#include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
 namespace audit {
@@ -16,20 +15,6 @@ namespace audit {
 namespace {
 
 using xbase::Value;
-
-double numberOf(core::Context& cx, const std::string& variable) {
-    return xbase::textToNumber(cx.variableText(variable));
-}
-
-// Report font n from CFONTn, CWIDTHn and CHEIGHTn, which are given in screen pixels.
-ports::Font reportFont(core::Context& cx, int n, const ports::Canvas& canvas) {
-    const std::string k = std::to_string(n);
-    ports::Font f;
-    f.face = std::string(xbase::trimBlanks(cx.variableText("CFONT" + k)));
-    f.width = static_cast<int>(std::lround(numberOf(cx, "CWIDTH" + k) * canvas.dpiX() / 96.0));
-    f.height = static_cast<int>(std::lround(numberOf(cx, "CHEIGHT" + k) * canvas.dpiY() / 96.0));
-    return f;
-}
 
 // The records of the range in index order, one group (there are no subtotals).
 class RangeRows final : public ui::ReportRows {
@@ -79,16 +64,8 @@ bool printAuditReport(core::Context& cx, ports::Printing& printing, const DateRa
                          xbase::dtoc(range.stop, "dd/mm/yyyy")};
     layout.headerLines = {"DATE " + xbase::dtoc(now.jdn, "dd/mm/yyyy") + " , " + xbase::clockTime(now.secondsOfDay)};
     layout.pageLabel = "PAGE ";
-    // The report's fonts are report fonts 3, 2 and 1 in that order: headings take the
-    // first, the columns the third.
-    layout.fonts.heading = reportFont(cx, 3, *canvas);
-    layout.fonts.group = reportFont(cx, 2, *canvas);
-    layout.fonts.body = reportFont(cx, 1, *canvas);
-    layout.rule.width = std::max(0, static_cast<int>(numberOf(cx, "CPEN1")));
-    layout.page.left = numberOf(cx, "LMARGIN");
-    layout.page.right = numberOf(cx, "RMARGIN");
-    layout.page.top = numberOf(cx, "TMARGIN");
-    layout.page.bottom = numberOf(cx, "BMARGIN");
+    // The weighing report's page: report fonts 3, 2 and 1, pen 1, the margins.
+    ui::setUpColumnarPage(layout, cx.rt(), *canvas);
     layout.columnSeparation = 4;
     layout.groupFooter = "";
 

@@ -9,7 +9,7 @@
 
 namespace codes {
 
-BrowserSession::BrowserSession(core::Context& cx, CodeScreens& picker, int mode, int table, int area,
+BrowserSession::BrowserSession(core::Context& cx, CodeScreens& picker, PopMode mode, int table, int area,
                                std::string_view startFilter)
     : cGet1(xbase::padTo(upperCode(startFilter), kFieldWidth)),
       cGet2(kFieldWidth, ' '),
@@ -84,7 +84,7 @@ void BrowserSession::CSELECT(int /*origin*/) {
         cx_.ui.message(kBrowserTitle, "DELETED RECORD !", ports::MsgKind::Info);
         return;
     }
-    if (mode_ == 1) {
+    if (mode_ == PopMode::Maintenance) {
         if (!canEdit()) {
             cx_.ui.message(kBrowserTitle, core::kNoAuthority, ports::MsgKind::Info);
             return;

@@ -11,6 +11,7 @@
 
 #include "codes/CodeScreens.h"
 #include "codes/CodeTables.h"
+#include "codes/PopCode.h"
 #include "core/Context.h"
 #include "ui/RecordList.h"
 
@@ -22,10 +23,10 @@ public:
 
     // Over the table open in work area `area`; `startFilter` is the CODE filter the list
     // opens with (padded to 20 characters).
-    BrowserSession(core::Context& cx, CodeScreens& picker, int mode, int table, int area,
+    BrowserSession(core::Context& cx, CodeScreens& picker, PopMode mode, int table, int area,
                    std::string_view startFilter = {});
 
-    int mode() const { return mode_; }
+    PopMode mode() const { return mode_; }
     int tableNumber() const { return info_.number; }
     const CodeTable& info() const { return info_; }
     const std::string& title() const { return info_.title; }
@@ -70,7 +71,7 @@ public:
     void searchFieldLeft(std::string_view text);
     // The close box: the window closes without accepting.
     void close() { closing_ = true; }
-    // The window is to close now (OK, or an accepting Enter or double click in mode 2).
+    // The window is to close now (OK, or an accepting Enter or double click in a pick list).
     bool closing() const { return closing_; }
     // Called once the window has closed: Enter is no longer bound.
     void closed() { enterBound_ = false; }
@@ -95,7 +96,7 @@ public:
 private:
     core::Context& cx_;
     CodeScreens& picker_;
-    int mode_;
+    PopMode mode_;
     CodeTable info_;
     ui::RecordList list_;
     bool enterBound_ = true;

@@ -7,7 +7,7 @@ namespace codes {
 void runCodeTable(core::Context& cx, QWidget* parent, int table, QtCodeScreens::Dialog password,
                   QtCodeScreens::Dialog rights) {
     QtCodeScreens picker(parent, password, rights);
-    POPCODE(cx, picker, 1, table);
+    POPCODE(cx, picker, PopMode::Maintenance, table);
 }
 
 }  // namespace codes

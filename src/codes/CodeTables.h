@@ -10,8 +10,9 @@
 namespace codes {
 
 // The seven code tables by the system's numbers (the pick lists, the CODE TABLE menu,
-// the code-table reports).
+// the code-table reports); 0 where a field has no pick list.
 enum TableNo : int {
+    kNoTable = 0,
     kCompanyTable = 1,
     kProductTable = 2,
     kCartypeTable = 3,

@@ -27,7 +27,7 @@ void reselect(core::Context& cx, std::string_view returnAlias, int previous) {
 
 }  // namespace
 
-PickResult POPCODE(core::Context& cx, CodeScreens& picker, int mode, int table, std::string_view entryText,
+PickResult POPCODE(core::Context& cx, CodeScreens& picker, PopMode mode, int table, std::string_view entryText,
                    std::string_view variable, std::string_view returnAlias) {
     TS_PROCEDURE(cx.procedures(), "POPCODE");
     const CodeTable info = codeTable(table, cx.variableText("CTABLE"));
@@ -44,7 +44,7 @@ PickResult POPCODE(core::Context& cx, CodeScreens& picker, int mode, int table, 
         store::HelperContext hc = cx.helpers();
         if (!store::OPEN(hc, cx.text("CDRV1"), info.file, "code", false, info.file, info.file)) {
             // The list's own screen closes everything; a calling screen keeps its tables.
-            if (mode == 1) {
+            if (mode == PopMode::Maintenance) {
                 cx.areas().closeAll();
                 return {};
             }
@@ -59,7 +59,7 @@ PickResult POPCODE(core::Context& cx, CodeScreens& picker, int mode, int table, 
     const std::string upper = upperCode(entryText);
     std::optional<std::string> key = wholeKey(upper, t.index(t.order()).keySize());
     const bool found = key && t.seekKey(*key);
-    if (found && mode == 2) return answer({true, t.get("CODE").str()});
+    if (found && mode == PopMode::PickList) return answer({true, t.get("CODE").str()});
 
     std::string filter;
     if (found) {
@@ -77,7 +77,7 @@ PickResult POPCODE(core::Context& cx, CodeScreens& picker, int mode, int table, 
     picker.list(session);
     session.closed();
 
-    if (mode == 1) {
+    if (mode == PopMode::Maintenance) {
         cx.areas().closeAll();
         return {};
     }

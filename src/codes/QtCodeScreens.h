@@ -4,7 +4,8 @@
 // dialogs through the functions given (the shell's PASSUSER and TRUSUSER).
 //
 //     codes::QtCodeScreens picker(this, passUser, trusUser);
-//     codes::PickResult r = codes::POPCODE(cx, picker, 2, 3, typed, "", "WDATA");
+//     codes::PickResult r =
+//         codes::POPCODE(cx, picker, codes::PopMode::PickList, codes::kCartypeTable, typed, "", "WDATA");
 #include <QPointer>
 #include <QWidget>
 #include <functional>

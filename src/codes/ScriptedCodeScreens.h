@@ -6,7 +6,8 @@
 //
 //     codes::ScriptedCodeScreens picker;
 //     picker.lists.push_back([](codes::BrowserSession& s) { s.CGOTOP(1); s.OK(); });
-//     auto r = codes::POPCODE(cx, picker, 2, 1, "X", "", "WDATA");   // the last company
+//     auto r = codes::POPCODE(cx, picker, codes::PopMode::PickList, codes::kCompanyTable, "X", "", "WDATA");
+//     // r: the last company
 #include <deque>
 #include <functional>
 

@@ -28,12 +28,18 @@ namespace {
 
 constexpr std::size_t kReportCodeWidth = 8;
 constexpr std::size_t kCodeWidth = 20;
-constexpr int kReportTableNo = 6;
 constexpr std::uint64_t kProgressEvery = 64;
 
-const CodeReportTable kTables[] = {{"COD01", "Cartype", 3}, {"COD02", "Company", 1}, {"COD03", "Product", 2},
-                                   {"COD04", "Subcon", 5},  {"COD05", "TruckDT", 4}, {"COD06", "Replist", 6},
-                                   {"COD07", "Userlist", 7}};
+const CodeReportTable kTables[] = {
+    {"COD01", "Cartype", codes::kCartypeTable}, {"COD02", "Company", codes::kCompanyTable},
+    {"COD03", "Product", codes::kProductTable}, {"COD04", "Subcon", codes::kFifthTable},
+    {"COD05", "TruckDT", codes::kTruckTable},   {"COD06", "Replist", codes::kReportTable},
+    {"COD07", "Userlist", codes::kUserTable}};
+
+// The dialog's fields.
+constexpr const char* kReportField = "REPORT";
+constexpr const char* kFromField = "CODEBEG";
+constexpr const char* kToField = "CODEEND";
 
 const char* const kValues[] = {"cRepNam", "cRepName", "cCodBeg", "cCodEnd", "cRepFile", "cRepOrd"};
 
@@ -60,7 +66,7 @@ CodeReportSession::CodeReportSession(core::Context& cx, codes::CodeScreens& pick
     rt.set("cCodBeg", Value::text(std::string(kCodeWidth, ' ')));
     rt.set("cCodEnd", Value::text(std::string(kCodeWidth, ' ')));
     rt.set("cRepFile", Value::text(""));
-    rt.set("cRepOrd", Value::integer(1));
+    rt.set("cRepOrd", Value::integer(codes::kCompanyTable));
 }
 
 CodeReportSession::~CodeReportSession() {
@@ -82,7 +88,9 @@ std::string CodeReportSession::reportCode() const { return cx_.text("cRepNam"); 
 std::string CodeReportSession::reportName() const { return cx_.text("cRepName"); }
 std::string CodeReportSession::codeBegin() const { return cx_.text("cCodBeg"); }
 std::string CodeReportSession::codeEnd() const { return cx_.text("cCodEnd"); }
-int CodeReportSession::tableNumber() const { return static_cast<int>(cx_.rt().get("cRepOrd").num()); }
+codes::TableNo CodeReportSession::tableNumber() const {
+    return static_cast<codes::TableNo>(static_cast<int>(cx_.rt().get("cRepOrd").num()));
+}
 
 bool CodeReportSession::reportEditable() const { return xbase::trimBlanks(reportCode()).empty(); }
 
@@ -92,19 +100,20 @@ void CodeReportSession::setCode(const char* name, std::string_view code) {
 }
 
 bool CodeReportSession::validReport(std::string_view typed) {
-    codes::PickResult r = codes::POPCODE(cx_, picker_, 2, kReportTableNo, typed, {}, "Replist");
+    codes::PickResult r =
+        codes::POPCODE(cx_, picker_, codes::PopMode::PickList, codes::kReportTable, typed, {}, "Replist");
     setCode("cRepNam", r.value);
     if (!r.accepted) return false;
     return CODEREP();
 }
 
 bool CodeReportSession::CODEREP() {
-    // 1. The report's name, from the report code table where the pick list left it.
+    // The report's name, from the report code table where the pick list left it.
     store::Table* replist = cx_.areas().tableOf("Replist");
     const std::string code(xbase::trimBlanks(reportCode()));
     if (replist && !replist->eof() && xbase::trimBlanks(replist->raw(replist->fieldIndex("CODE"))) == code)
         cx_.rt().set("cRepName", replist->get("NAME"));
-    // 2.
+    // A code-table report's code: its table, and the whole table as the range.
     if (const CodeReportTable* t = codeReportTable(code)) {
         cx_.rt().set("cRepFile", Value::text(t->file));
         cx_.rt().set("cRepOrd", Value::integer(t->number));
@@ -112,7 +121,7 @@ bool CodeReportSession::CODEREP() {
         setCode("cCodEnd", endCode(cx_, t->file, true, kCodeWidth));
         return true;
     }
-    // 3.
+    // Any other code is blanked and refused.
     setCode("cRepNam", "");
     cx_.ui.message(kCodeReportTitle, kIncorrectCodeReport, ports::MsgKind::Info);
     return false;
@@ -120,10 +129,34 @@ bool CodeReportSession::CODEREP() {
 
 bool CodeReportSession::validCode(bool end, std::string_view typed) {
     const CodeReportTable* t = codeReportTable(reportCode());
-    codes::PickResult r =
-        codes::POPCODE(cx_, picker_, 2, tableNumber(), typed, {}, t ? std::string_view(t->file) : "Replist");
+    codes::PickResult r = codes::POPCODE(cx_, picker_, codes::PopMode::PickList, tableNumber(), typed, {},
+                                         t ? std::string_view(t->file) : "Replist");
     setCode(end ? "cCodEnd" : "cCodBeg", r.value);
     return r.accepted;
+}
+
+const char* CodeReportSession::title() const { return kCodeReportDialogTitle; }
+
+std::vector<ReportDialogRow> CodeReportSession::rows() const {
+    return {
+        {"REPORT", kReportField, nullptr, "@!", static_cast<int>(kReportCodeWidth), codes::kReportTable},
+        {"CODE", kFromField, kToField, "@!", static_cast<int>(kCodeWidth), tableNumber()},
+    };
+}
+
+std::string CodeReportSession::value(std::string_view field) const {
+    if (field == kReportField) return reportCode();
+    if (field == kFromField) return codeBegin();
+    if (field == kToField) return codeEnd();
+    return {};
+}
+
+bool CodeReportSession::editable(std::string_view field) const { return field != kReportField || reportEditable(); }
+
+bool CodeReportSession::valid(std::string_view field, std::string_view typed) {
+    if (field == kReportField) return validReport(typed);
+    if (field == kFromField || field == kToField) return validCode(field == kToField, typed);
+    return false;
 }
 
 ReportOutcome CodeReportSession::START(ports::Printing& printing, const ReportOptions& options) {
@@ -150,10 +183,10 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     TS_PROCEDURE(cx.procedures(), "REPSTART3");
     xbase::Runtime& rt = cx.rt();
     store::WorkAreas& areas = cx.areas();
-    // 1.
+    // No report chosen: nothing to print.
     const std::string code(xbase::trimBlanks(cx.text("cRepNam")));
     if (code.empty()) return ReportOutcome::Blank;
-    // 2. The code table under the alias wdata.
+    // The code table under the alias wdata.
     areas.closeAll();
     store::HelperContext hc = cx.helpers();
     const std::string file(xbase::trimBlanks(cx.text("cRepFile")));
@@ -161,7 +194,7 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
         return ReportOutcome::NotPrinted;
     const int dataArea = areas.selected();
     store::Table& t = areas.current();
-    // 3.
+    // The format file, through R_<user>; only its layout lines are read.
     switch (loadFormat(cx, code)) {
         case FormatLoad::NotFound:
             cx.ui.message(kReportTitle, formatFileNotFound(code), ports::MsgKind::Info);
@@ -176,7 +209,7 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     LayoutValues values(rt, {false, false});
     const std::string from = cx.text("cCodBeg"), to = cx.text("cCodEnd");
 
-    // 4.
+    // The print job on the first code, left offset 0, upright.
     store::SelectionGuard selected(areas, dataArea);
     t.goTop();
     LayoutJob job(cx, printing, values);
@@ -185,7 +218,8 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     const std::uint64_t total = t.recCount();
     std::uint64_t visited = 0;
 
-    // 5. The page loop.
+    // The page loop: the foot of the page before, a new page with its H, then codes until
+    // the page is full, each one in the range and not deleted printed with D.
     while (!t.eof()) {
         job.pageFoot();
         job.newPage();
@@ -203,7 +237,8 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
             t.skip();
         }
     }
-    // 6.
+    // The report's end (T) when a code was printed; the job ended, or dropped when empty
+    // and the run asks so.
     if (values.nItem.get() > 0) job.make().REPMAKE('T');
     switch (job.finish(options)) {
         case LayoutJob::End::Ended: return ReportOutcome::Printed;

@@ -7,10 +7,12 @@
 //   COD05 TruckDT (4)   COD06 Replist (6)   COD07 Userlist (7)
 //
 // CODREPORT is the dialog "    CODE TABLE REPORT SECTION"; CodeReportSession holds its
-// values and procedures (the view only shows them). The values are working variables, so
-// the format's expressions read them: cRepNam (the report code, 8 characters), cRepName
-// (its name in the report code table), cCodBeg and cCodEnd (the range, 20 characters),
-// cRepFile and cRepOrd (the table's file and number).
+// values and procedures, the report dialog (ReportDialog.h) shows them: the REPORT field
+// (taking input only while it is blank) and the range's two CODE fields, named REPORT,
+// CODEBEG and CODEEND. The values are working variables, so the format's expressions
+// read them: cRepNam (the report code, 8 characters), cRepName (its name in the report
+// code table), cCodBeg and cCodEnd (the range, 20 characters), cRepFile and cRepOrd (the
+// table's file and number).
 //
 // REPSTART3 prints the report: the table open under the alias wdata (wdata->code,
 // wdata->name, ...), in code order, portrait, left offset 0 (setting lines are not read),
@@ -19,27 +21,30 @@
 // NA lines do nothing.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "codes/CodeScreens.h"
+#include "codes/CodeTables.h"
 #include "core/Context.h"
 #include "ports/Printing.h"
-#include "reports/Repstart.h"
+#include "reports/ReportForm.h"
+#include "reports/ReportRun.h"
 
 namespace reports {
 
 struct CodeReportTable {
-    const char* prefix;  // the first five characters of the report code
-    const char* file;    // in CDRV1, also its alias and index name
-    int number;          // the table number of its pick list
+    const char* prefix;     // the first five characters of the report code
+    const char* file;       // in CDRV1, also its alias and index name
+    codes::TableNo number;  // the table of its pick list
 };
 // The table of a report code, or nullptr when the code is no code-table report's.
 const CodeReportTable* codeReportTable(std::string_view reportCode);
 
-class CodeReportSession {
+class CodeReportSession final : public ReportForm {
 public:
     CodeReportSession(core::Context& cx, codes::CodeScreens& picker);
     // Releases the values and closes every table.
-    ~CodeReportSession();
+    ~CodeReportSession() override;
     CodeReportSession(const CodeReportSession&) = delete;
     CodeReportSession& operator=(const CodeReportSession&) = delete;
 
@@ -47,11 +52,11 @@ public:
     // opened: OPEN has told the operator and the dialog does not open); plays sound 4.
     bool open();
 
-    std::string reportCode() const;  // cRepNam
-    std::string reportName() const;  // cRepName
-    std::string codeBegin() const;   // cCodBeg
-    std::string codeEnd() const;     // cCodEnd
-    int tableNumber() const;         // cRepOrd
+    std::string reportCode() const;           // cRepNam
+    std::string reportName() const override;  // cRepName
+    std::string codeBegin() const;            // cCodBeg
+    std::string codeEnd() const;              // cCodEnd
+    codes::TableNo tableNumber() const;       // cRepOrd
 
     // The REPORT field takes input only while it is blank: a report is chosen once.
     bool reportEditable() const;
@@ -64,8 +69,18 @@ public:
     // A CODE field's check (`end`: the second one): the pick list of the report's table.
     bool validCode(bool end, std::string_view typed);
 
+    // The dialog's form: "    CODE TABLE REPORT SECTION", the rows REPORT and CODE, the
+    // REPORT field editable while it is blank, its checks above; the report prints as it
+    // reads.
+    const char* title() const override;
+    std::vector<ReportDialogRow> rows() const override;
+    std::string value(std::string_view field) const override;
+    bool editable(std::string_view field) const override;
+    bool valid(std::string_view field, std::string_view typed) override;
+    bool readsBeforePrinting() const override { return false; }
+
     // START: the report (REPSTART3); the dialog closes after it.
-    ReportOutcome START(ports::Printing& printing, const ReportOptions& options = {});
+    ReportOutcome START(ports::Printing& printing, const ReportOptions& options = {}) override;
 
 private:
     void setCode(const char* name, std::string_view code);

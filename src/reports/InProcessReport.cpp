@@ -43,12 +43,12 @@ ReportOutcome INREPORT(core::Context& cx, ports::Printing& printing, const Repor
     } closeAll{areas};
     xbase::Runtime& rt = cx.rt();
 
-    // 1.
+    // The code tables and the weighing table, every table closed first.
     if (!openTables(cx)) return ReportOutcome::NotPrinted;
     const int dataArea = areas.selected();
     store::Table& w = areas.current();
 
-    // 2.
+    // The format file inproc.txt, through R_<user>; its settings and the report's name.
     switch (loadFormat(cx, kInProcFile)) {
         case FormatLoad::NotFound:
             cx.ui.message(kReportTitle, kInProcNotFound, ports::MsgKind::Info);
@@ -63,19 +63,21 @@ ReportOutcome INREPORT(core::Context& cx, ports::Printing& printing, const Repor
     LayoutValues values(rt, {true, true});
     values.set("cRepName", Value::text(kInProcName));
 
-    // 3. The first in-process transaction in truck order.
+    // The first in-process transaction in truck order.
     store::SelectionGuard selected(areas, dataArea);
     const int stat = w.fieldIndex("STAT");
     w.seek(Value::text("1"));
 
-    // 4.
+    // The print job; the code tables related to the weighing table for the expressions
+    // that read them.
     LayoutJob job(cx, printing, values);
     if (!job.begin(kInProcJobName, readLayout(lines), options, settings.style, settings.leftMargin, dataArea))
         return ReportOutcome::NoPrinter;
     CodeRelations relations(cx, w, job.make().expressionTexts());
     job.make().beforeSection = [&relations] { relations.sync(); };
 
-    // 5. The page loop.
+    // The page loop: the foot of the page before, a new page with its H, then in-process
+    // transactions until the page is full, each one not deleted printed with D.
     while (inProcess(w, stat)) {
         job.pageFoot();
         job.newPage();
@@ -89,10 +91,10 @@ ReportOutcome INREPORT(core::Context& cx, ports::Printing& printing, const Repor
             w.skip();
         }
     }
-    // 6.
+    // The report's end (T) when a transaction was printed; the job ended.
     if (values.nItem.get() > 0) job.make().REPMAKE('T');
     if (job.finish(options) == LayoutJob::End::Failed) return ReportOutcome::NotPrinted;
-    // 7.
+    // A report that printed no transaction says so after its job.
     if (values.nItem.get() <= 0) {
         cx.ui.message(kInProcTitle, kInProcOutOfData, ports::MsgKind::Info);
         return ReportOutcome::OutOfData;

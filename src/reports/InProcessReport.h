@@ -11,7 +11,7 @@
 // nSum stay 0. Deleted transactions are passed over.
 #include "core/Context.h"
 #include "ports/Printing.h"
-#include "reports/Repstart.h"
+#include "reports/ReportRun.h"
 
 namespace reports {
 

@@ -13,7 +13,7 @@
 #include "reports/LayoutValues.h"
 #include "reports/PageLayoutFormat.h"
 #include "reports/Repmake.h"
-#include "reports/Repstart.h"
+#include "reports/ReportRun.h"
 
 namespace reports {
 

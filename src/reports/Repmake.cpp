@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "store/WorkAreas.h"
-#include "ticket/TicketStyle.h"
 #include "xbase/Error.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
@@ -32,16 +31,13 @@ std::string trimmedText(const std::string& s) {
 
 }  // namespace
 
-LayoutStyle reportStyle(const xbase::Runtime& rt) {
-    LayoutStyle s;
+ui::PrintStyle reportStyle(const xbase::Runtime& rt) {
+    ui::PrintStyle s = ui::printStyle(rt, 1);
     const double factor = printFactor(rt);
-    for (int i = 0; i < 3; ++i) {
-        ports::Font f = ticket::fontSlot(rt, i + 1);
+    for (ports::Font& f : s.fonts) {
         f.width = static_cast<int>(std::lround(f.width * factor));
         f.height = static_cast<int>(std::lround(f.height * factor));
-        s.fonts[static_cast<size_t>(i)] = f;
     }
-    s.pens = ticket::ticketStyle(rt).pens;
     return s;
 }
 
@@ -51,7 +47,7 @@ struct Repmake::Compiled {
 };
 
 Repmake::Repmake(core::Context& cx, ports::Canvas& canvas, LayoutValues& values, const std::vector<LayoutLine>& lines,
-                 const PageGeometry& geometry, const LayoutStyle& style, int dataArea)
+                 const PageGeometry& geometry, const ui::PrintStyle& style, int dataArea)
     : cx_(cx), canvas_(canvas), values_(values), geometry_(geometry), style_(style), dataArea_(dataArea) {
     lines_.reserve(lines.size());
     for (const LayoutLine& l : lines) {

@@ -9,7 +9,6 @@
 // line), converted with the page's units per inch, with the left offset added to every
 // horizontal one. Texts are the expressions' values without leading and trailing blanks;
 // a value that is not text is the runtime's argument error of ALLTRIM.
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,24 +19,21 @@
 #include "ports/Canvas.h"
 #include "reports/LayoutValues.h"
 #include "reports/PageLayoutFormat.h"
+#include "ui/PrintStyle.h"
 #include "xbase/Expression.h"
 
 namespace reports {
 
-// Report fonts 1 to 3 ([Font] Font1..3 with Width1..3 and Height1..3, both sizes times
-// the print factor CPRNFAC, at least 1) and pens 1 to 3 (solid black, CPEN1..3 wide), in
-// device units.
-struct LayoutStyle {
-    std::array<ports::Font, 3> fonts;
-    std::array<ports::Pen, 3> pens;
-};
-LayoutStyle reportStyle(const xbase::Runtime& rt);
+// The fonts and pens of a page-layout report: report fonts 1 to 3 ([Font] Font1..3 with
+// Width1..3 and Height1..3, both sizes times the print factor CPRNFAC, at least 1) and
+// pens 1 to 3, in device units (how the settings are read: ui/PrintStyle.h).
+ui::PrintStyle reportStyle(const xbase::Runtime& rt);
 
 class Repmake {
 public:
     // `dataArea`: the work area selected while expressions are evaluated.
     Repmake(core::Context& cx, ports::Canvas& canvas, LayoutValues& values, const std::vector<LayoutLine>& lines,
-            const PageGeometry& geometry, const LayoutStyle& style, int dataArea);
+            const PageGeometry& geometry, const ui::PrintStyle& style, int dataArea);
     ~Repmake();
     Repmake(const Repmake&) = delete;
     Repmake& operator=(const Repmake&) = delete;
@@ -72,7 +68,7 @@ private:
     ports::Canvas& canvas_;
     LayoutValues& values_;
     PageGeometry geometry_;
-    LayoutStyle style_;
+    ui::PrintStyle style_;
     int dataArea_;
     std::vector<Compiled> lines_;
     bool open_ = false;

@@ -20,7 +20,7 @@
 
 #include "core/Context.h"
 #include "ports/Printing.h"
-#include "reports/Repstart.h"
+#include "reports/WeighingReport.h"
 
 namespace reports {
 

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "reports/Messages.h"
 #include "reports/ReportRunBar.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/Text.h"
@@ -13,15 +12,16 @@
 
 namespace reports {
 
-ReportDialog::ReportDialog(ReportDialogSession& session, QWidget* parent) : QDialog(parent), session_(session) {
-    setWindowTitle(kReportTitle);
+ReportDialog::ReportDialog(ReportForm& form, QWidget* parent) : QDialog(parent), form_(form) {
+    setWindowTitle(form_.title());
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
     name_ = new QLabel(this);
+    ui::PictureLineEdit* first = nullptr;
     int line = 0;
-    for (const ReportDialogRow& row : session_.rows()) {
+    for (const ReportDialogRow& row : form_.rows()) {
         grid->addWidget(new QLabel(ui::qtext(row.label), this), line, 0);
         int column = 1;
         for (const char* n : {row.begin, row.end}) {
@@ -32,8 +32,10 @@ ReportDialog::ReportDialog(ReportDialogSession& session, QWidget* parent) : QDia
             e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(row.width + 2, QChar('W'))) * 3 / 4);
             const std::string name(n);
             e->valid = [this, e, name] {
-                const bool ok = session_.valid(name, ui::cp874(e->text()));
-                if (ok || name == "cRepNam") showValue(name);
+                std::map<std::string, std::string> before;
+                for (const auto& [other, field] : fields_) before[other] = form_.value(other);
+                const bool ok = form_.valid(name, ui::cp874(e->text()));
+                refresh(before, name, ok);
                 return ok;
             };
             fields_[name] = e;
@@ -41,10 +43,13 @@ ReportDialog::ReportDialog(ReportDialogSession& session, QWidget* parent) : QDia
             grid->addWidget(e, line, column);
             column += 2;
             showValue(name);
+            showEditable(name);
+            if (!first && form_.editable(name)) first = e;
         }
         if (line == 0) grid->addWidget(name_, line, 2, 1, 2);
         ++line;
     }
+    name_->setText(ui::qtext(xbase::trimTrailing(form_.reportName())));
     grid->setColumnStretch(4, 1);
     bar_ = new ReportRunBar(this);
     layout->addWidget(bar_);
@@ -57,7 +62,7 @@ ReportDialog::ReportDialog(ReportDialogSession& session, QWidget* parent) : QDia
     });
     connect(bar_->start(), &QPushButton::clicked, this, &ReportDialog::START);
     connect(bar_->cancel(), &QPushButton::clicked, this, &ReportDialog::CANCEL);
-    fields_.at("cRepNam")->setFocus();
+    if (first) first->setFocus();
 }
 
 ui::PictureLineEdit* ReportDialog::field(const std::string& name) const {
@@ -65,9 +70,27 @@ ui::PictureLineEdit* ReportDialog::field(const std::string& name) const {
     return it == fields_.end() ? nullptr : it->second;
 }
 
+void ReportDialog::refresh(const std::map<std::string, std::string>& before, const std::string& checked, bool passed) {
+    // A refused field keeps the text as typed, for the operator to mend, unless the check
+    // gave it another value (the text a pick list gives back).
+    for (const auto& [n, value] : before) {
+        if (form_.value(n) != value || (n == checked && passed)) showValue(n);
+        showEditable(n);
+    }
+    name_->setText(ui::qtext(xbase::trimTrailing(form_.reportName())));
+}
+
 void ReportDialog::showValue(const std::string& name) {
-    fields_.at(name)->setValue(xbase::Value::text(session_.value(name)));
-    if (name == "cRepNam") name_->setText(ui::qtext(session_.reportName()));
+    fields_.at(name)->setValue(xbase::Value::text(form_.value(name)));
+}
+
+// A field that takes no input (a code-table report chosen once) is passed over.
+void ReportDialog::showEditable(const std::string& name) {
+    ui::PictureLineEdit* e = fields_.at(name);
+    const bool editable = form_.editable(name);
+    if (e->isReadOnly() == !editable) return;
+    e->setReadOnly(!editable);
+    e->setFocusPolicy(editable ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool ReportDialog::running() const { return bar_->running(); }
@@ -76,17 +99,15 @@ void ReportDialog::START() {
     if (bar_->running()) return;
     if (!ui::PictureLineEdit::runPendingChecks()) return;
     for (auto& [n, e] : fields_)
-        if (e->hasFocus() && !e->check()) return;
+        if (e->hasFocus() && !e->isReadOnly() && !e->check()) return;
     for (auto& [n, e] : fields_) e->setEnabled(false);
     std::unique_ptr<ports::Printing> printing = makePrinting ? makePrinting() : nullptr;
-    // A page-layout report prints as it reads; a columnar one reads, then prints.
-    const bool twoPasses = reportKind(session_.selection().cRepNam) != ReportKind::PageLayout;
     if (printing) {
-        outcome_ = bar_->run(twoPasses, [&](const ReportRunBar::Progress& progress) {
+        outcome_ = bar_->run(form_.readsBeforePrinting(), [&](const ReportRunBar::Progress& progress) {
             ReportOptions run = options;
             if (run.csvCopy) run.csvCopy->clear();
             run.progress = progress;
-            return session_.START(*printing, run);
+            return form_.START(*printing, run);
         });
     }
     accept();

@@ -1,8 +1,11 @@
 #pragma once
-// The dialog "  REPORT SECTION" (REPORT) over its session: a row of fields for every
-// selection value (REPORT with the report's name beside it, EJECT, then each range from
-// - to), a progress bar, and the buttons PRINTER, START and CANCEL. START runs the report
-// (the bar moves while it does) and the dialog closes; CANCEL while it runs stops it.
+// The report dialog over a report form (ReportForm.h): a row of fields for every row of
+// the form (the first with the chosen report's name beside it, each range from - to), a
+// progress bar, and the buttons PRINTER, START and CANCEL. Each field is named after its
+// value and checked by the form as the operator leaves it. START runs the report (the bar
+// moves while it does) and the dialog closes; CANCEL while it runs stops it. The weighing
+// report's "  REPORT SECTION" (REPORT) and the code-table report's "    CODE TABLE REPORT
+// SECTION" (CODREPORT) are this dialog over their forms.
 #include <QDialog>
 #include <functional>
 #include <map>
@@ -10,7 +13,7 @@
 #include <string>
 
 #include "ports/Printing.h"
-#include "reports/ReportDialogSession.h"
+#include "reports/ReportForm.h"
 
 class QLabel;
 
@@ -25,7 +28,7 @@ class ReportRunBar;
 class ReportDialog : public QDialog {
     Q_OBJECT
 public:
-    ReportDialog(ReportDialogSession& session, QWidget* parent = nullptr);
+    ReportDialog(ReportForm& form, QWidget* parent = nullptr);
 
     // What START prints with, what PRINTER runs, and what START adds to the run (the
     // preview's CSV copy, the input box of page-layout formats).
@@ -33,9 +36,10 @@ public:
     std::function<void()> printerSetup;
     ReportOptions options;
 
-    // The field of a selection value (cRepNam, cComBeg, ...), named after it.
+    // The field of a value (cRepNam, cComBeg, ..., CODEBEG), named after it.
     ui::PictureLineEdit* field(const std::string& name) const;
 
+    // The outcome of the last START.
     ReportOutcome outcome() const { return outcome_; }
     bool running() const;
 
@@ -43,9 +47,13 @@ public:
     void CANCEL();
 
 private:
+    // After a check: the fields whose values it changed, the field checked when it passed,
+    // the report's name and which fields take input.
+    void refresh(const std::map<std::string, std::string>& before, const std::string& checked, bool passed);
     void showValue(const std::string& name);
+    void showEditable(const std::string& name);
 
-    ReportDialogSession& session_;
+    ReportForm& form_;
     std::map<std::string, ui::PictureLineEdit*> fields_;
     QLabel* name_;
     ReportRunBar* bar_;

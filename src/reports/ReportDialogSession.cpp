@@ -12,7 +12,6 @@ using xbase::Value;
 
 namespace {
 
-constexpr int kReportTableNo = 6;
 constexpr std::size_t kReportCodeWidth = 8;
 
 }  // namespace
@@ -35,20 +34,22 @@ bool ReportDialogSession::open() {
     return true;
 }
 
+const char* ReportDialogSession::title() const { return kReportTitle; }
+
 std::vector<ReportDialogRow> ReportDialogSession::rows() const {
     const std::string fifth = xbase::upperAscii(xbase::trimBlanks(cx_.text("CTABLE")));
     return {
-        {"REPORT", "cRepNam", nullptr, "@!", 8, kReportTableNo},
-        {"EJECT", "cEject", nullptr, "!", 1, 0},
-        {"NUMBER", "cNumBeg", "cNumEnd", "9999999999", 10, 0},
-        {"TICKET No.", "cTicBeg", "cTicEnd", "9999999999", 10, 0},
-        {"DATE", "dDayBeg", "dDayEnd", "99/99/9999", 10, 0},
-        {"TIME", "cTimBeg", "cTimEnd", "99:99:99", 8, 0},
-        {"TYPE", "cTypBeg", "cTypEnd", "@!", 10, 3},
-        {"COMPANY", "cComBeg", "cComEnd", "@!", 10, 1},
-        {"PRODUCT", "cProBeg", "cProEnd", "@!", 10, 2},
-        {fifth, "cTabBeg", "cTabEnd", "@!", 10, 5},
-        {"TRUCK No.", "cTruBeg", "cTruEnd", "@!", 20, 0},
+        {"REPORT", "cRepNam", nullptr, "@!", 8, codes::kReportTable},
+        {"EJECT", "cEject", nullptr, "!", 1, codes::kNoTable},
+        {"NUMBER", "cNumBeg", "cNumEnd", "9999999999", 10, codes::kNoTable},
+        {"TICKET No.", "cTicBeg", "cTicEnd", "9999999999", 10, codes::kNoTable},
+        {"DATE", "dDayBeg", "dDayEnd", "99/99/9999", 10, codes::kNoTable},
+        {"TIME", "cTimBeg", "cTimEnd", "99:99:99", 8, codes::kNoTable},
+        {"TYPE", "cTypBeg", "cTypEnd", "@!", 10, codes::kCartypeTable},
+        {"COMPANY", "cComBeg", "cComEnd", "@!", 10, codes::kCompanyTable},
+        {"PRODUCT", "cProBeg", "cProEnd", "@!", 10, codes::kProductTable},
+        {fifth, "cTabBeg", "cTabEnd", "@!", 10, codes::kFifthTable},
+        {"TRUCK No.", "cTruBeg", "cTruEnd", "@!", 20, codes::kNoTable},
     };
 }
 
@@ -60,8 +61,8 @@ bool ReportDialogSession::valid(std::string_view name, std::string_view typed) {
     for (const ReportDialogRow& row : rows()) {
         for (const char* n : {row.begin, row.end}) {
             if (!n || !xbase::equalsNoCase(n, name)) continue;
-            if (row.table == kReportTableNo) return validReport(typed);
-            if (row.table) return validCode(n, row.table, typed);
+            if (row.table == codes::kReportTable) return validReport(typed);
+            if (row.table != codes::kNoTable) return validCode(n, row.table, typed);
             std::string why = setSelectionValue(sel_, n, typed, cx_.rt().settings);
             if (why.empty()) return true;
             // The operator knows the field by its label, not by the value's name.
@@ -74,7 +75,7 @@ bool ReportDialogSession::valid(std::string_view name, std::string_view typed) {
 }
 
 bool ReportDialogSession::validReport(std::string_view typed) {
-    codes::PickResult r = codes::POPCODE(cx_, picker_, 2, kReportTableNo, typed);
+    codes::PickResult r = codes::POPCODE(cx_, picker_, codes::PopMode::PickList, codes::kReportTable, typed);
     sel_.cRepNam = xbase::padTo(xbase::upperAscii(xbase::trimTrailing(r.value)), kReportCodeWidth);
     reportName_.clear();
     if (!r.accepted) return false;
@@ -88,11 +89,13 @@ bool ReportDialogSession::validReport(std::string_view typed) {
     return true;
 }
 
-bool ReportDialogSession::validCode(const char* name, int table, std::string_view typed) {
-    codes::PickResult r = codes::POPCODE(cx_, picker_, 2, table, typed);
+bool ReportDialogSession::validCode(const char* name, codes::TableNo table, std::string_view typed) {
+    codes::PickResult r = codes::POPCODE(cx_, picker_, codes::PopMode::PickList, table, typed);
     if (!r.accepted) return false;
     return setSelectionValue(sel_, name, r.value, cx_.rt().settings).empty();
 }
+
+bool ReportDialogSession::readsBeforePrinting() const { return reportKind(sel_.cRepNam) != ReportKind::PageLayout; }
 
 ReportOutcome ReportDialogSession::START(ports::Printing& printing, const ReportOptions& options) {
     return startReport(cx_, printing, sel_, options);

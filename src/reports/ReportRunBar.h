@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "reports/Repstart.h"
+#include "reports/ReportRun.h"
 
 class QProgressBar;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "codes/QtCodeScreens.h"
-#include "reports/CodeReportDialog.h"
+#include "reports/CodeTableReport.h"
 #include "reports/InProcessReport.h"
 #include "reports/InputBox.h"
 #include "reports/ReportDialog.h"
@@ -53,8 +53,8 @@ void runCodeReport(core::Context& cx, QWidget* parent, ui::PrinterChoices* choic
     codes::QtCodeScreens picker(parent);
     CodeReportSession session(cx, picker);
     if (!session.open()) return;
-    CodeReportDialog dialog(session, parent);
-    QPointer<CodeReportDialog> over(&dialog);
+    ReportDialog dialog(session, parent);
+    QPointer<ReportDialog> over(&dialog);
     dialog.makePrinting = [&cx, choices, over] {
         return std::make_unique<ui::QtPrinting>(cx.ui, choices, over.data());
     };

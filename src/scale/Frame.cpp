@@ -5,6 +5,12 @@
 
 namespace scale {
 
+SignMode signMode(std::string_view minus) {
+    if (textEquals(minus, "2")) return SignMode::LessThan;
+    if (textEquals(minus, "3")) return SignMode::StatusBit;
+    return SignMode::StatusBit7;
+}
+
 int FrameFormat::length() const { return std::max(1, std::max(0, headerLen) + std::max(0, weightLen)); }
 
 FrameFormat FrameFormat::from(const PortSetting& port, std::string_view minus, int statusPos, int signBit) {
@@ -12,7 +18,7 @@ FrameFormat FrameFormat::from(const PortSetting& port, std::string_view minus, i
     f.startChar = port.startChar;
     f.headerLen = port.headerLen;
     f.weightLen = port.weightLen;
-    f.minus = std::string(minus);
+    f.minus = signMode(minus);
     f.statusPos = statusPos;
     f.signBit = signBit;
     return f;
@@ -60,14 +66,14 @@ std::int64_t decodeFrame(std::string_view frame, const FrameFormat& fmt, std::in
     if (!number) return previous;
 
     bool negative;
-    if (textEquals(fmt.minus, "2")) {
+    if (fmt.minus == SignMode::LessThan) {
         negative = frame.size() >= 5 && frame[4] == '<';
     } else {
         int status = 0;
         if (fmt.statusPos >= 1 && static_cast<size_t>(fmt.statusPos) <= frame.size())
             status = static_cast<unsigned char>(frame[fmt.statusPos - 1]);
         std::string bits = DEC2BIN(status);
-        int pos = textEquals(fmt.minus, "3") ? fmt.signBit : 7;
+        int pos = fmt.minus == SignMode::StatusBit ? fmt.signBit : 7;
         negative = pos >= 1 && pos <= 8 && bits[pos - 1] == '1';
     }
     return negative ? -*number : *number;

@@ -15,14 +15,24 @@ namespace scale {
 // every later calculation stay exact.
 inline constexpr std::int64_t kMaxWeight = 999'999'999'999'999;
 
+// How the sign of a weight is found, by the values of [Comm] Minus (CMINUS). The setting
+// is compared by the system's non-exact rule (it begins with "2", with "3"); any other
+// setting, the default "0" included, is StatusBit7.
+enum class SignMode : int {
+    StatusBit7 = 0,  // position 7 of the status character's bit text (its bit of value 2)
+    LessThan = 2,    // "<" at frame position 5
+    StatusBit = 3,   // position signBit of the status character's bit text
+};
+SignMode signMode(std::string_view minus);
+
 // How the frames of one scale look and how their sign is found.
 struct FrameFormat {
-    int startChar = 2;        // code of the start character (taken modulo 256)
-    int headerLen = 5;        // characters before the weight field, the start included
-    int weightLen = 5;        // characters of the weight field, at the end of the frame
-    int statusPos = 3;        // position of the status character, the start character is 1
-    std::string minus = "0";  // "2": "<" at position 5; "3": bit signBit of the status; else bit 7
-    int signBit = 7;          // position in the bit text of the status character when minus is "3"
+    int startChar = 2;  // code of the start character (taken modulo 256)
+    int headerLen = 5;  // characters before the weight field, the start included
+    int weightLen = 5;  // characters of the weight field, at the end of the frame
+    int statusPos = 3;  // position of the status character, the start character is 1
+    SignMode minus = SignMode::StatusBit7;
+    int signBit = 7;  // position in the bit text of the status character for SignMode::StatusBit
 
     // Total length of a frame; at least 1 (a frame is never shorter than its start).
     int length() const;

@@ -54,7 +54,8 @@ void SCOMM(ports::PortFactory& factory, const ScaleSettings& settings, ports::Cl
 }
 
 FrameFormat frameFormatOf(const ReadingSlot& slot, const ScaleSettings& settings) {
-    return FrameFormat{slot.NCHR_C, slot.NCHR_S, slot.NCHR_W, settings.statusPos, settings.minus, settings.signBit};
+    return FrameFormat{slot.NCHR_C, slot.NCHR_S, slot.NCHR_W, settings.statusPos, signMode(settings.minus),
+                       settings.signBit};
 }
 
 }  // namespace scale

@@ -5,7 +5,7 @@
 namespace weighing {
 
 std::optional<std::string> PopCodePicker::pick(int tableNo, std::string_view typed) {
-    codes::PickResult r = codes::POPCODE(cx_, picker_, 2, tableNo, typed, {}, "WDATA");
+    codes::PickResult r = codes::POPCODE(cx_, picker_, codes::PopMode::PickList, tableNo, typed, {}, "WDATA");
     if (!r.accepted) return std::nullopt;
     return r.value;
 }

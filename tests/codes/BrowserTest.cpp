@@ -234,7 +234,7 @@ TEST_F(BrowserTest, AnAppendedRowGoesAsLowInTheWindowAsTheRowsAboveAllow) {
         codes.push_back({c, "NAME"});
     }
     addCodes("Subcon", codes);
-    codes::BrowserSession& s = browse(5, 1, 6);
+    codes::BrowserSession& s = browse(5, codes::PopMode::Maintenance, 6);
     EXPECT_EQ(s.recordCount(), "Rec.=1,200");
     struct Case {
         const char* code;

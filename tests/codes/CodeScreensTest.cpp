@@ -88,7 +88,7 @@ TEST_F(CodeScreensTest, ThePickListOpensOnThePrefixAndEscapeGivesBackWhatWasType
             EXPECT_NE(w->button(b), nullptr) << b;
         QTest::keyClick(w, Qt::Key_Escape);
     });
-    codes::PickResult r = codes::POPCODE(cx, qt, 2, 1, "ab  ");
+    codes::PickResult r = codes::POPCODE(cx, qt, codes::PopMode::PickList, 1, "ab  ");
     EXPECT_TRUE(seen);
     EXPECT_FALSE(r.accepted);
     EXPECT_EQ(r.value, "ab  ");
@@ -114,7 +114,7 @@ TEST_F(CodeScreensTest, EnterRefusesADeletedRowAndOkTakesIt) {
         EXPECT_TRUE(w->isVisible());
         w->button("OK")->click();
     });
-    codes::PickResult r = codes::POPCODE(cx, qt, 2, 1, "Q");
+    codes::PickResult r = codes::POPCODE(cx, qt, codes::PopMode::PickList, 1, "Q");
     EXPECT_TRUE(r.accepted);
     EXPECT_EQ(rtrim(r.value), "OLD");
 
@@ -126,7 +126,7 @@ TEST_F(CodeScreensTest, EnterRefusesADeletedRowAndOkTakesIt) {
         QRect row1 = t->visualRect(t->model()->index(1, 1));
         QTest::mouseDClick(t->viewport(), Qt::LeftButton, {}, row1.center());
     });
-    r = codes::POPCODE(cx, qt, 2, 1, "");
+    r = codes::POPCODE(cx, qt, codes::PopMode::PickList, 1, "");
     EXPECT_TRUE(r.accepted);
     EXPECT_EQ(rtrim(r.value), "ABD");
 }
@@ -146,7 +146,7 @@ TEST_F(CodeScreensTest, TheUserTableIsReadOnlyWithoutRightFourteen) {
             }
             w->reject();
         });
-        codes::POPCODE(cx, qt, 1, table);
+        codes::POPCODE(cx, qt, codes::PopMode::Maintenance, table);
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(CodeScreensTest, AddThroughTheFormRefusesADuplicateAndSaves) {
             form->button("SAVE")->click();
             stage = 1;
         });
-    codes::POPCODE(cx, qt, 1, 1);
+    codes::POPCODE(cx, qt, codes::PopMode::Maintenance, 1);
     EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "ABE|ALPHA ECHO",
                                                            "*OLD|GONE", "XYZ|XRAY"}));
     EXPECT_EQ(cx.areas().areaOf("Company"), 0);
@@ -210,7 +210,7 @@ TEST_F(CodeScreensTest, SaveFromTheCodeFieldChecksTheEmptyName) {
             QTest::mouseClick(form->button("SAVE"), Qt::LeftButton);
             stage = form->isVisible() ? 1 : 2;
         });
-    codes::POPCODE(cx, qt, 1, 1);
+    codes::POPCODE(cx, qt, codes::PopMode::Maintenance, 1);
     EXPECT_EQ(stage, 2);
     EXPECT_EQ(stored("Company"), (std::vector<std::string>{"ABC|ALPHA BRAVO", "ABD|ALPHA DELTA", "NEW|NEW COMPANY",
                                                            "*OLD|GONE", "XYZ|XRAY"}));
@@ -307,7 +307,7 @@ TEST_F(CodeScreensTest, EveryEditorOpensEditsAndClosesThroughTheScreens) {
                 saved = !form->isVisible();
                 if (!saved) form->reject();
             });
-        codes::POPCODE(cx, screens, 1, table);
+        codes::POPCODE(cx, screens, codes::PopMode::Maintenance, table);
         EXPECT_TRUE(saved);
         const std::string file = codes::codeTable(table, "").file;
         const std::string first = stored(file).at(0);

@@ -77,7 +77,7 @@ protected:
     }
 
     // Opens a code table as POPCODE does and makes a list over it, opened on its first row.
-    codes::BrowserSession& browse(int table, int mode = 1, int rows = 10) {
+    codes::BrowserSession& browse(int table, codes::PopMode mode = codes::PopMode::Maintenance, int rows = 10) {
         session_.reset();
         const std::string file = codes::codeTable(table, "").file;
         store::HelperContext hc = cx.helpers();

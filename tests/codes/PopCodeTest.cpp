@@ -48,7 +48,7 @@ TEST_F(PopCodeTest, PickModeOpensTheListOnlyWhenTheCodeIsNotTypedInFull) {
             current = highlighted(s);
             EXPECT_EQ(s.cGet1.size(), 20u);
         });
-        codes::PickResult r = codes::POPCODE(cx, picker, 2, 1, c.typed, "CPICKED", "Product");
+        codes::PickResult r = codes::POPCODE(cx, picker, codes::PopMode::PickList, 1, c.typed, "CPICKED", "Product");
         picker.lists.clear();
         EXPECT_EQ(picker.listsShown, c.window ? 1 : 0);
         if (c.window) {
@@ -77,7 +77,7 @@ TEST_F(PopCodeTest, EnterAndOkOnTheHighlightedRow) {
         s.enter();
         EXPECT_TRUE(s.closing());
     });
-    codes::PickResult r = codes::POPCODE(cx, picker, 2, 1, "A");
+    codes::PickResult r = codes::POPCODE(cx, picker, codes::PopMode::PickList, 1, "A");
     EXPECT_TRUE(r.accepted);
     EXPECT_EQ(rtrim(r.value), "XYZ");
 
@@ -94,7 +94,7 @@ TEST_F(PopCodeTest, EnterAndOkOnTheHighlightedRow) {
         messages();
         s.OK();
     });
-    r = codes::POPCODE(cx, picker, 2, 1, "Q");
+    r = codes::POPCODE(cx, picker, codes::PopMode::PickList, 1, "Q");
     EXPECT_TRUE(r.accepted);
     EXPECT_EQ(rtrim(r.value), "OLD");
 
@@ -103,7 +103,7 @@ TEST_F(PopCodeTest, EnterAndOkOnTheHighlightedRow) {
         s.list().down();
         s.doubleClick();
     });
-    r = codes::POPCODE(cx, picker, 2, 1, "AB");
+    r = codes::POPCODE(cx, picker, codes::PopMode::PickList, 1, "AB");
     EXPECT_TRUE(r.accepted);
     EXPECT_EQ(rtrim(r.value), "ABD");
 }
@@ -115,7 +115,7 @@ TEST_F(PopCodeTest, AnEmptyTableGivesNothingToAccept) {
         EXPECT_FALSE(s.closing());
         s.OK();
     });
-    codes::PickResult r = codes::POPCODE(cx, picker, 2, 6, "DAILY", "", "Product");
+    codes::PickResult r = codes::POPCODE(cx, picker, codes::PopMode::PickList, 6, "DAILY", "", "Product");
     EXPECT_FALSE(r.accepted) << "no row, no code: the field keeps what was typed";
     EXPECT_EQ(r.value, "DAILY");
     EXPECT_TRUE(messages().empty()) << "an empty list is no failed search";
@@ -125,10 +125,10 @@ TEST_F(PopCodeTest, MaintenanceModeClosesEveryTableAndAMissingTableIsReported) {
     std::string title;
     picker.lists.push_back([&](codes::BrowserSession& s) {
         title = s.title();
-        EXPECT_EQ(s.mode(), 1);
+        EXPECT_EQ(s.mode(), codes::PopMode::Maintenance);
         EXPECT_EQ(highlighted(s), "ABC");
     });
-    codes::PickResult r = codes::POPCODE(cx, picker, 1, 1);
+    codes::PickResult r = codes::POPCODE(cx, picker, codes::PopMode::Maintenance, 1);
     EXPECT_FALSE(r.accepted);
     EXPECT_EQ(title, "  COMPANY CODE TABLE");
     EXPECT_EQ(cx.areas().areaOf("Company"), 0);
@@ -138,7 +138,7 @@ TEST_F(PopCodeTest, MaintenanceModeClosesEveryTableAndAMissingTableIsReported) {
     std::filesystem::remove(site.folder() + "Subcon.dbf");
     store::HelperContext hc = cx.helpers();
     ASSERT_TRUE(store::OPEN(hc, site.folder(), "Product", "code", false, "Product", "Product"));
-    r = codes::POPCODE(cx, picker, 2, 5, "G1", "", "Product");
+    r = codes::POPCODE(cx, picker, codes::PopMode::PickList, 5, "G1", "", "Product");
     EXPECT_FALSE(r.accepted);
     EXPECT_EQ(r.value, "G1");
     EXPECT_EQ(messages(), std::vector<std::string>{"  FILE OPEN ROUTINE|FILE:Subcon NOT FOUND !"});
@@ -147,7 +147,7 @@ TEST_F(PopCodeTest, MaintenanceModeClosesEveryTableAndAMissingTableIsReported) {
     EXPECT_NE(cx.areas().areaOf("Product"), 0);
     EXPECT_EQ(cx.areas().current().alias(), "PRODUCT");
 
-    r = codes::POPCODE(cx, picker, 1, 5);
+    r = codes::POPCODE(cx, picker, codes::PopMode::Maintenance, 5);
     EXPECT_EQ(cx.areas().areaOf("Product"), 0);
     EXPECT_EQ(messages().size(), 1u);
 }
@@ -175,7 +175,7 @@ TEST_F(PopCodeTest, TitlesAndColumnsOfTheSevenTables) {
             for (const auto& col : s.list().columns()) h.push_back(col.heading);
             EXPECT_EQ(h, c.headings);
         });
-        codes::POPCODE(cx, picker, 1, c.table);
+        codes::POPCODE(cx, picker, codes::PopMode::Maintenance, c.table);
     }
     EXPECT_EQ(picker.listsShown, 7);
     const auto truck = codes::codeTable(4, "x").columns;

@@ -14,8 +14,9 @@
 #include "QtTestApp.h"
 #include "ReportFixture.h"
 #include "codes/ScriptedCodeScreens.h"
-#include "reports/CodeReportDialog.h"
+#include "reports/CodeTableReport.h"
 #include "reports/InputBox.h"
+#include "reports/ReportDialog.h"
 #include "ui/PictureLineEdit.h"
 #include "ui/Text.h"
 #include "xbase/Cp874.h"
@@ -63,8 +64,8 @@ protected:
         add("Replist", {{"CODE", Value::text("COD02")}, {"NAME", Value::text("COMPANY LIST")}});
         format("COD02", {layoutLine('D', "LF", "SAYR1", "00100", "wdata->CODE")});
     }
-    std::unique_ptr<reports::CodeReportDialog> dialog(reports::CodeReportSession& s) {
-        auto d = std::make_unique<reports::CodeReportDialog>(s);
+    std::unique_ptr<reports::ReportDialog> dialog(reports::CodeReportSession& s) {
+        auto d = std::make_unique<reports::ReportDialog>(s);
         d->makePrinting = [this] { return std::make_unique<ForwardPrinting>(printing); };
         return d;
     }

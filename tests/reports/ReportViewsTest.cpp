@@ -17,6 +17,7 @@
 #include "ReportFixture.h"
 #include "codes/ScriptedCodeScreens.h"
 #include "reports/ReportDialog.h"
+#include "reports/ReportDialogSession.h"
 #include "reports/ReportPreview.h"
 #include "ui/PictureLineEdit.h"
 
@@ -112,6 +113,18 @@ TEST_F(ReportViewTest, ACodeTableReportCodeIsRefusedInTheField) {
     button(d.get(), "START")->click();
     EXPECT_TRUE(d->isVisible()) << "START runs nothing while the field is refused";
     EXPECT_TRUE(printing.jobs.empty());
+}
+
+// A refused field keeps the text as typed for the clerk to mend; its value, and every
+// other field, stay as they were.
+TEST_F(ReportViewTest, ARefusedFieldKeepsWhatWasTyped) {
+    auto d = dialog();
+    EXPECT_FALSE(type(*d, "dDayBeg", "31/02/2024"));
+    EXPECT_FALSE(site.ui.lastText().empty()) << "the refusal says why";
+    EXPECT_TRUE(d->field("dDayBeg")->hasFocus());
+    EXPECT_EQ(d->field("dDayBeg")->text(), "31/02/2024");
+    EXPECT_EQ(session.value("dDayBeg"), "05/03/2024");
+    EXPECT_EQ(d->field("dDayEnd")->text(), "05/03/2024");
 }
 
 TEST_F(ReportViewTest, TheBarMovesWhileAReportRuns) {

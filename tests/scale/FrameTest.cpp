@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "FrameEncoder.h"
 #include "scale/WeightText.h"
 
@@ -55,7 +57,7 @@ TEST(Frame, WeightFieldNumber) {
 
 FrameFormat defaults(std::string minus = "0") {
     FrameFormat f;
-    f.minus = std::move(minus);
+    f.minus = signMode(minus);
     return f;
 }
 
@@ -109,6 +111,16 @@ TEST(Frame, WorkedExamples) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(cutAndDecode(c.received, defaults(c.minus), c.previous), c.expected) << c.what;
+}
+
+// The Minus setting as the system compares texts: by its first characters.
+TEST(Frame, TheMinusSettingNamesItsSignModeByItsBeginning) {
+    const std::pair<const char*, SignMode> cases[] = {
+        {"0", SignMode::StatusBit7}, {"1", SignMode::StatusBit7}, {"", SignMode::StatusBit7},
+        {"2", SignMode::LessThan},   {"25", SignMode::LessThan},  {"3", SignMode::StatusBit},
+        {"3X", SignMode::StatusBit}, {"4", SignMode::StatusBit7}, {" 2", SignMode::StatusBit7},
+    };
+    for (const auto& [minus, mode] : cases) EXPECT_EQ(signMode(minus), mode) << '"' << minus << '"';
 }
 
 TEST(Frame, SignModeThreeUsesTheConfiguredBit) {
@@ -182,7 +194,7 @@ TEST(Frame, IndicatorFramesRoundTrip) {
     const Layout layouts[] = {{2, 5, 5, 3, "0", 7},  {2, 5, 5, 3, "2", 7}, {2, 5, 6, 2, "3", 3},
                               {13, 7, 8, 4, "3", 1}, {2, 3, 7, 2, "0", 7}, {65, 6, 6, 6, "3", 8}};
     for (const Layout& l : layouts) {
-        FrameFormat f{l.start, l.header, l.weight, l.status, l.minus, l.signBit};
+        FrameFormat f{l.start, l.header, l.weight, l.status, signMode(l.minus), l.signBit};
         for (std::int64_t w : {0LL, 1LL, 450LL, -450LL, 12340LL, -12340LL, 99999LL}) {
             std::string frame = scalesim::encodeFrame(w, f);
             ASSERT_EQ(static_cast<int>(frame.size()), f.length());

@@ -25,7 +25,7 @@ struct StreamCase {
     std::vector<Poll> polls;
 };
 
-const scale::FrameFormat kFormat{2, 5, 5, 3, "0", 7};
+const scale::FrameFormat kFormat{2, 5, 5, 3, scale::SignMode::StatusBit7, 7};
 std::string f(std::int64_t w) { return scalesim::encodeFrame(w, kFormat) + "\r"; }
 
 std::vector<StreamCase> streamCases() {

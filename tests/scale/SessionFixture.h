@@ -18,7 +18,7 @@ struct SessionFixture : ::testing::Test {
     ports::RecordingUi ui;
 
     scale::FrameFormat format() const {
-        return scale::FrameFormat{2, 5, 5, settings.statusPos, settings.minus, settings.signBit};
+        return scale::FrameFormat{2, 5, 5, settings.statusPos, scale::signMode(settings.minus), settings.signBit};
     }
     std::string frame(std::int64_t w) const { return scalesim::encodeFrame(w, format()); }
 

@@ -5,14 +5,14 @@
 namespace scalesim {
 
 namespace {
-int signPosition(const scale::FrameFormat& fmt) { return scale::textEquals(fmt.minus, "3") ? fmt.signBit : 7; }
+int signPosition(const scale::FrameFormat& fmt) { return fmt.minus == scale::SignMode::StatusBit ? fmt.signBit : 7; }
 }  // namespace
 
 unsigned char statusCharacter(std::int64_t weight, const scale::FrameFormat& fmt) {
     const int pos = signPosition(fmt);
     const unsigned bit = pos >= 1 && pos <= 8 ? 1u << (8 - pos) : 0;
     unsigned char status = bit == 0x20 ? 0x40 : 0x20;
-    if (weight < 0 && !scale::textEquals(fmt.minus, "2")) status |= static_cast<unsigned char>(bit);
+    if (weight < 0 && fmt.minus != scale::SignMode::LessThan) status |= static_cast<unsigned char>(bit);
     return status;
 }
 
@@ -23,7 +23,7 @@ std::string encodeFrame(std::int64_t weight, const scale::FrameFormat& fmt, bool
     f[0] = static_cast<char>(fmt.start());
     if (fmt.statusPos >= 2 && fmt.statusPos <= header)
         f[static_cast<size_t>(fmt.statusPos - 1)] = static_cast<char>(statusCharacter(weight, fmt));
-    if (scale::textEquals(fmt.minus, "2") && header >= 5) f[4] = weight < 0 ? '<' : ' ';
+    if (fmt.minus == scale::SignMode::LessThan && header >= 5) f[4] = weight < 0 ? '<' : ' ';
     const int wl = len - header;
     if (wl > 0) {
         std::string digits = std::to_string(weight < 0 ? -weight : weight);

@@ -11,10 +11,10 @@
 // a full page). A page is filled by records, not lines: before each record the line is
 // tested against PageL, so a section may run past the last line; the last page gets no F.
 // With EJECT "Y" every group after the first starts a page, and nPgNo counts the pages of
-// the group.
+// the group. START runs it (WeighingReport.h) for a report code beginning with "D".
 #include "core/Context.h"
 #include "ports/Printing.h"
-#include "reports/Repstart.h"
+#include "reports/ReportRun.h"
 #include "reports/Selection.h"
 
 namespace reports {

@@ -1,4 +1,4 @@
-#include "reports/Repstart2.h"
+#include "reports/PageLayoutWeighingReport.h"
 
 #include <filesystem>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "reports/PageLayoutTexts.h"
 #include "reports/RecordValues.h"
 #include "reports/Repmake.h"
+#include "reports/WeighingReport.h"
 #include "reports/WorkTables.h"
 #include "store/WorkAreas.h"
 #include "xbase/Error.h"
@@ -74,7 +75,7 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     const std::string code(xbase::trimBlanks(selection.cRepNam));
     publishSelection(rt, selection);
 
-    // 1. The format file, through R_<user>.
+    // The format file, through R_<user>.
     switch (loadFormat(cx, selection.cRepNam)) {
         case FormatLoad::NotFound: tell(cx, formatFileNotFound(code)); return ReportOutcome::FormatNotFound;
         case FormatLoad::Busy: tell(cx, kFileBusy); return ReportOutcome::FileBusy;
@@ -83,12 +84,12 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     const FormatTable format(areas, areas.selected());
     const std::vector<std::string> lines = formatLines(areas.current());
 
-    // 2. The settings; the input boxes in file order.
+    // The settings; the input boxes in file order.
     const PageLayoutSettings settings = readSettings(lines);
     LayoutValues values(rt, {true, true});
     askInputs(cx, values, settings.inputs, options);
 
-    // 3.
+    // A format without INDEX, GROUP or BLOCK is refused; the report's own values start.
     if (settings.index.empty() || settings.group.empty() || settings.block.empty()) {
         tell(cx, kConditionIncomplete);
         return ReportOutcome::FormatIncomplete;
@@ -104,7 +105,7 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     if (!settings.condi.empty()) condition.emplace(xbase::Expression::compile(rt, settings.condi));
     const std::vector<LayoutLine> layout = readLayout(lines);
 
-    // 4. The report's own index on the weighing table, its only order.
+    // The report's own index on the weighing table, its only order.
     const int dataArea = areas.areaOf("WData");
     store::Table* w = areas.table(dataArea);
     if (!w) throw xbase::noAliasError("WDATA");
@@ -116,7 +117,8 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     w->clearIndexes();
     w->createIndex(indexFile, settings.index, areas.keyCompiler);
 
-    // 5. The print job, the page, the fonts and pens.
+    // The print job, the page, the fonts and pens; the code tables related to the
+    // weighing table for the expressions that read them.
     LayoutJob job(cx, printing, values);
     if (!job.begin(kJobName, layout, options, settings.style, settings.leftMargin, dataArea))
         return ReportOutcome::NoPrinter;
@@ -145,7 +147,9 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
         return !options.progress || options.progress(ReportProgress{ReportProgress::Phase::Selecting, visited, total});
     };
 
-    // 6. The page loop.
+    // The page loop: the foot of the page before, a new page with its H, then records
+    // until the page is full, each selected one with the sections its group and block
+    // changes call for.
     w->goTop();
     while (!w->eof()) {
         job.pageFoot();
@@ -192,12 +196,12 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     visited = total;
     progress();
 
-    // 7. The ends.
+    // The ends of the last block, group and report; the job ended.
     if (values.nSub.get() > 0) make.REPMAKE('E');
     if (values.nSum.get() > 0) make.REPMAKE('S');
     if (values.nItem.get() > 0) make.REPMAKE('T');
     if (job.finish(options) == LayoutJob::End::Failed) return ReportOutcome::NotPrinted;
-    // 8.
+    // A report that printed no transaction says so after its job.
     if (values.nItem.get() <= 0) {
         tell(cx, kOutOfData);
         return ReportOutcome::OutOfData;

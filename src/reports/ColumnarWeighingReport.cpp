@@ -1,6 +1,5 @@
-#include "reports/Repstart.h"
+#include "reports/ColumnarWeighingReport.h"
 
-#include <cmath>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -12,13 +11,12 @@
 #include "reports/Messages.h"
 #include "reports/PageLayoutTexts.h"
 #include "reports/ReportData.h"
-#include "reports/ReportTables.h"
-#include "reports/Repstart2.h"
+#include "reports/WeighingReport.h"
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
 #include "ui/ColumnarCsv.h"
+#include "ui/PrintStyle.h"
 #include "xbase/Dates.h"
-#include "xbase/Numbers.h"
 #include "xbase/Text.h"
 #include "xbase/Transform.h"
 
@@ -82,19 +80,6 @@ private:
     bool first_ = true;
 };
 
-double numberOf(core::Context& cx, const char* var) { return xbase::textToNumber(cx.variableText(var)); }
-
-// Report font n as configured, in the page's units: the sizes are the platform's logical
-// font units, 96 to the inch as on the screen.
-ports::Font reportFont(core::Context& cx, int n, const ports::Canvas& canvas) {
-    const std::string k = std::to_string(n);
-    ports::Font f;
-    f.face = std::string(xbase::trimBlanks(cx.variableText("CFONT" + k)));
-    f.width = static_cast<int>(std::lround(numberOf(cx, ("CWIDTH" + k).c_str()) * canvas.dpiX() / 96.0));
-    f.height = static_cast<int>(std::lround(numberOf(cx, ("CHEIGHT" + k).c_str()) * canvas.dpiY() / 96.0));
-    return f;
-}
-
 std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s)); }
 
 std::string head1Default(const Selection& s) {
@@ -133,20 +118,6 @@ private:
 
 }  // namespace
 
-ReportKind reportKind(std::string_view code) {
-    std::string c = xbase::upperAscii(xbase::trimBlanks(code));
-    if (c.empty()) return ReportKind::None;
-    if (c.compare(0, 3, "COD") == 0) return ReportKind::Refused;
-    if (c[0] == 'D') return ReportKind::PageLayout;
-    if (c[0] == 'S') return ReportKind::Summary;
-    return ReportKind::Detail;
-}
-
-bool openReportTables(core::Context& cx) {
-    cx.areas().closeAll();
-    return openCodeTables(cx) && openWeighingData(cx, "WEIGHT DATA");
-}
-
 void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t group, ui::GroupStart& start) {
     if (report.summary) {
         if (footer) start.label = valueText(report.cx, report.eval(*footer));
@@ -155,18 +126,6 @@ void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t 
     start.blankLine = true;
     start.newPage = report.eject && group > 0;
     if (report.ghead) start.heading = valueText(report.cx, report.eval(*report.ghead));
-}
-
-ReportOutcome startReport(core::Context& cx, ports::Printing& printing, const Selection& selection,
-                          const ReportOptions& options) {
-    switch (reportKind(selection.cRepNam)) {
-        case ReportKind::None: return ReportOutcome::Blank;
-        case ReportKind::Refused: tell(cx, kIncorrectCode); return ReportOutcome::IncorrectCode;
-        case ReportKind::PageLayout: return REPSTART2(cx, printing, selection, options);
-        case ReportKind::Summary:
-        case ReportKind::Detail: break;
-    }
-    return REPSTART(cx, printing, selection, options);
 }
 
 ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selection& selection,
@@ -182,7 +141,7 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         return !options.progress || options.progress(ReportProgress{phase, done, total});
     };
 
-    // 1. The format file, through R_<user>; the title lines evaluated once.
+    // The format file, through R_<user>; the title lines evaluated once.
     switch (loadFormat(cx, selection.cRepNam)) {
         case FormatLoad::NotFound: tell(cx, kFormatNotFound); return ReportOutcome::FormatNotFound;
         case FormatLoad::Busy: tell(cx, kFileBusy); return ReportOutcome::FileBusy;
@@ -221,7 +180,7 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         if (!trimmed(c.content).empty()) run.contents.back().emplace(xbase::Expression::compile(rt, c.content));
     }
 
-    // 2. The report data table.
+    // The report data table.
     if (!openReportData(cx)) {
         cx.ui.message(kOpenTitle, std::string("FILE:") + kDataTableTitle + " OPEN ERROR !", ports::MsgKind::Info);
         tell(cx, kFormBusy);
@@ -229,14 +188,14 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     }
     run.dataArea = areas.selected();
 
-    // 3. Every weighing record read once; the selected ones copied, then sorted.
+    // Every weighing record read once; the selected ones copied, then sorted.
     FillResult filled = fillReportData(cx, selection, [&](std::uint64_t done, std::uint64_t total) {
         return report(ReportProgress::Phase::Selecting, done, total);
     });
     if (!filled.completed) return ReportOutcome::Cancelled;
     indexReportData(cx, *format.index);
 
-    // 4-9. The page, its fonts and pen, the report.
+    // The print job, the page with its fonts, pen and margins, the report.
     ports::PrintRequest request;
     request.jobName = kJobName;
     // The report printer of the site, as the page-layout reports find it; without one
@@ -250,15 +209,8 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     layout.titleLines = {trimmed(cx.text("CHLINE")), reportName(cx, selection.cRepNam), head1, head2};
     layout.headerLines = {"DATE " + xbase::dtoc(now.jdn, "dd/mm/yyyy"),
                           "TIME " + xbase::evaluate(rt, "TIME()").textOrEmpty()};
-    layout.fonts.heading = reportFont(cx, 3, *canvas);
-    layout.fonts.group = reportFont(cx, 2, *canvas);
-    layout.fonts.body = reportFont(cx, 1, *canvas);
-    layout.rule.width = std::max(0, static_cast<int>(numberOf(cx, "CPEN1")));
     layout.page = options.paper;
-    layout.page.left = numberOf(cx, "LMARGIN");
-    layout.page.right = numberOf(cx, "RMARGIN");
-    layout.page.top = numberOf(cx, "TMARGIN");
-    layout.page.bottom = numberOf(cx, "BMARGIN");
+    ui::setUpColumnarPage(layout, rt, *canvas);
     layout.summary = run.summary;
     if (!run.summary) layout.groupFooter = format.gfoot;
 

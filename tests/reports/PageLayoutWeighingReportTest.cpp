@@ -8,7 +8,7 @@
 #include "LayoutLines.h"
 #include "ReportFixture.h"
 #include "ports/Paths.h"
-#include "reports/Repstart2.h"
+#include "reports/PageLayoutWeighingReport.h"
 #include "xbase/Cp874.h"
 
 namespace reportstest {
