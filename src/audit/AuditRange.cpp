@@ -42,7 +42,8 @@ void forEachInRange(store::Table& audit, const DateRange& range, const std::func
         return;
     }
     const int date = audit.fieldIndex("DATE");
-    // Keys are dtos(date)+time: the range starts at the first key of START or after it.
+    // Keys are the date as yyyymmdd and the time: the range starts at the first key of
+    // START or after it.
     audit.seekKey(xbase::dtos(range.start), true);
     for (; !audit.eof(); audit.skip()) {
         const std::int32_t d = audit.get(date).jdn();

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "maint/FileIndex.h"
 #include "maint/MaintTexts.h"
 #include "maint/SafeFile.h"
 #include "ports/Paths.h"
 #include "store/DbfFile.h"
+#include "store/FieldCodec.h"
 #include "store/OsFile.h"
 #include "store/StoreError.h"
+#include "store/TableHelpers.h"
 #include "store/TableReplace.h"
 #include "xbase/Dates.h"
-#include "xbase/Text.h"
+#include "xbase/Error.h"
 
 namespace maint {
 
@@ -21,13 +25,10 @@ using xbase::Value;
 namespace {
 
 constexpr double kExclusiveWait = 5;
-constexpr int kBrowseOrder = 2;  // wdata2: weigh-in date, time and number
+// The schema's second index of WDATA, wdata2: weigh-in date, time and number.
+constexpr int kBrowseOrder = 2;
 
-struct WdataIndex {
-    const char* file;
-    const char* key;
-};
-constexpr WdataIndex kWdataIndexes[] = {{"wdata", "STAT+TRUCK"}, {"wdata2", "DTOS(DAYIN)+TMIN+TICKET1"}};
+const store::TableSchema& wdataSchema() { return store::schemaOf("WData"); }
 
 // The fields a restored transaction takes from its backup; the others start empty or zero.
 constexpr const char* kRestoredFields[] = {
@@ -36,7 +37,7 @@ constexpr const char* kRestoredFields[] = {
     "TICKET2", "DAYOUT",  "TMOUT",   "W2",     "ADJ_W1",  "ADJ_W2",  "ADJ_M",   "STAFF",  "PROCESS",
 };
 
-std::string wdataFile(core::Context& cx) { return cx.text("CDRV2") + "WDATA"; }
+std::string wdataFile(core::Context& cx) { return cx.text("CDRV2") + wdataSchema().name; }
 
 // A completed transaction weighed out within the dates (the stored "YYYYMMDD" compared
 // as text: an empty date is blanks and never inside a range).
@@ -64,12 +65,30 @@ void copyField(store::Table& from, int f, store::Table& to, int t) {
         to.put(t, from.get(f));
 }
 
-// The key of wdata2 for a backup record: DTOS(DAYIN)+TMIN+TICKET1 at WDATA's widths.
-std::string restoreKey(store::Table& src, store::Table& w) {
-    auto width = [&](const char* name) { return static_cast<std::size_t>(w.fields()[w.fieldIndex(name)].len); };
-    Value day = src.get("DAYIN");
-    return xbase::dtos(day.isDate() ? day.jdn() : 0) + xbase::padTo(src.get("TMIN").textOrEmpty(), width("TMIN")) +
-           xbase::padTo(src.get("TICKET1").textOrEmpty(), width("TICKET1"));
+// The browse key (`order` of `w`) of a backup record: the key of a WDATA record holding
+// the fields a restore carries over (`map`: backup field, WDATA field), as the appended
+// record would hold them. A value that does not fit its WDATA field leaves it blank here
+// (the append says so).
+std::string restoreKey(store::Table& src, store::Table& w, int order, const std::vector<std::pair<int, int>>& map) {
+    std::vector<char> image(w.dbf().recordLen());
+    w.dbf().blankRecord(image.data());
+    for (auto [f, t] : map) {
+        const store::FieldDef& a = src.fields()[static_cast<std::size_t>(f)];
+        const store::FieldDef& b = w.fields()[static_cast<std::size_t>(t)];
+        if (a.type == b.type && a.len == b.len && a.dec == b.dec) {
+            std::memcpy(image.data() + b.offset, src.raw(f).data(), b.len);
+            continue;
+        }
+        try {
+            store::encodeField(b, image.data() + b.offset, src.get(f), w.dbf().path());
+        } catch (const xbase::Error&) {
+            std::memset(image.data() + b.offset, ' ', b.len);
+        }
+    }
+    const store::KeyExpression& key = w.keyOf(order);
+    std::string out(static_cast<std::size_t>(key.length()), ' ');
+    key.build(store::RecordView{&w.dbf(), image.data(), 0}, reinterpret_cast<std::uint8_t*>(out.data()));
+    return out;
 }
 
 // Appends to the new table at `path` (made empty with the fields of `w`) every live
@@ -122,8 +141,7 @@ std::string backupPattern(std::int32_t today) { return xbase::dtoc(today, "ddmmy
 
 Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::string& file) {
     store::HelperContext hc = cx.helpers();
-    if (!store::OPEN(hc, cx.text("CDRV2"), "WDATA", "STAT+TRUCK", false, "WEIGHT DATA", "wdata"))
-        return Outcome::Failed;
+    if (!store::OPEN(hc, cx.text("CDRV2"), wdataSchema(), false, "WEIGHT DATA")) return Outcome::Failed;
     store::Table& w = cx.areas().current();
     const PeriodTest inPeriod(w, dates);
     const std::string target = store::resolveFile(file, ".dbf");
@@ -165,7 +183,7 @@ Outcome deleteWeighing(core::Context& cx, const DateRange& dates) {
     if (!store::NET_USE(hc, wdataFile(cx), true, kExclusiveWait)) return Outcome::Busy;
     store::Table& w = cx.areas().current();
     std::vector<store::Table::IndexRequest> indexes;
-    for (const WdataIndex& i : kWdataIndexes) indexes.push_back({cx.text("CDRV2") + i.file, i.key});
+    for (const store::IndexDecl& ix : wdataSchema().indexes) indexes.push_back(rebuiltIndex(cx.text("CDRV2"), ix));
     // The transactions of the period and those deleted earlier go; the rest are written to
     // new files that replace the old ones only when complete.
     const PeriodTest inPeriod(w, dates);
@@ -196,13 +214,7 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
     }
     const int wArea = cx.areas().selected();
     store::Table& w = cx.areas().current();
-    for (const WdataIndex& i : kWdataIndexes) {
-        const std::string path = cx.text("CDRV2") + i.file;
-        if (ports::pathExists(path + ".ntx"))
-            w.addIndex(path, cx.areas().keyCompiler);
-        else
-            w.createIndex(path, i.key, cx.areas().keyCompiler);
-    }
+    store::openIndexes(hc, w, cx.text("CDRV2"), wdataSchema());
     w.setOrder(kBrowseOrder);
 
     if (!ports::pathExists(store::resolveFile(file, ".dbf"))) {
@@ -226,7 +238,7 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
     src.setOrder(0);
     for (src.goTop(); !src.eof(); src.skip()) {
         if (src.deleted()) continue;
-        const std::string key = restoreKey(src, w);
+        const std::string key = restoreKey(src, w, kBrowseOrder, map);
         if (!w.seekKey(key)) {
             w.append();
             for (auto [f, t] : map) copyField(src, f, w, t);

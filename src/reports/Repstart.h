@@ -73,7 +73,7 @@ struct ReportOptions {
     bool dropEmptyJob = false;
 };
 
-// Dialog step 1: closes every table and opens, shared and each with its "code" index,
+// Dialog step 1: closes every table and opens, shared and each with its code index,
 // Company, Product, Cartype, TruckDT, Subcon, Replist and Userlist from CDRV1, and WData
 // from CDRV2 with wdata.ntx and wdata2.ntx (built when missing). False when one cannot be
 // opened (OPEN has told the operator).
