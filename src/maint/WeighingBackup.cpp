@@ -1,18 +1,15 @@
 #include "maint/WeighingBackup.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "maint/FileIndex.h"
 #include "maint/MaintTexts.h"
 #include "maint/SafeFile.h"
 #include "ports/Paths.h"
-#include "store/DbfFile.h"
 #include "store/FieldCodec.h"
-#include "store/OsFile.h"
 #include "store/StoreError.h"
+#include "store/TableCopy.h"
 #include "store/TableHelpers.h"
 #include "store/TableReplace.h"
 #include "xbase/Dates.h"
@@ -43,17 +40,19 @@ std::string wdataFile(core::Context& cx) { return cx.text("CDRV2") + wdataSchema
 // as text: an empty date is blanks and never inside a range).
 struct PeriodTest {
     std::string from, to;
-    int stat, dayout;
+    store::FieldDef stat, dayout;
     PeriodTest(store::Table& t, const DateRange& d)
         : from(xbase::dtos(d.start)),
           to(xbase::dtos(d.stop)),
-          stat(t.fieldIndex("STAT")),
-          dayout(t.fieldIndex("DAYOUT")) {}
-    bool operator()(store::Table& t) const {
-        if (t.raw(stat) != "2") return false;
-        std::string_view day = t.raw(dayout);
+          stat(t.fields()[static_cast<std::size_t>(t.fieldIndex("STAT"))]),
+          dayout(t.fields()[static_cast<std::size_t>(t.fieldIndex("DAYOUT"))]) {}
+    // `rec`: a whole record, deletion flag first.
+    bool operator()(const char* rec) const {
+        if (std::string_view(rec + stat.offset, stat.len) != "2") return false;
+        std::string_view day(rec + dayout.offset, dayout.len);
         return day >= from && day <= to;
     }
+    bool operator()(store::Table& t) const { return (*this)(t.record()); }
 };
 
 void copyField(store::Table& from, int f, store::Table& to, int t) {
@@ -91,50 +90,6 @@ std::string restoreKey(store::Table& src, store::Table& w, int order, const std:
     return out;
 }
 
-// Appends to the new table at `path` (made empty with the fields of `w`) every live
-// record of `w` that `chosen` accepts, reading and writing in large pieces.
-void copyChosen(store::Table& w, const std::string& path, const PeriodTest& chosen) {
-    store::DbfFile& dbf = w.dbf();
-    const std::size_t rl = dbf.recordLen();
-    const store::FieldDef& stat = w.fields()[static_cast<std::size_t>(chosen.stat)];
-    const store::FieldDef& dayout = w.fields()[static_cast<std::size_t>(chosen.dayout)];
-    std::uint64_t headerLen = 0;
-    {
-        auto made = store::DbfFile::open(path, store::OpenMode{false, false});
-        headerLen = made->headerLen();
-    }
-    auto file = store::OsFile::open(path, store::OpenMode{false, false}, store::EDBF_OPEN_DBF);
-    const std::uint32_t chunkRecs = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1u << 20) / rl));
-    std::vector<char> in(chunkRecs * rl), out;
-    out.reserve(in.size() + rl);
-    std::uint64_t at = headerLen;
-    std::uint32_t copied = 0;
-    const std::uint32_t total = w.recCount();
-    for (std::uint32_t first = 1; first <= total;) {
-        const std::uint32_t n = dbf.readRecords(first, std::min(chunkRecs, total - first + 1), in.data());
-        if (n == 0) break;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const char* rec = in.data() + std::size_t(i) * rl;
-            if (rec[0] == '*' || std::string_view(rec + stat.offset, stat.len) != "2") continue;
-            std::string_view day(rec + dayout.offset, dayout.len);
-            if (day < chosen.from || day > chosen.to) continue;
-            out.insert(out.end(), rec, rec + rl);
-            ++copied;
-        }
-        if (out.size() >= in.size()) {
-            file->writeAt(at, out.data(), out.size());
-            at += out.size();
-            out.clear();
-        }
-        first += n;
-    }
-    out.push_back(0x1A);  // the end mark
-    file->writeAt(at, out.data(), out.size());
-    char count[4];
-    for (int b = 0; b < 4; ++b) count[b] = static_cast<char>((copied >> (8 * b)) & 0xFF);
-    file->writeAt(4, count, 4);
-}
-
 }  // namespace
 
 std::string backupPattern(std::int32_t today) { return xbase::dtoc(today, "ddmmyyyy") + ".dbf"; }
@@ -146,13 +101,10 @@ Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::str
     const PeriodTest inPeriod(w, dates);
     const std::string target = store::resolveFile(file, ".dbf");
     SafeFile out(target);
-    std::vector<store::FieldDecl> fields;
-    for (const store::FieldDef& f : w.fields()) fields.push_back({f.name, f.type, f.len, f.dec});
-    store::DbfFile::create(out.building(), fields);
     // The records are read in large pieces in record order, and the chosen ones written
     // the same way; the file lock, when it can be had, keeps the copy to one moment.
     const bool locked = store::FIL_LOCK(hc, 2);
-    copyChosen(w, out.building(), inPeriod);
+    store::copyRecordBytes(w, out.building(), [&](const char* rec) { return rec[0] != '*' && inPeriod(rec); });
     if (locked) w.unlock();
     if (!out.commit())
         throw store::tableError(xbase::EG_WRITE, store::EDBF_WRITE, "Write error", target, errno == ENOSPC ? 112 : 29);
