@@ -64,18 +64,19 @@ struct Site {
 // Appends `n` records to a table in one open, and rebuilds its indexes.
 void fill(Site& s, int type, int n, const std::function<std::vector<std::pair<const char*, Value>>(int)>& row) {
     const datalink::RecordLayout& l = datalink::layoutOf(type);
-    const std::string folder = s.cx().text(std::string(l.folder));
-    auto t = store::Table::open(folder + std::string(l.table), {false, false});
+    const std::string folder = s.cx().text(l.table->folder);
+    auto t = store::Table::open(folder + l.table->name, {false, false});
     for (int i = 0; i < n; ++i) {
         t->append();
         for (const auto& [name, v] : row(i)) t->put(name, v);
     }
     t->commit();
     t->close();
-    // The indexes the link reads by are rebuilt from the records.
-    t = store::Table::open(folder + std::string(l.table), {false, false});
-    t->createIndex(folder + std::string(l.indexFile), std::string(l.indexKey));
-    if (type == 1) t->createIndex(folder + "wdata", "stat+truck");
+    // The table's indexes are rebuilt from the records.
+    t = store::Table::open(folder + l.table->name, {false, false});
+    std::vector<store::Table::IndexRequest> indexes;
+    for (const store::IndexDecl& ix : l.table->indexes) indexes.push_back({folder + ix.file, ix.key});
+    t->createIndexes(indexes);
     t->close();
 }
 

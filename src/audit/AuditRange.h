@@ -18,7 +18,7 @@ namespace audit {
 using core::DateRange;
 
 // Calls `each` for every record of `audit` whose DATE is in the range, in the order of its
-// index on dtos(date)+time (deleted records too). The table is left past the range.
+// index on date and time (deleted records too). The table is left past the range.
 void forEachInRange(store::Table& audit, const DateRange& range, const std::function<void(store::Table&)>& each);
 
 // One record as a line of the backup text: the fields in table order separated by commas,

@@ -11,8 +11,6 @@ namespace audit {
 
 namespace {
 
-constexpr const char* kIndexKey = "dtos(date)+time";
-
 void tell(core::Context& cx, std::string_view title, std::string_view text) {
     cx.ui.message(title, text, ports::MsgKind::Info);
 }
@@ -35,8 +33,8 @@ std::vector<ui::ListColumn> auditColumns() {
 
 bool openAudit(core::Context& cx, bool exclusive) {
     store::HelperContext h = cx.helpers();
-    return store::OPEN(h, cx.text("CDRV2"), "Audit", kIndexKey, exclusive, exclusive ? "AUDIT TRIAL" : "AUDIT TRAIL",
-                       "Audit");
+    return store::OPEN(h, cx.text("CDRV2"), store::schemaOf("Audit"), exclusive,
+                       exclusive ? "AUDIT TRIAL" : "AUDIT TRAIL");
 }
 
 std::string backupPattern(std::int32_t today) { return xbase::dtoc(today, "ddmmyyyy") + ".TXT"; }

@@ -47,7 +47,7 @@ public:
 // old and new data, with the screen's widths in pixels.
 std::vector<ui::ListColumn> auditColumns();
 
-// OPEN of Audit in CDRV2 under its index on dtos(date)+time, titled "AUDIT TRAIL" (shared)
+// OPEN of Audit in CDRV2 under its index on date and time, titled "AUDIT TRAIL" (shared)
 // or "AUDIT TRIAL" (exclusive, for the deletion). False when OPEN told the operator why.
 bool openAudit(core::Context& cx, bool exclusive);
 

@@ -42,7 +42,7 @@ PickResult POPCODE(core::Context& cx, CodeScreens& picker, PopMode mode, int tab
     int area = cx.areas().areaOf(info.file);
     if (area == 0) {
         store::HelperContext hc = cx.helpers();
-        if (!store::OPEN(hc, cx.text("CDRV1"), info.file, "code", false, info.file, info.file)) {
+        if (!store::OPEN(hc, cx.text("CDRV1"), store::schemaOf(info.file), false, info.file)) {
             // The list's own screen closes everything; a calling screen keeps its tables.
             if (mode == PopMode::Maintenance) {
                 cx.areas().closeAll();

@@ -38,7 +38,7 @@ bool USERCHK(core::Context& cx, std::string_view code, std::string_view password
         for (const char* v : {"CUSER", "CSTAFF", "CTRUSTEE"}) cx.setText(v, "");
     };
     store::HelperContext hc = cx.helpers();
-    if (!store::OPEN(hc, cx.text("CDRV1"), "Userlist", "code", false, "Userlist", "Userlist")) {
+    if (!store::OPEN(hc, cx.text("CDRV1"), store::schemaOf("Userlist"), false, "Userlist")) {
         clear();
         return false;
     }

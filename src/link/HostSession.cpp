@@ -157,8 +157,8 @@ bool HostSession::callerMayPull(const Request& r) {
     const RecordLayout& users = layoutOf(8);
     bool ok = false;
     try {
-        if (!store::OPEN(hc, cx_.text("CDRV1"), std::string(users.table), std::string(users.indexKey), false,
-                         std::string(users.title), std::string(users.indexFile), kHostAlias))
+        if (!store::OPEN(hc, cx_.text(users.table->folder), *users.table, false, std::string(users.title), kHostAlias,
+                         users.indexFile))
             return false;
         store::Table& t = cx_.areas().current();
         // A user marked deleted no longer exists for a caller.
@@ -180,8 +180,8 @@ bool HostSession::callerMayPull(const Request& r) {
 bool HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
     store::HelperContext hc = cx_.helpers();
     // A table that cannot be opened is skipped; the opening has told the operator.
-    if (!store::OPEN(hc, cx_.text(std::string(layout.folder)), std::string(layout.table), std::string(layout.indexKey),
-                     false, std::string(layout.title), std::string(layout.indexFile), kHostAlias))
+    if (!store::OPEN(hc, cx_.text(layout.table->folder), *layout.table, false, std::string(layout.title), kHostAlias,
+                     layout.indexFile))
         return true;
     store::Table& t = cx_.areas().current();
     const std::string user = xbase::trimTrailing(r.user);

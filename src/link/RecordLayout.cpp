@@ -10,25 +10,25 @@ constexpr ColumnKind C = ColumnKind::Text;
 constexpr ColumnKind N = ColumnKind::Number;
 constexpr ColumnKind D = ColumnKind::Date;
 
-RecordLayout make(int type, std::string_view table, std::string_view folder, std::string_view indexFile,
-                  std::string_view indexKey, std::string_view title, std::string_view appendField,
-                  std::vector<Column> columns) {
+RecordLayout make(int type, std::string_view table, std::string_view indexFile, std::string_view title,
+                  std::string_view appendField, std::vector<Column> columns) {
     int at = kTypeWidth + 1;
     for (Column& c : columns) {
         c.start = at;
         at += c.width;
     }
-    return RecordLayout{type, table, folder, indexFile, indexKey, title, appendField, std::move(columns)};
+    const store::TableSchema& schema = store::schemaOf(table);
+    return RecordLayout{type, &schema, store::indexOf(schema, indexFile).file, title, appendField, std::move(columns)};
 }
 
 RecordLayout code(int type, std::string_view table, std::string_view title, std::vector<Column> columns) {
-    return make(type, table, "CDRV1", table, "code", title, "CODE", std::move(columns));
+    return make(type, table, table, title, "CODE", std::move(columns));
 }
 
 std::vector<RecordLayout> makeLayouts() {
     std::vector<RecordLayout> all;
     all.push_back(make(
-        1, "wdata", "CDRV2", "wdata2", "dtos(dayin)+tmin+ticket1", "WDATA", "STAT",
+        1, "WData", "wdata2", "WDATA", "STAT",
         {{"STAT", 1, C},       {"TRUCK", 20, C},    {"CARTYPE", 10, C},   {"COMPANY", 10, C},   {"PRODUCT", 10, C},
          {"SUBCON", 10, C},    {"REMARK1", 20, C},  {"REMARK2", 20, C},   {"REMARK3", 20, C},   {"FACTOR", 1, C},
          {"VATCASE", 1, C},    {"PRICE", 10, N, 4}, {"RATE", 10, N, 3},   {"VAT_R", 10, N, 2},  {"TICKET1", 10, C},
@@ -36,7 +36,7 @@ std::vector<RecordLayout> makeLayouts() {
          {"TMOUT", 8, C},      {"W2", 6, N, 0},     {"ADJ_W1", 10, N, 4}, {"ADJ_W2", 10, N, 4}, {"ADJ_M", 10, N, 4},
          {"STAFF", 6, C},      {"PROCESS", 1, C},   {"PRINT1", 2, N, 0},  {"PRINT2", 2, N, 0},  {"SCALEIN", 1, N, 0},
          {"SCALEOUT", 1, N, 0}}));
-    all.push_back(make(2, "Audit", "CDRV2", "Audit", "dtos(date)+time", "AUDIT", "DATE",
+    all.push_back(make(2, "Audit", "Audit", "AUDIT", "DATE",
                        {{"DATE", 10, D},
                         {"TIME", 8, C},
                         {"TICKET", 10, C},
@@ -61,7 +61,7 @@ std::vector<RecordLayout> makeLayouts() {
                         {"PRICE_Q", 10, N, 3},
                         {"PRICE_C", 10, N, 3},
                         {"REMARKS", 60, C}}));
-    all.push_back(code(5, "CarType", "CARTYPE",
+    all.push_back(code(5, "Cartype", "CARTYPE",
                        {{"CODE", 10, C},
                         {"NAME", 60, C},
                         {"QIN", 10, N, 0},
@@ -69,7 +69,7 @@ std::vector<RecordLayout> makeLayouts() {
                         {"FACTOR", 1, C},
                         {"LDATE", 10, D},
                         {"REMARKS", 60, C}}));
-    all.push_back(code(6, "TruckDt", "TRUCKDT",
+    all.push_back(code(6, "TruckDT", "TRUCKDT",
                        {{"CODE", 20, C},
                         {"NAME", 60, C},
                         {"DRIVER", 60, C},
@@ -77,10 +77,10 @@ std::vector<RecordLayout> makeLayouts() {
                         {"LDATE", 10, D},
                         {"REMARKS", 60, C}}));
     all.push_back(
-        code(7, "SubCon", "SUBCON", {{"CODE", 10, C}, {"NAME", 60, C}, {"DESCRIP", 60, C}, {"REMARKS", 60, C}}));
-    all.push_back(code(8, "UserList", "USERLIST",
+        code(7, "Subcon", "SUBCON", {{"CODE", 10, C}, {"NAME", 60, C}, {"DESCRIP", 60, C}, {"REMARKS", 60, C}}));
+    all.push_back(code(8, "Userlist", "USERLIST",
                        {{"CODE", 6, C}, {"NAME", 60, C}, {"TRUSTEE", 80, C}, {"PASS_W", 6, C}, {"REMARKS", 60, C}}));
-    all.push_back(code(9, "RepList", "REPLIST", {{"CODE", 8, C}, {"NAME", 60, C}}));
+    all.push_back(code(9, "Replist", "REPLIST", {{"CODE", 8, C}, {"NAME", 60, C}}));
     return all;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
-// The nine record types of the site link: which table each one carries, in which folder
-// and index order, and the columns of its record line (field, width, kind, decimals).
+// The nine record types of the site link: which table each one carries (a table of
+// store/Schemas), in which of its index orders, and the columns of its record line
+// (field, width, kind, decimals).
 // The host reads a table through this, the caller writes one; both build and read lines
 // from the same columns, so the two sides cannot disagree on a column.
 // (The namespace is datalink: the name "link" is taken by the POSIX function.)
 #include <cstddef>
 #include <string_view>
 #include <vector>
+
+#include "store/Schemas.h"
 
 namespace datalink {
 
@@ -27,13 +30,11 @@ inline constexpr int kChecksumWidth = 6;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 struct RecordLayout {
-    int type = 0;                  // 1..9, also the position in the selection
-    std::string_view table;        // table file name (folder below)
-    std::string_view folder;       // working variable naming the folder: CDRV1 or CDRV2
-    std::string_view indexFile;    // index the host sends in and the caller merges by
-    std::string_view indexKey;     // its key expression
-    std::string_view title;        // name the table-opening messages show
-    std::string_view appendField;  // the field a new record gets first (its key field)
+    int type = 0;                               // 1..9, also the position in the selection
+    const store::TableSchema* table = nullptr;  // its file, folder and indexes
+    std::string_view indexFile;                 // its index the host sends in and the caller merges by
+    std::string_view title;                     // name the table-opening messages show
+    std::string_view appendField;               // the field a new record gets first (its key field)
     std::vector<Column> columns;
 
     // First column of the checksum (1-based), e.g. 267 for weighings.

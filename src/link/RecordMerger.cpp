@@ -2,17 +2,12 @@
 
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
-#include "ports/Paths.h"
 #include "store/TableHelpers.h"
 #include "xbase/Numbers.h"
 
 namespace datalink {
 
 namespace {
-
-// The weighing table's other index, kept up to date while weighings are merged.
-constexpr const char* kTruckIndex = "wdata";
-constexpr const char* kTruckKey = "stat+truck";
 
 bool fits(const xbase::Value& v, const store::FieldDef& f) {
     if (!v.isNumber()) return true;
@@ -41,19 +36,12 @@ void RecordMerger::finish() {
 bool RecordMerger::openTarget(int type) {
     const RecordLayout& l = layoutOf(type);
     store::HelperContext hc = cx_.helpers();
-    const std::string folder = cx_.text(std::string(l.folder));
-    if (!store::OPEN(hc, folder, std::string(l.table), std::string(l.indexKey), false, std::string(l.title),
-                     std::string(l.indexFile), kAlias))
-        return false;
-    if (type == 1) {
-        store::Table& t = cx_.areas().current();
-        const std::string other = folder + kTruckIndex;
-        if (ports::pathExists(other + ".NTX"))
-            t.addIndex(other, cx_.areas().keyCompiler);
-        else
-            t.createIndex(other, kTruckKey, cx_.areas().keyCompiler);
-        t.setOrder(1);
-    }
+    const std::string folder = cx_.text(l.table->folder);
+    if (!store::OPEN(hc, folder, *l.table, false, std::string(l.title), kAlias, l.indexFile)) return false;
+    // The table's other indexes (the weighing table's status order) are kept up to date too.
+    store::Table& t = cx_.areas().current();
+    store::openIndexes(hc, t, folder, *l.table);
+    t.setOrder(1);
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // KEEPDATA: received record lines merged into the local tables. A line's type chooses
-// its table (opened shared under one alias with the index its key lives in; the weighing
-// table with both of its indexes, so neither goes stale); the key from the line finds
+// its table (opened shared under one alias with the index its key lives in first, then
+// its other indexes, so none goes stale); the key from the line finds
 // the local record. A record found is overwritten and, when marked deleted, recalled; a
 // record not found is appended. Local records that are not received are left alone.
 //

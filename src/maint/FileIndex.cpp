@@ -14,23 +14,24 @@ constexpr int kBeepHz = 800;
 constexpr int kBeepMs = 55;
 constexpr double kExclusiveWait = 5;
 
+// The tables of the nine check boxes, in order.
+constexpr const char* kTables[FileIndexSession::kBoxes] = {"Company",  "Product", "Cartype", "TruckDT", "Subcon",
+                                                           "Userlist", "Replist", "Audit",   "WData"};
+
 }  // namespace
+
+store::Table::IndexRequest rebuiltIndex(const std::string& folder, const store::IndexDecl& index) {
+    return {folder + index.file, xbase::upperAscii(index.key)};
+}
 
 FileIndexSession::FileIndexSession(core::Context& cx) : cx_(cx) {
     lTrus.fill(true);
     cSay = std::string(kIndexStatus);
-    rows_ = {
-        {0, "CDRV1", "Company", "COMPANY", "Company", "CODE"},
-        {1, "CDRV1", "Product", "PRODUCT", "Product", "CODE"},
-        {2, "CDRV1", "Cartype", "CARTYPE", "Cartype", "CODE"},
-        {3, "CDRV1", "TruckDT", "TRUCKDT", "TruckDT", "CODE"},
-        {4, "CDRV1", "Subcon", "SUBCON", "Subcon", "CODE"},
-        {5, "CDRV1", "Userlist", "USERLIST", "Userlist", "CODE"},
-        {6, "CDRV1", "Replist", "REPLIST", "Replist", "CODE"},
-        {7, "CDRV2", "Audit", "AUDIT", "Audit", "DTOS(DATE)+TIME"},
-        {8, "CDRV2", "WData", "WDATA", "wdata", "STAT+TRUCK"},
-        {8, "CDRV2", "WData", "WDATA", "wdata2", "DTOS(DAYIN)+TMIN+TICKET1"},
-    };
+    for (int box = 0; box < kBoxes; ++box) {
+        const store::TableSchema& table = store::schemaOf(kTables[box]);
+        for (const store::IndexDecl& index : table.indexes)
+            rows_.push_back({box, &table, xbase::upperAscii(table.name), &index});
+    }
     cx_.TSOUND(5);
 }
 
@@ -61,8 +62,8 @@ RowResult FileIndexSession::FINDEX(const IndexRow& row) {
     cx_.areas().closeAll();
     if (!lTrus.at(static_cast<std::size_t>(row.box))) return RowResult::Skipped;
     say("FILE:" + row.name);
-    const std::string folder = cx_.text(row.folder);
-    const std::string file = folder + row.table;
+    const std::string folder = cx_.text(row.table->folder);
+    const std::string file = folder + row.table->name;
     RowResult result = RowResult::Done;
     if (!ports::pathExists(file + ".dbf")) {
         cx_.ui.message(kIndexTitle, "FILE:" + row.name + " NOT FOUND !", ports::MsgKind::Warning);
@@ -77,11 +78,11 @@ RowResult FileIndexSession::FINDEX(const IndexRow& row) {
             // The table's other index files are built too when records move.
             std::vector<store::Table::IndexRequest> others;
             for (const IndexRow& r : rows_)
-                if (r.table == row.table && r.index != row.index) others.push_back({folder + r.index, r.key});
+                if (r.table == row.table && r.index != row.index) others.push_back(rebuiltIndex(folder, *r.index));
             // An index this START has just built whole with its table's pack needs no second
             // build (a station that wrote since kept it up to date).
-            if (builtWithPack_.count(folder + row.index) == 0) {
-                store::PackOutcome o = store::packReplacing(cx_.areas().current(), {{folder + row.index, row.key}},
+            if (builtWithPack_.count(folder + row.index->file) == 0) {
+                store::PackOutcome o = store::packReplacing(cx_.areas().current(), {rebuiltIndex(folder, *row.index)},
                                                             others, {}, cx_.areas().keyCompiler);
                 if (o.copied)
                     for (const auto& other : others) builtWithPack_.insert(other.file);

@@ -1,9 +1,10 @@
 #pragma once
 // FILE INDEX (FGINDEX): the dialog's state and procedures apart from its widgets. Nine
-// check boxes choose the tables; START (FGINDEX2) runs FINDEX for the ten rows in order:
-// each checked table is opened exclusively (waiting up to 5 seconds), packed and its
-// index built anew; a missing or busy table is reported and skipped, and every checked
-// row ends with a beep.
+// check boxes choose the tables; START (FGINDEX2) runs FINDEX for the ten rows in order
+// (one per index file of the tables, as store/Schemas has them; the keys are written in
+// upper case): each checked table is opened exclusively (waiting up to 5 seconds), packed
+// and its index built anew; a missing or busy table is reported and skipped, and every
+// checked row ends with a beep.
 //
 // The pack never leaves a half-written table: the records that stay go to new files that
 // replace the old ones only once complete (store/TableReplace.h).
@@ -14,19 +15,23 @@
 #include <vector>
 
 #include "core/Context.h"
+#include "store/Schemas.h"
+#include "store/Table.h"
 
 namespace maint {
 
 struct IndexRow {
-    int box;             // 0..8: the check box that chooses the row
-    const char* folder;  // CDRV1 or CDRV2
-    const char* table;   // table file name
-    std::string name;    // the name shown in the status line and the messages
-    const char* index;   // index file name
-    const char* key;     // key expression
+    int box;                          // 0..8: the check box that chooses the row
+    const store::TableSchema* table;  // its file, folder and indexes
+    std::string name;                 // the name shown in the status line and the messages
+    const store::IndexDecl* index;    // the index the row builds
 };
 
 enum class RowResult { Skipped, Done, NotFound, Busy };
+
+// An index file of a table as file maintenance builds it anew: in `folder`, its key as the
+// schema has it written in upper case.
+store::Table::IndexRequest rebuiltIndex(const std::string& folder, const store::IndexDecl& index);
 
 class FileIndexSession {
 public:

@@ -1,18 +1,19 @@
 #include "maint/WeighingBackup.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
 
+#include "maint/FileIndex.h"
 #include "maint/MaintTexts.h"
 #include "ports/Paths.h"
 #include "ports/WholeFile.h"
-#include "store/DbfFile.h"
-#include "store/OsFile.h"
+#include "store/FieldCodec.h"
 #include "store/StoreError.h"
+#include "store/TableCopy.h"
+#include "store/TableHelpers.h"
 #include "store/TableReplace.h"
 #include "xbase/Dates.h"
-#include "xbase/Text.h"
+#include "xbase/Error.h"
 
 namespace maint {
 
@@ -21,13 +22,10 @@ using xbase::Value;
 namespace {
 
 constexpr double kExclusiveWait = 5;
-constexpr int kBrowseOrder = 2;  // wdata2: weigh-in date, time and number
+// The schema's second index of WDATA, wdata2: weigh-in date, time and number.
+constexpr int kBrowseOrder = 2;
 
-struct WdataIndex {
-    const char* file;
-    const char* key;
-};
-constexpr WdataIndex kWdataIndexes[] = {{"wdata", "STAT+TRUCK"}, {"wdata2", "DTOS(DAYIN)+TMIN+TICKET1"}};
+const store::TableSchema& wdataSchema() { return store::schemaOf("WData"); }
 
 // The fields a restored transaction takes from its backup; the others start empty or zero.
 constexpr const char* kRestoredFields[] = {
@@ -36,23 +34,25 @@ constexpr const char* kRestoredFields[] = {
     "TICKET2", "DAYOUT",  "TMOUT",   "W2",     "ADJ_W1",  "ADJ_W2",  "ADJ_M",   "STAFF",  "PROCESS",
 };
 
-std::string wdataFile(core::Context& cx) { return cx.text("CDRV2") + "WDATA"; }
+std::string wdataFile(core::Context& cx) { return cx.text("CDRV2") + wdataSchema().name; }
 
 // A completed transaction weighed out within the dates (the stored "YYYYMMDD" compared
 // as text: an empty date is blanks and never inside a range).
 struct PeriodTest {
     std::string from, to;
-    int stat, dayout;
+    store::FieldDef stat, dayout;
     PeriodTest(store::Table& t, const DateRange& d)
         : from(xbase::dtos(d.start)),
           to(xbase::dtos(d.stop)),
-          stat(t.fieldIndex("STAT")),
-          dayout(t.fieldIndex("DAYOUT")) {}
-    bool operator()(store::Table& t) const {
-        if (t.raw(stat) != "2") return false;
-        std::string_view day = t.raw(dayout);
+          stat(t.fields()[static_cast<std::size_t>(t.fieldIndex("STAT"))]),
+          dayout(t.fields()[static_cast<std::size_t>(t.fieldIndex("DAYOUT"))]) {}
+    // `rec`: a whole record, deletion flag first.
+    bool operator()(const char* rec) const {
+        if (std::string_view(rec + stat.offset, stat.len) != "2") return false;
+        std::string_view day(rec + dayout.offset, dayout.len);
         return day >= from && day <= to;
     }
+    bool operator()(store::Table& t) const { return (*this)(t.record()); }
 };
 
 void copyField(store::Table& from, int f, store::Table& to, int t) {
@@ -64,56 +64,30 @@ void copyField(store::Table& from, int f, store::Table& to, int t) {
         to.put(t, from.get(f));
 }
 
-// The key of wdata2 for a backup record: DTOS(DAYIN)+TMIN+TICKET1 at WDATA's widths.
-std::string restoreKey(store::Table& src, store::Table& w) {
-    auto width = [&](const char* name) { return static_cast<std::size_t>(w.fields()[w.fieldIndex(name)].len); };
-    Value day = src.get("DAYIN");
-    return xbase::dtos(day.isDate() ? day.jdn() : 0) + xbase::padTo(src.get("TMIN").textOrEmpty(), width("TMIN")) +
-           xbase::padTo(src.get("TICKET1").textOrEmpty(), width("TICKET1"));
-}
-
-// Appends to the new table at `path` (made empty with the fields of `w`) every live
-// record of `w` that `chosen` accepts, reading and writing in large pieces.
-void copyChosen(store::Table& w, const std::string& path, const PeriodTest& chosen) {
-    store::DbfFile& dbf = w.dbf();
-    const std::size_t rl = dbf.recordLen();
-    const store::FieldDef& stat = w.fields()[static_cast<std::size_t>(chosen.stat)];
-    const store::FieldDef& dayout = w.fields()[static_cast<std::size_t>(chosen.dayout)];
-    std::uint64_t headerLen = 0;
-    {
-        auto made = store::DbfFile::open(path, store::OpenMode{false, false});
-        headerLen = made->headerLen();
-    }
-    auto file = store::OsFile::open(path, store::OpenMode{false, false}, store::EDBF_OPEN_DBF);
-    const std::uint32_t chunkRecs = static_cast<std::uint32_t>(std::max<std::size_t>(1, (1u << 20) / rl));
-    std::vector<char> in(chunkRecs * rl), out;
-    out.reserve(in.size() + rl);
-    std::uint64_t at = headerLen;
-    std::uint32_t copied = 0;
-    const std::uint32_t total = w.recCount();
-    for (std::uint32_t first = 1; first <= total;) {
-        const std::uint32_t n = dbf.readRecords(first, std::min(chunkRecs, total - first + 1), in.data());
-        if (n == 0) break;
-        for (std::uint32_t i = 0; i < n; ++i) {
-            const char* rec = in.data() + std::size_t(i) * rl;
-            if (rec[0] == '*' || std::string_view(rec + stat.offset, stat.len) != "2") continue;
-            std::string_view day(rec + dayout.offset, dayout.len);
-            if (day < chosen.from || day > chosen.to) continue;
-            out.insert(out.end(), rec, rec + rl);
-            ++copied;
+// The browse key (`order` of `w`) of a backup record: the key of a WDATA record holding
+// the fields a restore carries over (`map`: backup field, WDATA field), as the appended
+// record would hold them. A value that does not fit its WDATA field leaves it blank here
+// (the append says so).
+std::string restoreKey(store::Table& src, store::Table& w, int order, const std::vector<std::pair<int, int>>& map) {
+    std::vector<char> image(w.dbf().recordLen());
+    w.dbf().blankRecord(image.data());
+    for (auto [f, t] : map) {
+        const store::FieldDef& a = src.fields()[static_cast<std::size_t>(f)];
+        const store::FieldDef& b = w.fields()[static_cast<std::size_t>(t)];
+        if (a.type == b.type && a.len == b.len && a.dec == b.dec) {
+            std::memcpy(image.data() + b.offset, src.raw(f).data(), b.len);
+            continue;
         }
-        if (out.size() >= in.size()) {
-            file->writeAt(at, out.data(), out.size());
-            at += out.size();
-            out.clear();
+        try {
+            store::encodeField(b, image.data() + b.offset, src.get(f), w.dbf().path());
+        } catch (const xbase::Error&) {
+            std::memset(image.data() + b.offset, ' ', b.len);
         }
-        first += n;
     }
-    out.push_back(0x1A);  // the end mark
-    file->writeAt(at, out.data(), out.size());
-    char count[4];
-    for (int b = 0; b < 4; ++b) count[b] = static_cast<char>((copied >> (8 * b)) & 0xFF);
-    file->writeAt(4, count, 4);
+    const store::KeyExpression& key = w.keyOf(order);
+    std::string out(static_cast<std::size_t>(key.length()), ' ');
+    key.build(store::RecordView{&w.dbf(), image.data(), 0}, reinterpret_cast<std::uint8_t*>(out.data()));
+    return out;
 }
 
 }  // namespace
@@ -122,8 +96,7 @@ std::string backupPattern(std::int32_t today) { return xbase::dtoc(today, "ddmmy
 
 Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::string& file) {
     store::HelperContext hc = cx.helpers();
-    if (!store::OPEN(hc, cx.text("CDRV2"), "WDATA", "STAT+TRUCK", false, "WEIGHT DATA", "wdata"))
-        return Outcome::Failed;
+    if (!store::OPEN(hc, cx.text("CDRV2"), wdataSchema(), false, "WEIGHT DATA")) return Outcome::Failed;
     store::Table& w = cx.areas().current();
     const PeriodTest inPeriod(w, dates);
     const std::string target = store::resolveFile(file, ".dbf");
@@ -133,13 +106,10 @@ Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::str
     };
     ports::WholeFile out(target);
     if (out.failed()) throw notWritten(out.error());
-    std::vector<store::FieldDecl> fields;
-    for (const store::FieldDef& f : w.fields()) fields.push_back({f.name, f.type, f.len, f.dec});
-    store::DbfFile::create(out.sidePath(), fields);
     // The records are read in large pieces in record order, and the chosen ones written
     // the same way; the file lock, when it can be had, keeps the copy to one moment.
     const bool locked = store::FIL_LOCK(hc, 2);
-    copyChosen(w, out.sidePath(), inPeriod);
+    store::copyRecordBytes(w, out.sidePath(), [&](const char* rec) { return rec[0] != '*' && inPeriod(rec); });
     if (locked) w.unlock();
     if (!out.commit()) throw notWritten(out.error());
     cx.ui.message(kBackupTitle, kBackupDone, ports::MsgKind::Info);
@@ -169,7 +139,7 @@ Outcome deleteWeighing(core::Context& cx, const DateRange& dates) {
     if (!store::NET_USE(hc, wdataFile(cx), true, kExclusiveWait)) return Outcome::Busy;
     store::Table& w = cx.areas().current();
     std::vector<store::Table::IndexRequest> indexes;
-    for (const WdataIndex& i : kWdataIndexes) indexes.push_back({cx.text("CDRV2") + i.file, i.key});
+    for (const store::IndexDecl& ix : wdataSchema().indexes) indexes.push_back(rebuiltIndex(cx.text("CDRV2"), ix));
     // The transactions of the period and those deleted earlier go; the rest are written to
     // new files that replace the old ones only when complete.
     const PeriodTest inPeriod(w, dates);
@@ -200,13 +170,7 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
     }
     const int wArea = cx.areas().selected();
     store::Table& w = cx.areas().current();
-    for (const WdataIndex& i : kWdataIndexes) {
-        const std::string path = cx.text("CDRV2") + i.file;
-        if (ports::pathExists(path + ".ntx"))
-            w.addIndex(path, cx.areas().keyCompiler);
-        else
-            w.createIndex(path, i.key, cx.areas().keyCompiler);
-    }
+    store::openIndexes(hc, w, cx.text("CDRV2"), wdataSchema());
     w.setOrder(kBrowseOrder);
 
     if (!ports::pathExists(store::resolveFile(file, ".dbf"))) {
@@ -230,7 +194,7 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
     src.setOrder(0);
     for (src.goTop(); !src.eof(); src.skip()) {
         if (src.deleted()) continue;
-        const std::string key = restoreKey(src, w);
+        const std::string key = restoreKey(src, w, kBrowseOrder, map);
         if (!w.seekKey(key)) {
             w.append();
             for (auto [f, t] : map) copyField(src, f, w, t);

@@ -23,14 +23,14 @@ void FGBACKUP(core::Context& cx, MaintDialogs& dialogs);
 void FGDELETE(core::Context& cx, MaintDialogs& dialogs);
 void FGRESTORE(core::Context& cx, MaintDialogs& dialogs);
 
-// Steps 4 to 6 of the backup: WDATA opened shared, the chosen transactions copied to
-// `file` (replacing it), "FILE BACKUP COMPLETED !". Failed when WDATA cannot be opened
+// The backup once its dates and file are chosen: WDATA opened shared, the chosen
+// transactions copied to `file` (replacing it), "FILE BACKUP COMPLETED !". Failed when WDATA cannot be opened
 // (OPEN has told why).
 Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::string& file);
-// Steps 4 to 7 of the deletion. Busy (nothing said, nothing changed) when WDATA cannot be
-// had alone.
+// The deletion once its dates are chosen and confirmed: the range marked deleted and WDATA
+// packed. Busy (nothing said, nothing changed) when WDATA cannot be had alone.
 Outcome deleteWeighing(core::Context& cx, const DateRange& dates);
-// Steps 2 to 5 of the restore. Busy when WDATA or the backup cannot be had alone (the
+// The restore of a chosen backup file. Busy when WDATA or the backup cannot be had alone (the
 // message says which). A restore cut short leaves whole transactions only; running it
 // again completes it.
 struct RestoreCounts {

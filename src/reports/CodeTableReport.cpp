@@ -190,8 +190,8 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
     areas.closeAll();
     store::HelperContext hc = cx.helpers();
     const std::string file(xbase::trimBlanks(cx.text("cRepFile")));
-    if (file.empty() || !store::OPEN(hc, cx.text("CDRV1"), file, "code", false, file, file, "wdata"))
-        return ReportOutcome::NotPrinted;
+    const store::TableSchema* table = store::findSchema(file);
+    if (!table || !store::OPEN(hc, cx.text("CDRV1"), *table, false, file, "wdata")) return ReportOutcome::NotPrinted;
     const int dataArea = areas.selected();
     store::Table& t = areas.current();
     // The format file, through R_<user>; only its layout lines are read.

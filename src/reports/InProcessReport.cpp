@@ -26,7 +26,7 @@ bool openTables(core::Context& cx) {
     store::HelperContext hc = cx.helpers();
     const std::string d1 = cx.text("CDRV1");
     for (const char* name : {"Company", "Product", "Cartype", "TruckDT", "Subcon", "Userlist"})
-        if (!store::OPEN(hc, d1, name, "code", false, name, name)) return false;
+        if (!store::OPEN(hc, d1, store::schemaOf(name), false, name)) return false;
     return openWeighingData(cx, "WData");
 }
 

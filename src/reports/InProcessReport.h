@@ -1,6 +1,6 @@
 #pragma once
 // The in-process report (INREPORT): the trucks on the site, i.e. every transaction weighed
-// in and not yet out (STAT "1"), in the "stat+truck" order of the weighing table, printed
+// in and not yet out (STAT "1"), in the status and truck order of the weighing table, printed
 // with the page-layout format inproc.txt of the table folder. No dialog: the menu entry
 // runs it at once.
 //

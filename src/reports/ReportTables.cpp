@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "ports/Paths.h"
 #include "store/TableHelpers.h"
 #include "xbase/Text.h"
 
@@ -20,21 +19,17 @@ bool openCodeTables(core::Context& cx) {
                                                           {"Replist", "REPORT TABLE"},
                                                           {"Userlist", "USER TABLE"}};
     for (const auto& [name, title] : tables)
-        if (!store::OPEN(hc, d1, name, "code", false, title, name)) return false;
+        if (!store::OPEN(hc, d1, store::schemaOf(name), false, title)) return false;
     return true;
 }
 
 bool openWeighingData(core::Context& cx, const std::string& title) {
-    static const char* const kWdata2Key = "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1";
     store::HelperContext hc = cx.helpers();
     const std::string d2 = cx.text("CDRV2");
-    if (!store::OPEN(hc, d2, "WData", "stat+truck", false, title, "WData")) return false;
+    const store::TableSchema& wdata = store::schemaOf("WData");
+    if (!store::OPEN(hc, d2, wdata, false, title)) return false;
     store::Table& w = cx.areas().current();
-    const std::string wdata2 = d2 + "wdata2";
-    if (ports::pathExists(wdata2 + ".ntx"))
-        w.addIndex(ports::resolvePath(wdata2 + ".ntx"), cx.areas().keyCompiler);
-    else
-        w.createIndex(ports::resolvePath(wdata2 + ".ntx"), kWdata2Key, cx.areas().keyCompiler);
+    store::openIndexes(hc, w, d2, wdata);
     w.setOrder(1);
     return true;
 }

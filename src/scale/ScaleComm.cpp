@@ -54,7 +54,7 @@ void SCOMM(ports::PortFactory& factory, const ScaleSettings& settings, ports::Cl
 }
 
 FrameFormat frameFormatOf(const ReadingSlot& slot, const ScaleSettings& settings) {
-    return FrameFormat{slot.NCHR_C, slot.NCHR_S, slot.NCHR_W, settings.statusPos, signMode(settings.minus),
+    return FrameFormat{slot.NCHR_C,     slot.NCHR_S, slot.NCHR_W, settings.statusPos, signMode(settings.minus),
                        settings.signBit};
 }
 

@@ -7,6 +7,7 @@
 
 #include "store/DbfHeader.h"
 #include "store/StoreError.h"
+#include "xbase/Dates.h"
 
 namespace store {
 
@@ -207,33 +208,7 @@ ParsedNumber parseNumber(const char* p, int len) {
     return r;
 }
 
-std::int32_t jdnFromYmd(int y, int m, int d) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return 0;
-    static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    int maxd = mdays[m - 1] + (m == 2 && leap ? 1 : 0);
-    if (d > maxd) return 0;
-    int a = (14 - m) / 12;
-    int yy = y + 4800 - a;
-    int mm = m + 12 * a - 3;
-    return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
-void ymdFromJdn(std::int32_t jdn, int& y, int& m, int& d) {
-    if (jdn <= 0) {
-        y = m = d = 0;
-        return;
-    }
-    std::int64_t a = static_cast<std::int64_t>(jdn) + 32044;
-    std::int64_t b = (4 * a + 3) / 146097;
-    std::int64_t c = a - 146097 * b / 4;
-    std::int64_t dd = (4 * c + 3) / 1461;
-    std::int64_t e = c - 1461 * dd / 4;
-    std::int64_t mm = (5 * e + 2) / 153;
-    d = static_cast<int>(e - (153 * mm + 2) / 5 + 1);
-    m = static_cast<int>(mm + 3 - 12 * (mm / 10));
-    y = static_cast<int>(100 * b + dd - 4800 + mm / 10);
-}
+std::int32_t jdnFromYmd(int y, int m, int d) { return y < 1 ? 0 : xbase::dateFromYmd(y, m, d); }
 
 std::int32_t parseDtos(const char* p) {
     // Neighbouring records mostly carry the same date: remember the last one read.
@@ -261,20 +236,11 @@ std::int32_t parseDtosUncached(const char* p) {
 }
 
 void writeDtos(std::int32_t jdn, char* out) {
-    int y, m, d;
-    ymdFromJdn(jdn, y, m, d);
-    if (jdn <= 0 || y < 1 || y > 9999) {
+    if (xbase::ymdFromDate(jdn).year < 1) {
         std::memset(out, ' ', 8);
         return;
     }
-    out[0] = static_cast<char>('0' + y / 1000);
-    out[1] = static_cast<char>('0' + y / 100 % 10);
-    out[2] = static_cast<char>('0' + y / 10 % 10);
-    out[3] = static_cast<char>('0' + y % 10);
-    out[4] = static_cast<char>('0' + m / 10);
-    out[5] = static_cast<char>('0' + m % 10);
-    out[6] = static_cast<char>('0' + d / 10);
-    out[7] = static_cast<char>('0' + d % 10);
+    xbase::dtosDigits(jdn, out);
 }
 
 xbase::Value decodeField(const FieldDef& f, const char* p) {

@@ -37,12 +37,14 @@ ParsedNumber parseNumber(const char* p, int len);
 
 // --- dates -------------------------------------------------------------------------
 
-// Julian day number of a calendar date, 0 when the date is not valid.
+// Day numbers are the expression language's (xbase/Dates.h); a date field holds the years
+// 1 to 9999.
+
+// The day number of a calendar date, 0 when it is not valid or not one of those years.
 std::int32_t jdnFromYmd(int y, int m, int d);
-void ymdFromJdn(std::int32_t jdn, int& y, int& m, int& d);
 // Eight bytes YYYYMMDD to a day number; blanks or an invalid date give 0 (empty).
 std::int32_t parseDtos(const char* p);
-// Eight bytes YYYYMMDD, or eight blanks for the empty date.
+// Eight bytes YYYYMMDD, or eight blanks for the empty date and any date a field cannot hold.
 void writeDtos(std::int32_t jdn, char* out);
 
 // --- fields ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "store/DbfFile.h"
 #include "store/FieldCodec.h"
+#include "store/Schemas.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -140,15 +141,12 @@ const FieldDef* findField(const std::vector<FieldDef>& fields, const std::string
 }
 
 // fieldref := [alias ->] name
-const FieldDef* fieldRef(Scanner& sc, const std::vector<FieldDef>& fields, std::string_view alias) {
+const FieldDef* fieldRef(Scanner& sc, const std::vector<FieldDef>& fields, const KeyOwner& owner) {
     std::string a = sc.ident();
     if (a.empty()) return nullptr;
     std::size_t save = sc.i;
     if (sc.eatArrow()) {
-        if (alias.empty() || a.size() != alias.size() || ::strncasecmp(a.data(), alias.data(), a.size()) != 0) {
-            // FIELD-> names the selected table; any other alias is another table.
-            if (a != "FIELD" && a != "_FIELD") return nullptr;
-        }
+        if (!owner.isNamedBy(a)) return nullptr;  // another table
         std::string n = sc.ident();
         if (n.empty()) return nullptr;
         return findField(fields, n);
@@ -157,10 +155,41 @@ const FieldDef* fieldRef(Scanner& sc, const std::vector<FieldDef>& fields, std::
     return findField(fields, a);
 }
 
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
 }  // namespace
+
+KeyOwner::KeyOwner(std::string_view alias, std::string_view tablePath) {
+    names_ = {"FIELD", "_FIELD"};
+    auto add = [this](std::string_view name) {
+        if (name.empty()) return;
+        for (const std::string& n : names_)
+            if (sameName(n, name)) return;
+        names_.emplace_back(name);
+    };
+    add(alias);
+    if (tablePath.empty()) return;
+    std::string_view file = tablePath.substr(tablePath.find_last_of("/\\") + 1);
+    file = file.substr(0, file.find('.'));
+    add(file);
+    if (const TableSchema* s = findSchema(file)) add(s->alias);
+}
+
+bool KeyOwner::isNamedBy(std::string_view name) const {
+    for (const std::string& n : names_)
+        if (sameName(n, name)) return true;
+    return false;
+}
 
 std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std::vector<FieldDef>& fields,
                                                 std::string_view alias) {
+    return compileSimpleKey(text, fields, KeyOwner(alias));
+}
+
+std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std::vector<FieldDef>& fields,
+                                                const KeyOwner& owner) {
     Scanner sc{text};
     std::vector<Slice> slices;
     int total = 0;
@@ -176,7 +205,7 @@ std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std
         if (name == "DTOS" || name == "STR" || name == "UPPER") {
             if (sc.eat('(')) {
                 isCall = true;
-                const FieldDef* f = fieldRef(sc, fields, alias);
+                const FieldDef* f = fieldRef(sc, fields, owner);
                 if (!f) return nullptr;
                 sl.offset = f->offset;
                 sl.fieldLen = f->len;
@@ -207,7 +236,7 @@ std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std
         }
         if (!isCall) {
             sc.i = start;
-            const FieldDef* f = fieldRef(sc, fields, alias);
+            const FieldDef* f = fieldRef(sc, fields, owner);
             if (!f) return nullptr;
             sl.offset = f->offset;
             sl.fieldLen = f->len;
@@ -261,9 +290,10 @@ std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std
 
 std::unique_ptr<KeyExpression> compileKey(std::string_view text, const DbfFile& table, std::string_view alias,
                                           KeyCompiler* general) {
-    if (auto k = compileSimpleKey(text, table.fields(), alias)) return k;
+    const KeyOwner owner(alias, table.path());
+    if (auto k = compileSimpleKey(text, table.fields(), owner)) return k;
     if (general) {
-        if (auto k = general->compile(text, table, alias)) return k;
+        if (auto k = general->compile(text, table, owner)) return k;
     }
     xbase::Error e(xbase::EG_SYNTAX, "DBFNTX", EDBF_UNSUPPORTED,
                    "Index key expression not supported: " + std::string(text));

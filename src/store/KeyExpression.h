@@ -47,21 +47,39 @@ protected:
     int decimals_ = 0;
 };
 
+// The table a key is built for, as the key's text may name it before "->": the alias of
+// the work area it is open in, its file name (without folder and extension) and, for a
+// table of the schemas (Schemas.h), its usual alias; FIELD and _FIELD too. Such a field
+// is read from the key's own record. So an index whose key was written with the table's
+// usual alias ("dtos(wdata->dayin)+...", by this system or another program) keeps
+// working when a work area opens the table under an alias of its own.
+class KeyOwner {
+public:
+    explicit KeyOwner(std::string_view alias, std::string_view tablePath = {});
+    // True when `name` (without regard to case) is one of the table's names.
+    bool isNamedBy(std::string_view name) const;
+
+private:
+    std::vector<std::string> names_;
+};
+
 // Compiles what the simple form compiler does not recognise (the expression language).
-// `alias` is the table's alias, for alias->field references to itself.
 class KeyCompiler {
 public:
     virtual ~KeyCompiler() = default;
     virtual std::unique_ptr<KeyExpression> compile(std::string_view text, const DbfFile& table,
-                                                   std::string_view alias) = 0;
+                                                   const KeyOwner& owner) = 0;
 };
 
 // The simple forms only; nullptr when `text` is not one of them.
 std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std::vector<FieldDef>& fields,
+                                                const KeyOwner& owner);
+// The same for a table known only by the alias it is open under.
+std::unique_ptr<KeyExpression> compileSimpleKey(std::string_view text, const std::vector<FieldDef>& fields,
                                                 std::string_view alias);
 
-// The simple forms, else `general` when given. Throws a clear error naming the expression
-// when neither can compile it.
+// The simple forms, else `general` when given, for `table` open under `alias`. Throws a
+// clear error naming the expression when neither can compile it.
 std::unique_ptr<KeyExpression> compileKey(std::string_view text, const DbfFile& table, std::string_view alias,
                                           KeyCompiler* general);
 

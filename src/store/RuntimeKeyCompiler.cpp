@@ -1,7 +1,5 @@
 #include "store/RuntimeKeyCompiler.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <vector>
 
@@ -20,26 +18,26 @@ namespace {
 // runtime had before.
 class RecordFields final : public xbase::FieldProvider {
 public:
-    RecordFields(const DbfFile& table, std::string alias, xbase::FieldProvider* next)
-        : table_(table), alias_(std::move(alias)), next_(next) {}
+    RecordFields(const DbfFile& table, const KeyOwner& owner, xbase::FieldProvider* next)
+        : table_(table), owner_(owner), next_(next) {}
 
     void setRecord(const char* rec) { rec_ = rec; }
 
     bool readField(std::string_view alias, std::string_view name, xbase::FieldCache& cache,
                    xbase::Value& out) override {
-        if (ours(alias)) {
-            if (cache.generation != kGeneration || cache.area != kArea) {
-                cache.generation = kGeneration;
-                cache.area = kArea;
-                cache.field = table_.fieldIndex(name);
-            }
-            if (cache.field >= 0) {
-                const FieldDef& f = table_.fields()[static_cast<std::size_t>(cache.field)];
-                out = decodeField(f, rec_ + f.offset);
-                return true;
-            }
-            if (!alias.empty()) return false;
+        // A reference found to be the table's own once is marked so in its cache.
+        if (cache.generation != kGeneration || cache.area != kArea) {
+            if (!alias.empty() && !owner_.isNamedBy(alias)) return next_ && next_->readField(alias, name, cache, out);
+            cache.generation = kGeneration;
+            cache.area = kArea;
+            cache.field = table_.fieldIndex(name);
         }
+        if (cache.field >= 0) {
+            const FieldDef& f = table_.fields()[static_cast<std::size_t>(cache.field)];
+            out = decodeField(f, rec_ + f.offset);
+            return true;
+        }
+        if (!alias.empty()) return false;
         return next_ && next_->readField(alias, name, cache, out);
     }
     bool selectForEval(std::string_view alias, int& previous) override {
@@ -54,24 +52,16 @@ private:
     static constexpr std::uint64_t kGeneration = ~0ULL;
     static constexpr int kArea = -2;
 
-    bool ours(std::string_view alias) const {
-        if (alias.empty()) return true;
-        auto eq = [&](std::string_view a) {
-            return a.size() == alias.size() && ::strncasecmp(a.data(), alias.data(), a.size()) == 0;
-        };
-        return eq(alias_) || eq("FIELD") || eq("_FIELD");
-    }
-
     const DbfFile& table_;
-    std::string alias_;
+    const KeyOwner& owner_;
     xbase::FieldProvider* next_;
     const char* rec_ = nullptr;
 };
 
 class EvaluatedKey final : public KeyExpression {
 public:
-    EvaluatedKey(xbase::Runtime& rt, xbase::Expression expr, const DbfFile& table, std::string alias)
-        : rt_(rt), expr_(std::move(expr)), table_(table), alias_(std::move(alias)) {
+    EvaluatedKey(xbase::Runtime& rt, xbase::Expression expr, const DbfFile& table, KeyOwner owner)
+        : rt_(rt), expr_(std::move(expr)), table_(table), owner_(std::move(owner)) {
         text_ = expr_.text();
         // Type and length come from the value on a blank record.
         std::vector<char> blank(table.recordLen(), ' ');
@@ -114,7 +104,7 @@ private:
     static constexpr int kNtxMaxKeyLength = 256;
 
     xbase::Value eval(const char* rec) const {
-        RecordFields fields(table_, alias_, rt_.fieldProvider());
+        RecordFields fields(table_, owner_, rt_.fieldProvider());
         fields.setRecord(rec);
         xbase::FieldProvider* before = rt_.fieldProvider();
         rt_.setFieldProvider(&fields);
@@ -131,15 +121,15 @@ private:
     xbase::Runtime& rt_;
     xbase::Expression expr_;
     const DbfFile& table_;
-    std::string alias_;
+    KeyOwner owner_;
 };
 
 }  // namespace
 
 std::unique_ptr<KeyExpression> RuntimeKeyCompiler::compile(std::string_view text, const DbfFile& table,
-                                                           std::string_view alias) {
+                                                           const KeyOwner& owner) {
     xbase::Expression e = xbase::Expression::compile(rt_, text);
-    return std::make_unique<EvaluatedKey>(rt_, std::move(e), table, std::string(alias));
+    return std::make_unique<EvaluatedKey>(rt_, std::move(e), table, owner);
 }
 
 }  // namespace store

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <stdexcept>
+
 #include "store/Table.h"
 
 namespace store {
@@ -85,6 +87,17 @@ const TableSchema* findSchema(std::string_view name) {
     for (const TableSchema& t : siteSchemas())
         if (t.name.size() == name.size() && ::strncasecmp(t.name.data(), name.data(), name.size()) == 0) return &t;
     return nullptr;
+}
+
+const TableSchema& schemaOf(std::string_view name) {
+    if (const TableSchema* t = findSchema(name)) return *t;
+    throw std::out_of_range("no table " + std::string(name));
+}
+
+const IndexDecl& indexOf(const TableSchema& table, std::string_view file) {
+    for (const IndexDecl& ix : table.indexes)
+        if (ix.file.size() == file.size() && ::strncasecmp(ix.file.data(), file.data(), file.size()) == 0) return ix;
+    throw std::out_of_range("no index " + std::string(file) + " of " + table.name);
 }
 
 TableSchema workTableSchema(char kind, std::string_view user, std::string_view sortKey, std::string_view alias) {

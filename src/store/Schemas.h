@@ -1,6 +1,8 @@
 #pragma once
 // Every table of the system in one place, as data: file name, folder, alias, fields and
 // index files with their keys; and the creation of any of them with its index files.
+// Every opener of a site table takes its index files and keys from here, written with
+// field names only (no alias), so an index reads alike in every work area.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,11 @@ struct TableSchema {
 const std::vector<TableSchema>& siteSchemas();
 // The table of that name (without regard to case), or nullptr.
 const TableSchema* findSchema(std::string_view name);
+// The same for a name that must be one; std::out_of_range otherwise.
+const TableSchema& schemaOf(std::string_view name);
+// The table's index kept in the file `file` (without regard to case); std::out_of_range
+// when it has none such.
+const IndexDecl& indexOf(const TableSchema& table, std::string_view file);
 
 // The per-user work tables: "P_", "R_" or "D_" + the user's code with blanks removed.
 // The script tables (P_, R_) have one field Code C200; the report table (D_) the report

@@ -1,6 +1,8 @@
 #include "store/TableCopy.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "store/OsFile.h"
@@ -9,18 +11,51 @@
 
 namespace store {
 
-std::uint32_t copyRecords(Table& src, const std::string& destFile, const std::function<bool(Table&)>& pick) {
+namespace {
+
+// A new, empty table at `destFile` with the fields of `src`, open exclusive.
+std::unique_ptr<DbfFile> createCopy(Table& src, const std::string& destFile) {
     std::vector<FieldDecl> decls;
     for (const FieldDef& f : src.fields()) decls.push_back({f.name, f.type, f.len, f.dec});
     std::string path = resolveFile(destFile, ".dbf");
     DbfFile::create(path, decls);
-    auto dest = DbfFile::open(path, OpenMode{false, false});
+    return DbfFile::open(path, OpenMode{false, false});
+}
+
+}  // namespace
+
+std::uint32_t copyRecords(Table& src, const std::string& destFile, const std::function<bool(Table&)>& pick) {
+    auto dest = createCopy(src, destFile);
     std::uint32_t n = 0;
     for (src.goTop(); !src.eof(); src.skip()) {
         if (pick && !pick(src)) continue;
         std::uint32_t r = dest->appendBlank();
         dest->writeRecord(r, src.record());
         ++n;
+    }
+    dest->close();
+    return n;
+}
+
+std::uint32_t copyRecordBytes(Table& src, const std::string& destFile,
+                              const std::function<bool(const char* record)>& pick) {
+    auto dest = createCopy(src, destFile);
+    DbfFile& from = src.dbf();
+    const std::size_t rl = from.recordLen();
+    const auto chunk = static_cast<std::uint32_t>(std::max<std::size_t>(1, (std::size_t(1) << 20) / rl));
+    std::vector<char> in(std::size_t(chunk) * rl);
+    std::uint32_t n = 0;
+    const std::uint32_t total = src.recCount();
+    for (std::uint32_t first = 1; first <= total;) {
+        const std::uint32_t got = from.readRecords(first, std::min(chunk, total - first + 1), in.data());
+        if (got == 0) break;
+        for (std::uint32_t i = 0; i < got; ++i) {
+            const char* rec = in.data() + std::size_t(i) * rl;
+            if (!pick(rec)) continue;
+            dest->writeRecord(dest->appendBlank(), rec);
+            ++n;
+        }
+        first += got;
     }
     dest->close();
     return n;

@@ -14,6 +14,12 @@ class Table;
 // the top, every record `pick` accepts (all when `pick` is empty), deletion marks
 // included. Returns the number copied. `src` is left at end of file.
 std::uint32_t copyRecords(Table& src, const std::string& destFile, const std::function<bool(Table&)>& pick = {});
+// The same in record order for large tables: `src` is read in large pieces straight from
+// its file (the records as it holds them now), and `pick` is given each record's bytes
+// (deletion flag first). The new table's header carries its count whenever its records
+// reach the file. `src`'s position is not used.
+std::uint32_t copyRecordBytes(Table& src, const std::string& destFile,
+                              const std::function<bool(const char* record)>& pick);
 
 // Appends to `dest` every record of `srcFile` (opened shared, read only) that `pick`
 // accepts, copying the fields whose names both tables have. Returns the number appended;

@@ -2,6 +2,7 @@
 
 #include "ports/Paths.h"
 #include "store/StoreError.h"
+#include "store/Table.h"
 
 namespace store {
 
@@ -81,14 +82,35 @@ bool OPEN(HelperContext& cx, const std::string& path, const std::string& name, c
     }
     Table& t = cx.areas.current();
     // Every exclusive open rebuilds the index; a shared one uses the file as it is.
-    if (exclusive || !ports::pathExists(indexFile + ".NTX"))
+    if (exclusive)
         t.createIndex(indexFile, key, cx.areas.keyCompiler);
     else
-        t.addIndex(indexFile, cx.areas.keyCompiler);
+        openIndex(cx, t, path, IndexDecl{index, key});
     t.setOrder(1);
     t.goTop();
     cx.areas.unlockAll();
     return true;
+}
+
+bool OPEN(HelperContext& cx, const std::string& path, const TableSchema& table, bool exclusive,
+          const std::string& title, const std::string& alias, std::string_view index) {
+    const IndexDecl& ix = index.empty() ? table.indexes.at(0) : indexOf(table, index);
+    return OPEN(cx, path, table.name, ix.key, exclusive, title, ix.file, alias.empty() ? table.alias : alias);
+}
+
+int openIndex(HelperContext& cx, Table& table, const std::string& path, const IndexDecl& index) {
+    const std::string file = path + index.file;
+    if (ports::pathExists(file + ".NTX")) return table.addIndex(file, cx.areas.keyCompiler);
+    return table.createIndex(file, index.key, cx.areas.keyCompiler);
+}
+
+void openIndexes(HelperContext& cx, Table& table, const std::string& path, const TableSchema& schema) {
+    for (const IndexDecl& ix : schema.indexes) {
+        const std::string file = resolveFile(path + ix.file, ".ntx");
+        bool open = false;
+        for (int order = 1; order <= table.orderCount() && !open; ++order) open = table.index(order).path() == file;
+        if (!open) openIndex(cx, table, path, ix);
+    }
 }
 
 bool E_SEEK(HelperContext& cx, const std::string& prefix) {

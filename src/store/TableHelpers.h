@@ -10,9 +10,11 @@
 // wait at once). Between tries the helpers sleep a few milliseconds, which changes
 // nothing but the CPU they use.
 #include <string>
+#include <string_view>
 
 #include "ports/Clock.h"
 #include "ports/Ui.h"
+#include "store/Schemas.h"
 #include "store/WorkAreas.h"
 
 namespace store {
@@ -40,6 +42,17 @@ bool ADD_REC(HelperContext& cx, double wait);
 // titled "  FILE OPEN ROUTINE" and returns false on failure.
 bool OPEN(HelperContext& cx, const std::string& path, const std::string& name, const std::string& key, bool exclusive,
           const std::string& title, const std::string& index, const std::string& alias = {});
+// OPEN of a table of the schemas (Schemas.h) with its index kept in the file `index` (the
+// schema's first index when empty), file and key as the schema has them; under the
+// schema's usual alias when `alias` is empty.
+bool OPEN(HelperContext& cx, const std::string& path, const TableSchema& table, bool exclusive,
+          const std::string& title, const std::string& alias = {}, std::string_view index = {});
+// Adds the index file `path` + index.file to `table` as its next order, building it on
+// index.key first when the file does not exist. Returns the order.
+int openIndex(HelperContext& cx, Table& table, const std::string& path, const IndexDecl& index);
+// openIndex for each index of `schema` that `table` does not have open yet, in the
+// schema's order: every index file of the table kept up to date by its writes.
+void openIndexes(HelperContext& cx, Table& table, const std::string& path, const TableSchema& schema);
 // Positions the selected table just after the last record whose key begins with
 // `prefix` (end of file for an empty prefix). Always true.
 bool E_SEEK(HelperContext& cx, const std::string& prefix);

@@ -78,7 +78,7 @@ void auditCopy(core::Context& cx, int wdataArea, const std::string& oldValue, co
     const std::string ticket1 = cx.areas().current().get("TICKET1").textOrEmpty();
     bool opened = false;
     if (!cx.areas().areaOf("audit")) {
-        opened = store::OPEN(hc, cx.text("CDRV2"), "Audit", "dtos(date)+time", false, "AUDIT TRAIL", "Audit");
+        opened = store::OPEN(hc, cx.text("CDRV2"), store::schemaOf("Audit"), false, "AUDIT TRAIL");
         if (!opened) return;
     }
     audit::AUDITADD(cx, ticket1, oldValue, newValue, description);

@@ -11,7 +11,7 @@
 namespace weighing {
 
 // The list "  TRUCK IN PROCESS": its columns, and the key prefix of its rows in order 1
-// ("stat+truck").
+// (status and truck).
 std::vector<ui::ListColumn> inProcessColumns();
 inline constexpr std::string_view kInProcessScope = "1";
 

@@ -1,6 +1,5 @@
 #include "weighing/WeighingTables.h"
 
-#include "ports/Paths.h"
 #include "store/TableHelpers.h"
 
 namespace weighing {
@@ -9,20 +8,17 @@ bool openWeighingTables(core::Context& cx) {
     cx.areas().closeAll();
     store::HelperContext h = cx.helpers();
     const std::string cdrv1 = cx.text("CDRV1"), cdrv2 = cx.text("CDRV2");
-    bool ok = store::OPEN(h, cdrv2, "Audit", "dtos(date)+time", false, "Audit", "Audit", "Audit");
+    const store::TableSchema& wdata = store::schemaOf("WData");
+    bool ok = store::OPEN(h, cdrv2, store::schemaOf("Audit"), false, "Audit", "Audit");
     for (const char* name : {"Company", "Product", "Cartype", "TruckDT", "Subcon", "Userlist"})
-        ok = ok && store::OPEN(h, cdrv1, name, "code", false, name, name, name);
-    ok = ok && store::OPEN(h, cdrv2, "WData", "stat+truck", false, "WData", "WData", "WDATA");
+        ok = ok && store::OPEN(h, cdrv1, store::schemaOf(name), false, name, name);
+    ok = ok && store::OPEN(h, cdrv2, wdata, false, "WData", "WDATA");
     if (!ok) {
         cx.areas().closeAll();
         return false;
     }
     store::Table& w = *cx.areas().tableOf("WDATA");
-    const std::string order2 = ports::resolvePath(cdrv2 + "wdata2.ntx");
-    if (!ports::pathExists(order2))
-        w.createIndex(order2, kBrowseKey, cx.areas().keyCompiler);
-    else
-        w.addIndex(order2, cx.areas().keyCompiler);
+    store::openIndexes(h, w, cdrv2, wdata);
     w.setOrder(kBrowseOrder);
     cx.areas().select("WDATA");
     return true;
@@ -31,7 +27,7 @@ bool openWeighingTables(core::Context& cx) {
 int openOnSiteArea(core::Context& cx) {
     store::SelectionGuard keep(cx.areas());
     store::HelperContext h = cx.helpers();
-    if (!store::OPEN(h, cx.text("CDRV2"), "WData", "stat+truck", false, "WData", "WData", kOnSiteAlias)) return 0;
+    if (!store::OPEN(h, cx.text("CDRV2"), store::schemaOf("WData"), false, "WData", kOnSiteAlias)) return 0;
     return cx.areas().areaOf(kOnSiteAlias);
 }
 

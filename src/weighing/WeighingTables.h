@@ -1,17 +1,16 @@
 #pragma once
-// The tables of a weighing, opened as the weighing screen opens them: "Audit" (key
-// "dtos(date)+time"), the code tables "Company", "Product", "Cartype", "TruckDT",
-// "Subcon" and "Userlist" (key "code"), then "WData" with both of its indexes (the browse
-// order's file wdata2.ntx built when missing), order 2 current. The screen, the
-// command-line ticket and the headless station all open them here.
+// The tables of a weighing, opened as the weighing screen opens them: "Audit", the code
+// tables "Company", "Product", "Cartype", "TruckDT", "Subcon" and "Userlist", each with its
+// index, then "WData" with both of its indexes (the browse order's file wdata2.ntx built
+// when missing), order 2 current; files and keys as store/Schemas has them. The screen,
+// the command-line ticket and the headless station all open them here.
 #include "core/Context.h"
 
 namespace weighing {
 
-// The order the screen browses in: weigh-in date, time, in-ticket.
+// The order the screen browses in (WData's second index): weigh-in date, time, in-ticket.
 inline constexpr int kBrowseOrder = 2;
-inline constexpr const char* kBrowseKey = "dtos(wdata->dayin)+wdata->tmin+wdata->ticket1";
-// The order of the trucks in process: status, truck.
+// The order of the trucks in process (its first): status, truck.
 inline constexpr int kStatusOrder = 1;
 
 // Closes every table first. False when a table could not be opened (OPEN has told the

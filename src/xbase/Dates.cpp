@@ -27,20 +27,21 @@ std::int32_t dateFromYmd(int y, int m, int d) {
 
 Ymd ymdFromDate(std::int32_t jdn) {
     Ymd r;
-    if (jdn <= 0 || jdn > 2000000000) return r;
+    if (jdn <= 0) return r;
     // The last date asked for is kept: reports and lists show the same dates many times.
     thread_local std::int32_t lastJdn = 0;
     thread_local Ymd last;
     if (jdn == lastJdn) return last;
-    std::uint32_t a = static_cast<std::uint32_t>(jdn) + 32044;
-    std::uint32_t b = (4 * a + 3) / 146097;
-    std::uint32_t c = a - 146097 * b / 4;
-    std::uint32_t d = (4 * c + 3) / 1461;
-    std::uint32_t e = c - 1461 * d / 4;
-    std::uint32_t m = (5 * e + 2) / 153;
+    // In 64 bits: every positive day number, the largest too, without overflow.
+    const std::int64_t a = std::int64_t(jdn) + 32044;
+    const std::int64_t b = (4 * a + 3) / 146097;
+    const std::int64_t c = a - 146097 * b / 4;
+    const std::int64_t d = (4 * c + 3) / 1461;
+    const std::int64_t e = c - 1461 * d / 4;
+    const std::int64_t m = (5 * e + 2) / 153;
     r.day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
     r.month = static_cast<int>(m + 3 - 12 * (m / 10));
-    r.year = static_cast<int>(100 * b + d) - 4800 + static_cast<int>(m / 10);
+    r.year = static_cast<int>(100 * b + d - 4800 + m / 10);
     lastJdn = jdn;
     last = r;
     return r;
@@ -64,7 +65,7 @@ std::int32_t stod(std::string_view t) {
 static void dtosDigitsOf(std::int32_t jdn, char digits[8]);
 
 // The last date's digits are kept, as its year, month and day are.
-static void dtosDigits(std::int32_t jdn, char digits[8]) {
+void dtosDigits(std::int32_t jdn, char digits[8]) {
     thread_local std::int32_t lastJdn = 0;
     thread_local char last[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     if (jdn != lastJdn) {
@@ -76,7 +77,7 @@ static void dtosDigits(std::int32_t jdn, char digits[8]) {
 
 static void dtosDigitsOf(std::int32_t jdn, char digits[8]) {
     Ymd d = ymdFromDate(jdn);
-    if (jdn <= 0 || d.year > 9999) {
+    if (jdn <= 0 || d.year < 0 || d.year > 9999) {
         for (int i = 0; i < 8; ++i) digits[i] = ' ';
         return;
     }

@@ -17,15 +17,18 @@ struct Ymd {
 // The day number of a calendar date (proleptic Gregorian), or 0 when the date does not
 // exist (month 13, 31 February, a year outside 0..9999).
 std::int32_t dateFromYmd(int year, int month, int day);
-// The calendar date of a day number; all zero for the empty date.
+// The calendar date of a day number (proleptic Gregorian, the year before 1 is 0); all
+// zero for the empty date and day numbers below 1.
 Ymd ymdFromDate(std::int32_t jdn);
 // Day of the week, Sunday 1 .. Saturday 7; 0 for the empty date.
 int dayOfWeek(std::int32_t jdn);
 int daysInMonth(int year, int month);
 
-// "YYYYMMDD", or eight blanks for the empty date.
+// "YYYYMMDD", or eight blanks for the empty date and a date outside the years 0..9999.
 std::string dtos(std::int32_t jdn);
 void appendDtos(std::string& out, std::int32_t jdn);
+// The same eight characters into `digits` (no terminating zero).
+void dtosDigits(std::int32_t jdn, char digits[8]);
 // Reads "YYYYMMDD"; anything that is not a valid date gives the empty date. Each of the
 // eight characters counts as its code minus '0', as the reference runtime reads them, so
 // an embedded blank gives a strange year rather than an error.

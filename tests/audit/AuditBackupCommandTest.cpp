@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "SiteUsers.h"
 #include "ChildProcess.h"
+#include "SiteUsers.h"
 #include "TempDir.h"
 #include "core/Rights.h"
 #include "store/Table.h"

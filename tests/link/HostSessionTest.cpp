@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "SiteUsers.h"
 #include "LinkData.h"
 #include "ScriptedPeers.h"
+#include "SiteUsers.h"
 #include "TestContext.h"
 #include "core/Rights.h"
 #include "link/HostSession.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "SiteUsers.h"
 #include "ChildProcess.h"
 #include "LinkRun.h"
+#include "SiteUsers.h"
 #include "TestContext.h"
 #include "core/Rights.h"
 #include "platform/ListenPort.h"

@@ -16,9 +16,9 @@ std::int32_t day(int y, int m, int d) { return xbase::dateFromYmd(y, m, d); }
 
 void withTable(core::Context& cx, int type, const std::function<void(store::Table&)>& fn) {
     const datalink::RecordLayout& l = datalink::layoutOf(type);
-    const std::string folder = cx.text(std::string(l.folder));
-    const store::TableSchema* schema = store::findSchema(l.table);
-    auto t = store::Table::open(folder + std::string(l.table), store::OpenMode{true, false});
+    const std::string folder = cx.text(l.table->folder);
+    const store::TableSchema* schema = l.table;
+    auto t = store::Table::open(folder + schema->name, store::OpenMode{true, false});
     int order = 1;
     for (std::size_t i = 0; i < schema->indexes.size(); ++i) {
         t->addIndex(folder + schema->indexes[i].file);

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "SiteUsers.h"
 #include "LinkData.h"
 #include "QtTestApp.h"
 #include "ScriptedPeers.h"
+#include "SiteUsers.h"
 #include "core/Rights.h"
 #include "link/HostingDialog.h"
 #include "link/RemoteDialog.h"

@@ -6,6 +6,7 @@
 
 #include "store/DbfHeader.h"
 #include "store/FieldCodec.h"
+#include "xbase/Dates.h"
 #include "xbase/Error.h"
 
 using namespace store;
@@ -106,11 +107,46 @@ TEST(Dates, StoredAsYearMonthDayAndBlankWhenEmpty) {
     for (const char* bad : {"        ", "20230229", "20221301", "2022010A", "00000000"})
         EXPECT_EQ(parseDtos(bad), 0) << bad;
     EXPECT_NE(parseDtos("20240229"), 0);
-    int y, m, d;
-    for (std::int32_t k = jdnFromYmd(1899, 12, 25); k < jdnFromYmd(1900, 3, 5); ++k) {
-        ymdFromJdn(k, y, m, d);
-        EXPECT_EQ(jdnFromYmd(y, m, d), k);
+}
+
+// A field's date and the expression language's are one day number: the edges of the
+// calendar alike in both, a field holding the years 1 to 9999 only.
+TEST(Dates, FieldsAndExpressionsShareTheDayNumbersAtTheEdges) {
+    const std::int32_t first = xbase::dateFromYmd(1, 1, 1), last = xbase::dateFromYmd(9999, 12, 31);
+    const struct {
+        const char* what;
+        std::int32_t jdn;
+        const char* stored;  // the field's bytes
+        const char* shown;   // DTOS()
+    } cases[] = {
+        {"empty", 0, "        ", "        "},
+        {"negative", -1, "        ", "        "},
+        {"the first day number", 1, "        ", "        "},
+        {"the year 0", first - 1, "        ", "00001231"},
+        {"the first day of the year 1", first, "00010101", "00010101"},
+        {"29 February of a leap year", xbase::dateFromYmd(2024, 2, 29), "20240229", "20240229"},
+        {"1 March of 1900 (no 29 February)", xbase::dateFromYmd(1900, 2, 28) + 1, "19000301", "19000301"},
+        {"29 February 2000", xbase::dateFromYmd(2000, 3, 1) - 1, "20000229", "20000229"},
+        {"the last day of 9999", last, "99991231", "99991231"},
+        {"after 9999", last + 1, "        ", "        "},
+        {"the largest day number", 2147483647, "        ", "        "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        char buf[9] = {};
+        writeDtos(c.jdn, buf);
+        EXPECT_STREQ(buf, c.stored);
+        EXPECT_EQ(xbase::dtos(c.jdn), c.shown);
+        const bool held = std::string(c.stored) != "        ";
+        EXPECT_EQ(parseDtos(c.stored), held ? c.jdn : 0);
+        if (held) {
+            const xbase::Ymd d = xbase::ymdFromDate(c.jdn);
+            EXPECT_EQ(jdnFromYmd(d.year, d.month, d.day), c.jdn);
+        }
     }
+    EXPECT_EQ(jdnFromYmd(0, 12, 31), 0);
+    EXPECT_EQ(jdnFromYmd(10000, 1, 1), 0);
+    EXPECT_EQ(jdnFromYmd(2023, 2, 29), 0);
 }
 
 TEST(Fields, ValuesFollowTheFieldConvention) {

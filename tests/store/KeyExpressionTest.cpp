@@ -149,3 +149,63 @@ TEST(KeyExpression, OtherExpressionsGoThroughTheExpressionLanguage) {
     EXPECT_TRUE(checkIndex(*u, 1).ok);
     EXPECT_THROW(u->createIndex(dir / "bad", "TRUCK+", &general), xbase::Error);
 }
+
+// An index whose key names its table's fields through the table's file name or usual
+// alias ("wdata->dayin"), as sites have them from before, reads the table's own record
+// when the table is open under any other alias, in both compilers; any other alias is
+// still another table.
+TEST(KeyExpression, AKeyNamingItsOwnTableReadsItsOwnRecordUnderAnyAlias) {
+    TempDir dir;
+    DbfFile::create(dir / "WData.dbf", fields());
+    xbase::Runtime rt;  // no work areas: another table's field cannot be read
+    RuntimeKeyCompiler general(rt);
+    struct Row {
+        const char* truck;
+        const char* day;
+        const char* time;
+    } rows[] = {{"BB-1", "20240302", "08:00:00"}, {"AA-2", "20240301", "09:00:00"}, {"CC-3", "20240301", "07:30:00"}};
+    {
+        auto t = Table::open(dir / "WData", OpenMode{false, false});
+        for (const Row& r : rows) {
+            ASSERT_TRUE(t->append());
+            t->put("TRUCK", Value::text(r.truck));
+            t->put("DAYIN", Value::date(xbase::stod(r.day)));
+            t->put("TMIN", Value::text(r.time));
+        }
+        // Built as the program and other tools did, under the usual alias.
+        t->createIndex(dir / "simple", "dtos(wdata->dayin)+wdata->tmin");
+        t->createIndex(dir / "general", "LEFT(wdata->truck,2)+WData->TMIN", &general);
+        t->close();
+    }
+    struct Case {
+        const char* index;
+        KeyCompiler* compiler;
+        std::vector<std::uint32_t> order;
+    } cases[] = {{"simple", nullptr, {3, 2, 1}}, {"general", &general, {2, 1, 3}}};
+    for (const char* alias : {"REMOTE", "ONSITE", "wdata"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(alias) + " " + c.index);
+            auto t = Table::open(dir / "WData", OpenMode{false, false}, alias);
+            t->addIndex(dir / c.index, c.compiler);
+            std::vector<std::uint32_t> order;
+            for (t->goTop(); !t->eof(); t->skip()) order.push_back(t->recno());
+            EXPECT_EQ(order, c.order);
+            // A change is keyed from the changed record.
+            t->goTo(3);
+            t->put("TRUCK", Value::text("AB-3"));
+            t->put("TMIN", Value::text("10:00:00"));
+            t->flush();
+            EXPECT_TRUE(checkIndex(*t, 1).ok);
+            t->put("TRUCK", Value::text("CC-3"));
+            t->put("TMIN", Value::text("07:30:00"));
+            t->flush();
+            t->close();
+        }
+    }
+    // The same key under a table of another name names another table.
+    auto other = Table::open(dir / "WData", OpenMode{false, false}, "REMOTE");
+    EXPECT_EQ(other->createIndex(dir / "own", "field->truck+remote->tmin+wdata->stat"), 1);
+    EXPECT_THROW(other->createIndex(dir / "bad", "LEFT(company->code,2)+TMIN", &general), xbase::Error);
+    EXPECT_FALSE(compileSimpleKey("company->truck", other->fields(), KeyOwner("REMOTE", other->dbf().path())));
+    EXPECT_TRUE(compileSimpleKey("company->truck", other->fields(), KeyOwner("REMOTE", dir / "Company.dbf")));
+}

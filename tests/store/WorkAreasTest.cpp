@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -110,4 +111,43 @@ TEST(TableCopy, CopyAppendAndFileCopy) {
 
     copyFile(dir / "Company.dbf", dir / "backup.dbf");
     EXPECT_EQ(bytesOf(dir / "Company.dbf"), bytesOf(dir / "backup.dbf"));
+}
+
+// The copy of chosen records in record order, read in large pieces: over more records than
+// one piece and than one batch of the new file's writes, the chosen ones in their order,
+// and a header whose count is the file's.
+TEST(TableCopy, RecordBytesCopiedInRecordOrderWithTheirCount) {
+    TempDir dir;
+    createTable(*findSchema("Company"), dir.path());
+    auto co = Table::open(dir / "company", OpenMode{false, false});
+    const int total = 7000;
+    for (int i = 1; i <= total; ++i) {
+        ASSERT_TRUE(co->append());
+        co->put("CODE", Value::text(std::to_string(i)));
+        if (i % 7 == 0) co->deleteRecord();
+    }
+    co->flush();
+    const std::size_t code = co->fields()[static_cast<std::size_t>(co->fieldIndex("CODE"))].offset;
+    std::vector<std::string> chosen;
+    const std::uint32_t n = copyRecordBytes(*co, dir / "copy.dbf", [&](const char* rec) {
+        if (rec[0] == '*' || std::atoi(rec + code) % 3 != 0) return false;
+        chosen.emplace_back(rec + code, 10);
+        return true;
+    });
+    ASSERT_EQ(n, chosen.size());
+    EXPECT_EQ(n, static_cast<std::uint32_t>(total / 3 - total / 21));
+
+    const std::string bytes = bytesOf(dir / "copy.dbf");
+    auto count = [&] {
+        std::uint32_t c = 0;
+        for (int b = 3; b >= 0; --b) c = c << 8 | static_cast<unsigned char>(bytes[4 + b]);
+        return c;
+    };
+    EXPECT_EQ(count(), n);
+    EXPECT_EQ(bytes.size(), co->dbf().headerLen() + std::size_t(n) * co->dbf().recordLen() + 1);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    auto cp = Table::open(dir / "copy", OpenMode{false, true});
+    std::vector<std::string> got;
+    for (cp->goTop(); !cp->eof(); cp->skip()) got.emplace_back(cp->raw(cp->fieldIndex("CODE")));
+    EXPECT_EQ(got, chosen);
 }

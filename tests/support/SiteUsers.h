@@ -12,8 +12,8 @@ std::string rightsWith(std::initializer_list<int> rights);
 
 struct SiteUser {
     std::string code;
-    std::string password;  // as typed at the log-in; stored padded and scrambled
-    std::string rights;    // a rights text: rightsWith({...}) or core::allRights()
+    std::string password;   // as typed at the log-in; stored padded and scrambled
+    std::string rights;     // a rights text: rightsWith({...}) or core::allRights()
     std::string name = {};  // the code when empty
     bool deleted = false;
 };

@@ -9,9 +9,9 @@
 #include <memory>
 #include <tuple>
 
-#include "SiteUsers.h"
 #include "PdfCheck.h"
 #include "PtyPair.h"
+#include "SiteUsers.h"
 #include "TicketFixture.h"
 #include "store/Table.h"
 #include "ticket/Proprn.h"
