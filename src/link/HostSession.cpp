@@ -154,7 +154,7 @@ void HostSession::serve() {
 
 bool HostSession::callerMayPull(const Request& r) {
     store::HelperContext hc = cx_.helpers();
-    const RecordLayout& users = layoutOf(8);
+    const RecordLayout& users = layoutOf(kUserTable);
     bool ok = false;
     try {
         if (!store::OPEN(hc, cx_.text(users.table->folder), *users.table, false, std::string(users.title), kHostAlias,
@@ -187,9 +187,9 @@ bool HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
     const std::string user = xbase::trimTrailing(r.user);
     const auto send = [&] { return t.deleted() || SERVCLIENT(user, layout, t); };
     bool ok = true;
-    if (layout.type == 1 || layout.type == 2) {
+    if (layout.type == kWeighingData || layout.type == kAuditTrail) {
         // Weighings and audit records of the pull's days, by their day-first index.
-        core::DayRangeWalk walk(t, t.fieldIndex(layout.type == 1 ? "DAYIN" : "DATE"), {r.first, r.last});
+        core::DayRangeWalk walk(t, t.fieldIndex(layout.type == kWeighingData ? "DAYIN" : "DATE"), {r.first, r.last});
         while (ok && walk.next()) ok = send();
     } else {
         for (t.goTop(); ok && !t.eof(); t.skip(1)) ok = send();

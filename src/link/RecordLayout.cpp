@@ -28,7 +28,7 @@ RecordLayout code(int type, std::string_view table, std::string_view title, std:
 std::vector<RecordLayout> makeLayouts() {
     std::vector<RecordLayout> all;
     all.push_back(make(
-        1, "WData", "wdata2", "WDATA", "STAT",
+        kWeighingData, "WData", "wdata2", "WDATA", "STAT",
         {{"STAT", 1, C},       {"TRUCK", 20, C},    {"CARTYPE", 10, C},   {"COMPANY", 10, C},   {"PRODUCT", 10, C},
          {"SUBCON", 10, C},    {"REMARK1", 20, C},  {"REMARK2", 20, C},   {"REMARK3", 20, C},   {"FACTOR", 1, C},
          {"VATCASE", 1, C},    {"PRICE", 10, N, 4}, {"RATE", 10, N, 3},   {"VAT_R", 10, N, 2},  {"TICKET1", 10, C},
@@ -36,7 +36,7 @@ std::vector<RecordLayout> makeLayouts() {
          {"TMOUT", 8, C},      {"W2", 6, N, 0},     {"ADJ_W1", 10, N, 4}, {"ADJ_W2", 10, N, 4}, {"ADJ_M", 10, N, 4},
          {"STAFF", 6, C},      {"PROCESS", 1, C},   {"PRINT1", 2, N, 0},  {"PRINT2", 2, N, 0},  {"SCALEIN", 1, N, 0},
          {"SCALEOUT", 1, N, 0}}));
-    all.push_back(make(2, "Audit", "Audit", "AUDIT", "DATE",
+    all.push_back(make(kAuditTrail, "Audit", "Audit", "AUDIT", "DATE",
                        {{"DATE", 10, D},
                         {"TIME", 8, C},
                         {"TICKET", 10, C},
@@ -44,7 +44,7 @@ std::vector<RecordLayout> makeLayouts() {
                         {"DESCRIP", 20, C},
                         {"OLDDATA", 20, C},
                         {"NEWDATA", 20, C}}));
-    all.push_back(code(3, "Company", "COMPANY",
+    all.push_back(code(kCompanyTable, "Company", "COMPANY",
                        {{"CODE", 10, C},
                         {"NAME", 60, C},
                         {"ADDR1", 60, C},
@@ -52,7 +52,7 @@ std::vector<RecordLayout> makeLayouts() {
                         {"PLACE1", 60, C},
                         {"PLACE2", 60, C},
                         {"REMARKS", 60, C}}));
-    all.push_back(code(4, "Product", "PRODUCT",
+    all.push_back(code(kProductTable, "Product", "PRODUCT",
                        {{"CODE", 10, C},
                         {"NAME", 60, C},
                         {"RATE", 10, N, 3},
@@ -61,7 +61,7 @@ std::vector<RecordLayout> makeLayouts() {
                         {"PRICE_Q", 10, N, 3},
                         {"PRICE_C", 10, N, 3},
                         {"REMARKS", 60, C}}));
-    all.push_back(code(5, "Cartype", "CARTYPE",
+    all.push_back(code(kTypeTable, "Cartype", "CARTYPE",
                        {{"CODE", 10, C},
                         {"NAME", 60, C},
                         {"QIN", 10, N, 0},
@@ -69,18 +69,18 @@ std::vector<RecordLayout> makeLayouts() {
                         {"FACTOR", 1, C},
                         {"LDATE", 10, D},
                         {"REMARKS", 60, C}}));
-    all.push_back(code(6, "TruckDT", "TRUCKDT",
+    all.push_back(code(kTruckTable, "TruckDT", "TRUCKDT",
                        {{"CODE", 20, C},
                         {"NAME", 60, C},
                         {"DRIVER", 60, C},
                         {"WEIGHT", 10, N, 0},
                         {"LDATE", 10, D},
                         {"REMARKS", 60, C}}));
-    all.push_back(
-        code(7, "Subcon", "SUBCON", {{"CODE", 10, C}, {"NAME", 60, C}, {"DESCRIP", 60, C}, {"REMARKS", 60, C}}));
-    all.push_back(code(8, "Userlist", "USERLIST",
+    all.push_back(code(kSiteTable, "Subcon", "SUBCON",
+                       {{"CODE", 10, C}, {"NAME", 60, C}, {"DESCRIP", 60, C}, {"REMARKS", 60, C}}));
+    all.push_back(code(kUserTable, "Userlist", "USERLIST",
                        {{"CODE", 6, C}, {"NAME", 60, C}, {"TRUSTEE", 80, C}, {"PASS_W", 6, C}, {"REMARKS", 60, C}}));
-    all.push_back(code(9, "Replist", "REPLIST", {{"CODE", 8, C}, {"NAME", 60, C}}));
+    all.push_back(code(kReportTable, "Replist", "REPLIST", {{"CODE", 8, C}, {"NAME", 60, C}}));
     return all;
 }
 

@@ -29,8 +29,22 @@ inline constexpr int kTypeWidth = 2;
 inline constexpr int kChecksumWidth = 6;
 inline constexpr std::string_view kLineEnd = "\r\n";
 
+// The nine data sets of the link by their record type, which is also each one's position
+// in the pull's selection.
+enum DataSet : int {
+    kWeighingData = 1,
+    kAuditTrail = 2,
+    kCompanyTable = 3,
+    kProductTable = 4,
+    kTypeTable = 5,
+    kTruckTable = 6,
+    kSiteTable = 7,
+    kUserTable = 8,
+    kReportTable = 9,
+};
+
 struct RecordLayout {
-    int type = 0;                               // 1..9, also the position in the selection
+    int type = 0;                               // a DataSet, 1..9
     const store::TableSchema* table = nullptr;  // its file, folder and indexes
     std::string_view indexFile;                 // its index the host sends in and the caller merges by
     std::string_view title;                     // name the table-opening messages show
@@ -45,8 +59,8 @@ struct RecordLayout {
     const Column* column(std::string_view field) const;
 };
 
-inline constexpr int kFirstType = 1;
-inline constexpr int kLastType = 9;
+inline constexpr int kFirstType = kWeighingData;
+inline constexpr int kLastType = kReportTable;
 
 // The layout of type 1..9; nullptr for any other number.
 const RecordLayout* findLayout(int type);

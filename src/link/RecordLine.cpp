@@ -139,8 +139,8 @@ std::string mergeKey(const RecordLayout& layout, std::string_view line) {
     auto col = [&](std::string_view field) { return std::string(columnOf(line, *layout.column(field))); };
     auto date = [&](std::string_view field) { return xbase::dtos(xbase::ctod(col(field), kDateFormat, 1900)); };
     switch (layout.type) {
-        case 1: return date("DAYIN") + col("TMIN") + col("TICKET1");
-        case 2: return date("DATE") + col("TIME");
+        case kWeighingData: return date("DAYIN") + col("TMIN") + col("TICKET1");
+        case kAuditTrail: return date("DATE") + col("TIME");
         default: return col("CODE");
     }
 }
