@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "LinkData.h"
@@ -182,9 +183,21 @@ TEST_F(LinkTest, ModemPullWithADamagedLine) {
     expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
     ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), "DIAL No.5551234");
-    std::lock_guard<std::mutex> g(m);
-    EXPECT_NE(std::find(events.begin(), events.end(), "CORRUPT A 1000"), events.end());
-    EXPECT_NE(std::find(events.begin(), events.end(), "B ESCAPE"), events.end());  // the caller hung up
+    // The simulator reports the caller's hang-up on its own thread, maybe a moment after
+    // the pull has returned.
+    const auto seen = [&](const char* event) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> g(m);
+                if (std::find(events.begin(), events.end(), event) != events.end()) return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    EXPECT_TRUE(seen("CORRUPT A 1000"));
+    EXPECT_TRUE(seen("B ESCAPE"));  // the caller hung up
 }
 
 // The line goes dead in the middle: the pull ends incomplete with every record merged so
