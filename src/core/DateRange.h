@@ -19,8 +19,9 @@ struct DateRange {
 };
 
 // The records of `range` in a table whose controlling index begins with DTOS of the date
-// field `dateField` (Audit by dtos(date)+time, WDATA by dtos(dayin)+...), in index order,
-// deleted ones too: a soft seek to START, then a skip at a time until a day past STOP.
+// field `dateField` (Audit by its date and time, WDATA by its day in, time and ticket), in
+// index order, deleted ones too: a soft seek to START, then a skip at a time until a day
+// past STOP.
 class DayRangeWalk {
 public:
     DayRangeWalk(store::Table& table, int dateField, const DateRange& range);
