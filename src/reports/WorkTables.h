@@ -1,9 +1,7 @@
 #pragma once
 // The per-user work tables of a report run in the work folder (CDRV4): R_<user> (alias
 // RepPrn) holding the report format file line by line, and D_<user> (alias RepData), the
-// columnar report's data. Both are opened exclusively and emptied for each run, so a run
-// never pulls a table from under the same user's run on another workstation; a table of
-// another layout, or one that cannot be read, is made anew.
+// columnar report's data, both opened by core::openWorkTable.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +10,6 @@
 #include "store/Schemas.h"
 
 namespace reports {
-
-// Opens the work table in a free area, empty, exclusively (waiting up to `wait` seconds
-// while another workstation has it) and selects it. False when it stayed busy.
-bool openWorkTable(core::Context& cx, const store::TableSchema& schema, double wait);
 
 // The format file of a report code: the trimmed code + ".txt" in the table folder CDRV1.
 std::string formatFile(core::Context& cx, std::string_view reportCode);

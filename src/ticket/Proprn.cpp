@@ -4,6 +4,7 @@
 
 #include "audit/AuditWriter.h"
 #include "core/Rights.h"
+#include "core/WorkTables.h"
 #include "ports/Paths.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
@@ -24,48 +25,8 @@ int fieldNumber(store::Table& t, std::string_view name) {
 
 void tell(core::Context& cx, std::string_view text) { cx.ui.message(kTicketTitle, text, ports::MsgKind::Info); }
 
-bool isScriptTable(store::Table& t) {
-    const auto& f = t.fields();
-    return f.size() == 1 && xbase::equalsNoCase(f[0].name, "CODE") && f[0].type == 'C' && f[0].len == 200;
-}
-
-// The script work table P_<user> in the work folder, emptied and open alone under
-// "ticprn" in a free area, which becomes the selected one. False when another
-// workstation has it (for 5 seconds).
 bool openScriptTable(core::Context& cx) {
-    store::TableSchema schema = store::workTableSchema('P', xbase::trimBlanks(cx.text("CUSER")));
-    std::string folder = cx.text("CDRV4");
-    std::string path = folder + schema.name;
-    store::HelperContext hc = cx.helpers();
-    cx.areas().select(0);
-    if (ports::pathExists(path + ".dbf")) {
-        // Emptied under our own exclusive use, so a station still printing with it is
-        // never pulled from under; a damaged or foreign file is made anew.
-        bool opened = false;
-        try {
-            opened = store::NET_USE(hc, path, true, 5, "ticprn");
-        } catch (const xbase::Error&) {
-            cx.areas().close();
-            store::createTable(schema, folder);
-            return store::NET_USE(hc, path, true, 5, "ticprn");
-        }
-        if (!opened) return false;
-        if (isScriptTable(cx.areas().current())) {
-            cx.areas().current().zap();
-            return true;
-        }
-        cx.areas().close();
-    }
-    store::createTable(schema, folder);
-    return store::NET_USE(hc, path, true, 5, "ticprn");
-}
-
-void loadScript(store::Table& t, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        t.append();
-        t.putText(0, line);
-    }
-    t.flush();
+    return core::openWorkTable(cx, store::workTableSchema('P', xbase::trimBlanks(cx.text("CUSER"))), 5);
 }
 
 // One audit record of the ticket (TICKET1) on the transaction in `wdataArea`. The weighing
@@ -165,7 +126,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     auto closeScript = [&] { areas.close(scriptArea); };
     store::Table* scriptTable = areas.table(scriptArea);
     try {
-        loadScript(*scriptTable, *lines);
+        core::appendLines(*scriptTable, *lines);
     } catch (...) {
         closeScript();
         throw;
