@@ -80,7 +80,10 @@ bool WeighingSession::refuseSave(const std::string& message) {
 
 bool WeighingSession::refuseDraw(DrawStatus st) {
     cx_.areas().unlockAll();
-    cx_.ui.message(kProcessTitle, st == DrawStatus::CounterBusy ? kCounterBusy : kNoTypeCounter, ports::MsgKind::Stop);
+    const char* why = st == DrawStatus::CounterBusy ? kCounterBusy
+                      : st == DrawStatus::UsedUp    ? kCounterUsedUp
+                                                    : kNoTypeCounter;
+    cx_.ui.message(kProcessTitle, why, ports::MsgKind::Stop);
     return false;  // the entry stays open: the operator saves again or enters a type
 }
 

@@ -43,6 +43,7 @@ inline constexpr const char* kSearchTitle = "  TRUCK WEIGHING DATA";
 // another station changed the weighing first, or a typed number is not one.
 inline constexpr const char* kCounterBusy = "TICKET COUNTER IS BUSY, PLEASE SAVE AGAIN !";
 inline constexpr const char* kNoTypeCounter = "TICKET No. IS COUNTED BY TYPE, PLEASE ENTER A VALID TYPE !";
+inline constexpr const char* kCounterUsedUp = "TICKET No. 9999999999 IS THE LAST, THE COUNTER CANNOT GO ON !";
 inline constexpr const char* kAlreadyOut = "THIS TRUCK HAS BEEN WEIGHED OUT BY ANOTHER STATION !";
 inline constexpr const char* kAlreadyIn = "THIS TRUCK IS IN PROCESS AT ANOTHER STATION !";
 inline constexpr const char* kDeletedMeanwhile = "THIS WEIGHING HAS BEEN DELETED BY ANOTHER STATION !";

@@ -57,6 +57,24 @@ TEST_F(TicketNumbersTest, GlobalSeriesGivesTheCounterAndAdvancesIt) {
     EXPECT_EQ(counter(2), "1") << "the out-series is untouched";
 }
 
+// The number after 9999999999 does not fit a ticket: the counter stops at the last number
+// it can still advance from, and the save says why, drawing nothing.
+TEST_F(TicketNumbersTest, ACounterAtItsLastNumberRefusesToDraw) {
+    setCounter(1, "9999999998");
+    session();
+    DrawResult r = drawTickets(cx(), {1}, "", true);
+    ASSERT_EQ(r.status, DrawStatus::Ok);
+    EXPECT_EQ(r.numbers[0], "9999999998");
+    EXPECT_EQ(counter(1), "9999999999");
+    for (int i = 0; i < 2; ++i) {
+        r = drawTickets(cx(), {1, 2}, "", true);
+        EXPECT_EQ(r.status, DrawStatus::UsedUp);
+        EXPECT_TRUE(r.numbers.empty());
+    }
+    EXPECT_EQ(counter(1), "9999999999") << "not cut to 1000000000";
+    EXPECT_EQ(counter(2), "1") << "the other series of the same draw is not taken";
+}
+
 TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
     setCounter(1, "0");
     setCounter(2, "");
