@@ -4,6 +4,7 @@
 #include "link/RecordLine.h"
 #include "store/TableHelpers.h"
 #include "xbase/Numbers.h"
+#include "xbase/Text.h"
 
 namespace datalink {
 
@@ -12,6 +13,35 @@ namespace {
 bool fits(const xbase::Value& v, const store::FieldDef& f) {
     if (!v.isNumber()) return true;
     return xbase::formatNumber(v, f.len, f.dec).find('*') == std::string::npos;
+}
+
+// The current record holds every value of the line (columns of fields the table lacks
+// aside).
+bool holdsLine(store::Table& t, const std::vector<xbase::Value>& values, const std::vector<int>& fieldOf) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int f = fieldOf[i];
+        const xbase::Value& v = values[i];
+        if (f < 0 || v.isNil()) continue;
+        const store::FieldDef& def = t.fields()[static_cast<std::size_t>(f)];
+        if (def.type == 'C' && v.isText()) {
+            if (t.raw(f) != xbase::padTo(v.str(), static_cast<std::size_t>(def.len))) return false;
+        } else if (def.type == 'N' && v.isNumber()) {
+            if (t.get(f).num() != v.num()) return false;
+        } else if (def.type == 'D' && v.isDate()) {
+            if (t.get(f).jdn() != v.jdn()) return false;
+        }
+    }
+    return true;
+}
+
+// From the first record of `key` on, the one that holds every value of the line; false,
+// off that key, when none does.
+bool seekSame(store::Table& t, const std::string& key, const std::vector<xbase::Value>& values,
+              const std::vector<int>& fieldOf) {
+    if (!t.seekKey(key)) return false;
+    for (; !t.eof() && t.currentKey(t.order()) == key; t.skip(1))
+        if (holdsLine(t, values, fieldOf)) return true;
+    return false;
 }
 
 }  // namespace
@@ -70,8 +100,12 @@ RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
     }
 
     store::HelperContext hc = cx_.helpers();
-    t.seekKey(mergeKey(*layout, line));
-    if (t.found()) {
+    const std::string key = mergeKey(*layout, line);
+    // Audit records of one second are told apart by all their fields: an edit of several
+    // fields in one save writes several, and the receiving site may have its own of that
+    // second. Only an identical record is the same one.
+    const bool found = layout->type == kAuditTrail ? seekSame(t, key, *values, fieldOf) : t.seekKey(key);
+    if (found) {
         store::REC_LOCK(hc, 0);
     } else {
         store::ADD_REC(hc, 0);

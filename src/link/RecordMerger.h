@@ -2,7 +2,8 @@
 // KEEPDATA: received record lines merged into the local tables. A line's type chooses
 // its table (opened shared under one alias with the index its key lives in first, then
 // its other indexes, so none goes stale); the key from the line finds
-// the local record. A record found is overwritten and, when marked deleted, recalled; a
+// the local record (an audit record, whose date and time do not tell it apart, finds only
+// an identical one). A record found is overwritten and, when marked deleted, recalled; a
 // record not found is appended. Local records that are not received are left alone.
 //
 // Every record is written whole under its lock, in one step: a new record is appended,

@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "LinkSite.h"
 #include "ModemSim.h"
 #include "core/Rights.h"
+#include "core/Scramble.h"
 #include "link/LinkTexts.h"
 #include "link/PullSession.h"
 #include "platform/ListenPort.h"
@@ -148,17 +150,59 @@ TEST_F(LinkTest, FullPullOverACable) {
     EXPECT_NE(outside.begin()->second.find("LOCAL ONLY"), std::string::npos);
     auto companies = linesOf(caller.cx, 3);
     EXPECT_NE(companies[xbase::padTo("CDEL", 10)].find("COMPANY CDEL 5"), std::string::npos);
-    // The two audit records of one moment are one, the later.
+    // The two audit records of one moment both arrived (expectPulled tells them apart).
     const auto audit = linesOf(caller.cx, 2, kMarch1, kMarch1);
-    ASSERT_FALSE(audit.empty());
-    EXPECT_NE(audit.rbegin()->second.find("RECALL"), std::string::npos);
+    EXPECT_EQ(std::count_if(audit.begin(), audit.end(),
+                            [](const auto& a) { return a.second.find("12:00:00") != std::string::npos; }),
+              2);
 
     int total = 0;
     for (const auto& [type, lines] : hostData) total += static_cast<int>(lines.size());
-    EXPECT_EQ(pull.recordsMerged(), total + 1);  // the audit record of the same moment twice
+    EXPECT_EQ(pull.recordsMerged(), total);
     ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), "READING  FILE  1-1");
     EXPECT_EQ(hosting.session.callsCompleted(), 1);
+}
+
+// An edit of two fields in one save writes two audit records of one second; the caller
+// has a record of its own of that second. All three are there after the pull, and after
+// a second pull of the same day still three.
+TEST_F(LinkTest, AuditRecordsOfOneSecondAllArrive) {
+    const Row price = auditRow(kMarch1, "09:15:30", "0000000007", "PRICE");
+    const Row truck = auditRow(kMarch1, "09:15:30", "0000000007", "TRUCK");
+    const Row own = auditRow(kMarch1, "09:15:30", "0000000042", "DELETE");
+    withTable(host.cx, 2, [&](store::Table& t) {
+        addRow(t, price);
+        addRow(t, truck);
+    });
+    withTable(caller.cx, 2, [&](store::Table& t) { addRow(t, own); });
+    withTable(host.cx, 8, [&](store::Table& t) {
+        addRow(t, {{"CODE", xbase::Value::text("ADMIN")},
+                   {"TRUSTEE", xbase::Value::text(core::allRights())},
+                   {"PASS_W", xbase::Value::text(core::ENCRYPT("SECRET"))}});
+    });
+    const auto hostAudit = linesOf(host.cx, 2);
+    ASSERT_EQ(hostAudit.size(), 2u);
+
+    Cable cable;
+    ASSERT_FALSE(cable.device.empty());
+    platform::SystemPortFactory hostPorts(onCom2(cable.device));
+    MasterPortFactory callerPorts(cable.master);
+    HostThread hosting(host.cx, hostPorts);
+    ASSERT_TRUE(hosting.ready());
+    PullSession pull(caller.cx, callerPorts);
+    PullRequest auditOnly = everything();
+    auditOnly.selection = " 1";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("pull " + std::to_string(round));
+        EXPECT_TRUE(pull.FILEPULL(auditOnly));
+        EXPECT_EQ(pull.recordsMerged(), 2);
+        const auto atCaller = linesOf(caller.cx, 2);
+        EXPECT_EQ(recordCount(caller.cx, 2), 3);
+        for (const auto& [key, line] : hostAudit) EXPECT_EQ(atCaller.count(key), 1u) << line;
+        EXPECT_TRUE(std::any_of(atCaller.begin(), atCaller.end(),
+                                [](const auto& a) { return a.second.find("0000000042") != std::string::npos; }));
+    }
 }
 
 // Dialling through two modems; a byte damaged on the way is sent again.

@@ -85,7 +85,7 @@ TEST(Merge, EveryTypeRoundTripsUnchanged) {
         SCOPED_TRACE(cases[i].what);
         const RecordLayout& l = layoutOf(cases[i].type);
         EXPECT_EQ(lines[i].size(), l.lineLength());
-        EXPECT_EQ(linesOf(caller.cx, cases[i].type)[mergeKey(l, lines[i])], lines[i]);
+        EXPECT_EQ(linesOf(caller.cx, cases[i].type)[recordKey(l, lines[i])], lines[i]);
     }
 }
 
@@ -110,15 +110,33 @@ TEST(Merge, SameKeyOverwrittenAndRecalledOthersLeftAlone) {
     EXPECT_EQ(after[mergeKey(layoutOf(1), other)], other);
 }
 
-TEST(Merge, AuditRecordsOfTheSameMomentEndAsOneTheLaterWinning) {
+// Audit records are not keyed: several of one second are all kept (an edit of two fields
+// in one save, the receiving site's own record of that second), and a record arrives as
+// a new one unless an identical one is there already, which a second pull finds.
+TEST(Merge, AuditRecordsOfOneSecondAreOneOnlyWhenEveryFieldIsEqual) {
     testsupport::SiteContext caller(true);
     const std::int32_t d = day(2022, 3, 1);
-    const std::string first = lineOf(2, auditRow(d, "10:00:00", "0000000001", "PRICE"));
-    const std::string second = lineOf(2, auditRow(d, "10:00:00", "0000000002", "DELETE"));
-    EXPECT_TRUE(keepAll(caller.cx, {first, second}));
-    auto lines = linesOf(caller.cx, 2);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines.begin()->second, second);
+    const Row own = auditRow(d, "10:00:00", "0000000009", "REMARK1");
+    const Row gone = auditRow(d, "10:00:00", "0000000001", "W1");
+    withTable(caller.cx, 2, [&](store::Table& t) {
+        addRow(t, own);
+        addRow(t, gone, true);  // received once, deleted here since
+    });
+    const Row price = auditRow(d, "10:00:00", "0000000001", "PRICE");
+    const std::vector<std::string> received = {
+        lineOf(2, price),
+        // The same field of the same ticket, another value: not the same record.
+        lineOf(2, with(price, "NEWDATA", Value::text("NEW PRICE 2"))),
+        lineOf(2, auditRow(d, "10:00:00", "0000000001", "TRUCK")),
+        lineOf(2, gone),
+    };
+    EXPECT_TRUE(keepAll(caller.cx, received));
+    EXPECT_TRUE(keepAll(caller.cx, received));  // pulled again
+    EXPECT_EQ(recordCount(caller.cx, 2), 5);
+    const auto lines = linesOf(caller.cx, 2);  // deleted ones left out
+    EXPECT_EQ(lines.size(), 5u) << "the deleted copy was recalled";
+    for (const std::string& line : received) EXPECT_EQ(lines.count(recordKey(layoutOf(2), line)), 1u) << line;
+    EXPECT_EQ(lines.count(recordKey(layoutOf(2), lineOf(2, own))), 1u);
 }
 
 TEST(Merge, ReceivedUserReplacesNameRightsAndPassword) {
