@@ -3,7 +3,8 @@
 // switches the modem's automatic answer off, and at each timer tick (TRANCHK) answers a
 // ringing line, checks the caller's user code, password and right 7, and sends the
 // requested data sets one checksummed record line at a time (SERVCLIENT), each waiting
-// for the caller's "OK". The host only reads its tables: it never writes to them.
+// for the caller's "OK". The host only reads its tables: it never writes to them. A data
+// set whose table cannot be opened is left out, and the call then ends "<< INCOMPLETED >>".
 //
 // The dialog shows status() (and listens to onStatus), calls start() when it opens,
 // CREATETM() once shown, TRANCHK() whenever timerDue(), and stop() when it closes. A
@@ -82,8 +83,10 @@ private:
     void answer();
     void serve();
     bool callerMayPull(const Request& r);
-    // Sends one data set; false when a record was not acknowledged.
-    bool sendDataSet(const RecordLayout& layout, const Request& r);
+    enum class DataSetSent { Sent, NotAcknowledged, NotOpened };
+    // Sends one data set: every record acknowledged, or one was not, or its table could
+    // not be opened.
+    DataSetSent sendDataSet(const RecordLayout& layout, const Request& r);
 
     core::Context& cx_;
     ports::PortFactory& ports_;
