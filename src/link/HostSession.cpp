@@ -97,6 +97,7 @@ void HostSession::TRANCHK() {
     TS_PROCEDURE(cx_.procedures(), "TRANCHK");
     timerOn_ = false;
     sent_ = 0;
+    counts_ = {};
     // What the last call left in the error flags is over (a listening port takes its
     // next caller once this has been read).
     lineGone(port_.get());
@@ -157,6 +158,7 @@ void HostSession::serve() {
     // it must not find one.
     if (!lost_) sendStatusLine(failed || incomplete ? kIncompleted : kCompleted);
     if (!failed && !incomplete) ++completed_;
+    if (counts_.total() > 0) setStatus(valuesNotInFull(counts_, "SENT"));
 }
 
 bool HostSession::callerMayPull(const Request& r) {
@@ -207,7 +209,7 @@ HostSession::DataSetSent HostSession::sendDataSet(const RecordLayout& layout, co
 
 bool HostSession::SERVCLIENT(const std::string& user, const RecordLayout& layout, store::Table& table) {
     TS_PROCEDURE(cx_.procedures(), "SERVCLIENT");
-    const std::string line = buildRecordLine(layout, table);
+    const std::string line = buildRecordLine(layout, table, &counts_);
     ++sent_;
     setStatus("TRANSFER " + std::string(xbase::trimBlanks(user)) + ":" + typeText(layout.type) + "-" +
               std::to_string(sent_));

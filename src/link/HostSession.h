@@ -17,6 +17,7 @@
 
 #include "core/Context.h"
 #include "link/LineReader.h"
+#include "link/RecordLine.h"
 #include "link/RequestLine.h"
 #include "ports/CommApi.h"
 
@@ -65,6 +66,10 @@ public:
 
     // Records sent in the current (or last) connection.
     int recordsSent() const { return sent_; }
+    // The numbers of those records that could not go on the line whole (rounded, or sent
+    // as asterisks that the caller stores as 0). When there are any, the connection's
+    // last status says how many, before the host waits again.
+    const ValueCounts& valueCounts() const { return counts_; }
     // Connections answered so far, and how many of them ended "<< COMPLETED >>".
     int callsAnswered() const { return calls_; }
     int callsCompleted() const { return completed_; }
@@ -94,6 +99,7 @@ private:
     HostLineReader reader_;
     std::string status_;
     int sent_ = 0;
+    ValueCounts counts_;
     bool lost_ = false;  // the port reported the line gone during this tick
     int calls_ = 0;
     int completed_ = 0;

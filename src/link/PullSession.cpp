@@ -42,7 +42,9 @@ void PullSession::wait(std::string text) {
 
 void PullSession::show(std::string_view text) {
     message_ = text;
-    cx_.ui.message(kRemoteTitle, message_, ports::MsgKind::Info);
+    std::string shown = message_;
+    if (counts_.total() > 0) shown += "\n" + valuesNotInFull(counts_, "RECEIVED");
+    cx_.ui.message(kRemoteTitle, shown, ports::MsgKind::Info);
 }
 
 std::string PullSession::GETDATA(double timeout, bool check, std::string_view terminator) {
@@ -53,6 +55,7 @@ bool PullSession::FILEPULL(const PullRequest& r) {
     TS_PROCEDURE(cx_.procedures(), "FILEPULL");
     message_.clear();
     merged_ = 0;
+    counts_ = {};
     cx_.areas().closeAll();
     const std::string name = modemPortName(cx_);
     port_ = openModemPort(ports_, name);
@@ -156,6 +159,7 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
         if (onError) onError(e);
         outcome = kPullingIncompleted;
     }
+    counts_ = merger.valueCounts();
     show(outcome);
 }
 

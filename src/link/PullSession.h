@@ -20,6 +20,7 @@
 
 #include "core/Context.h"
 #include "link/LineReader.h"
+#include "link/RecordLine.h"
 #include "link/RequestLine.h"
 #include "ports/CommApi.h"
 
@@ -57,6 +58,9 @@ public:
     const std::string& message() const { return message_; }
     // Records merged by the last call.
     int recordsMerged() const { return merged_; }
+    // The numbers of those records that did not arrive whole (rounded, or stored as 0);
+    // when there are any, the final message says how many on a line of its own.
+    const ValueCounts& valueCounts() const { return counts_; }
 
     // GETDATA on the open port.
     std::string GETDATA(double timeout = 5, bool check = false, std::string_view terminator = "\r\n");
@@ -76,6 +80,7 @@ private:
     CallerLineReader reader_;
     std::string message_;
     int merged_ = 0;
+    ValueCounts counts_;
 };
 
 // The dialog (FCLIENT) without its widgets.

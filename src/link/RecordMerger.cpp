@@ -78,7 +78,8 @@ bool RecordMerger::openTarget(int type) {
 RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
     const RecordLayout* layout = findLayout(recordType(line));
     if (!layout) return Result::BadLine;
-    auto values = readRecordLine(*layout, line);
+    std::vector<NumberFit> fit;
+    auto values = readRecordLine(*layout, line, &fit);
     if (!values) return Result::BadLine;
 
     if (layout->type != type_) {
@@ -90,13 +91,19 @@ RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
     cx_.areas().select(kAlias);
     store::Table& t = cx_.areas().current();
 
-    // Field numbers, and a check that every number fits, before anything is written.
+    // Field numbers, and a number too wide for its field stored as 0: what writing it
+    // would leave there (asterisks) reads as 0, so it is not passed off as the value.
     std::vector<int> fieldOf(layout->columns.size(), -1);
     for (std::size_t i = 0; i < layout->columns.size(); ++i) {
         const int f = t.fieldIndex(layout->columns[i].field);
         if (f < 0) continue;
-        if (!fits((*values)[i], t.fields()[static_cast<std::size_t>(f)])) return Result::BadLine;
+        const store::FieldDef& def = t.fields()[static_cast<std::size_t>(f)];
+        if (!fits((*values)[i], def)) {
+            (*values)[i] = xbase::Value::number(0, def.len, def.dec);
+            fit[i] = NumberFit::AsZero;
+        }
         fieldOf[i] = f;
+        counts_.add(fit[i]);
     }
 
     store::HelperContext hc = cx_.helpers();

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "LinkData.h"
@@ -28,6 +29,7 @@
 #include "platform/SystemPortFactory.h"
 #include "platform/TcpPort.h"
 #include "store/Table.h"
+#include "xbase/Dates.h"
 #include "xbase/Text.h"
 
 using namespace datalink;
@@ -203,6 +205,90 @@ TEST_F(LinkTest, AuditRecordsOfOneSecondAllArrive) {
         EXPECT_TRUE(std::any_of(atCaller.begin(), atCaller.end(),
                                 [](const auto& a) { return a.second.find("0000000042") != std::string::npos; }));
     }
+}
+
+// A weighing with every number at its field's limit and one with values too wide for 4
+// decimals on the line: the pull completes, the values that could not go whole are
+// counted at both ends (rounded ones as they came, the others stored as 0), and every
+// other record of the day arrives as it is.
+TEST_F(LinkTest, ValuesAtTheirLimitsDoNotStopAPull) {
+    fillHost(host.cx, kMarch1, 60);
+    auto set = [](Row row, const std::map<std::string, double>& values) {
+        for (auto& [name, v] : row)
+            if (auto it = values.find(name); it != values.end()) v = xbase::Value::number(it->second, 12, 4);
+        return row;
+    };
+    const Row limits = set(weighing(kMarch1, 601), {{"PRICE", 9999999.9999},
+                                                    {"RATE", 999999.999},
+                                                    {"VAT_R", 9999999.99},
+                                                    {"W1", 999999},
+                                                    {"W2", 999999},
+                                                    {"ADJ_W1", 9999999.9999},
+                                                    {"ADJ_W2", -999999.9999},
+                                                    {"ADJ_M", -999999.9999},
+                                                    {"PRINT1", 99},
+                                                    {"PRINT2", 99},
+                                                    {"SCALEIN", 9},
+                                                    {"SCALEOUT", 9}});
+    const Row decimals = set(weighing(kMarch1, 602), {{"PRICE", 123456.7891}, {"ADJ_M", -99999.9999}});
+    withTable(host.cx, 1, [&](store::Table& t) {
+        addRow(t, limits);
+        addRow(t, decimals);
+    });
+    Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    auto keyOf = [](const Row& row) {
+        std::string tmin, ticket;
+        for (const auto& [name, v] : row) {
+            if (name == "TMIN") tmin = v.str();
+            if (name == "TICKET1") ticket = v.str();
+        }
+        return xbase::dtos(kMarch1) + tmin + ticket;
+    };
+    const std::string limitsKey = keyOf(limits), decimalsKey = keyOf(decimals);
+    ASSERT_EQ(hostData.at(1).erase(limitsKey) + hostData.at(1).erase(decimalsKey), 2u);
+
+    Cable cable;
+    ASSERT_FALSE(cable.device.empty());
+    platform::SystemPortFactory hostPorts(onCom2(cable.device));
+    MasterPortFactory callerPorts(cable.master);
+    HostThread hosting(host.cx, hostPorts);
+    ASSERT_TRUE(hosting.ready());
+    PullSession pull(caller.cx, callerPorts);
+    EXPECT_TRUE(pull.FILEPULL(everything()));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(caller.ui.lastText(), "RECEIVE:<< COMPLETED >>\nVALUES NOT RECEIVED IN FULL: 6 (2 ROUNDED, 4 AS 0)");
+    EXPECT_EQ(pull.valueCounts(), (ValueCounts{2, 4}));
+    EXPECT_TRUE(hosting.shows("VALUES NOT SENT IN FULL: 6 (2 ROUNDED, 4 AS 0)", 0));
+    EXPECT_TRUE(hosting.shows("WAITING FOR CLIENT !", 0));
+
+    Snapshot after = snapshot(caller.cx, kMarch1, kMarch1);
+    const auto pulledLimits = after.at(1).find(limitsKey);
+    const auto pulledDecimals = after.at(1).find(decimalsKey);
+    ASSERT_NE(pulledLimits, after.at(1).end());
+    ASSERT_NE(pulledDecimals, after.at(1).end());
+    const RecordLayout& l = layoutOf(kWeighingData);
+    auto column = [&](const std::string& line, const char* field) {
+        const Column* c = l.column(field);
+        return xbase::trimBlanks(
+            line.substr(static_cast<std::size_t>(c->start - 1), static_cast<std::size_t>(c->width)));
+    };
+    const struct {
+        const std::string& line;
+        const char* field;
+        const char* text;
+    } values[] = {
+        {pulledLimits->second, "PRICE", "0.0000"},       {pulledLimits->second, "ADJ_W1", "0.0000"},
+        {pulledLimits->second, "ADJ_W2", "0.0000"},      {pulledLimits->second, "ADJ_M", "0.0000"},
+        {pulledLimits->second, "RATE", "999999.999"},    {pulledLimits->second, "VAT_R", "9999999.99"},
+        {pulledLimits->second, "W1", "999999"},          {pulledLimits->second, "PRINT2", "99"},
+        {pulledLimits->second, "SCALEOUT", "9"},         {pulledDecimals->second, "PRICE", "123456.789"},
+        {pulledDecimals->second, "ADJ_M", "-100000.00"},
+    };
+    for (const auto& v : values) EXPECT_EQ(column(v.line, v.field), v.text) << v.field;
+    after.at(1).erase(limitsKey);
+    after.at(1).erase(decimalsKey);
+    expectPulled(hostData, before, after);
 }
 
 // Dialling through two modems; a byte damaged on the way is sent again.

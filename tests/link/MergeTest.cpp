@@ -154,12 +154,7 @@ TEST(Merge, ReceivedUserReplacesNameRightsAndPassword) {
 TEST(Merge, LinesThatCannotBeKeptWriteNothing) {
     testsupport::SiteContext caller(true);
     const std::string product = lineOf(4, codeRow(4, "P001"));
-    // A value that does not fit its field (RATE is N10.3 here).
-    std::string tooWide = product.substr(0, product.size() - 8);
-    tooWide.replace(static_cast<std::size_t>(layoutOf(4).column("RATE")->start - 1), 10, "9999999999");
-    finishLine(tooWide);
     RecordMerger merger(caller.cx);
-    EXPECT_EQ(merger.KEEPDATA(tooWide), RecordMerger::Result::BadLine);
     EXPECT_EQ(merger.KEEPDATA(product.substr(0, 100) + "\r\n"), RecordMerger::Result::BadLine);
     EXPECT_EQ(merger.KEEPDATA("10" + product.substr(2)), RecordMerger::Result::BadLine);
     EXPECT_EQ(merger.KEEPDATA("<< COMPLETED >>\r\n"), RecordMerger::Result::BadLine);
@@ -170,4 +165,47 @@ TEST(Merge, LinesThatCannotBeKeptWriteNothing) {
     std::filesystem::remove(caller.folder() + "Product.dbf");
     EXPECT_EQ(merger.KEEPDATA(product), RecordMerger::Result::NoTable);
     EXPECT_EQ(caller.ui.lastText(), "FILE:PRODUCT NOT FOUND !");
+}
+
+// A number that did not come whole is stored as what came (a rounded value; 0 for
+// asterisks and for a value too wide for its field, whatever the record held), counted,
+// and the merge goes on.
+TEST(Merge, NumbersThatDidNotComeWholeAreStoredAsTheyCameAndCounted) {
+    testsupport::SiteContext caller(true);
+    const std::int32_t d = day(2022, 3, 1);
+    auto withColumn = [](std::string line, int type, const char* field, const std::string& text) {
+        line.resize(line.size() - 8);
+        line.replace(static_cast<std::size_t>(layoutOf(type).column(field)->start - 1), text.size(), text);
+        finishLine(line);
+        return line;
+    };
+    // The weighing is there already, with a price the line does not carry.
+    withTable(caller.cx, 1, [&](store::Table& t) { addRow(t, weighing(d, 1)); });
+    std::string scale = lineOf(1, weighing(d, 1));
+    scale = withColumn(scale, 1, "PRICE", "**********");
+    scale = withColumn(scale, 1, "ADJ_M", "-100000.00");
+    // RATE is N10.3: ten nines do not fit.
+    const std::string product = withColumn(lineOf(4, codeRow(4, "P001")), 4, "RATE", "9999999999");
+
+    RecordMerger merger(caller.cx);
+    EXPECT_EQ(merger.KEEPDATA(scale), RecordMerger::Result::Kept);
+    EXPECT_EQ(merger.KEEPDATA(product), RecordMerger::Result::Kept);
+    EXPECT_EQ(merger.KEEPDATA(lineOf(4, codeRow(4, "P002"))), RecordMerger::Result::Kept);
+    EXPECT_EQ(merger.valueCounts(), (ValueCounts{1, 2}));
+    merger.finish();
+
+    withTable(caller.cx, 1, [&](store::Table& t) {
+        ASSERT_EQ(t.recCount(), 1u);
+        t.goTop();
+        EXPECT_EQ(t.get("PRICE").num(), 0);
+        EXPECT_EQ(t.get("ADJ_M").num(), -100000);
+        for (const auto& [name, v] : weighing(d, 1))
+            if (name == "W1") EXPECT_EQ(t.get("W1").num(), v.num()) << "the rest of the line as it came";
+    });
+    withTable(caller.cx, 4, [&](store::Table& t) {
+        ASSERT_TRUE(t.seekKey("P001"));
+        EXPECT_EQ(t.get("RATE").num(), 0);
+        EXPECT_EQ(t.get("PRICE_T").num(), 125);
+    });
+    EXPECT_EQ(recordCount(caller.cx, 4), 2);
 }
