@@ -178,6 +178,7 @@ PullEntry PullEntry::fresh(core::Context& cx) {
     PullEntry e;
     e.start = e.stop = cx.clock.now().jdn;
     e.boxes.fill(true);
+    e.boxes[kUserTable - kFirstType] = false;
     return e;
 }
 
@@ -199,7 +200,8 @@ std::string selectionOf(const std::array<bool, 9>& boxes) {
     return s;
 }
 
-PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry, const WaitWindow& waitWindow) {
+PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry, const WaitWindow& waitWindow,
+                     UsersQuestion users) {
     if (xbase::trimBlanks(entry.user).empty() || xbase::trimBlanks(entry.password).empty()) {
         cx.ui.message(kRemoteTitle, kIncompletedEntry, ports::MsgKind::Info);
         return PullStart::IncompleteEntry;
@@ -209,6 +211,9 @@ PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& e
         cx.ui.message(kRemoteTitle, kPullingError, ports::MsgKind::Info);
         return PullStart::NothingSelected;
     }
+    if (users == UsersQuestion::Ask && entry.boxes[kUserTable - kFirstType] &&
+        !cx.ui.yesNo(kRemoteTitle, kReplaceUsers))
+        return PullStart::UsersKept;
     const PullRequest request{entry.user, entry.password, entry.start, entry.stop, selection, entry.telephone};
     if (waitWindow)
         waitWindow([&] { session.FILEPULL(request); });

@@ -92,7 +92,8 @@ struct PullEntry {
     std::string telephone;        // "TEL.No.", 15 characters
     std::array<bool, 9> boxes{};  // the nine data sets
 
-    // As the dialog opens: both dates today, every box ticked.
+    // As the dialog opens: both dates today, every box ticked but USER TABLE (a pull of
+    // the host's users replaces this site's logins).
     static PullEntry fresh(core::Context& cx);
 };
 
@@ -102,13 +103,17 @@ std::vector<std::string> pullBoxCaptions(std::string_view ctable);
 // The selection of the ticked boxes: "1" for each ticked one, a blank for the others.
 std::string selectionOf(const std::array<bool, 9>& boxes);
 
-enum class PullStart { IncompleteEntry, NothingSelected, Pulled };
+enum class PullStart { IncompleteEntry, NothingSelected, UsersKept, Pulled };
 // Runs the call it is given inside the wait window "DATA PULLING...".
 using WaitWindow = std::function<void(const std::function<void()>& call)>;
+// Whether a pull of the user table is asked about first (the dialog's tick box is easily
+// left as it is; a command line's selection is written out).
+enum class UsersQuestion { Ask, DontAsk };
 // OK in the dialog: "INCOMPLETED ENTRY !" when the user or the password is empty,
-// "PULLING ERROR !" when no box is ticked (nothing is dialled), otherwise the call
-// inside the wait window (the view's; none given: the call alone).
-PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry,
-                     const WaitWindow& waitWindow = {});
+// "PULLING ERROR !" when no box is ticked (nothing is dialled); with USER TABLE ticked
+// and `users` Ask, the question kReplaceUsers (LinkTexts.h; No: nothing is dialled); otherwise the
+// call inside the wait window (the view's; none given: the call alone).
+PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry, const WaitWindow& waitWindow = {},
+                     UsersQuestion users = UsersQuestion::DontAsk);
 
 }  // namespace datalink

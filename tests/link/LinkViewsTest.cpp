@@ -112,8 +112,40 @@ TEST_F(RemoteViewTest, TheFormAsItOpens) {
     for (int n = 1; n <= 9; ++n) {
         ASSERT_NE(box(n), nullptr);
         EXPECT_EQ(box(n)->text(), captions[n - 1]);
-        EXPECT_TRUE(box(n)->isChecked());
+        EXPECT_EQ(box(n)->isChecked(), n != 8) << captions[n - 1] << ": only the users are left out";
     }
+}
+
+// USER TABLE ticked: before anything is dialled the operator is asked whether this site's
+// users are to be replaced; No (the default) leaves them and the dialog as they are, Yes
+// pulls them.
+TEST_F(RemoteViewTest, UserTableIsPulledOnlyAfterYes) {
+    testsupport::addUser(site.folder(), {"ADMIN", "LOCAL1", core::allRights(), "OUR ADMIN"});
+    const auto users = linesOf(site.cx, 8);
+    testsupport::SiteContext other(true);
+    testsupport::addUser(other.folder(), {"ADMIN", "THEIRS", std::string(14, ' '), "THEIR ADMIN"});
+    testsupport::addUser(other.folder(), {"CLERK", "CLERK1", core::allRights()});
+    peer.lines.clear();
+    for (const auto& [key, l] : linesOf(other.cx, 8)) peer.lines.push_back(l);
+    QTest::keyClicks(field("USER"), "admin");
+    QTest::keyClicks(field("PASSWORD"), "secret");
+    for (int n = 1; n <= 9; ++n) box(n)->setChecked(n == 8);
+
+    dialog->OK();  // answered No
+    ASSERT_FALSE(site.ui.shown.empty());
+    EXPECT_EQ(site.ui.shown.back().kind, "yesno");
+    EXPECT_EQ(site.ui.shown.back().title, "  MODEM DATA REMOTE");
+    EXPECT_EQ(lastMessage(), "REPLACE THE USERS, PASSWORDS AND RIGHTS OF THIS SITE BY THOSE OF THE HOST ?");
+    EXPECT_EQ(dialog->outcome(), PullStart::UsersKept);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(line.opens, 0) << "nothing was dialled";
+    EXPECT_EQ(linesOf(site.cx, 8), users);
+
+    site.ui.answers.push_back(true);
+    dialog->OK();
+    EXPECT_EQ(lastMessage(), "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(peer.request.substr(32, 9), "       1 ");
+    EXPECT_EQ(linesOf(site.cx, 8), linesOf(other.cx, 8));
 }
 
 TEST_F(RemoteViewTest, RefusalsKeepTheDialogAndOkPullsInTheWaitWindow) {
