@@ -374,6 +374,22 @@ TEST_F(LinkTest, RingThenNoCarrier) {
     EXPECT_EQ(recordCount(caller.cx, 3), 0);
 }
 
+// A modem that never answers: the host's line never rings; the caller gives up after its
+// minute, hangs up and shows nothing.
+TEST_F(LinkTest, NobodyAnswers) {
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready());
+    EXPECT_EQ(link.modems.sim.command("answer noanswer"), "ok answer noanswer");
+    PullSession pull(caller.cx, link.callerPorts);
+    const auto from = callerClock.monotonic();
+    EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
+    EXPECT_GE(callerClock.monotonic() - from, std::chrono::seconds(60));
+    EXPECT_EQ(pull.message(), "");
+    EXPECT_TRUE(caller.ui.shown.empty());
+    const auto statuses = link.hosting.statuses();
+    EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
+}
+
 // A host listening on TCP takes one caller at a time and goes on after a broken call.
 TEST_F(LinkTest, ListeningHostOverTcp) {
     fillHost(host.cx, kMarch1, 40);
