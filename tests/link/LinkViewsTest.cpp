@@ -82,6 +82,39 @@ TEST_F(HostingViewTest, FollowsTheCallAndCancelWaitsForTheTick) {
     EXPECT_FALSE(line.isOpen());
 }
 
+// A call that could not send a value whole: the status moves on to waiting, and what the
+// call could not send stays in view under it until the next call.
+TEST_F(HostingViewTest, ValuesNotSentWholeStayInViewUntilTheNextCall) {
+    withTable(site.cx, 1, [&](store::Table& t) {
+        Row w = weighing(march1, 1);
+        for (auto& [name, v] : w)
+            if (name == "PRICE") v = Value::number(9999999.9999, 12, 4);
+        addRow(t, w);
+    });
+    ASSERT_TRUE(session.start());
+    HostingDialog dialog(session);
+    dialog.show();
+    auto* values = dialog.findChild<QLabel*>("VALUES");
+    ASSERT_NE(values, nullptr);
+    EXPECT_FALSE(values->isVisible());
+    auto call = [&](const std::string& selection) {
+        peer.request = buildRequestLine(Request{"ADMIN", "SECRET", march1, march1, selection});
+        peer.ring();
+        site.clock.advanceMs(HostSession::kTimerMs);
+        dialog.poll();
+    };
+    call("1");
+    EXPECT_EQ(labelText(&dialog, "STATUS"), "WAITING FOR CLIENT !");
+    EXPECT_TRUE(values->isVisible());
+    EXPECT_EQ(values->text(), "VALUES NOT SENT IN FULL: 1 (0 ROUNDED, 1 AS 0)");
+    site.clock.advanceMs(HostSession::kTimerMs);
+    dialog.poll();  // a tick without a call
+    EXPECT_TRUE(values->isVisible());
+    call("        1");
+    EXPECT_FALSE(values->isVisible());
+    session.stop();
+}
+
 struct RemoteViewTest : ScriptedLink<ScriptedHost, PullSession> {
     std::unique_ptr<RemoteDialog> dialog;
     void SetUp() override {
