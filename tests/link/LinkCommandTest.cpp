@@ -85,6 +85,17 @@ struct LinkCommandTest : ::testing::Test {
         addUser(caller.cx, "PULLER", "LOCAL1", withoutRight(core::kRightModemHosting));
         addUser(caller.cx, "VIEWER", "LOCAL1", withoutRight(core::kRightModemRemote));
     }
+
+    // The two sites linked over TCP on a free port, and the command that hosts on the
+    // host's end as ADMIN (password SECRET).
+    std::vector<std::string> hostingCommand() {
+        const int port = freeTcpPort();
+        EXPECT_NE(port, 0);
+        setModemDevice(host, "tcp-listen://127.0.0.1:" + std::to_string(port));
+        setModemDevice(caller, "tcp://127.0.0.1:" + std::to_string(port));
+        return {"/bin/sh", "-c",
+                "TRUCKSCALE_PASSWORD=SECRET exec '" + kProgram + "' '" + host.ini + "' --link-host --user ADMIN"};
+    }
 };
 
 TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
@@ -99,14 +110,7 @@ TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
     });
     const Snapshot hostData = snapshot(host.cx, march1, march1);
     const Snapshot before = snapshot(caller.cx, march1, march1);
-    const int port = freeTcpPort();
-    ASSERT_NE(port, 0);
-    setModemDevice(host, "tcp-listen://127.0.0.1:" + std::to_string(port));
-    setModemDevice(caller, "tcp://127.0.0.1:" + std::to_string(port));
-
-    ChildProcess hosting(
-        {"/bin/sh", "-c",
-         "TRUCKSCALE_PASSWORD=SECRET exec '" + kProgram + "' '" + host.ini + "' --link-host --user ADMIN"});
+    ChildProcess hosting(hostingCommand());
     ASSERT_TRUE(hosting.started());
     ASSERT_EQ(hosting.readLine(20).value_or("?"), "WAITING FOR CLIENT...");
 
@@ -152,13 +156,7 @@ TEST_F(LinkCommandTest, HostPasswordFromTheEnvironmentOrTheTerminal) {
             if (name == "PRICE") v = Value::number(9999999.9999, 12, 4);
         addRow(t, atLimit);
     });
-    const int port = freeTcpPort();
-    ASSERT_NE(port, 0);
-    setModemDevice(host, "tcp-listen://127.0.0.1:" + std::to_string(port));
-    setModemDevice(caller, "tcp://127.0.0.1:" + std::to_string(port));
-    ChildProcess hosting(
-        {"/bin/sh", "-c",
-         "TRUCKSCALE_PASSWORD=SECRET exec '" + kProgram + "' '" + host.ini + "' --link-host --user ADMIN"});
+    ChildProcess hosting(hostingCommand());
     ASSERT_TRUE(hosting.started());
     ASSERT_EQ(hosting.readLine(20).value_or("?"), "WAITING FOR CLIENT...");
     const std::string pull = "--link-pull admin - 01/03/2022 01/03/2022 1 --user PULLER";

@@ -115,6 +115,16 @@ struct ModemLink {
     HostThread hosting;
 };
 
+// The host hosting on the device end of a cable; the caller's ports lead to the other.
+struct CableLink {
+    explicit CableLink(core::Context& host)
+        : hostPorts(onCom2(cable.device)), callerPorts(cable.master), hosting(host, hostPorts) {}
+    Cable cable;
+    platform::SystemPortFactory hostPorts;
+    MasterPortFactory callerPorts;
+    HostThread hosting;
+};
+
 struct LinkTest : ::testing::Test {
     FastClock hostClock, callerClock;
     LinkSite host{hostClock}, caller{callerClock};
@@ -131,14 +141,11 @@ TEST_F(LinkTest, FullPullOverACable) {
     const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
     ASSERT_EQ(hostData.at(1).size(), 499u);  // the deleted one is not there to send
 
-    Cable cable;
-    ASSERT_FALSE(cable.device.empty());
-    platform::SystemPortFactory hostPorts(onCom2(cable.device));
-    MasterPortFactory callerPorts(cable.master);
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
+    CableLink link(host.cx);
+    ASSERT_FALSE(link.cable.device.empty());
+    ASSERT_TRUE(link.hosting.ready());
 
-    PullSession pull(caller.cx, callerPorts);
+    PullSession pull(caller.cx, link.callerPorts);
     pull.onWait = [&](const std::string& s) { waits.push_back(s); };
     EXPECT_TRUE(pull.FILEPULL(everything()));
     EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
@@ -163,7 +170,7 @@ TEST_F(LinkTest, FullPullOverACable) {
     EXPECT_EQ(pull.recordsMerged(), total);
     ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), "READING  FILE  1-1");
-    EXPECT_EQ(hosting.session.callsCompleted(), 1);
+    EXPECT_EQ(link.hosting.session.callsCompleted(), 1);
 }
 
 // An edit of two fields in one save writes two audit records of one second; the caller
@@ -186,13 +193,10 @@ TEST_F(LinkTest, AuditRecordsOfOneSecondAllArrive) {
     const auto hostAudit = linesOf(host.cx, 2);
     ASSERT_EQ(hostAudit.size(), 2u);
 
-    Cable cable;
-    ASSERT_FALSE(cable.device.empty());
-    platform::SystemPortFactory hostPorts(onCom2(cable.device));
-    MasterPortFactory callerPorts(cable.master);
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
-    PullSession pull(caller.cx, callerPorts);
+    CableLink link(host.cx);
+    ASSERT_FALSE(link.cable.device.empty());
+    ASSERT_TRUE(link.hosting.ready());
+    PullSession pull(caller.cx, link.callerPorts);
     PullRequest auditOnly = everything();
     auditOnly.selection = " 1";
     for (int round = 1; round <= 2; ++round) {
@@ -248,19 +252,16 @@ TEST_F(LinkTest, ValuesAtTheirLimitsDoNotStopAPull) {
     const std::string limitsKey = keyOf(limits), decimalsKey = keyOf(decimals);
     ASSERT_EQ(hostData.at(1).erase(limitsKey) + hostData.at(1).erase(decimalsKey), 2u);
 
-    Cable cable;
-    ASSERT_FALSE(cable.device.empty());
-    platform::SystemPortFactory hostPorts(onCom2(cable.device));
-    MasterPortFactory callerPorts(cable.master);
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
-    PullSession pull(caller.cx, callerPorts);
+    CableLink link(host.cx);
+    ASSERT_FALSE(link.cable.device.empty());
+    ASSERT_TRUE(link.hosting.ready());
+    PullSession pull(caller.cx, link.callerPorts);
     EXPECT_TRUE(pull.FILEPULL(everything()));
     EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
     EXPECT_EQ(caller.ui.lastText(), "RECEIVE:<< COMPLETED >>\nVALUES NOT RECEIVED IN FULL: 6 (2 ROUNDED, 4 AS 0)");
     EXPECT_EQ(pull.valueCounts(), (ValueCounts{2, 4}));
-    EXPECT_TRUE(hosting.shows("VALUES NOT SENT IN FULL: 6 (2 ROUNDED, 4 AS 0)", 0));
-    EXPECT_TRUE(hosting.shows("WAITING FOR CLIENT !", 0));
+    EXPECT_TRUE(link.hosting.shows("VALUES NOT SENT IN FULL: 6 (2 ROUNDED, 4 AS 0)", 0));
+    EXPECT_TRUE(link.hosting.shows("WAITING FOR CLIENT !", 0));
 
     Snapshot after = snapshot(caller.cx, kMarch1, kMarch1);
     const auto pulledLimits = after.at(1).find(limitsKey);
