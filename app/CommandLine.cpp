@@ -102,11 +102,12 @@ const std::vector<Action>& actions() {
          "host the site link on the modem port until interrupted, printing each status",
          linkHostCommand},
         {"--link-pull",
-         {{"USER"}, {"PASSWORD"}, {"FROM", Kind::Date}, {"TO", Kind::Date}, {"SELECTION"}, {"TEL", Kind::Text, true}},
+         {{"USER"}, {"-"}, {"FROM", Kind::Date}, {"TO", Kind::Date}, {"SELECTION"}, {"TEL", Kind::Text, true}},
          {},
          kOnSite,
-         "pull from the host (USER, PASSWORD: the user there; SELECTION: nine characters, 1 for a wanted data "
-         "set; no TEL: a direct cable); exit 0 when completed",
+         "pull from the host (USER: the user there, its password from TRUCKSCALE_REMOTE_PASSWORD or the "
+         "terminal; SELECTION: nine characters, 1 for a wanted data set; no TEL: a direct cable); exit 0 when "
+         "completed",
          linkPullCommand},
         {"--reindex", {}, {}, kOnSite, "FILE INDEX of every table (packs them)", maintCommand},
         {"--backup",
@@ -367,7 +368,8 @@ std::string usageText() {
         "The user's password comes from " +
         std::string(kPasswordVariable) +
         " or the terminal, never from the\n"
-        "command line.\n"
+        "command line; the password at the host of --link-pull, given as -, comes from\n"
+        "TRUCKSCALE_REMOTE_PASSWORD or the terminal.\n"
         "\n"
         "Exit codes, the same for every action:\n"
         "  0  done\n"
