@@ -43,8 +43,8 @@ int shipCommand(const CommandLine& line) {
             return core::kExitFailed;
         }
         headoffice::Shipper shipper(
-            config->site, config->database,
-            [&cx](const store::TableSchema& t) { return cx.text(t.folder) + t.name; }, cx.areas());
+            config->site, config->database, [&cx](const store::TableSchema& t) { return cx.text(t.folder) + t.name; },
+            cx.areas());
         if (line.has("--once")) {
             shipper.onNote = [](const std::string& s) { std::fprintf(stderr, "truckscale: %s\n", s.c_str()); };
             std::string message;

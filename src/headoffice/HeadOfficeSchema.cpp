@@ -15,11 +15,13 @@ std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\
 
 std::string tableSql(const ShippedTable& t) {
     const std::string name = "ho." + t.sqlName;
-    std::string sql = "CREATE TABLE " + name +
-                      " (\n  site text NOT NULL,\n  ident text NOT NULL,\n  dup integer NOT NULL,\n  fp bigint NOT NULL";
+    std::string sql =
+        "CREATE TABLE " + name +
+        " (\n  site text NOT NULL,\n  ident text NOT NULL,\n  dup integer NOT NULL,\n  fp bigint NOT NULL";
     for (const store::FieldDecl& f : t.schema->fields) sql += ",\n  " + quoted(columnName(f.name)) + " " + sqlType(f);
-    sql += ",\n  deleted boolean NOT NULL,\n  shipped_at timestamptz NOT NULL DEFAULT now(),\n"
-           "  PRIMARY KEY (site, ident, dup)\n);\n";
+    sql +=
+        ",\n  deleted boolean NOT NULL,\n  shipped_at timestamptz NOT NULL DEFAULT now(),\n"
+        "  PRIMARY KEY (site, ident, dup)\n);\n";
     sql += "ALTER TABLE " + name + " ENABLE ROW LEVEL SECURITY;\n";
     sql += "CREATE POLICY own_site ON " + name + " TO " + kSiteGroupRole +
            " USING (site = ho.role_site()) WITH CHECK (site = ho.role_site());\n";
@@ -27,17 +29,17 @@ std::string tableSql(const ShippedTable& t) {
     switch (t.identity) {
         case Identity::Weighing:
             // A site's day, a date range across sites, the trucks in process.
-            sql += "CREATE INDEX wdata_site_dayin ON ho.wdata (site, dayin);\n"
-                   "CREATE INDEX wdata_dayin ON ho.wdata (dayin, site);\n"
-                   "CREATE INDEX wdata_in_process ON ho.wdata (site, truck) WHERE stat = '1' AND NOT deleted;\n";
+            sql +=
+                "CREATE INDEX wdata_site_dayin ON ho.wdata (site, dayin);\n"
+                "CREATE INDEX wdata_dayin ON ho.wdata (dayin, site);\n"
+                "CREATE INDEX wdata_in_process ON ho.wdata (site, truck) WHERE stat = '1' AND NOT deleted;\n";
             break;
         case Identity::WholeRecord:
-            sql += "CREATE INDEX audit_site_date ON ho.audit (site, \"date\", \"time\");\n"
-                   "CREATE INDEX audit_date ON ho.audit (\"date\", site);\n";
+            sql +=
+                "CREATE INDEX audit_site_date ON ho.audit (site, \"date\", \"time\");\n"
+                "CREATE INDEX audit_date ON ho.audit (\"date\", site);\n";
             break;
-        case Identity::Code:
-            sql += "CREATE INDEX " + t.sqlName + "_site_code ON " + name + " (site, code);\n";
-            break;
+        case Identity::Code: sql += "CREATE INDEX " + t.sqlName + "_site_code ON " + name + " (site, code);\n"; break;
     }
     return sql;
 }
@@ -101,8 +103,7 @@ int initSchema(PqConnection& db) {
         } catch (...) {
             try {
                 db.exec("ROLLBACK");
-            } catch (const PqError&) {
-            }
+            } catch (const PqError&) {}
             throw;
         }
     }
@@ -139,8 +140,7 @@ std::string addSite(PqConnection& db, std::string_view site, const std::string& 
     } catch (...) {
         try {
             db.exec("ROLLBACK");
-        } catch (const PqError&) {
-        }
+        } catch (const PqError&) {}
         throw;
     }
     return role;

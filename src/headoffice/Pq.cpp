@@ -32,7 +32,8 @@ PqConnection::PqConnection(const std::string& conninfo) {
     // The shipper's texts are UTF-8 whatever the server's default.
     PQsetClientEncoding(c_, "UTF8");
     // The server's notices ("relation ... already exists, skipping") are not for the log.
-    PQsetNoticeProcessor(c_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c_, [](void*, const char*) {}, nullptr);
 }
 
 PqConnection::~PqConnection() {
@@ -61,8 +62,8 @@ PqResult PqConnection::query(const std::string& sql, const std::vector<std::stri
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& p : params) values.push_back(p.c_str());
-    pg_result* r = PQexecParams(c_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                                nullptr, 0);
+    pg_result* r =
+        PQexecParams(c_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) fail("query failed", r);
     return PqResult(r);

@@ -56,7 +56,12 @@ void appendNumber(std::string& out, const store::FieldDecl& f, const char* p) {
         frac = s.substr(f0, i - f0);
     }
     while (intPart.size() > 1 && intPart[0] == '0') intPart.remove_prefix(1);
-    // Blank, unreadable (a field of '*' that did not hold its number) or more integer
+    // A blank field reads as 0, as the program reads it.
+    if (s.empty()) {
+        out += '0';
+        return;
+    }
+    // Unreadable (a field of '*' that did not hold its number) or more integer
     // digits than the column has room for: no value.
     if (i != s.size() || (intPart.empty() && frac.empty()) ||
         intPart.size() > static_cast<std::size_t>(f.len - f.dec)) {

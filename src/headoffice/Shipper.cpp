@@ -50,8 +50,7 @@ bool pause(const std::atomic<bool>& stop, int ms) {
 void rollbackQuietly(PqConnection& db) {
     try {
         db.exec("ROLLBACK");
-    } catch (const PqError&) {
-    }
+    } catch (const PqError&) {}
 }
 
 struct Change {

@@ -43,9 +43,9 @@ std::optional<HeadOfficeConfig> readHeadOfficeConfig(const std::string& iniPath,
 
 // What one pass did.
 struct PassResult {
-    std::size_t shipped = 0;      // rows written (new, changed, or marked deleted)
-    std::size_t busyTables = 0;   // tables another station held alone: read at the next pass
-    std::size_t tablesRead = 0;   // table files read
+    std::size_t shipped = 0;     // rows written (new, changed, or marked deleted)
+    std::size_t busyTables = 0;  // tables another station held alone: read at the next pass
+    std::size_t tablesRead = 0;  // table files read
 };
 
 class Shipper {

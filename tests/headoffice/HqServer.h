@@ -17,10 +17,10 @@ inline testsupport::PgServer& server() {
 }
 
 // In a fixture's SetUp: skips when no server is installed, fails when it would not start.
-#define HQ_REQUIRE_SERVER()                                                                 \
-    do {                                                                                    \
-        if (!hqtest::server().installed()) GTEST_SKIP() << hqtest::server().why();          \
-        ASSERT_TRUE(hqtest::server().running()) << hqtest::server().why();                   \
+#define HQ_REQUIRE_SERVER()                                                        \
+    do {                                                                           \
+        if (!hqtest::server().installed()) GTEST_SKIP() << hqtest::server().why(); \
+        ASSERT_TRUE(hqtest::server().running()) << hqtest::server().why();         \
     } while (0)
 
 // A new, empty database; `conninfo(db)` reaches it as the administrator.

@@ -20,7 +20,8 @@ std::string rtrim(std::string s) {
 
 // The comparable columns of each table.
 std::vector<std::string> columnsOf(const std::string& sqlName) {
-    if (sqlName == "wdata") return {"TICKET1", "DAYIN", "TMIN", "STAT", "TRUCK", "W1", "W2", "PRICE", "ADJ_M", "REMARK1"};
+    if (sqlName == "wdata")
+        return {"TICKET1", "DAYIN", "TMIN", "STAT", "TRUCK", "W1", "W2", "PRICE", "ADJ_M", "REMARK1"};
     if (sqlName == "audit") return {"DATE", "TIME", "TICKET", "STAFF", "DESCRIP", "OLDDATA", "NEWDATA"};
     return {"CODE", "NAME"};
 }

@@ -52,12 +52,17 @@ TEST_F(SchemaTest, ColumnsCarryTheFieldsTypes) {
         const char* type;
     };
     const Column columns[] = {
-        {"wdata", "site", "text"},          {"wdata", "truck", "text"},
-        {"wdata", "w1", "numeric(6,0)"},    {"wdata", "price", "numeric(12,4)"},
-        {"wdata", "dayin", "date"},         {"wdata", "deleted", "boolean"},
+        {"wdata", "site", "text"},
+        {"wdata", "truck", "text"},
+        {"wdata", "w1", "numeric(6,0)"},
+        {"wdata", "price", "numeric(12,4)"},
+        {"wdata", "dayin", "date"},
+        {"wdata", "deleted", "boolean"},
         {"wdata", "shipped_at", "timestamp with time zone"},
-        {"audit", "date", "date"},          {"audit", "time", "text"},
-        {"cartype", "qin", "numeric(10,0)"}, {"truckdt", "ldate", "date"},
+        {"audit", "date", "date"},
+        {"audit", "time", "text"},
+        {"cartype", "qin", "numeric(10,0)"},
+        {"truckdt", "ldate", "date"},
         {"product", "price_k", "numeric(10,3)"},
     };
     for (const Column& c : columns)
@@ -73,9 +78,16 @@ TEST_F(SchemaTest, SiteNames) {
         const char* name;
         bool valid;
     };
-    const Case cases[] = {{"North-1", true},      {"a_b", true},  {"x", true},  {"ABCDEFGHIJ0123456789", true},
-                          {"ABCDEFGHIJ01234567890", false},     {"", false},  {"a b", false}, {"a;drop", false},
-                          {"\xca\xc7", false},    {"a.b", false}};
+    const Case cases[] = {{"North-1", true},
+                          {"a_b", true},
+                          {"x", true},
+                          {"ABCDEFGHIJ0123456789", true},
+                          {"ABCDEFGHIJ01234567890", false},
+                          {"", false},
+                          {"a b", false},
+                          {"a;drop", false},
+                          {"\xca\xc7", false},
+                          {"a.b", false}};
     for (const Case& c : cases) EXPECT_EQ(headoffice::validSiteName(c.name), c.valid) << c.name;
     EXPECT_EQ(headoffice::siteRole("North-1"), "ts_site_north-1");
 }
@@ -87,7 +99,8 @@ TEST_F(SchemaTest, ASiteRoleReadsAndWritesOnlyItsOwnRows) {
     EXPECT_EQ(hqtest::addSite(*admin, "North"), north) << "adding again gives the role a new password";
     EXPECT_EQ(one("SELECT string_agg(site || '=' || role, ' ' ORDER BY site) FROM ho.sites"),
               "North=ts_site_north South=ts_site_south");
-    const std::string row = "INSERT INTO ho.company (site, ident, dup, fp, code, deleted) VALUES ($1, 'C1', 0, 1, 'C1', false)";
+    const std::string row =
+        "INSERT INTO ho.company (site, ident, dup, fp, code, deleted) VALUES ($1, 'C1', 0, 1, 'C1', false)";
     PqConnection s(hqtest::conninfo(db, south));
     s.query(row, {"South"});
     PqConnection n(hqtest::conninfo(db, north));

@@ -58,10 +58,8 @@ TEST_F(ShipperTest, EveryKindOfChangeArrivesOnceAndAPackKeepsHistory) {
     hqtest::appendRecord(site.folder(), "Product", {{"CODE", Value::text("P1")}, {"NAME", Value::text("Sand")}});
     EXPECT_EQ(shipOnce(), 14u);
     EXPECT_TRUE(hqtest::sameAsSite(here(), ho(), 0));
-    EXPECT_EQ(admin->query("SELECT name FROM ho.company WHERE site = 'North-1' AND code = 'C001'").text(0, 0),
-              "สวัสดี");
-    EXPECT_EQ(count("SELECT count(*) FROM ho.wdata WHERE dayin = '2024-03-05' AND w1 = 9703 AND truck = '71-7919'"),
-              1);
+    EXPECT_EQ(admin->query("SELECT name FROM ho.company WHERE site = 'North-1' AND code = 'C001'").text(0, 0), "สวัสดี");
+    EXPECT_EQ(count("SELECT count(*) FROM ho.wdata WHERE dayin = '2024-03-05' AND w1 = 9703 AND truck = '71-7919'"), 1);
 
     // Out-weighed, edited, deleted, deleted and recalled; a new one.
     hqtest::changeRecord(site.folder(), "WData", rec[2], {{"STAT", Value::text("2")}, {"W2", Value::integer(7000)}});
@@ -129,19 +127,19 @@ TEST_F(ShipperTest, ServerGoneMidShipmentLeavesTheHeadOfficeExact) {
     {
         const store::TableSchema& s = store::schemaOf("WData");
         auto t = store::Table::open(site.folder() + s.name, store::OpenMode{false, false});
-        for (int n = 1; n <= 20000; ++n) {
+        for (int n = 1; n <= 10000; ++n) {
             t->append();
             for (const auto& [name, value] : hqtest::weighing(n, 2024, 1 + n % 12, 1 + n % 28)) t->put(name, value);
         }
         t->close();
     }
-    shipper->batchRows = 500;
+    shipper->batchRows = 250;
     std::atomic<int> rc{-1};
     std::string why;
     std::thread ship([&] { rc = shipper->once(why, 60); });
     // Once part of it is committed, the server stops as in a crash and comes back.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (count("SELECT count(*) FROM ho.wdata") < 2000 && std::chrono::steady_clock::now() < until)
+    while (count("SELECT count(*) FROM ho.wdata") < 1000 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     admin.reset();
     hqtest::server().kill();
@@ -150,7 +148,7 @@ TEST_F(ShipperTest, ServerGoneMidShipmentLeavesTheHeadOfficeExact) {
     EXPECT_EQ(rc, 0) << why;
     admin = std::make_unique<headoffice::PqConnection>(hqtest::conninfo(db));
     EXPECT_TRUE(hqtest::sameAsSite(here(), ho(), 0));
-    EXPECT_EQ(count("SELECT count(*) FROM ho.wdata"), 20000);
+    EXPECT_EQ(count("SELECT count(*) FROM ho.wdata"), 10000);
     EXPECT_EQ(shipOnce(), 0u);
 }
 

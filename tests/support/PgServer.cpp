@@ -62,8 +62,8 @@ bool PgServer::start() {
     // Durability is the operating system's: a killed server keeps what it committed.
     const std::string options = "-k '" + home_.path() + "' -p " + std::to_string(kPort) +
                                 " -c listen_addresses='' -c fsync=off -c full_page_writes=off";
-    const CommandResult r = runCommand(asServer("'" + bin_ + "/pg_ctl' -D '" + data_ + "' -l '" +
-                                                home_.file("log") + "' -w -t 30 -o \"" + options + "\" start") +
+    const CommandResult r = runCommand(asServer("'" + bin_ + "/pg_ctl' -D '" + data_ + "' -l '" + home_.file("log") +
+                                                "' -w -t 30 -o \"" + options + "\" start") +
                                        " 2>&1");
     running_ = r.status == 0;
     if (!running_) why_ = "the server did not start: " + r.output + TempDir::read(home_.file("log"));
