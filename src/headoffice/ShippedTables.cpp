@@ -229,6 +229,10 @@ void RowCodec::appendRow(std::string& out, std::string_view site, std::string_vi
     out += '\n';
 }
 
+std::uint64_t recordHash(const char* record, std::size_t length) {
+    return finish(mix(0x13198A2E03707344ULL, record, length));
+}
+
 std::vector<std::string> rowColumns(const ShippedTable& table) {
     std::vector<std::string> c{"site", "ident", "dup", "fp"};
     for (const store::FieldDecl& f : table.schema->fields) c.push_back(columnName(f.name));

@@ -65,6 +65,10 @@ private:
     std::vector<int> lengths_;
 };
 
+// A 64-bit hash of a record's bytes as they are (the deletion mark included): a record
+// read again with the same hash is the record as it was.
+std::uint64_t recordHash(const char* record, std::size_t length);
+
 // The columns of a head office table in order: site, ident, dup, fp, the fields, deleted
 // (shipped_at, set by the server, follows).
 std::vector<std::string> rowColumns(const ShippedTable& table);

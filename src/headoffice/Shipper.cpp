@@ -57,6 +57,7 @@ struct Change {
     std::string key;
     std::int64_t fp;
     bool deleted;
+    std::uint32_t recno;
 };
 
 struct Batch {
@@ -85,7 +86,11 @@ std::optional<HeadOfficeConfig> readHeadOfficeConfig(const std::string& iniPath,
 Shipper::Shipper(std::string site, std::string conninfo, std::function<std::string(const store::TableSchema&)> fileOf,
                  store::WorkAreas& areas)
     : site_(std::move(site)), conninfo_(std::move(conninfo)), fileOf_(std::move(fileOf)), areas_(areas) {
-    for (const ShippedTable& t : shippedTables()) tables_.push_back(TableState{&t, {}, {}});
+    for (const ShippedTable& t : shippedTables()) {
+        TableState state;
+        state.table = &t;
+        tables_.push_back(std::move(state));
+    }
 }
 
 Shipper::~Shipper() = default;
@@ -96,6 +101,9 @@ void Shipper::disconnect() {
     for (TableState& t : tables_) {
         t.rows.clear();
         t.watch = {};
+        t.slotsValid = false;
+        t.slots.clear();
+        t.dups.clear();
     }
 }
 
@@ -105,6 +113,7 @@ void Shipper::connect() {
     for (TableState& t : tables_) {
         t.rows.clear();
         t.watch = {};
+        t.slotsValid = false;
         loadState(t, t.rows);
     }
     stateLoaded_ = true;
@@ -145,8 +154,8 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
     }
 
     // Read the file: what differs from the head office goes into batches.
-    const std::uint32_t scan = ++passNo_;
-    std::vector<Batch> batches(1);
+    std::uint32_t scan = 0;
+    std::vector<Batch> batches;
     std::size_t changed = 0;
     {
         store::SelectionGuard guard(areas_);
@@ -170,28 +179,72 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
         const std::uint32_t count = dbf.recCount();
         const std::size_t len = dbf.recordLen();
         std::vector<char> buf(len * kReadChunk);
-        std::unordered_map<std::string, int> dups;
-        dups.reserve(count);
-        for (std::uint32_t first = 1; first <= count; first += kReadChunk) {
-            const std::uint32_t n = dbf.readRecords(first, std::min(kReadChunk, count - first + 1), buf.data());
-            for (std::uint32_t i = 0; i < n; ++i) {
-                const char* rec = buf.data() + i * len;
-                std::string ident = textValue(codec.identity(rec), false);
-                const int dup = dups[ident]++;
-                std::string key = keyOf(ident, dup);
-                const std::int64_t fp = codec.fingerprint(rec);
-                const bool deleted = rec[0] == '*';
-                auto it = t.rows.find(key);
-                if (it != t.rows.end()) {
-                    it->second.seen = scan;
-                    if (it->second.fp == fp && it->second.deleted == deleted) continue;
-                }
-                if (batches.back().changes.size() >= batchRows) batches.emplace_back();
-                codec.appendRow(batches.back().copy, site_, ident, dup, fp, rec);
-                batches.back().changes.push_back({std::move(key), fp, deleted});
-                ++changed;
+        // The records read before are compared by their bytes' hash when the file is the
+        // one read then, no shorter, and no known record changed its identity.
+        bool again =
+            t.slotsValid && t.watch.st.st_dev == st.st_dev && t.watch.st.st_ino == st.st_ino && count >= t.slots.size();
+        t.slotsValid = false;
+        for (bool done = false; !done;) {
+            done = true;
+            scan = ++passNo_;
+            batches.assign(1, Batch{});
+            changed = 0;
+            if (!again) {
+                t.slots.clear();
+                t.dups.clear();
+                t.dups.reserve(count);
             }
-            if (n < std::min(kReadChunk, count - first + 1)) break;
+            auto take = [&](std::string key, std::int64_t fp, bool deleted, std::uint32_t recno, const char* rec) {
+                if (batches.back().changes.size() >= batchRows) batches.emplace_back();
+                const std::size_t z = key.rfind('\0');
+                codec.appendRow(batches.back().copy, site_, std::string_view(key).substr(0, z),
+                                std::stoi(key.substr(z + 1)), fp, rec);
+                batches.back().changes.push_back({std::move(key), fp, deleted, recno});
+                ++changed;
+            };
+            for (std::uint32_t first = 1; first <= count && done; first += kReadChunk) {
+                const std::uint32_t want = std::min(kReadChunk, count - first + 1);
+                const std::uint32_t n = dbf.readRecords(first, want, buf.data());
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    const std::uint32_t recno = first + i;
+                    const char* rec = buf.data() + i * len;
+                    const std::uint64_t raw = recordHash(rec, len);
+                    const std::int64_t fp = codec.fingerprint(rec);
+                    const bool deleted = rec[0] == '*';
+                    if (recno <= t.slots.size()) {
+                        Slot& slot = t.slots[recno - 1];
+                        if (slot.raw == raw && slot.row) {
+                            slot.row->second.seen = scan;
+                            continue;
+                        }
+                        const std::string ident = textValue(codec.identity(rec), false);
+                        if (!slot.row || slot.row->first.compare(0, slot.row->first.rfind('\0'), ident) != 0) {
+                            // An identity changed under a known record: read it all afresh.
+                            again = false;
+                            done = false;
+                            break;
+                        }
+                        slot.raw = raw;
+                        slot.row->second.seen = scan;
+                        if (slot.row->second.fp != fp || slot.row->second.deleted != deleted)
+                            take(slot.row->first, fp, deleted, recno, rec);
+                        continue;
+                    }
+                    std::string ident = textValue(codec.identity(rec), false);
+                    const int dup = t.dups[ident]++;
+                    std::string key = keyOf(ident, dup);
+                    Slot slot{raw, nullptr};
+                    auto it = t.rows.find(key);
+                    if (it != t.rows.end()) {
+                        it->second.seen = scan;
+                        slot.row = &*it;
+                    }
+                    t.slots.push_back(slot);
+                    if (it != t.rows.end() && it->second.fp == fp && it->second.deleted == deleted) continue;
+                    take(std::move(key), fp, deleted, recno, rec);
+                }
+                if (n < want) break;
+            }
         }
         ++r.tablesRead;
     }
@@ -217,6 +270,8 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
                                    " ON CONFLICT (site, ident, dup) DO UPDATE SET " + updates;
         for (Batch& b : batches) {
             if (b.changes.empty()) continue;
+            // Stopped: what is not shipped is found again at the next start.
+            if (stop_ && *stop_) return false;
             db_->exec("BEGIN");
             try {
                 db_->exec("CREATE TEMP TABLE IF NOT EXISTS " + stage + " (LIKE " + table +
@@ -229,10 +284,11 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
                 throw;
             }
             for (Change& c : b.changes) {
-                Entry& e = t.rows[c.key];
-                e.fp = c.fp;
-                e.deleted = c.deleted;
-                e.seen = scan;
+                Row& row = *t.rows.try_emplace(c.key).first;
+                row.second.fp = c.fp;
+                row.second.deleted = c.deleted;
+                row.second.seen = scan;
+                t.slots[c.recno - 1].row = &row;
             }
             r.shipped += b.changes.size();
             std::string().swap(b.copy);
@@ -262,6 +318,7 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
         for (std::size_t i = from; i < to; ++i) t.rows[gone[i]].deleted = true;
         r.shipped += to - from;
     }
+    t.slotsValid = true;
     t.watch.known = true;
     t.watch.st = st;
     t.watch.settled = statAt - nsOf(st.st_mtim) >= kSettleNs;
@@ -327,6 +384,7 @@ int Shipper::once(std::string& message, double patience) {
 }
 
 void Shipper::run(const std::atomic<bool>& stop, int pollMs) {
+    stop_ = &stop;
     int backoff = 250;
     while (!stop) {
         try {

@@ -74,8 +74,8 @@ public:
     // until one reads every table; then verify(). 0 when the head office holds every
     // record, 1 with the message in `message` otherwise.
     int once(std::string& message, double patience = 60);
-    // Runs passes every `pollMs` until `stop`, retrying with backoff (up to 30 s) after a
-    // failure.
+    // Runs passes every `pollMs` until `stop` (looked at between two batches too),
+    // retrying with backoff (up to 30 s) after a failure.
     void run(const std::atomic<bool>& stop, int pollMs = 250);
 
     // Forgets the connection and what the head office holds (after a failure).
@@ -92,10 +92,22 @@ private:
         bool settled = false;  // read when its last change was already two seconds old
         struct stat st {};
     };
+    using Row = std::pair<const std::string, Entry>;
+    // A record as last read: its bytes' hash and its row (nullptr until shipped).
+    struct Slot {
+        std::uint64_t raw = 0;
+        Row* row = nullptr;
+    };
     struct TableState {
-        const ShippedTable* table;
+        const ShippedTable* table = nullptr;
         std::unordered_map<std::string, Entry> rows;  // ident '\0' dup
         Watch watch;
+        // The file as last read, for reading it again: a record whose bytes are as they
+        // were is known without looking it up; records appended since take their places
+        // among the identities counted in `dups`. Valid only after a pass that ended well.
+        bool slotsValid = false;
+        std::vector<Slot> slots;  // by record number - 1
+        std::unordered_map<std::string, int> dups;
     };
 
     void connect();
@@ -114,6 +126,7 @@ private:
     bool stateLoaded_ = false;
     std::uint32_t passNo_ = 0;
     std::vector<TableState> tables_;
+    const std::atomic<bool>* stop_ = nullptr;  // run()'s: ends a pass between two batches
 };
 
 }  // namespace headoffice

@@ -29,7 +29,7 @@ using xbase::Value;
 const std::string kProgram = TS_BINARY_DIR "/app/truckscale";
 const std::string kHq = TS_BINARY_DIR "/tools/truckscale-hq/truckscale-hq";
 const std::string kDriver = TS_BINARY_DIR "/tools/weigh-driver/weigh-driver";
-const std::string kWorker = TS_BINARY_DIR "/tests/headoffice/hq_ship_worker";
+const std::string kWorker = TS_BINARY_DIR "/tools/ship-driver/ship-driver";
 
 struct Ran {
     int rc;
@@ -104,8 +104,9 @@ protected:
         for (const auto& [t, rows] : s.deleted) deleted += rows.size();
         if (s.live.count("audit")) audit = s.live.at("audit").size();
         char b[256];
-        std::snprintf(b, sizeof b, "%s: %lld live weighings, W1 %lld, W2 %lld, PRICE %lld/10000, ADJ_M %lld/10000, "
-                                   "%zu deleted, %zu audit records",
+        std::snprintf(b, sizeof b,
+                      "%s: %lld live weighings, W1 %lld, W2 %lld, PRICE %lld/10000, ADJ_M %lld/10000, "
+                      "%zu deleted, %zu audit records",
                       name.c_str(), static_cast<long long>(s.weighings), static_cast<long long>(s.w1),
                       static_cast<long long>(s.w2), static_cast<long long>(s.price), static_cast<long long>(s.adjM),
                       deleted, audit);
@@ -233,7 +234,8 @@ TEST_F(HeadOfficeProgramTest, ShipperKilledAtRandomWhileThreeStationsWeigh) {
     std::uniform_int_distribution<int> moment(0, 250);
     int kills = 0;
     while (kills < 36) {
-        testsupport::ChildProcess shipper({kWorker, folder, "Kill", hqtest::conninfo(db, headoffice::siteRole("Kill"))});
+        testsupport::ChildProcess shipper(
+            {kWorker, folder, "Kill", hqtest::conninfo(db, headoffice::siteRole("Kill"))});
         ASSERT_EQ(shipper.readLine(20).value_or("?"), "running");
         std::this_thread::sleep_for(std::chrono::milliseconds(moment(rng)));
         shipper.kill(SIGKILL);

@@ -81,6 +81,24 @@ TEST_F(ShipperTest, EveryKindOfChangeArrivesOnceAndAPackKeepsHistory) {
     EXPECT_EQ(shipOnce(), 0u) << "nothing changed: nothing shipped";
 }
 
+TEST_F(ShipperTest, AnIdentityChangedOrRepeatedAfterAFirstReading) {
+    const std::uint32_t first = hqtest::appendRecord(site.folder(), "WData", hqtest::weighing(1));
+    hqtest::appendRecord(site.folder(), "WData", hqtest::weighing(2));
+    EXPECT_EQ(shipOnce(), 2u);
+    // A known record given another ticket: a new row, the old one deleted.
+    hqtest::changeRecord(site.folder(), "WData", first, {{"TICKET1", Value::text("0000000099")}});
+    EXPECT_EQ(shipOnce(), 2u);
+    EXPECT_EQ(count("SELECT count(*) FROM ho.wdata WHERE deleted AND ticket1 = '0000000001'"), 1);
+    // A second record of the identity of one known: a row of its own.
+    hqtest::appendRecord(site.folder(), "WData", hqtest::weighing(2));
+    EXPECT_EQ(shipOnce(), 1u);
+    EXPECT_EQ(count("SELECT count(*) FROM ho.wdata WHERE ticket1 = '0000000002' AND dup = 1 AND NOT deleted"), 1);
+    hqtest::changeRecord(site.folder(), "WData", 3, {{"W1", Value::integer(4321)}});
+    EXPECT_EQ(shipOnce(), 1u);
+    EXPECT_EQ(count("SELECT count(*) FROM ho.wdata WHERE w1 = 4321 AND dup = 1"), 1);
+    EXPECT_TRUE(hqtest::sameAsSite(here(), ho(), 1));
+}
+
 TEST_F(ShipperTest, EqualAuditRecordsOfOneSecondAreEachOneRow) {
     const hqtest::Fields audit = {{"DATE", Value::date(xbase::dateFromYmd(2024, 3, 5))},
                                   {"TIME", Value::text("10:00:00")},

@@ -1,6 +1,7 @@
-// hq_ship_worker FOLDER SITE CONNINFO: the shipper of the site whose tables are in FOLDER,
-// running until killed (the kill tests' shipper without the program's start-up around it).
-// Prints "running" first and "shipped N" after each pass that shipped.
+// ship-driver FOLDER SITE CONNINFO: the head office shipper of the site whose tables are in
+// FOLDER, running until killed, without the program's start-up and log-in around it: for
+// the kill tests and the benchmark. Prints "running" first, then "shipped N" after each
+// pass that shipped and each failure it retries.
 #include <atomic>
 #include <cstdio>
 #include <string>
