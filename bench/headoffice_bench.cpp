@@ -12,6 +12,9 @@
 //   save-to-row     from each of the second S saves until its row is committed at the
 //                   head office (the median and the slowest)
 // Each prints "step<TAB>seconds<TAB>detail".
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,6 +46,33 @@ std::string arg(int argc, char** argv, const char* name, std::string fallback) {
 }
 
 double secondsSince(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// This process's processor time (user and system), seconds.
+double cpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Another process's processor time so far, seconds (0 when it cannot be read).
+double processCpuSeconds(const std::string& pid) {
+    std::FILE* f = std::fopen(("/proc/" + pid + "/stat").c_str(), "r");
+    if (!f) return 0;
+    char buf[1024] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    std::string s(buf, n);
+    s = s.substr(s.rfind(')') + 2);  // after the command's name
+    std::vector<std::string> fields;
+    for (std::size_t at = 0, sp; at < s.size(); at = sp + 1) {
+        sp = s.find(' ', at);
+        if (sp == std::string::npos) sp = s.size();
+        fields.push_back(s.substr(at, sp - at));
+    }
+    if (fields.size() < 13) return 0;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -110,13 +140,20 @@ int main(int argc, char** argv) {
             "Bench", conninfo, [&site](const store::TableSchema& t) { return site + t.name; }, areas);
         std::string why;
         const Clock::time_point t0 = Clock::now();
-        const int rc = shipper.once(why, 60);
-        std::printf("first-shipment\t%.3f\t%zu rows, rc %d %s\n", secondsSince(t0), shipper.shippedTotal, rc,
-                    why.c_str());
+        const double cpu0 = cpuSeconds();
+        const int rc = shipper.once(why, 600);
+        const double client = cpuSeconds() - cpu0;
+        // The server's share: the processor time of the shipper's server process.
+        headoffice::PqConnection admin(server.conninfo());
+        headoffice::PqResult pid = admin.query("SELECT pid FROM pg_stat_activity WHERE usename = $1", {role});
+        const double onServer = pid.rows() ? processCpuSeconds(std::string(pid.text(0, 0))) : 0;
+        std::printf("first-shipment\t%.3f\t%zu rows, rc %d %s; processor time: shipper %.1f s, server %.1f s\n",
+                    secondsSince(t0), shipper.shippedTotal, rc, why.c_str(), client, onServer);
         std::fflush(stdout);
     }
 
     std::vector<double> alone, shipping, toRow;
+    double shipperCpu = 0;
     for (int i = 0; i < saves; ++i) {
         const Clock::time_point t0 = Clock::now();
         save(site, i);
@@ -127,9 +164,11 @@ int main(int argc, char** argv) {
         if (shipper.readLine(30).value_or("") != "running") return 1;
         headoffice::PqConnection admin(server.conninfo());
         // Its start: the head office read and the table read once.
-        while (std::stol(std::string(admin.query("SELECT count(*) FROM ho.wdata WHERE truck LIKE 'BENCH-%'").text(0, 0))) <
-               saves)
+        while (std::stol(std::string(
+                   admin.query("SELECT count(*) FROM ho.wdata WHERE truck LIKE 'BENCH-%'").text(0, 0))) < saves)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const std::string driverPid = std::to_string(shipper.pid());
+        const double driverCpu0 = processCpuSeconds(driverPid);
         for (int i = saves; i < 2 * saves; ++i) {
             // Saves spread as a busy weighbridge makes them.
             std::this_thread::sleep_for(std::chrono::milliseconds(2500));
@@ -140,12 +179,13 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             toRow.push_back(secondsSince(t0));
         }
+        shipperCpu = (processCpuSeconds(driverPid) - driverCpu0) / saves;
     }
     std::printf("save\t%.4f\tmedian of %d without a shipper (slowest %.4f)\n", median(alone), saves,
                 *std::max_element(alone.begin(), alone.end()));
     std::printf("save\t%.4f\tmedian of %d with the shipper running (slowest %.4f)\n", median(shipping), saves,
                 *std::max_element(shipping.begin(), shipping.end()));
-    std::printf("save-to-row\t%.3f\tmedian of %d (slowest %.3f)\n", median(toRow), saves,
-                *std::max_element(toRow.begin(), toRow.end()));
+    std::printf("save-to-row\t%.3f\tmedian of %d (slowest %.3f); the shipper's processor time a save %.2f s\n",
+                median(toRow), saves, *std::max_element(toRow.begin(), toRow.end()), shipperCpu);
     return 0;
 }

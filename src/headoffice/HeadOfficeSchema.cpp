@@ -85,27 +85,19 @@ int initSchema(PqConnection& db) {
     int applied = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const int version = static_cast<int>(i) + 1;
-        db.exec("BEGIN");
-        try {
+        bool ran = false;
+        db.transaction([&] {
             db.exec(kSchemaLock);
             db.exec(
                 "CREATE SCHEMA IF NOT EXISTS ho;\n"
                 "CREATE TABLE IF NOT EXISTS ho.schema_version (version integer PRIMARY KEY, "
                 "applied_at timestamptz NOT NULL DEFAULT now())");
-            if (schemaVersion(db) >= version) {
-                db.exec("COMMIT");
-                continue;
-            }
+            if (schemaVersion(db) >= version) return;
             db.exec(all[i]);
             db.query("INSERT INTO ho.schema_version (version) VALUES ($1)", {std::to_string(version)});
-            db.exec("COMMIT");
-            ++applied;
-        } catch (...) {
-            try {
-                db.exec("ROLLBACK");
-            } catch (const PqError&) {}
-            throw;
-        }
+            ran = true;
+        });
+        if (ran) ++applied;
     }
     return applied;
 }
@@ -121,8 +113,7 @@ std::string siteRole(std::string_view site) { return "ts_site_" + columnName(sit
 
 std::string addSite(PqConnection& db, std::string_view site, const std::string& password) {
     const std::string role = siteRole(site);
-    db.exec("BEGIN");
-    try {
+    db.transaction([&] {
         db.exec(kSchemaLock);
         PqResult known = db.query("SELECT role FROM ho.sites WHERE site = $1", {std::string(site)});
         if (known.rows() > 0 && known.text(0, 0) != role)
@@ -136,13 +127,7 @@ std::string addSite(PqConnection& db, std::string_view site, const std::string& 
         db.exec("GRANT " + std::string(kSiteGroupRole) + " TO " + db.identifier(role));
         db.query("INSERT INTO ho.sites (site, role) VALUES ($1, $2) ON CONFLICT (site) DO NOTHING",
                  {std::string(site), role});
-        db.exec("COMMIT");
-    } catch (...) {
-        try {
-            db.exec("ROLLBACK");
-        } catch (const PqError&) {}
-        throw;
-    }
+    });
     return role;
 }
 

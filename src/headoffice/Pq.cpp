@@ -94,6 +94,21 @@ void PqConnection::copyIn(const std::string& copySql, std::string_view data) {
     while (pg_result* more = PQgetResult(c_)) PQclear(more);
 }
 
+void PqConnection::transaction(const std::function<void()>& work) {
+    exec("BEGIN");
+    try {
+        work();
+        exec("COMMIT");
+    } catch (...) {
+        try {
+            exec("ROLLBACK");
+        } catch (const PqError&) {
+            // The connection is gone: the server has rolled back.
+        }
+        throw;
+    }
+}
+
 std::string PqConnection::user() const { return PQuser(c_); }
 
 std::string PqConnection::literal(std::string_view s) const {

@@ -3,6 +3,7 @@
 // the COPY of rows in text form. Every failure is raised as PqError with the server's (or
 // the library's) message; the connection string is passed to libpq as it is, so the
 // password comes from libpq's own sources (the password file, PGPASSWORD, certificates).
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -61,7 +62,11 @@ public:
     // format, each ending in a newline.
     void copyIn(const std::string& copySql, std::string_view data);
 
-    // The user the session runs as, the server's version number.
+    // Runs `work` in one transaction: committed when it returns, rolled back when it throws
+    // (and the exception passed on).
+    void transaction(const std::function<void()>& work);
+
+    // The user the session runs as.
     std::string user() const;
     // A literal or identifier quoted for the server.
     std::string literal(std::string_view s) const;

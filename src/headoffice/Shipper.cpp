@@ -16,7 +16,11 @@ namespace headoffice {
 namespace {
 
 constexpr std::uint32_t kReadChunk = 1024;  // records read at a time
-constexpr std::int64_t kSettleNs = 2'000'000'000;
+// How old a file's last change must be, when the file is read, for any later change to
+// show in its times: on a local disk a tick of the kernel's clock is far less; a network
+// file system takes its times from the server's clock, which may be off by more.
+constexpr std::int64_t kSettleLocalNs = 100'000'000;
+constexpr std::int64_t kSettleNetworkNs = 2'000'000'000;
 
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
@@ -45,12 +49,6 @@ bool pause(const std::atomic<bool>& stop, int ms) {
     for (int waited = 0; waited < ms && !stop; waited += 50)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(50, ms - waited)));
     return !stop;
-}
-
-void rollbackQuietly(PqConnection& db) {
-    try {
-        db.exec("ROLLBACK");
-    } catch (const PqError&) {}
 }
 
 struct Change {
@@ -150,7 +148,7 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
     const std::int64_t statAt = wallNs();
     if (t.watch.known && sameFile(st, t.watch.st)) {
         if (t.watch.settled) return true;
-        if (statAt - nsOf(st.st_mtim) < kSettleNs) return true;  // read again once it has settled
+        if (statAt - nsOf(st.st_mtim) < t.watch.settleNs) return true;  // read again once it has settled
     }
 
     // Read the file: what differs from the head office goes into batches.
@@ -175,6 +173,7 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
             ~Closer() { a.close(); }
         } closer{areas_};
         store::DbfFile& dbf = areas_.current().dbf();
+        t.watch.settleNs = dbf.osFile().local() ? kSettleLocalNs : kSettleNetworkNs;
         RowCodec codec(*t.table, dbf.fields());
         const std::uint32_t count = dbf.recCount();
         const std::size_t len = dbf.recordLen();
@@ -209,14 +208,14 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
                     const std::uint32_t recno = first + i;
                     const char* rec = buf.data() + i * len;
                     const std::uint64_t raw = recordHash(rec, len);
+                    if (recno <= t.slots.size() && t.slots[recno - 1].raw == raw && t.slots[recno - 1].row) {
+                        t.slots[recno - 1].row->second.seen = scan;
+                        continue;
+                    }
                     const std::int64_t fp = codec.fingerprint(rec);
                     const bool deleted = rec[0] == '*';
                     if (recno <= t.slots.size()) {
                         Slot& slot = t.slots[recno - 1];
-                        if (slot.raw == raw && slot.row) {
-                            slot.row->second.seen = scan;
-                            continue;
-                        }
                         const std::string ident = textValue(codec.identity(rec), false);
                         if (!slot.row || slot.row->first.compare(0, slot.row->first.rfind('\0'), ident) != 0) {
                             // An identity changed under a known record: read it all afresh.
@@ -272,17 +271,12 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
             if (b.changes.empty()) continue;
             // Stopped: what is not shipped is found again at the next start.
             if (stop_ && *stop_) return false;
-            db_->exec("BEGIN");
-            try {
+            db_->transaction([&] {
                 db_->exec("CREATE TEMP TABLE IF NOT EXISTS " + stage + " (LIKE " + table +
                           " INCLUDING DEFAULTS) ON COMMIT DELETE ROWS");
                 db_->copyIn("COPY " + stage + " (" + list + ") FROM STDIN", b.copy);
                 db_->exec(upsert);
-                db_->exec("COMMIT");
-            } catch (...) {
-                rollbackQuietly(*db_);
-                throw;
-            }
+            });
             for (Change& c : b.changes) {
                 Row& row = *t.rows.try_emplace(c.key).first;
                 row.second.fp = c.fp;
@@ -302,26 +296,21 @@ bool Shipper::shipTable(TableState& t, PassResult& r) {
             appendCopyText(copy, ident);
             copy += '\t' + dup + '\n';
         }
-        db_->exec("BEGIN");
-        try {
+        db_->transaction([&] {
             db_->exec("CREATE TEMP TABLE IF NOT EXISTS ho_gone (ident text, dup integer) ON COMMIT DELETE ROWS");
             db_->copyIn("COPY ho_gone (ident, dup) FROM STDIN", copy);
             db_->query("UPDATE " + table +
                            " h SET deleted = true, shipped_at = now() FROM ho_gone g"
                            " WHERE h.site = $1 AND h.ident = g.ident AND h.dup = g.dup",
                        {site_});
-            db_->exec("COMMIT");
-        } catch (...) {
-            rollbackQuietly(*db_);
-            throw;
-        }
+        });
         for (std::size_t i = from; i < to; ++i) t.rows[gone[i]].deleted = true;
         r.shipped += to - from;
     }
     t.slotsValid = true;
     t.watch.known = true;
     t.watch.st = st;
-    t.watch.settled = statAt - nsOf(st.st_mtim) >= kSettleNs;
+    t.watch.settled = statAt - nsOf(st.st_mtim) >= t.watch.settleNs;
     return true;
 }
 

@@ -14,8 +14,9 @@
 // so a kill at any moment, a lost connection or a server restart is followed by a
 // shipment of exactly what is missing, and nothing twice.
 //
-// A file changed within the last two seconds of being read is read once more after that,
-// for a change that left its times as they were (two writes in one tick of the clock).
+// A file read right after a change is read once more a moment later (on a local disk a
+// tenth of a second, on a network file system two seconds), for a change that left its
+// times as they were (two writes in one tick of the clock).
 #include <sys/stat.h>
 
 #include <atomic>
@@ -89,7 +90,8 @@ private:
     };
     struct Watch {
         bool known = false;
-        bool settled = false;  // read when its last change was already two seconds old
+        bool settled = false;  // read when its last change was old enough to be the last
+        std::int64_t settleNs = 2'000'000'000;
         struct stat st {};
     };
     using Row = std::pair<const std::string, Entry>;

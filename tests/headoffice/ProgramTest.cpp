@@ -59,11 +59,12 @@ protected:
     std::string site(const std::string& name) {
         static TempDir made{"ts-hq-demo"};
         static const std::string demo = made.file("demo");
-        if (!std::filesystem::exists(demo + "/TRUCK.INI"))
+        if (!std::filesystem::exists(demo + "/TRUCK.INI")) {
             EXPECT_EQ(shell("TRUCKSCALE_SITE='" TS_SOURCE_DIR "/site' '" + kProgram + "' --new-site '" + demo +
                             "' --demo >/dev/null")
                           .rc,
                       0);
+        }
         const std::string folder = dir.file(name);
         std::filesystem::copy(demo, folder, std::filesystem::copy_options::recursive);
         std::string text = TempDir::read(folder + "/TRUCK.INI");
