@@ -9,6 +9,7 @@
 #include "app/MaintCommand.h"
 #include "app/NewSiteCommand.h"
 #include "app/ReportPdfCommand.h"
+#include "app/ShipCommand.h"
 #include "app/TicketPdfCommand.h"
 #include "core/ExitCodes.h"
 #include "xbase/Dates.h"
@@ -36,6 +37,7 @@ const Option kOptions[] = {
     {"--from", "DATE", Kind::Date},
     {"--to", "DATE", Kind::Date},
     {"--set", "NAME=VALUE", Kind::Text, true},
+    {"--once", ""},
 };
 
 // A value of an action, in order.
@@ -123,6 +125,13 @@ const std::vector<Action>& actions() {
          kOnSite,
          "write the audit records dated FROM to TO to OUT.txt as the audit backup",
          auditBackupCommand},
+        {"--ship",
+         {},
+         {{"--once", Need::Optional}},
+         kOnSite,
+         "ship the weighings, audit trail and code tables to the head office database of [HeadOffice] until "
+         "interrupted (--once: what is there, then exit 0 when the head office holds every record)",
+         shipCommand},
     };
     return table;
 }

@@ -21,6 +21,8 @@ PACKAGES=(
   python3 python3-dbfread python3-dbf
   # a private print server for the named-printer tests (skipped when absent)
   cups-daemon cups-client
+  # the head office: the PostgreSQL client library, and a server the tests start themselves
+  libpq-dev postgresql
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool imagemagick)

@@ -187,6 +187,13 @@ const std::vector<ActionRow>& actionRows() {
          },
          "{ini} --audit-backup 02/03/2026 {out} --user ADMIN", "--audit-backup: needs FROM TO OUT.txt", "--csv x.csv",
          "--audit-backup", Hold::Exclusive, "FILE:AUDIT TRAIL OPEN ERROR !"},
+        // A site without [HeadOffice]: refused, saying what it lacks.
+        {"--ship", "{ini} --ship --once --user ADMIN", 1,
+         [](const Outcome& r) {
+             EXPECT_NE(r.err.find("names no head office: [HeadOffice] needs Site= and Database="), std::string::npos)
+                 << r.err;
+         },
+         "{ini} --ship --once --user", "--user: needs CODE", "--from 02/03/2026", "", Hold::None, ""},
     };
     return rows;
 }
