@@ -36,7 +36,7 @@ struct ReportCommand {
 // been read into `cx` and the user logged in; messages go to cx.ui. Returns the exit
 // code of the command line (core/ExitCodes.h): done; failed when the system refused or
 // failed (its message shown); wrong usage when a value given is not usable (a message
-// saying why); nothing to print when a page-layout report found nothing ("OUT OF DATA !";
+// saying why); nothing to print when the report found nothing ("OUT OF DATA !";
 // no print job is ended, so no file is written). All tables are closed on return.
 int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportCommand& command,
                      const ReportOptions& options = {});

@@ -1,10 +1,13 @@
 #pragma once
 // A columnar report as a CSV file for spreadsheets: UTF-8 with a byte-order mark (so that
-// spreadsheet programs read the Thai text right), a header row of "row" and the column
-// headings, then one row per printed line of the report: "detail" for the rows, "group"
-// for the group footers (the summary lines of a summary report) and "total" for the grand
-// total. Numbers are written plainly with a dot and no picture; a footer's text stands
-// in the first column that holds no total; dates are written yyyy-mm-dd.
+// spreadsheet programs read the Thai text right), a header row of "row", a column per
+// group level and the column headings, then one row per printed line of the report:
+// "detail" for the rows, "group" for the group footers (the summary lines of a summary
+// report) and "total" for the grand total. The group columns hold the heading of the
+// row's group on every row of the group (so that a spreadsheet can filter and pivot on
+// it). Numbers are written plainly with a dot and no picture, with the decimals the
+// report prints them with (its picture's, else the value's own); a footer's text stands in
+// the first column that holds no total; dates are written yyyy-mm-dd.
 //
 // Fields are quoted when they hold a comma, a quote or a line break (quotes doubled). A
 // text that a spreadsheet would take for a formula (it begins with =, +, -, @ or a tab or
@@ -23,7 +26,9 @@ std::string csvField(std::string_view utf8);
 
 class ColumnarCsv {
 public:
-    ColumnarCsv(std::ostream& out, const std::vector<ReportColumn>& columns);
+    // `groupLevels` names the group columns, outermost first.
+    ColumnarCsv(std::ostream& out, const std::vector<ReportColumn>& columns,
+                std::vector<std::string> groupLevels = {"GROUP"});
     // The byte-order mark and the header row.
     void header();
     // A printed line of the report (ColumnarReport::onLine).
@@ -31,8 +36,10 @@ public:
 
 private:
     void endRow();
+    void groups(const ReportLine& line);
     std::ostream& out_;
     std::vector<ReportColumn> columns_;
+    std::vector<std::string> groupLevels_;
     std::string row_;
 };
 
