@@ -20,6 +20,7 @@ int reportPdfCommand(const CommandLine& line) {
     command.report = line.values.at(0);
     const std::string pdf = line.value("--pdf");
     command.csv = line.value("--csv");
+    command.xlsx = line.value("--xlsx");
     command.from = line.date("--from");
     command.to = line.date("--to");
     if (auto it = line.options.find("--set"); it != line.options.end()) {

@@ -15,6 +15,7 @@
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
 #include "ui/ColumnarCsv.h"
+#include "ui/ColumnarXlsx.h"
 #include "ui/PrintStyle.h"
 #include "xbase/Dates.h"
 #include "xbase/Text.h"
@@ -232,6 +233,7 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     CsvFile csv;
     std::ostringstream copyText;
     std::optional<ui::ColumnarCsv> copy;
+    std::optional<ui::ColumnarXlsx> book;
     try {
         std::optional<ui::ColumnarReport> columnar;
         if (canvas)
@@ -243,14 +245,23 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
             tell(cx, kCsvNotWritten);
             return ReportOutcome::NotPrinted;
         }
+        if (!options.xlsxPath.empty()) {
+            book.emplace(ports::resolvePath(options.xlsxPath), columns);
+            if (book->failed()) {
+                abandon();
+                tell(cx, kXlsxNotWritten);
+                return ReportOutcome::NotPrinted;
+            }
+        }
         if (options.csvCopy) {
             copy.emplace(copyText, columns);
             copy->header();
         }
-        if (csv.writer() || copy) {
+        if (csv.writer() || copy || book) {
             columnar->onLine = [&](const ui::ReportLine& line) {
                 if (csv.writer()) csv.writer()->line(line);
                 if (copy) copy->line(line);
+                if (book) book->line(line);
             };
         }
         const std::uint64_t rows = filled.selected;
@@ -268,6 +279,10 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
     if (canvas && !printing.end()) return ReportOutcome::NotPrinted;
     if (!options.csvPath.empty() && !csv.commit()) {
         tell(cx, kCsvNotWritten);
+        return ReportOutcome::NotPrinted;
+    }
+    if (book && !book->commit()) {
+        tell(cx, kXlsxNotWritten);
         return ReportOutcome::NotPrinted;
     }
     return ReportOutcome::Printed;

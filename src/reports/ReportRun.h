@@ -39,7 +39,9 @@ struct ReportOptions {
     std::function<bool(const ReportProgress&)> progress;
     // A CSV copy of the report ("" for none), written whole when the report printed.
     std::string csvPath;
-    // Columnar reports: false for the copy alone, with no page laid out and no print job.
+    // A workbook copy of the report (xlsx, "" for none), written whole when it printed.
+    std::string xlsxPath;
+    // Columnar reports: false for the copies alone, with no page laid out and no print job.
     bool pages = true;
     // A columnar report's CSV copy as text, for the print preview's export: filled before
     // the print job ends (so while the preview shows), cleared when there is none.

@@ -284,7 +284,7 @@ TEST(ReportCliTest, TheProgramPrintsAReportAsTheUserNamed) {
     // Arguments the command does not take.
     r = run("ADMIN", "--report COD01 --user ADMIN");
     EXPECT_EQ(r.rc, 2);
-    EXPECT_NE(r.err.find("--pdf OUT.pdf or --csv OUT.csv is required"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--pdf OUT.pdf or --csv OUT.csv or --xlsx OUT.xlsx is required"), std::string::npos) << r.err;
     r = run("ADMIN", "--report COD01 --pdf '" + pdf + "' --user ADMIN --set cCodBeg");
     EXPECT_EQ(r.rc, 2);
 }

@@ -36,6 +36,7 @@ protected:
 TEST_F(ReportCommandTest, PrintsTodaysReportAsTheUserLoggedInWithItsCsv) {
     ReportCommand c = command();
     c.csv = site.dir.file("out.csv");
+    c.xlsx = site.dir.file("out.xlsx");
     EXPECT_EQ(run(c), 0) << site.ui.lastText();
     ASSERT_EQ(printing.printed(), 1);
     std::vector<std::string> t = texts();
@@ -49,6 +50,8 @@ TEST_F(ReportCommandTest, PrintsTodaysReportAsTheUserLoggedInWithItsCsv) {
     EXPECT_NE(csv.find("detail,C02,0000000002,18500\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find("total,,GRAND TOTAL,37000\r\n"), std::string::npos) << csv;
     EXPECT_TRUE(testsupport::sideFilesOf(c.csv).empty());
+    EXPECT_EQ(testsupport::TempDir::read(c.xlsx).substr(0, 2), "PK") << "a workbook (a zip file)";
+    EXPECT_TRUE(testsupport::sideFilesOf(c.xlsx).empty());
 }
 
 // The copy alone lays out no page and begins no print job; it is the copy the printed
@@ -103,6 +106,11 @@ TEST_F(ReportCommandTest, RefusalsGiveTheSystemsMessageAndExitCode) {
         {[](ReportCommand& c, core::Context&) {
              c.report = "INPROC";
              c.csv = "out.csv";
+         },
+         2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"},
+        {[](ReportCommand& c, core::Context&) {
+             c.report = "DLIST";
+             c.xlsx = "out.xlsx";
          },
          2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"},
     };
