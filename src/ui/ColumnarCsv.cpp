@@ -17,16 +17,8 @@ std::string trimmedRight(std::string_view s) {
     return std::string(s);
 }
 
-bool looksLikeFormula(std::string_view t) {
-    return !t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@' || t[0] == '\t' || t[0] == '\r');
-}
-
 // A text cell: code page 874 to UTF-8, trailing blanks (field padding) dropped.
-std::string textCell(std::string_view cp874) {
-    std::string t = xbase::cp874ToUtf8(trimmedRight(cp874));
-    if (looksLikeFormula(t)) t.insert(t.begin(), '\'');
-    return t;
-}
+std::string textCell(std::string_view cp874) { return xbase::cp874ToUtf8(trimmedRight(cp874)); }
 
 // A number with a dot and `decimals` decimals, rounded as the report rounds what it
 // prints; no blanks, no separators.

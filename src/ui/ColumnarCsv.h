@@ -1,6 +1,6 @@
 #pragma once
-// A columnar report as a CSV file for spreadsheets: UTF-8 with a byte-order mark (so that
-// spreadsheet programs read the Thai text right), a header row of "row", a column per
+// A columnar report as a plain CSV file (RFC 4180) for programs: UTF-8 with a byte-order
+// mark (so that spreadsheet programs read the Thai text right), a header row of "row", a column per
 // group level and the column headings, then one row per printed line of the report:
 // "detail" for the rows, "group" for the group footers (the summary lines of a summary
 // report) and "total" for the grand total. The group columns hold the heading of the
@@ -9,9 +9,10 @@
 // report prints them with (its picture's, else the value's own); a footer's text stands in
 // the first column that holds no total; dates are written yyyy-mm-dd.
 //
-// Fields are quoted when they hold a comma, a quote or a line break (quotes doubled). A
-// text that a spreadsheet would take for a formula (it begins with =, +, -, @ or a tab or
-// carriage return) gets a leading apostrophe, so that opening the file runs nothing.
+// Fields are quoted when they hold a comma, a quote or a line break (quotes doubled);
+// texts are written as they are, with no marks for spreadsheets (a program reading the
+// file gets the values). People open the workbook copy (ColumnarXlsx.h), whose cells are
+// typed: there a text is never taken for a number or a formula.
 #include <ostream>
 #include <string>
 #include <string_view>

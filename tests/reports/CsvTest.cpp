@@ -1,5 +1,5 @@
 // The CSV copy of a columnar report: quoting, numbers with the decimals the report prints,
-// dates, Thai, texts a spreadsheet would run as formulas, the group columns, where footer
+// dates, Thai, texts written as they are (no marks for spreadsheets), the group columns, where footer
 // labels and totals go; a report's copy against its pages; and the file read back by
 // Python's csv module as a spreadsheet would read it.
 #include <gtest/gtest.h>
@@ -86,8 +86,8 @@ TEST_F(CsvLinesTest, RowsFootersAndTheGrandTotalAsPlainValues) {
     EXPECT_EQ(out.str(),
               "\xEF\xBB\xBFrow,GROUP,\"TICKET, No.\",ชื่อ,DATE,NET,AMOUNT\r\n"
               "detail,วันที่ 05/03/2024,0000000001,\"บริษัท \"\"ทอง\"\", จำกัด\",2024-03-05,18500.00,-1234.50\r\n"
-              "detail,วันที่ 05/03/2024,'=SUM(A1:A9),'+66 81 234,,7.00,T\r\n"
-              "detail,วันที่ 05/03/2024,'-5,\"'@home\nsecond line\",,,0.50\r\n"
+              "detail,วันที่ 05/03/2024,=SUM(A1:A9),+66 81 234,,7.00,T\r\n"
+              "detail,วันที่ 05/03/2024,-5,\"@home\nsecond line\",,,0.50\r\n"
               "group,วันที่ 05/03/2024,Subtotal  3 RECORDS,,,18507.00,\r\n"
               "total,,GRAND TOTAL,,,0.00,\r\n");
 }
