@@ -32,6 +32,7 @@ const Option kOptions[] = {
     {"--user", "CODE"},
     {"--pdf", "OUT.pdf"},
     {"--csv", "OUT.csv"},
+    {"--xlsx", "OUT.xlsx"},
     {"--x", ""},
     {"--demo", ""},
     {"--from", "DATE", Kind::Date},
@@ -89,12 +90,14 @@ const std::vector<Action>& actions() {
          {{"CODE"}},
          {{"--pdf", Need::OneOf},
           {"--csv", Need::OneOf},
+          {"--xlsx", Need::OneOf},
           {"--from", Need::Optional},
           {"--to", Need::Optional},
           {"--set", Need::Optional}},
          kOnSite,
          "print a report to a PDF file (INPROC: the in-process report; COD..: a code table); --csv beside or "
-         "instead of --pdf: a columnar report as CSV for spreadsheets; --from and --to: the dates (today by "
+         "instead of --pdf: a columnar report as CSV for programs; --xlsx: as a workbook for people; --from and --to: "
+         "the dates (today by "
          "default); --set: a value of the WEIGHING REPORT dialog by its name (cComBeg=C001)",
          reportPdfCommand},
         {"--link-host",

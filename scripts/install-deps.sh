@@ -13,6 +13,8 @@ PACKAGES=(
   clang-format
   # Qt 6 widgets, printing and Qt Test; its tools (moc) for the build
   qt6-base-dev qt6-base-dev-tools
+  # the reports' spreadsheet copies (xlsx workbooks)
+  libxlsxwriter-dev
   # Thai fonts for screen and paper; ALSA for sound playback
   fonts-thai-tlwg libasound2-dev
   # PDF read-backs of tickets and reports (pdftotext, pdfinfo, pdftoppm, pdffonts)

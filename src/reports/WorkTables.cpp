@@ -39,4 +39,33 @@ std::vector<std::string> formatLines(store::Table& repPrn) {
     return out;
 }
 
+FormatPlaces::FormatPlaces(xbase::Runtime& rt, std::string_view reportCode, std::vector<std::string> lines)
+    : rt_(rt),
+      file_(std::string(xbase::trimBlanks(reportCode)) + ".txt"),
+      lines_(std::move(lines)),
+      before_(rt.placeOf) {
+    rt_.placeOf = [this](std::string_view text) {
+        std::string place = placeOf(text);
+        if (place.empty() && before_) place = before_(text);
+        return place;
+    };
+}
+
+FormatPlaces::~FormatPlaces() { rt_.placeOf = std::move(before_); }
+
+std::string FormatPlaces::placeOf(std::string_view text) const {
+    const std::string wanted = xbase::upperAscii(xbase::trimBlanks(text));
+    if (wanted.empty()) return {};
+    size_t found = lines_.size();
+    for (size_t i = 0; i < lines_.size() && found == lines_.size(); ++i) {
+        const std::string line = xbase::upperAscii(lines_[i]);
+        if (line.size() >= wanted.size() && line.compare(line.size() - wanted.size(), wanted.size(), wanted) == 0)
+            found = i;
+    }
+    for (size_t i = 0; i < lines_.size() && found == lines_.size(); ++i)
+        if (xbase::upperAscii(lines_[i]).find(wanted) != std::string::npos) found = i;
+    if (found == lines_.size()) return {};
+    return file_ + " line " + std::to_string(found + 1) + ": " + std::string(xbase::trimBlanks(text));
+}
+
 }  // namespace reports
