@@ -23,7 +23,7 @@ PrintPreview::PrintPreview(QPrinter& printer, std::function<void(QPrinter*)> dra
     preview_->setFocusPolicy(Qt::NoFocus);  // the keys stay with the buttons
     connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { draw_(p); });
 
-    const QString where = !printer.printerName().isEmpty()    ? printer.printerName()
+    const QString where = !printer.printerName().isEmpty()      ? printer.printerName()
                           : !printer.outputFileName().isEmpty() ? printer.outputFileName()
                                                                 : QString("A PRINTER OR A FILE");
     print_ = new QPushButton("PRINT", this);
