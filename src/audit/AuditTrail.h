@@ -77,10 +77,12 @@ public:
     // started from. An empty text does nothing. True when a record was found.
     bool AUDITFIND(std::string_view text);
     void AUDITSAVE();
+    // The deletion asks "DELETE 3 AUDIT RECORDS OF 05/03/2024 - 09/03/2024 ?" first.
     void AUDITDEL();
     void AUDITREP();
 
 private:
+    std::string deleteQuestion(const DateRange& range);
     bool reopen();
 
     core::Context& cx_;

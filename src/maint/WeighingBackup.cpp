@@ -149,6 +149,31 @@ Outcome deleteWeighing(core::Context& cx, const DateRange& dates) {
     return Outcome::Done;
 }
 
+std::string deletingQuestion(core::Context& cx, const DateRange& dates) {
+    std::uint64_t inPeriod = 0, marked = 0;
+    {
+        store::HelperContext hc = cx.helpers();
+        store::SelectionGuard keep(cx.areas());
+        cx.areas().select(0);
+        if (store::NET_USE(hc, wdataFile(cx), false, kExclusiveWait)) {
+            store::Table& w = cx.areas().current();
+            const PeriodTest inRange(w, dates);
+            w.setOrder(0);
+            for (w.goTop(); !w.eof(); w.skip()) {
+                if (w.deleted())
+                    ++marked;
+                else if (inRange(w))
+                    ++inPeriod;
+            }
+            cx.areas().close(cx.areas().selected());
+        }
+    }
+    std::string q = "DELETE " + std::to_string(inPeriod) + " WEIGHINGS OUT " + xbase::dtoc(dates.start, "dd/mm/yyyy") +
+                    " - " + xbase::dtoc(dates.stop, "dd/mm/yyyy");
+    if (marked) q += " AND " + std::to_string(marked) + " MARKED DELETED";
+    return q + " ?";
+}
+
 void FGDELETE(core::Context& cx, MaintDialogs& dialogs) {
     cx.areas().closeAll();
     cx.TSOUND(8);
@@ -156,7 +181,8 @@ void FGDELETE(core::Context& cx, MaintDialogs& dialogs) {
     std::optional<DateRange> dates = dialogs.askDates(kDeletingSectionTitle, cx.clock.now().jdn);
     if (!dates) return;
     cx.TSOUND(8);
-    if (!cx.ui.yesNo(kDeletingSectionTitle, kDeletingConfirmation)) return;
+    // The second question says what goes.
+    if (!cx.ui.yesNo(kDeletingSectionTitle, deletingQuestion(cx, *dates))) return;
     deleteWeighing(cx, *dates);
 }
 

@@ -20,7 +20,10 @@ namespace maint {
 enum class Outcome { Done, Stopped, Busy, Failed };
 
 void FGBACKUP(core::Context& cx, MaintDialogs& dialogs);
+// The deletion asks twice; the second question says what goes: "DELETE 3 WEIGHINGS OUT
+// 01/03/2024 - 31/03/2024 AND 1 MARKED DELETED ?".
 void FGDELETE(core::Context& cx, MaintDialogs& dialogs);
+std::string deletingQuestion(core::Context& cx, const DateRange& dates);
 void FGRESTORE(core::Context& cx, MaintDialogs& dialogs);
 
 // The backup once its dates and file are chosen: WDATA opened shared, the chosen

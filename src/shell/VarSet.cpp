@@ -29,10 +29,11 @@ constexpr Padded kPadded[] = {
 
 // The keys the save writes, in their order.
 constexpr std::string_view kWritten[] = {
-    "CDRV1",   "CDRV2",    "CDRV3",    "CDRV4",                                                    // [Path]
-    "CCPORT1", "CCPORT2",  "CCPORT3",  "CCPORT4",  "TMPORT",   "CPLENGHT", "CCPORT",  "CIOADDR",   // [Comm]
-    "CTABLE",  "CREMARK1", "CREMARK2", "CREMARK3", "CUNIT",    "CDISC1",   "CDISC2",  "CDISC3",    // [Assign]
-    "CMETHOD", "CSOUND",   "CPAGEL",   "CTAXRATE", "CVATCASE", "CRECTARE", "CAUDITR", "CPRINTER",  // [Misc]
+    "CDRV1",    "CDRV2",    "CDRV3",    "CDRV4",                                                    // [Path]
+    "CCPORT1",  "CCPORT2",  "CCPORT3",  "CCPORT4",  "TMPORT",   "CPLENGHT", "CCPORT",   "CIOADDR",  // [Comm]
+    "CTABLE",   "CREMARK1", "CREMARK2", "CREMARK3", "CUNIT",    "CDISC1",   "CDISC2",   "CDISC3",   // [Assign]
+    "CMETHOD",  "LMETHOD",  "CSOUND",   "CPAGEL",   "CTAXRATE", "CVATCASE", "CRECTARE", "CAUDITR",  // [Misc]
+    "CPRINTER",
 };
 
 std::string padded(std::string s, std::size_t width) {
@@ -154,6 +155,10 @@ bool VarSetSession::set(const VarField& f, std::string_view text) {
     } else {
         cx_.setText(f.variable, withLiterals(f.picture, std::string(text)));
     }
+    // A weighing method is offered by the weighing screen only when the site allows it
+    // ([Misc] Process): choosing one allows it.
+    if (f.variable == "CMETHOD" && cx_.text("LMETHOD").find(text) == std::string::npos)
+        cx_.setText("LMETHOD", trimmed(cx_.text("LMETHOD")) + std::string(text));
     return true;
 }
 

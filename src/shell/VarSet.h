@@ -51,6 +51,7 @@ public:
     // True when `text` may stand in the field (its allowed characters).
     static bool allowed(const VarField& f, std::string_view text);
     // Leaving a field: the value is taken when allowed; false (nothing taken) when not.
+    // A WEIGHT TYPE the site does not allow yet is added to the methods it allows.
     bool set(const VarField& f, std::string_view text);
 
     // However the dialog closes: texts trimmed, SCALE normalised, COMPANY read

@@ -177,6 +177,8 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     bool printed = printing.end();
     closeScript();
     if (!printed) return TicketOutcome::NotPrinted;
+    // A copy is a page on paper (or in a file the operator chose), not a look at it.
+    if (!printing.delivered()) return TicketOutcome::Previewed;
 
     // The copy counts (a paper one), or is audited (a PDF one).
     if (options.copy == CopyKind::Pdf) {

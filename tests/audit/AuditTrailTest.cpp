@@ -252,7 +252,8 @@ TEST_F(AuditTrailTest, DeleteRemovesTheRangeAndWhatWasMarkedAfterConfirmation) {
     ask.ranges = {audit::DateRange{day(5), day(9)}};
     s.AUDITDEL();
     EXPECT_EQ(site.ui.shown.back().title, "  WARNNING !");
-    EXPECT_EQ(site.ui.shown.back().text, "PLEASE CONFIRM ?");
+    EXPECT_EQ(site.ui.shown.back().text, "DELETE 4 AUDIT RECORDS OF 05/12/2026 - 09/12/2026 ?")
+        << "the range and how many records go";
     ask.ranges = {audit::DateRange{day(9), day(5)}};
     site.ui.answers = {true};
     s.AUDITDEL();

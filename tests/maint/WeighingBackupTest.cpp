@@ -79,7 +79,8 @@ TEST_F(WeighingBackupTest, DeleteRemovesThePeriodAndEarlierDeletionsOnlyAfterTwo
     site.ui.answers = {true, true};
     maint::FGDELETE(cx, dialogs);
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"yesno|  DATA DELETING|DELETING CONFIRMATION !",
-                                                      "yesno|  DATA DELETING SECTION|DELETING CONFIRMATION !",
+                                                      "yesno|  DATA DELETING SECTION|DELETE 2 WEIGHINGS OUT "
+                                                      "02/03/2024 - 04/03/2024 AND 1 MARKED DELETED ?",
                                                       "info|  DATA DELETING SECTION|DELETING COMPLETED !"}));
     EXPECT_EQ(rows(), (std::vector<Row>{{before, "2", false}, {after, "2", false}, {inProcess, "1", false}}));
     expectWdataIndexesSound();

@@ -43,8 +43,9 @@ TEST_F(MainSessionTest, EmptyRightsLeaveOnlyTheUnguardedCommands) {
                 EXPECT_EQ(t.launcher.launched, std::vector<std::string>{"Calc"});
                 break;
             case Command::TextEditor:
-                EXPECT_EQ(o, Outcome::Ran);
-                EXPECT_EQ(t.launcher.launched, std::vector<std::string>{"notepad"});
+                // The program's own editor, not a platform program; not part of this build.
+                EXPECT_EQ(o, Outcome::NotInstalled);
+                EXPECT_TRUE(t.launcher.launched.empty());
                 break;
             case Command::Exit: EXPECT_EQ(o, Outcome::Close); break;
             case Command::Printer:
@@ -63,6 +64,15 @@ TEST_F(MainSessionTest, EmptyRightsLeaveOnlyTheUnguardedCommands) {
     t.ui.shown.clear();
     EXPECT_EQ(session.click(200, 200), Outcome::Refused);
     EXPECT_EQ(t.ui.lastText(), "YOU HAVE NO AUTHORITY");
+}
+
+TEST_F(MainSessionTest, TheMenusTextEditorIsTheProgramsOwn) {
+    rights("");
+    int opened = 0;
+    session.install(Command::TextEdit, [&](core::Context&) { ++opened; });
+    EXPECT_EQ(session.run(Command::TextEditor), Outcome::Ran);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(t.launcher.launched.empty()) << "no \"notepad\" looked for";
 }
 
 TEST_F(MainSessionTest, RightTwoOnlyOpensTheReportsButNotTheAuditTrail) {

@@ -155,7 +155,33 @@ TEST_F(VarSetTest, AFileWrittenAfreshListsTheKeysInTheirOrder) {
     EXPECT_EQ(keys,
               "[Main] Name [Path] Table Exe BackUp Work [Comm] Port#1 Port#2 Port#3 Port#4 Modem Feed Default I/O "
               "[Assign] Table Remark#1 Remark#2 Remark#3 Unit Disc#1 Disc#2 Disc#3 "
-              "[Misc] Method Sound PageL Tax Rate VatCase RecTare Audit Printer ");
+              "[Misc] Method Process Sound PageL Tax Rate VatCase RecTare Audit Printer ");
+}
+
+// A WEIGHT TYPE chosen is a method the site allows, so the weighing screen offers it.
+TEST_F(VarSetTest, AWeightTypeChosenIsAllowed) {
+    const struct {
+        const char* allowedBefore;
+        const char* chosen;
+        const char* allowedAfter;
+    } cases[] = {
+        {"0", "3", "03"},
+        {"13", "3", "13"},
+        {"", "2", "2"},
+        {"3", "1", "31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.allowedBefore) + " + " + c.chosen);
+        cx.setText("LMETHOD", c.allowedBefore);
+        ASSERT_TRUE(session.begin());
+        ASSERT_TRUE(session.set(field("WEIGHT TYPE"), c.chosen));
+        session.save();
+        EXPECT_EQ(cx.text("LMETHOD"), c.allowedAfter);
+        EXPECT_EQ(ini("Misc", "Process"), c.allowedAfter);
+        EXPECT_EQ(ini("Misc", "Method"), c.chosen);
+    }
+    EXPECT_FALSE(session.set(field("WEIGHT TYPE"), "4"));
+    EXPECT_EQ(cx.text("LMETHOD"), "31") << "a refused type allows nothing";
 }
 
 // Numbers drawn by other workstations while the dialog is open are never handed out again.

@@ -89,12 +89,13 @@ TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
     EXPECT_EQ(typeCounter("T01", "QOUT"), 700);
     EXPECT_EQ(counter(1), "0");
 
-    // One-step advances both series once.
+    // One-step advances both series once (another truck: 70-1234 is in process).
     s_.reset();
+    add("TruckDT", {{"CODE", Value::text("70-5678")}, {"WEIGHT", Value::integer(10000, 10)}});
     cx().setText("CMETHOD", "3");
     cx().setText("LMETHOD", "3");
     session().PROADD(Step::OneStep);
-    ASSERT_TRUE(type(Field::Truck, "70-1234"));
+    ASSERT_TRUE(type(Field::Truck, "70-5678"));
     for (auto [f, code] :
          {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"}, {Field::Subcon, "S01"}})
         ASSERT_TRUE(type(f, code));
