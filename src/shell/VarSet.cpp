@@ -6,6 +6,7 @@
 #include "core/Startup.h"
 #include "ports/Profile.h"
 #include "store/TableHelpers.h"
+#include "ui/PictureRules.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
@@ -47,15 +48,6 @@ const Padded* paddingOf(std::string_view variable) {
 }
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s)); }
-
-// The literal characters of a template picture (the commas of the port settings) are
-// fixed in the value: whatever was typed over them, they stand where the picture has them.
-std::string withLiterals(std::string_view picture, std::string text) {
-    if (picture.empty() || picture[0] == '@' || text.size() != picture.size()) return text;
-    for (std::size_t i = 0; i < picture.size(); ++i)
-        if (std::string_view("9#!ANXLY").find(picture[i]) == std::string_view::npos) text[i] = picture[i];
-    return text;
-}
 
 }  // namespace
 
@@ -142,7 +134,12 @@ bool VarSetSession::allowed(const VarField& f, std::string_view text) {
     return text.size() == 1 && f.allowed.find(text[0]) != std::string_view::npos;
 }
 
-bool VarSetSession::set(const VarField& f, std::string_view text) {
+bool VarSetSession::set(const VarField& f, std::string_view typed) {
+    // As the field's picture lets it stand: a template's fixed characters (the commas of
+    // the port settings, the point of the tax rate) in their places.
+    const std::optional<std::string> fitted = ui::PictureRules(f.picture, 'C', f.width, 0).accept(typed);
+    if (!fitted) return false;
+    const std::string_view text = *fitted;
     if (!allowed(f, text)) return false;
     if (f.variable == "#1" || f.variable == "#2") {
         (f.variable == "#1" ? counter1 : counter2) = padded(std::string(text), 10);
@@ -152,7 +149,7 @@ bool VarSetSession::set(const VarField& f, std::string_view text) {
     } else if (const Padded* p = paddingOf(f.variable)) {
         cx_.setText(f.variable, padded(std::string(text), p->width));
     } else {
-        cx_.setText(f.variable, withLiterals(f.picture, std::string(text)));
+        cx_.setText(f.variable, text);
     }
     return true;
 }

@@ -50,8 +50,9 @@ public:
     std::string value(const VarField& f) const;
     // True when `text` may stand in the field (its allowed characters).
     static bool allowed(const VarField& f, std::string_view text);
-    // Leaving a field: the value is taken when allowed; false (nothing taken) when not.
-    bool set(const VarField& f, std::string_view text);
+    // Leaving a field: the value as the field's picture lets it stand (a template's fixed
+    // characters in their places) is taken when allowed; false (nothing taken) when not.
+    bool set(const VarField& f, std::string_view typed);
 
     // However the dialog closes: texts trimmed, SCALE normalised, COMPANY read
     // from the file again, the keys written in their order, then the changed counters
