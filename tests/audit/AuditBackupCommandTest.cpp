@@ -101,6 +101,9 @@ TEST_F(AuditBackupCommandTest, RefusalsGoToStderrWithExitCode1AndWriteNothing) {
         {"01/12/2026 31/12/2026 '" + out + "' --user CLERK", "SECRET", "YOU HAVE NO AUTHORITY !\n"},
         // The screen's BACKUP needs right 4 besides the screen's 3.
         {"01/12/2026 31/12/2026 '" + out + "' --user LOOKER", "ABCDEF", "YOU HAVE NO AUTHORITY !\n"},
+        // A password one character longer than the field is not the one it begins with.
+        {"01/12/2026 31/12/2026 '" + out + "' --user ADMIN", "ADMIN X", "INCORRECT USER AND PASSWORD !\n"},
+        {"01/12/2026 31/12/2026 '" + out + "' --user LOOKER", "ABCDEFX", "INCORRECT USER AND PASSWORD !\n"},
         {"01/12/2026 31/12/2026 '" + out + "' --user ADMIN", "WRONG", "INCORRECT USER AND PASSWORD !\n"},
         {"01/12/2026 31/12/2026 '" + dir.file("none/x.txt") + "' --user ADMIN", "ADMIN",
          "truckscale: " + dir.file("none/x.txt") + ": No such file or directory\n"},
