@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/AuditRecord.h"
 #include "core/ConfigKeys.h"
 #include "core/Startup.h"
 #include "ports/Profile.h"
@@ -110,6 +111,7 @@ bool VarSetSession::begin() {
         }
         cx_.areas().close(area);
     }
+    auditSwitch_ = trimmed(cx_.text("CAUDITR"));
     counter1 = padded(read1_, 10);
     counter2 = padded(read2_, 10);
     for (const Padded& p : kPadded) cx_.setText(p.variable, padded(cx_.text(p.variable), p.width));
@@ -170,6 +172,13 @@ void VarSetSession::save() {
     for (std::string_view variable : kWritten) {
         const core::ConfigKey& k = *core::configKeyOf(variable);
         ini.writeString(k.section, k.key, cx_.variableText(variable));
+    }
+    // The audit switch turned either way is recorded whatever it now says: turned off, its
+    // record is the last one before the silence.
+    const std::string audit = trimmed(cx_.text("CAUDITR"));
+    if (audit != auditSwitch_) {
+        core::recordAuditEvent(cx_, "", auditSwitch_, audit, kAuditSwitch);
+        auditSwitch_ = audit;
     }
     writeCounters();
 }

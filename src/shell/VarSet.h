@@ -8,7 +8,8 @@
 // written back only when the operator changed it, and a changed number is never written
 // below the counter as it stands in the file at the save: the numbers drawn meanwhile (or
 // before) are never handed out again. A counter set to 0 or blank (the series kept per
-// truck type) is written as it is.
+// truck type) is written as it is. Turning the audit switch either way writes an audit
+// record.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ namespace shell {
 inline constexpr std::string_view kVarSetTitle = "  VARIABLE SETTING";
 inline constexpr std::string_view kAccessError = "Access file error";
 inline constexpr std::string_view kDeadLock = "Variable dead lock !";
+// The audit record of the audit switch turned (old and new value "Y" or "N").
+inline constexpr std::string_view kAuditSwitch = "AUDIT TRAIL";
 
 struct VarField {
     std::string_view tab;       // caption with its accelerator ("&Register")
@@ -72,6 +75,7 @@ private:
 
     core::Context& cx_;
     std::string read1_, read2_;  // the counters as they were read
+    std::string auditSwitch_;    // CAUDITR as the dialog found it
 };
 
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "AuditRecords.h"
 #include "HeldTable.h"
 #include "TestContext.h"
 #include "ports/Profile.h"
@@ -185,6 +186,21 @@ TEST_F(VarSetTest, CountersAreWrittenOnlyWhenChangedAndNeverBelowTheFile) {
         EXPECT_EQ(counter(1), c.after);
         EXPECT_EQ(counter(2), "17");
     }
+}
+
+// The audit switch turned either way leaves a record, whatever it now says: turned off, it
+// is the last record before the silence. A save that leaves it as it was writes none.
+TEST_F(VarSetTest, TurningTheAuditSwitchIsRecorded) {
+    cx.setText("CUSER", "CLERK");
+    for (const char* audit : {"Y", "Y", "N"}) {
+        shell::VarSetSession s(cx);
+        ASSERT_TRUE(s.begin());
+        ASSERT_TRUE(s.set(field("AUDIT TRAIL"), audit));
+        s.save();
+    }
+    EXPECT_EQ(testsupport::auditRecords(site.folder()),
+              (std::vector<std::string>{"AUDIT TRAIL|N|Y||CLERK", "AUDIT TRAIL|Y|N||CLERK"}));
+    EXPECT_EQ(ini("Misc", "Audit"), "N");
 }
 
 TEST_F(VarSetTest, CountersBusyAfterTheDialogSaveTheSettingsButNotTheCounters) {
