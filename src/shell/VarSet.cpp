@@ -1,6 +1,7 @@
 #include "shell/VarSet.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/AuditRecord.h"
 #include "core/ConfigKeys.h"
@@ -51,6 +52,12 @@ const Padded* paddingOf(std::string_view variable) {
 std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s)); }
 
 }  // namespace
+
+std::string counterKeptText(std::string_view label, std::string_view edited, double kept) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.0f", kept);
+    return std::string(label) + " KEPT AT " + number + ": " + std::string(edited) + " WOULD HAND OUT NUMBERS TWICE !";
+}
 
 const std::vector<VarField>& varFields() {
     static const std::vector<VarField> fields = {
@@ -199,7 +206,11 @@ void VarSetSession::writeCounters() {
             // are never handed out again; 0 or blank switches to the per-type series.
             const double wanted = xbase::textToNumber(edited);
             const double now = xbase::textToNumber(t.get("CODE").textOrEmpty());
-            if (wanted > 0 && wanted < now) continue;
+            if (wanted > 0 && wanted < now) {
+                cx_.ui.message(kVarSetTitle, counterKeptText(r == 1 ? "NUMBER" : "TICKET No.", edited, now),
+                               ports::MsgKind::Info);
+                continue;
+            }
             if (!store::REC_LOCK(h, 0)) continue;
             t.put("CODE", Value::text(edited));
             t.commit();

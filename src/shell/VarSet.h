@@ -7,9 +7,9 @@
 // other workstations go on drawing ticket numbers while the dialog is open. A counter is
 // written back only when the operator changed it, and a changed number is never written
 // below the counter as it stands in the file at the save: the numbers drawn meanwhile (or
-// before) are never handed out again. A counter set to 0 or blank (the series kept per
-// truck type) is written as it is. Turning the audit switch either way writes an audit
-// record.
+// before) are never handed out again, and the operator is told the counter was kept, with
+// its value. A counter set to 0 or blank (the series kept per truck type) is written as it
+// is. Turning the audit switch either way writes an audit record.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +24,10 @@ inline constexpr std::string_view kAccessError = "Access file error";
 inline constexpr std::string_view kDeadLock = "Variable dead lock !";
 // The audit record of the audit switch turned (old and new value "Y" or "N").
 inline constexpr std::string_view kAuditSwitch = "AUDIT TRAIL";
+
+// What the operator is told when a lowered counter was kept as the file holds it: `label`
+// the counter's field, `edited` what was typed, `kept` the counter in the file.
+std::string counterKeptText(std::string_view label, std::string_view edited, double kept);
 
 struct VarField {
     std::string_view tab;       // caption with its accelerator ("&Register")
