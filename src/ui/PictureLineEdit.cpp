@@ -137,13 +137,15 @@ void PictureLineEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     // A positional template is typed over, as its places are fixed: a key lands on the
-    // place at the cursor (past a fixed character that is not the key itself) instead of
+    // place at the cursor (a letter or digit past the fixed characters there) instead of
     // pushing the rest along.
     const QString key = e->text();
     if (picture_.positional() && !hasSelectedText() && key.size() == 1 && key[0].isPrint()) {
         const std::string typed = cp874(key);
         int at = cursorPosition();
-        while (at < text().size() && picture_.fixedAt(at) && picture_.fixedAt(at) != typed[0]) ++at;
+        while (at < text().size() && picture_.fixedAt(at) && picture_.fixedAt(at) != typed[0] &&
+               key[0].isLetterOrNumber())
+            ++at;
         if (at < text().size())
             setSelection(at, 1);
         else

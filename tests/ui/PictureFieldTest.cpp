@@ -89,6 +89,13 @@ TEST(PictureField, EditingInsideKeepsTheFixedCharactersInPlace) {
     EXPECT_EQ(ui::cp874(field.text()), "19200, ,8,1");
     QTest::keyClick(&field, Qt::Key_E);
     EXPECT_EQ(ui::cp874(field.text()), "19200,E,8,1") << "typed into the blank place";
+    // Over a comma: a digit lands on the place after it, a separator leaves it a comma.
+    field.setCursorPosition(7);
+    QTest::keyClicks(&field, "7");
+    EXPECT_EQ(ui::cp874(field.text()), "19200,E,7,1");
+    field.setCursorPosition(9);
+    QTest::keyClicks(&field, ".2");
+    EXPECT_EQ(ui::cp874(field.text()), "19200,E,7,2");
 }
 
 }  // namespace
