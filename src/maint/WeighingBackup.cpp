@@ -145,11 +145,9 @@ Outcome deleteWeighing(core::Context& cx, const DateRange& dates) {
     // The transactions of the period and those deleted earlier go; the rest are written to
     // new files that replace the old ones only when complete.
     const PeriodTest inPeriod(w, dates);
-    const std::uint32_t before = w.recCount();
     const store::PackOutcome done = store::packReplacing(w, indexes, {}, inPeriod, cx.areas().keyCompiler);
     cx.areas().closeAll();
-    core::recordAuditEvent(cx, "", core::auditRangeText(dates), core::auditCountText(before - done.kept),
-                           kDeleteRecord);
+    core::recordAuditEvent(cx, "", core::auditRangeText(dates), core::auditCountText(done.removed), kDeleteRecord);
     cx.ui.message(kDeletingSectionTitle, kDeletingDone, ports::MsgKind::Info);
     return Outcome::Done;
 }
