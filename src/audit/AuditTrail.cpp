@@ -1,6 +1,7 @@
 #include "audit/AuditTrail.h"
 
 #include "audit/AuditReport.h"
+#include "core/AuditRecord.h"
 #include "core/Rights.h"
 #include "ports/Paths.h"
 #include "store/TableHelpers.h"
@@ -145,7 +146,9 @@ void AuditTrailSession::AUDITDEL() {
         }
     } reopen{*this};
     if (!openAudit(cx_, true)) return;
-    removeRange(cx_, *range);
+    const std::uint64_t removed = removeRange(cx_, *range);
+    // What was removed, by whom: the first record of what is left.
+    core::recordAuditEvent(cx_, "", core::auditRangeText(*range), core::auditCountText(removed), kDeleteRecord);
     tell(cx_, kDeleteTitle, kDeleteDone);
 }
 

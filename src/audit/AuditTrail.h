@@ -29,6 +29,8 @@ inline constexpr std::string_view kConfirm = "PLEASE CONFIRM ?";
 inline constexpr std::string_view kConfirmTitle = "  WARNNING !";
 inline constexpr std::string_view kFileQuestion = "BACKUP TO FILENAME ?";
 inline constexpr std::string_view kFileFilter = "Audit trail";
+// The record a deletion leaves: its range (old data) and the records removed (new data).
+inline constexpr std::string_view kDeleteRecord = "AUDIT DELETE";
 
 // What the screen asks the operator besides message boxes: the date range dialog and the
 // file dialog. The view answers with its dialogs; tests answer from a script.

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "audit/AuditWriter.h"
+#include "core/AuditRecord.h"
 #include "core/Rights.h"
 #include "core/WorkTables.h"
 #include "ports/Paths.h"
@@ -34,18 +34,8 @@ bool openScriptTable(core::Context& cx) {
 // that no copy goes unrecorded.
 void auditCopy(core::Context& cx, int wdataArea, const std::string& oldValue, const std::string& newValue,
                std::string_view description) {
-    store::HelperContext hc = cx.helpers();
-    store::SelectionGuard keep(cx.areas(), wdataArea);
-    const std::string ticket1 = cx.areas().current().get("TICKET1").textOrEmpty();
-    bool opened = false;
-    if (!cx.areas().areaOf("audit")) {
-        opened = store::OPEN(hc, cx.text("CDRV2"), store::schemaOf("Audit"), false, "AUDIT TRAIL");
-        if (!opened) return;
-    }
-    audit::AUDITADD(cx, ticket1, oldValue, newValue, description);
-    int auditArea = cx.areas().areaOf("audit");
-    if (store::Table* a = cx.areas().table(auditArea)) a->unlock();
-    if (opened) cx.areas().close(auditArea);
+    const std::string ticket1 = cx.areas().table(wdataArea)->get("TICKET1").textOrEmpty();
+    core::recordAuditEvent(cx, ticket1, oldValue, newValue, description);
 }
 
 // A PDF copy: nothing counted; the paper copies so far and the ticket's number audited.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <tuple>
 
+#include "AuditRecords.h"
 #include "PdfCheck.h"
 #include "PtyPair.h"
 #include "SiteUsers.h"
@@ -155,20 +156,7 @@ protected:
         int rc = runCommand(env + "'" + program + "' " + args + " </dev/null 2>'" + errFile + "'").status;
         return {rc, testsupport::TempDir::read(errFile)};
     }
-    // The audit records as "description|old|new|ticket|staff", trailing blanks removed.
-    std::vector<std::string> audit() {
-        auto a = store::Table::open(site + "/Audit", store::OpenMode{true, true});
-        std::vector<std::string> out;
-        auto field = [&](const char* f) {
-            std::string s(a->raw(a->fieldIndex(f)));
-            while (!s.empty() && s.back() == ' ') s.pop_back();
-            return s;
-        };
-        for (a->goTop(); !a->eof(); a->skip())
-            out.push_back(field("DESCRIP") + "|" + field("OLDDATA") + "|" + field("NEWDATA") + "|" + field("TICKET") +
-                          "|" + field("STAFF"));
-        return out;
-    }
+    std::vector<std::string> audit() { return testsupport::auditRecords(site); }
     double copies(int recno, const char* counter) {
         auto w = store::Table::open(site + "/WData", store::OpenMode{true, true});
         w->goTo(static_cast<std::uint32_t>(recno));
