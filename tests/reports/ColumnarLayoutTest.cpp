@@ -8,6 +8,7 @@
 #include <memory>
 #include <numeric>
 
+#include "SteppedRows.h"
 #include "ports/RecordingCanvas.h"
 #include "ui/ColumnarReport.h"
 #include "xbase/Settings.h"
@@ -19,20 +20,14 @@ using ports::CanvasOp;
 using xbase::Value;
 
 // Rows given as a list: group key, group heading, cells.
-struct ListRows final : ui::ReportRows {
+struct ListRows final : SteppedRows {
     struct Row {
         std::string key;
         std::vector<Value> cells;
     };
     std::vector<Row> rows;
     bool eject = false;
-    size_t at = 0;
-    bool started = false;
-    bool next() override {
-        if (started) ++at;
-        started = true;
-        return at < rows.size();
-    }
+    bool next() override { return step(rows.size()); }
     std::string groupKey() override { return rows[at].key; }
     void startGroup(std::uint64_t number, ui::GroupStart& g) override {
         g.blankLine = true;

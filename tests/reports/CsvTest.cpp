@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "SteppedRows.h"
 #include "TempDir.h"
 #include "ports/RecordingCanvas.h"
 #include "ui/ColumnarCsv.h"
@@ -103,15 +104,9 @@ TEST_F(CsvLinesTest, ALabelGoesToTheFirstColumnWithoutATotal) {
 // prints as 18.505 through its picture, and so it is copied, the rows adding up to the
 // total), and every row carries the heading of its group.
 TEST(CsvReportTest, TheCopyHoldsThePrintedFiguresAndTheGroupOfEveryRow) {
-    struct Rows final : ui::ReportRows {
+    struct Rows final : SteppedRows {
         std::vector<std::pair<std::string, double>> rows = {{"A", 18.505}, {"A", 18.505}, {"B", 18.62}, {"B", 18.621}};
-        size_t at = 0;
-        bool started = false;
-        bool next() override {
-            if (started) ++at;
-            started = true;
-            return at < rows.size();
-        }
+        bool next() override { return step(rows.size()); }
         std::string groupKey() override { return rows[at].first; }
         void startGroup(std::uint64_t, ui::GroupStart& g) override { g.heading = "PRODUCT " + rows[at].first + "   "; }
         void cells(std::vector<Value>& out) override {

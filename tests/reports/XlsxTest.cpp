@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "ChildProcess.h"
+#include "SteppedRows.h"
 #include "TempDir.h"
 #include "ports/RecordingCanvas.h"
 #include "ui/ColumnarXlsx.h"
@@ -50,7 +51,7 @@ std::string readBack(const std::string& file) {
 }
 
 TEST(XlsxTest, TheWorkbookKeepsTypesDecimalsGroupsAndTotals) {
-    struct Rows final : ui::ReportRows {
+    struct Rows final : SteppedRows {
         struct Row {
             std::string group, ticket, name;
             double net;
@@ -61,13 +62,7 @@ TEST(XlsxTest, TheWorkbookKeepsTypesDecimalsGroupsAndTotals) {
             {"A", "0000000002", xbase::utf8ToCp874("บริษัท ทรายทอง จำกัด"), 18.505, xbase::dateFromYmd(2024, 3, 6)},
             {"B", "0000000003", "=SUM(A1)", 18.62, 0},
         };
-        size_t at = 0;
-        bool started = false;
-        bool next() override {
-            if (started) ++at;
-            started = true;
-            return at < rows.size();
-        }
+        bool next() override { return step(rows.size()); }
         std::string groupKey() override { return rows[at].group; }
         void startGroup(std::uint64_t, ui::GroupStart& g) override {
             g.heading = xbase::utf8ToCp874("สินค้า ") + rows[at].group;
