@@ -62,7 +62,7 @@ TEST_F(MainSessionTest, EmptyRightsLeaveOnlyTheUnguardedCommands) {
 }
 
 TEST_F(MainSessionTest, TheMenusTextEditorIsTheProgramsOwn) {
-    rights("");
+    rights(rightsWith({10}));  // the settings editor's right guards every text editor
     int opened = 0;
     session.install(Command::TextEdit, [&](core::Context&) { ++opened; });
     EXPECT_EQ(session.run(Command::TextEditor), Outcome::Ran);

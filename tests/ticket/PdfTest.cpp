@@ -276,9 +276,9 @@ TEST_F(TicketCliTest, FailuresGoToStderrWithExitCodeOne) {
 TEST_F(TicketCliTest, TheCommandRunsAsAUserWithAPassword) {
     const std::string ini = site + "/TRUCK.INI";
     const std::string pdf = dir.file("x.pdf");
-    addUser("CLERK", "CLERK1", std::string(1, '\x02'));          // right 1 only
-    addUser("GONE", "GONE1", core::allRights(), true);           // deleted
-    addUser("READER", "READER1", testsupport::rightsWith({2}));  // reports only
+    addUser("CLERK", "CLERK1", std::string(1, '\x02'));        // right 1 only
+    addUser("GONE", "GONE1", core::allRights(), true);         // deleted
+    addUser("READER", "READ1", testsupport::rightsWith({2}));  // reports only
     const struct {
         std::string args;
         const char* password;
@@ -293,7 +293,7 @@ TEST_F(TicketCliTest, TheCommandRunsAsAUserWithAPassword) {
         // Ticket 1 has a paper copy already: a further copy needs the re-print right.
         {"--ticket 1 --user CLERK", "CLERK1", 1, "YOU HAVE NO AUTHORITY !\n"},
         // Even a first copy is a weighing's ticket: not for a user who may not weigh.
-        {"--ticket 2 --user READER", "READER1", 1, "YOU HAVE NO AUTHORITY !\n"},
+        {"--ticket 2 --user READER", "READ1", 1, "YOU HAVE NO AUTHORITY !\n"},
     };
     for (const auto& c : cases) {
         Run r = run("'" + ini + "' " + c.args + " --pdf '" + pdf + "'", c.password);
