@@ -78,7 +78,7 @@ protected:
                                                                     : "total";
             if (l.cells) s += " " + (*l.cells)[0].str();
             if (!l.label.empty()) s += " " + std::string(l.label);
-            if (l.totals) s += " " + std::to_string(static_cast<long long>((*l.totals)[2]));
+            if (l.totals && l.totals->size() > 2) s += " " + std::to_string(static_cast<long long>((*l.totals)[2]));
             if (!l.groups.empty()) s += " [" + l.groups[0] + "]";
             lines.push_back(s);
         };
