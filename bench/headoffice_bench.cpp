@@ -154,7 +154,11 @@ int main(int argc, char** argv) {
 
     std::vector<double> alone, shipping, toRow;
     double shipperCpu = 0;
+    // Both series spaced alike, as a busy weighbridge makes them: a save after a pause
+    // finds colder caches than one right after another, with or without a shipper.
+    const auto pause = std::chrono::milliseconds(2500);
     for (int i = 0; i < saves; ++i) {
+        std::this_thread::sleep_for(pause);
         const Clock::time_point t0 = Clock::now();
         save(site, i);
         alone.push_back(secondsSince(t0));
@@ -170,8 +174,7 @@ int main(int argc, char** argv) {
         const std::string driverPid = std::to_string(shipper.pid());
         const double driverCpu0 = processCpuSeconds(driverPid);
         for (int i = saves; i < 2 * saves; ++i) {
-            // Saves spread as a busy weighbridge makes them.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            std::this_thread::sleep_for(pause);
             const Clock::time_point t0 = Clock::now();
             const std::string ticket = save(site, i);
             shipping.push_back(secondsSince(t0));
