@@ -1,12 +1,10 @@
 #include "ui/ColumnarCsv.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "xbase/Cp874.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
-#include "xbase/Transform.h"
 
 namespace ui {
 
@@ -31,11 +29,9 @@ std::string plainNumber(const xbase::Value& v, int decimals) {
     return s;
 }
 
-// A number as the column prints it: with its picture's decimals, else its own.
+// A number as the column prints it.
 std::string figure(const ReportColumn& column, const xbase::Value& v) {
-    std::optional<int> decimals;
-    if (column.kind != ColumnKind::Plain) decimals = xbase::pictureDecimals(column.picture);
-    return plainNumber(v, decimals ? *decimals : static_cast<int>(v.decimals()));
+    return plainNumber(v, printedDecimals(column, static_cast<int>(v.decimals())));
 }
 
 std::string valueCell(const ReportColumn& column, const xbase::Value& v) {

@@ -9,6 +9,12 @@
 
 namespace ui {
 
+int printedDecimals(const ReportColumn& column, int own) {
+    if (column.kind != ColumnKind::Plain)
+        if (std::optional<int> d = xbase::pictureDecimals(column.picture)) own = *d;
+    return std::clamp(own, 0, 9);
+}
+
 namespace {
 
 constexpr std::uint64_t kProgressEvery = 256;

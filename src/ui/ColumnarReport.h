@@ -43,6 +43,9 @@ struct ReportColumn {
     std::string picture;  // Picture and Totalled columns
 };
 
+// The decimals a figure of the column shows (0 to 9): its picture's, else the figure's own.
+int printedDecimals(const ReportColumn& column, int own);
+
 struct ReportFonts {
     ports::Font heading;  // title, page header and footer, column headings
     ports::Font group;    // group headings, labels and footer texts

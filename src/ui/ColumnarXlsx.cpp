@@ -8,12 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 
 #include "ports/WholeFile.h"
 #include "xbase/Cp874.h"
 #include "xbase/Dates.h"
-#include "xbase/Transform.h"
 
 namespace ui {
 
@@ -81,12 +79,7 @@ struct ColumnarXlsx::State {
                                digits + std::floor((digits - 1) / 3) + (decimals ? decimals + 1 : 0) + (v < 0 ? 1 : 0));
     }
 
-    // The decimals a figure of column i shows: its picture's, else its own.
-    int decimalsOf(size_t i, int own) const {
-        if (columns[i].kind != ColumnKind::Plain)
-            if (std::optional<int> d = xbase::pictureDecimals(columns[i].picture)) return std::clamp(*d, 0, 9);
-        return std::clamp(own, 0, 9);
-    }
+    int decimalsOf(size_t i, int own) const { return printedDecimals(columns[i], own); }
 
     void value(lxw_col_t col, size_t i, const xbase::Value& v) {
         switch (v.type()) {
