@@ -143,6 +143,8 @@ const std::vector<ConfigKey>& configKeys() {
         {"Ports", "COM2", "/dev/ttyS1", "CPORTDEV2"},
         {"Ports", "COM3", "/dev/ttyS2", "CPORTDEV3"},
         {"Ports", "COM4", "/dev/ttyS3", "CPORTDEV4"},
+        // The desk's calculator (a program name or path); empty: the first common one found.
+        {"Programs", "Calculator", "", "CCALC"},
     };
     return keys;
 }

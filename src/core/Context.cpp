@@ -36,6 +36,11 @@ void Context::setText(std::string_view variable, std::string_view value) {
     rt_.set(variable, xbase::Value::text(value));
 }
 
+void Context::calculator() {
+    std::string named(xbase::trimBlanks(text("CCALC")));
+    launcher.launch(named.empty() ? std::string("Calc") : named);
+}
+
 std::string Context::variableText(std::string_view variable) const {
     const xbase::Value& v = rt_.get(variable);
     if (v.isText()) return v.str();

@@ -67,6 +67,10 @@ public:
     // exists: mode 1 returns at once, mode 0 when it has played. Returns true.
     bool TSOUND(int number, int mode = 1, std::string_view prefix = "TSound");
 
+    // Starts the desk's calculator: the program `[Programs] Calculator` names (CCALC),
+    // else the first of the common desktop calculators installed.
+    void calculator();
+
     // When the process started (for the error report's "Time from start").
     std::chrono::steady_clock::time_point startedAt;
 

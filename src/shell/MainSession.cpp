@@ -28,7 +28,7 @@ MainSession::Outcome MainSession::click(int row, int column) {
 MainSession::Outcome MainSession::dispatch(Command c) {
     switch (c) {
         case Command::Exit: return Outcome::Close;
-        case Command::Calculator: cx_.launcher.launch("Calc"); return Outcome::Ran;
+        case Command::Calculator: cx_.calculator(); return Outcome::Ran;
         // The menu's TEXT EDITOR is the program's own editor: a desk may have no other.
         case Command::TextEditor: c = Command::TextEdit; break;
         default: break;

@@ -338,7 +338,7 @@ bool WeighingSession::setFieldText(Field f, std::string_view typed) {
 
 std::string WeighingSession::today() const { return xbase::dtos(cx_.clock.now().jdn); }
 
-void WeighingSession::calculator() { cx_.launcher.launch("Calc"); }
+void WeighingSession::calculator() { cx_.calculator(); }
 
 void WeighingSession::printTicket(TicketFormat format) {
     if (!ports_.tickets) {

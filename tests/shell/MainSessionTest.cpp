@@ -70,6 +70,15 @@ TEST_F(MainSessionTest, TheMenusTextEditorIsTheProgramsOwn) {
     EXPECT_TRUE(t.launcher.launched.empty()) << "no \"notepad\" looked for";
 }
 
+TEST_F(MainSessionTest, TheCalculatorIsTheOneTheSiteNames) {
+    rights("");
+    t.cx.setText("CCALC", "  /opt/tools/speedcrunch  ");
+    EXPECT_EQ(session.run(Command::Calculator), Outcome::Ran);
+    t.cx.setText("CCALC", "   ");
+    EXPECT_EQ(session.run(Command::Calculator), Outcome::Ran);
+    EXPECT_EQ(t.launcher.launched, (std::vector<std::string>{"/opt/tools/speedcrunch", "Calc"}));
+}
+
 TEST_F(MainSessionTest, RightTwoOnlyOpensTheReportsButNotTheAuditTrail) {
     rights(rightsWith({2}));
     int ran = 0;
