@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <vector>
 
 #include "core/AuditRecord.h"
 #include "maint/MaintTexts.h"
@@ -27,15 +30,23 @@ constexpr CodeTable kCodeTables[] = {
     {"TruckDT", "TRUCK TABLE"}, {"Userlist", "USER TABLE"},   {"Replist", "REPORT TABLE"},
 };
 
+std::string captionOf(core::Context& cx, const CodeTable& t) {
+    return t.caption ? t.caption : xbase::upperAscii(xbase::trimBlanks(cx.text("CTABLE"))) + " TABLE";
+}
+
+// Copies the chosen tables in their order and ends with what came of it.
 void copyAll(core::Context& cx, MaintDialogs& dialogs, std::string_view title, const char* fromVar, const char* toVar,
-             bool restoring) {
-    for (const CodeTable& t : kCodeTables) {
-        std::string caption =
-            t.caption ? t.caption : xbase::upperAscii(xbase::trimBlanks(cx.text("CTABLE"))) + " TABLE";
-        dialogs.note(title, caption);
+             bool restoring, const std::vector<bool>& chosen, std::string_view doneText) {
+    int asked = 0, copied = 0;
+    for (std::size_t i = 0; i < std::size(kCodeTables); ++i) {
+        if (!chosen[i]) continue;
+        ++asked;
+        const CodeTable& t = kCodeTables[i];
+        dialogs.note(title, captionOf(cx, t));
         const std::string name = std::string(t.file) + ".dbf";
-        BACKLOOP(cx, cx.text(fromVar) + name, cx.text(toVar) + name, restoring);
+        if (BACKLOOP(cx, cx.text(fromVar) + name, cx.text(toVar) + name, restoring) == CopyResult::Copied) ++copied;
     }
+    cx.ui.message(title, endText(doneText, asked, copied, "NOT COPIED"), ports::MsgKind::Info);
 }
 
 }  // namespace
@@ -87,12 +98,23 @@ CopyResult BACKLOOP(core::Context& cx, const std::string& source, const std::str
 
 void FCBACKUP(core::Context& cx, MaintDialogs& dialogs) {
     cx.areas().closeAll();
-    copyAll(cx, dialogs, kCodeBackupTitle, "CDRV1", "CDRV3", false);
+    copyAll(cx, dialogs, kCodeBackupTitle, "CDRV1", "CDRV3", false, std::vector<bool>(std::size(kCodeTables), true),
+            kTableBackupDone);
 }
 
 void FCRESTORE(core::Context& cx, MaintDialogs& dialogs) {
     cx.areas().closeAll();
-    copyAll(cx, dialogs, kCodeRestoreTitle, "CDRV3", "CDRV1", true);
+    // The user table brings back passwords and rights of its day: it is put back only
+    // when the operator ticks it.
+    std::vector<std::string> captions;
+    std::vector<bool> ticked;
+    for (const CodeTable& t : kCodeTables) {
+        captions.push_back(captionOf(cx, t) + " (" + t.file + ".dbf)");
+        ticked.push_back(std::string_view(t.file) != "Userlist");
+    }
+    std::optional<std::vector<bool>> chosen = dialogs.chooseTables(kCodeRestoreTitle, captions, ticked);
+    if (!chosen || chosen->size() != captions.size()) return;
+    copyAll(cx, dialogs, kCodeRestoreTitle, "CDRV3", "CDRV1", true, *chosen, kTableRestoreDone);
 }
 
 }  // namespace maint

@@ -1,7 +1,9 @@
 #pragma once
 // TABLE BACKUP and TABLE RESTORE (FCBACKUP, FCRESTORE): the seven code-table files copied
 // byte for byte between the table folder (CDRV1) and the backup folder (CDRV3), one at a
-// time by BACKLOOP with a progress note, an existing target only after a Yes.
+// time by BACKLOOP with a progress note, an existing target only after a Yes. A restore
+// first shows the tables it will replace, every one ticked but the user table; both end
+// with a message saying how many tables were not copied, if any.
 //
 // Each copy is written whole (ports/WholeFile.h): the target is replaced only by a
 // complete copy, with the old target's permissions. A
@@ -19,6 +21,8 @@
 namespace maint {
 
 inline constexpr std::string_view kTableRestoreRecord = "TABLE RESTORE";
+inline constexpr std::string_view kTableBackupDone = "TABLE BACKUP COMPLETED !";
+inline constexpr std::string_view kTableRestoreDone = "TABLE RESTORE COMPLETED !";
 
 enum class CopyResult { Copied, SourceMissing, Declined, Busy, Failed };
 

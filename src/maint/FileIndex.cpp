@@ -56,6 +56,17 @@ void FileIndexSession::FGINDEX2() {
     results.clear();
     builtWithPack_.clear();
     for (const IndexRow& row : rows_) results.push_back(FINDEX(row));
+    // A table counts as done when each of its index files was built.
+    int asked = 0, done = 0;
+    for (int box = 0; box < kBoxes; ++box) {
+        if (!lTrus.at(static_cast<std::size_t>(box))) continue;
+        ++asked;
+        bool ok = true;
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (rows_[i].box == box && results[i] != RowResult::Done) ok = false;
+        if (ok) ++done;
+    }
+    if (asked > 0) cx_.ui.message(kIndexTitle, endText(kIndexDone, asked, done, "NOT DONE"), ports::MsgKind::Info);
 }
 
 RowResult FileIndexSession::FINDEX(const IndexRow& row) {

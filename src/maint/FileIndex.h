@@ -4,7 +4,8 @@
 // (one per index file of the tables, as store/Schemas has them; the keys are written in
 // upper case): each checked table is opened exclusively (waiting up to 5 seconds), packed
 // and its index built anew; a missing or busy table is reported and skipped, and every
-// checked row ends with a beep.
+// checked row ends with a beep. START ends with a message: "FILE INDEX COMPLETED !", or how
+// many of the checked tables were not done.
 //
 // The pack never leaves a half-written table: the records that stay go to new files that
 // replace the old ones only once complete (store/TableReplace.h).

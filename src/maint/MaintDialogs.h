@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/DateRange.h"
 
@@ -30,6 +31,10 @@ public:
     virtual std::string askFile(const FileQuestion& question) = 0;
     // The progress note of a code-table copy.
     virtual void note(std::string_view title, std::string_view caption) = 0;
+    // Which of `captions` to go on with, starting from `ticked`; nullopt for CANCEL.
+    virtual std::optional<std::vector<bool>> chooseTables(std::string_view title,
+                                                          const std::vector<std::string>& captions,
+                                                          std::vector<bool> ticked) = 0;
 };
 
 }  // namespace maint

@@ -1,9 +1,12 @@
 #include "maint/MaintScreens.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -66,6 +69,30 @@ public:
         note_->show();
         note_->raise();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    std::optional<std::vector<bool>> chooseTables(std::string_view title, const std::vector<std::string>& captions,
+                                                  std::vector<bool> ticked) override {
+        QDialog d(parent_);
+        d.setWindowTitle(ui::qtext(title));
+        auto* layout = new QVBoxLayout(&d);
+        layout->addWidget(new QLabel("THE TICKED TABLES WILL BE REPLACED:", &d));
+        std::vector<QCheckBox*> boxes;
+        for (std::size_t i = 0; i < captions.size(); ++i) {
+            boxes.push_back(new QCheckBox(ui::qtext(captions[i]), &d));
+            boxes.back()->setChecked(i < ticked.size() && ticked[i]);
+            layout->addWidget(boxes.back());
+        }
+        auto* buttons = new QDialogButtonBox(&d);
+        buttons->addButton("START", QDialogButtonBox::AcceptRole)->setDefault(true);
+        buttons->addButton("CANCEL", QDialogButtonBox::RejectRole);
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+        layout->addWidget(buttons);
+        if (d.exec() != QDialog::Accepted) return std::nullopt;
+        std::vector<bool> chosen;
+        for (QCheckBox* b : boxes) chosen.push_back(b->isChecked());
+        return chosen;
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 // The file-maintenance screens' own texts, as the operators know them (odd spellings
 // included: "AUDIT TRIAL", "Text Editot").
+#include <string>
 #include <string_view>
 
 namespace maint {
@@ -27,6 +28,17 @@ inline constexpr std::string_view kCodeRestoreTitle = "  CODE TABLE RESTORE SECT
 
 inline constexpr std::string_view kExportTitle = "  FILE EXPORT";
 inline constexpr std::string_view kEmptyFilename = "EMPTY FILENAME !";
+
+inline constexpr std::string_view kIndexDone = "FILE INDEX COMPLETED !";
+
+// The end of a run over several tables: `doneText` when all `asked` came through, else
+// how many did not ("TABLE BACKUP COMPLETED, 2 OF 7 TABLES NOT COPIED !").
+inline std::string endText(std::string_view doneText, int asked, int done, std::string_view notDone) {
+    if (done >= asked) return std::string(doneText);
+    std::string text(doneText.substr(0, doneText.rfind(" !")));
+    return text + ", " + std::to_string(asked - done) + " OF " + std::to_string(asked) +
+           (asked == 1 ? " TABLE " : " TABLES ") + std::string(notDone) + " !";
+}
 
 inline constexpr std::string_view kEditorTitle = "  VELM Text Editot";
 inline constexpr std::string_view kEditorFilter = "TextFile";

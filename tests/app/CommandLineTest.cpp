@@ -326,7 +326,13 @@ TEST_F(CommandLineTest, ATableHeldElsewhereMakesEveryActionBusy) {
             EXPECT_EQ(r.rc, 4) << r.err;
             const std::vector<std::string> err = lines(r.err);
             ASSERT_FALSE(err.empty());
-            EXPECT_EQ(err.back(), a->busyText) << r.err;
+            if (a->action == "--reindex") {
+                // Each busy table is told, and the end says how many were not done.
+                EXPECT_NE(std::find(err.begin(), err.end(), a->busyText), err.end()) << r.err;
+                EXPECT_EQ(err.back().rfind("FILE INDEX COMPLETED, ", 0), 0u) << r.err;
+            } else {
+                EXPECT_EQ(err.back(), a->busyText) << r.err;
+            }
             if (a->action != "--reindex" && a->action != "--link-pull") {
                 EXPECT_FALSE(std::filesystem::exists(r.file)) << "nothing written";
             }

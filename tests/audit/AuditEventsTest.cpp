@@ -45,6 +45,10 @@ struct NoDialogs final : maint::MaintDialogs {
     std::optional<maint::DateRange> askDates(std::string_view, std::int32_t) override { return std::nullopt; }
     std::string askFile(const maint::FileQuestion&) override { return {}; }
     void note(std::string_view, std::string_view) override {}
+    std::optional<std::vector<bool>> chooseTables(std::string_view, const std::vector<std::string>&,
+                                                  std::vector<bool>) override {
+        return std::nullopt;
+    }
 };
 
 TEST(AuditEvents, EveryWayAroundTheTrailIsInItsBackupOfTheDay) {

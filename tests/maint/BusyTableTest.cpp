@@ -42,9 +42,10 @@ TEST_F(BusyTableTest, ExclusiveOperationsAreRefusedWhileAnotherProcessHasWdataOp
     EXPECT_EQ(index.results[9], maint::RowResult::Busy);
     EXPECT_EQ(maint::deleteWeighing(cx, {day(2024, 3, 1), day(2024, 3, 9)}), maint::Outcome::Busy);
     EXPECT_EQ(maint::restoreWeighing(cx, backup), maint::Outcome::Busy);
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"warning|  FILE MAINTENANCE|WDATA BUSY !",
-                                                      "warning|  FILE MAINTENANCE|WDATA BUSY !",
-                                                      "info|  FILE RESTORE SECTION|WEIGHING DATA FILE BUSY !"}));
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{
+                                "warning|  FILE MAINTENANCE|WDATA BUSY !", "warning|  FILE MAINTENANCE|WDATA BUSY !",
+                                "info|  FILE MAINTENANCE|FILE INDEX COMPLETED, 1 OF 1 TABLE NOT DONE !",
+                                "info|  FILE RESTORE SECTION|WEIGHING DATA FILE BUSY !"}));
     EXPECT_EQ(files(), before);
     // The backup reads the table shared: it goes on.
     EXPECT_EQ(maint::backupWeighing(cx, {day(2024, 3, 1), day(2024, 3, 9)}, backup), maint::Outcome::Done);

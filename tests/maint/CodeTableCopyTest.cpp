@@ -6,6 +6,7 @@
 #include "MaintFixture.h"
 #include "TempDir.h"
 #include "maint/CodeTableCopy.h"
+#include "maint/MaintTexts.h"
 
 namespace mainttest {
 namespace {
@@ -38,7 +39,9 @@ TEST_F(CodeTableCopyTest, BackupCopiesTheSevenFilesByteForByteInOrder) {
             << f;
         EXPECT_FALSE(std::filesystem::exists(backupDir + f + ".ntx")) << f;
     }
-    EXPECT_TRUE(site.ui.shown.empty());
+    ASSERT_EQ(site.ui.shown.size(), 1u);
+    EXPECT_EQ(site.ui.shown[0].title, "  CODE TABLE BACKUP SECTION");
+    EXPECT_EQ(site.ui.shown[0].text, "TABLE BACKUP COMPLETED !");
 }
 
 TEST_F(CodeTableCopyTest, RestoreAsksBeforeOverwritingAndLeavesTheIndexToBeRebuilt) {
@@ -51,6 +54,7 @@ TEST_F(CodeTableCopyTest, RestoreAsksBeforeOverwritingAndLeavesTheIndexToBeRebui
         t->close();
     }
     std::filesystem::remove(backupDir + "Product.dbf");
+    site.ui.shown.clear();
     site.ui.answers = {false, true};  // Cartype: No; Company: Yes; the rest No
     maint::FCRESTORE(cx, dialogs);
     const auto& shown = site.ui.shown;
@@ -66,6 +70,58 @@ TEST_F(CodeTableCopyTest, RestoreAsksBeforeOverwritingAndLeavesTheIndexToBeRebui
     // declined or missing are not.
     EXPECT_EQ(testsupport::auditRecords(site.folder()),
               (std::vector<std::string>{"TABLE RESTORE|Company.dbf|1 RECORD||ADMIN"}));
+    // Six tables were asked for (the user table is not ticked), one was put back.
+    EXPECT_EQ(shown.back().text, "TABLE RESTORE COMPLETED, 5 OF 6 TABLES NOT COPIED !");
+}
+
+TEST_F(CodeTableCopyTest, RestoreShowsTheTablesItReplacesWithTheUserTableUnticked) {
+    maint::FCBACKUP(cx, dialogs);
+    // Since the backup a user was added: a restore must not take it away unasked.
+    auto users = openTable("Userlist");
+    users->append();
+    users->put("CODE", Value::text("NEW"));
+    users->close();
+    const std::string liveUsers = testsupport::TempDir::read(site.folder() + "Userlist.dbf");
+    site.ui.shown.clear();
+    site.ui.answers = std::deque<bool>(7, true);
+    maint::FCRESTORE(cx, dialogs);
+    EXPECT_EQ(dialogs.offered, (std::vector<std::string>{"TYPE TABLE (Cartype.dbf)", "COMPANY TABLE (Company.dbf)",
+                                                         "PRODUCT TABLE (Product.dbf)", "CONTRACTOR TABLE (Subcon.dbf)",
+                                                         "TRUCK TABLE (TruckDT.dbf)", "USER TABLE (Userlist.dbf)",
+                                                         "REPORT TABLE (Replist.dbf)"}));
+    EXPECT_EQ(dialogs.offeredTicks, (std::vector<bool>{true, true, true, true, true, false, true}));
+    EXPECT_EQ(testsupport::TempDir::read(site.folder() + "Userlist.dbf"), liveUsers);
+    EXPECT_EQ(site.ui.lastText(), "TABLE RESTORE COMPLETED !");
+    EXPECT_EQ(testsupport::auditRecords(site.folder()).size(), 6u);
+
+    // Ticked by the operator, it is put back; CANCEL puts back nothing.
+    dialogs.choose = [](std::vector<bool> t) {
+        t[5] = true;
+        return std::optional<std::vector<bool>>(t);
+    };
+    site.ui.answers = std::deque<bool>(7, true);
+    maint::FCRESTORE(cx, dialogs);
+    EXPECT_EQ(testsupport::TempDir::read(site.folder() + "Userlist.dbf"),
+              testsupport::TempDir::read(backupDir + "Userlist.dbf"));
+    dialogs.choose = [](std::vector<bool>) { return std::optional<std::vector<bool>>(); };
+    site.ui.shown.clear();
+    maint::FCRESTORE(cx, dialogs);
+    EXPECT_TRUE(site.ui.shown.empty()) << "nothing asked, nothing said";
+}
+
+TEST(MaintEndText, TheEndSaysHowManyTablesDidNotComeThrough) {
+    struct Case {
+        int asked, copied;
+        const char* text;
+    } cases[] = {
+        {7, 7, "TABLE BACKUP COMPLETED !"},
+        {7, 6, "TABLE BACKUP COMPLETED, 1 OF 7 TABLES NOT COPIED !"},
+        {1, 0, "TABLE BACKUP COMPLETED, 1 OF 1 TABLE NOT COPIED !"},
+        {0, 0, "TABLE BACKUP COMPLETED !"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(maint::endText(maint::kTableBackupDone, c.asked, c.copied, "NOT COPIED"), c.text)
+            << c.asked << " " << c.copied;
 }
 
 TEST_F(CodeTableCopyTest, ATableInUseIsNotRestoredUnderIt) {

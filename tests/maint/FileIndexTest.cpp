@@ -41,7 +41,7 @@ TEST_F(FileIndexTest, PacksEveryTableAndBeepsAfterEachRow) {
               (std::vector<std::string>{"FILE:COMPANY", "FILE:PRODUCT", "FILE:CARTYPE", "FILE:TRUCKDT", "FILE:SUBCON",
                                         "FILE:USERLIST", "FILE:REPLIST", "FILE:AUDIT", "FILE:WDATA", "FILE:WDATA"}));
     EXPECT_EQ(site.sound.played, std::vector<std::string>(10, "tone 800 55"));
-    EXPECT_TRUE(site.ui.shown.empty()) << shownTexts().front();
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"info|  FILE MAINTENANCE|FILE INDEX COMPLETED !"}));
     EXPECT_EQ(rows(), (std::vector<Row>{{keep1, "2", false}, {keep2, "1", false}}));
     expectWdataIndexesSound();
     EXPECT_FALSE(std::filesystem::exists(site.folder() + "WData.dbf.pack"));
@@ -73,7 +73,9 @@ TEST_F(FileIndexTest, AMissingTableIsReportedAndTheOthersProcessed) {
     FileIndexSession s(cx);
     site.sound.played.clear();
     s.FGINDEX2();
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"warning|  FILE MAINTENANCE|FILE:AUDIT NOT FOUND !"}));
+    EXPECT_EQ(shownTexts(),
+              (std::vector<std::string>{"warning|  FILE MAINTENANCE|FILE:AUDIT NOT FOUND !",
+                                        "info|  FILE MAINTENANCE|FILE INDEX COMPLETED, 1 OF 9 TABLES NOT DONE !"}));
     EXPECT_EQ(s.results[7], RowResult::NotFound);
     EXPECT_EQ(s.results[8], RowResult::Done);
     EXPECT_TRUE(rows().empty());

@@ -69,7 +69,7 @@ TEST_F(MaintCommandTest, ReindexPacksEveryTableAndPrintsItsStatusLines) {
     std::filesystem::remove(site + "/Audit.dbf");
     r = run("ADMIN", "--reindex");
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.err, "FILE:AUDIT NOT FOUND !\n");
+    EXPECT_EQ(r.err, "FILE:AUDIT NOT FOUND !\nFILE INDEX COMPLETED, 1 OF 9 TABLES NOT DONE !\n");
 }
 
 TEST_F(MaintCommandTest, BackupAndRestoreRoundTrip) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -41,6 +42,18 @@ struct ScriptedDialogs final : maint::MaintDialogs {
     }
     void note(std::string_view title, std::string_view caption) override {
         notes.push_back(std::string(title) + "|" + std::string(caption));
+    }
+    // The tables offered and ticked; `choose` changes the ticks (nullopt: CANCEL).
+    std::vector<std::string> offered;
+    std::vector<bool> offeredTicks;
+    std::function<std::optional<std::vector<bool>>(std::vector<bool>)> choose = [](std::vector<bool> t) {
+        return std::optional<std::vector<bool>>(std::move(t));
+    };
+    std::optional<std::vector<bool>> chooseTables(std::string_view, const std::vector<std::string>& captions,
+                                                  std::vector<bool> ticked) override {
+        offered = captions;
+        offeredTicks = ticked;
+        return choose(std::move(ticked));
     }
 };
 
