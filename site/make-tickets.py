@@ -30,6 +30,17 @@ def box(pen, top, left, bottom, right):
 LOGO = "CDRV1+'bitmaps\\TLogo.bmp'"
 COPY = "IIF(WDATA->PRINT{n}=0,'ORIGINAL','COPY '+LTRIM(STR(WDATA->PRINT{n}+1)))"
 PRINTED = "'PRINTED '+DTOC(DATE())+' '+TIME()+'  BY '+TRIM(CUSER)"
+# A weight taken from the truck's stored tare shows the tare's date and no time, and a
+# note says it was not weighed on this visit (LTAREIN, LTAREOUT, DTARE); a weighing
+# changed after a ticket of it was printed says so on every later copy (LEDITED).
+TARE_DAY = "IIF(EMPTY(DTARE),'-',DTOC(DTARE))"
+TARE_NOTE = "IIF(LTAREIN.OR.LTAREOUT,'* STORED TARE OF THE TRUCK, NOT WEIGHED ON THIS VISIT','')"
+EDITED = "IIF(LEDITED,'CHANGED AFTER ITS FIRST PRINT','')"
+
+
+def weighed(flag, day, time):
+    """The date and time of a weight, or the stored tare's date and a mark."""
+    return (f"IIF({flag},{TARE_DAY},DTOC(WDATA->{day}))", f"IIF({flag},'STORED *',WDATA->{time})")
 
 
 def header(title_th, title_en, n):
@@ -74,19 +85,23 @@ def weights(completed):
            say("SAYL1", 126, 820, "'WEIGHT (Kg.)'"),
            line(1, 143, 510, 143, 825),
            say("SAYR2", 148, 515, "'IN'"),
-           say("SAYC2", 148, 630, "DTOC(WDATA->DAYIN)"), say("SAYC2", 148, 735, "WDATA->TMIN"),
+           say("SAYC2", 148, 630, weighed("LTAREIN", "DAYIN", "TMIN")[0]),
+           say("SAYC2", 148, 735, weighed("LTAREIN", "DAYIN", "TMIN")[1]),
            say("SAYL2", 148, 820, "TRANSFORM(WDATA->W1,'999,999')")]
     if completed:
         out += [say("SAYR2", 174, 515, "'OUT'"),
-                say("SAYC2", 174, 630, "DTOC(WDATA->DAYOUT)"), say("SAYC2", 174, 735, "WDATA->TMOUT"),
+                say("SAYC2", 174, 630, weighed("LTAREOUT", "DAYOUT", "TMOUT")[0]),
+                say("SAYC2", 174, 735, weighed("LTAREOUT", "DAYOUT", "TMOUT")[1]),
                 say("SAYL2", 174, 820, "TRANSFORM(WDATA->W2,'999,999')"),
                 line(1, 202, 510, 202, 825),
                 say("SAYR2", 214, 515, "'NET'"),
                 say("SAYL3", 206, 820, "TRANSFORM(NET,'999,999')+' Kg.'"),
-                say("SAYL2", 248, 820, "'('+TON(NET/1000)+')'")]
+                say("SAYL2", 248, 820, "'('+TON(NET/1000)+')'"),
+                say("SAYR1", 270, 515, TARE_NOTE)]
     else:
         out += [line(1, 176, 510, 176, 825),
-                say("SAYC2", 186, 667, "'WAITING FOR WEIGH-OUT'")]
+                say("SAYC2", 186, 667, "'WAITING FOR WEIGH-OUT'"),
+                say("SAYR1", 214, 515, TARE_NOTE)]
     return out
 
 
@@ -113,7 +128,8 @@ def signatures(n, top):
     for left, right, label in ((25, 245, "'WEIGHED BY  '+TRIM(WDATA->STAFF)"), (300, 520, "'DRIVER'"),
                                (575, 795, "'RECEIVED BY'")):
         out += [line(1, top, left, top, right), say("SAYC2", top + 5, (left + right) // 2, label)]
-    out += [say("SAYR1", top + 45, 25, PRINTED), say("SAYL1", top + 45, 825, COPY.format(n=n))]
+    out += [say("SAYR1", top + 45, 25, PRINTED), say("SAYC1", top + 45, 520, EDITED),
+            say("SAYL1", top + 45, 825, COPY.format(n=n))]
     return out
 
 
@@ -152,11 +168,11 @@ def compact(completed):
     rows += [("'TRUCK'", "TRIM(WDATA->TRUCK)"),
              ("'PRODUCT'", "LEFT(TRIM(PRODUCT->NAME),22)"),
              ("'COMPANY'", "LEFT(TRIM(COMPANY->NAME),25)"),
-             ("'IN'", "DTOC(WDATA->DAYIN)+' '+WDATA->TMIN"),
-             ("'WEIGHT IN'", "TRANSFORM(WDATA->W1,'999,999')+' Kg.'")]
+             ("'IN'", "IIF(LTAREIN,'TARE '+" + TARE_DAY + ",DTOC(WDATA->DAYIN)+' '+WDATA->TMIN)"),
+             ("'WEIGHT IN'", "TRANSFORM(WDATA->W1,'999,999')+IIF(LTAREIN,' Kg.*',' Kg.')")]
     if completed:
-        rows += [("'OUT'", "DTOC(WDATA->DAYOUT)+' '+WDATA->TMOUT"),
-                 ("'WEIGHT OUT'", "TRANSFORM(WDATA->W2,'999,999')+' Kg.'")]
+        rows += [("'OUT'", "IIF(LTAREOUT,'TARE '+" + TARE_DAY + ",DTOC(WDATA->DAYOUT)+' '+WDATA->TMOUT)"),
+                 ("'WEIGHT OUT'", "TRANSFORM(WDATA->W2,'999,999')+IIF(LTAREOUT,' Kg.*',' Kg.')")]
     r = 250
     for label, value in rows:
         lines += [say("SAYR2", r, left, label), say("SAYL2", r, right, value)]
@@ -176,12 +192,14 @@ def compact(completed):
     else:
         lines += [say("SAYC2", r + 8, mid, "'WAITING FOR WEIGH-OUT'")]
         r += 45
-    lines += [line(2, r, left, r, right),
+    lines += [say("SAYC1", r - 20, mid, "IIF(LTAREIN.OR.LTAREOUT,'* STORED TARE, NOT WEIGHED NOW','')"),
+              line(2, r, left, r, right),
               say("SAYC1", r + 8, mid, PRINTED),
-              say("SAYC1", r + 24, mid, COPY.format(n=n))]
+              say("SAYC1", r + 24, mid, COPY.format(n=n)),
+              say("SAYC1", r + 40, mid, EDITED)]
     # 80 mm wide (row 400: 800 tenths of a millimetre at 200 dpi), as long as the slip
     # plus a quarter inch (a column value c gives c x 0.2 mm).
-    lines[1] = f"PSIZE 00400 {round((r + 65) * 1.27):05d}"
+    lines[1] = f"PSIZE 00400 {round((r + 81) * 1.27):05d}"
     return lines
 
 

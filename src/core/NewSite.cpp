@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -115,21 +116,30 @@ void addDemoCodes(const std::string& dir) {
                        {"FACTOR", Value::text("4")}});
     }
     {
+        // The trucks' tares as recorded the day the site is made (a ticket prints the date
+        // of a stored tare it uses).
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        ::localtime_r(&now, &local);
+        const Value recorded = Value::date(xbase::dateFromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday));
         auto t = open("TruckDT");
         addRecord(*t, {{"CODE", Value::text("70-1234")},
                        {"NAME", Value::text("HINO 6-WHEEL")},
                        {"DRIVER", Value::text("SOMCHAI")},
                        {"WEIGHT", Value::integer(8450, 10)},
+                       {"LDATE", recorded},
                        {"REMARKS", Value::text("6W,C001,SAND,G01")}});
         addRecord(*t, {{"CODE", Value::text("81-5678")},
                        {"NAME", Value::text("ISUZU 10-WHEEL")},
                        {"DRIVER", thai("สมศักดิ์")},
                        {"WEIGHT", Value::integer(12380, 10)},
+                       {"LDATE", recorded},
                        {"REMARKS", Value::text("10W,C002,GRAVEL,G02")}});
         addRecord(*t, {{"CODE", thai("3ฒ-4455")},
                        {"NAME", Value::text("TOYOTA PICK-UP")},
                        {"DRIVER", Value::text("WICHAI")},
-                       {"WEIGHT", Value::integer(1720, 10)}});
+                       {"WEIGHT", Value::integer(1720, 10)},
+                       {"LDATE", recorded}});
     }
     {
         auto t = open("Subcon");

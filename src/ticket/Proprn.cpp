@@ -12,6 +12,7 @@
 #include "ticket/ScriptFile.h"
 #include "ticket/ScriptPlayer.h"
 #include "ticket/TicketStyle.h"
+#include "weighing/TicketMarks.h"
 #include "xbase/Text.h"
 
 namespace ticket {
@@ -104,6 +105,9 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
         tell(cx, kFormatNotFound);
         return TicketOutcome::NoFormat;
     }
+
+    // What the ticket marks beside its figures, read before the script table is selected.
+    weighing::publishTicketMarks(cx, weighing::ticketMarks(cx, w));
 
     // The script work table.
     if (!openScriptTable(cx)) {

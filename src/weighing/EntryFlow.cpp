@@ -51,6 +51,7 @@ void WeighingSession::PROADD(Step step) {
     setButton(Button::Calc, true);
     setNpos(wdata().recno());
     setStep(step);
+    tareTaken_.reset();
     setField(Field::Truck, Value::text(std::string(20, ' ')));
     openField(Field::Truck);
     focus_ = FocusTarget{FocusTarget::Field, Field::Truck};
@@ -392,6 +393,7 @@ bool WeighingSession::GETTARE(int row) {
         sounds_->TSOUND(13);
         Value tare = found ? trucks->get("WEIGHT") : Value::integer(0);
         afterWeight(row, static_cast<std::int64_t>(tare.num()), 0);
+        if (found) tareTaken_ = StoredTare{row, static_cast<std::int64_t>(tare.num()), trucks->get("LDATE").jdn()};
         setButton(Button::Save, true);
         focus_ = FocusTarget{FocusTarget::SaveButton, Field::W1};
     } else {

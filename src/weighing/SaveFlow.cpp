@@ -168,6 +168,8 @@ bool WeighingSession::save() {
     }
     // The truck's tare from a completed weighing.
     if (w.get("STAT").textOrEmpty() == "2" && cx_.text("CRECTARE") == "Y") writer.recordTare(step == Step::Edit);
+    // Which weight was the stored tare, for its tickets.
+    if (tareTaken_ && step != Step::Edit) recordStoredTare(cx_, w, *tareTaken_);
     cx_.areas().unlockAll();
     // The saved sound, the response line and the export, then the entry ends.
     sounds_->TSOUND(10);
@@ -215,6 +217,7 @@ void WeighingSession::PROGETC() {
     setStep(Step::Browsing);
     PRODISP();
     cx_.rt().set("CNOFSCALE", Value::integer(0));
+    tareTaken_.reset();
 }
 
 bool WeighingSession::cancelAsked() {

@@ -4,6 +4,7 @@
 
 #include "audit/AuditWriter.h"
 #include "store/TableHelpers.h"
+#include "weighing/TicketMarks.h"
 #include "weighing/WeighingTables.h"
 #include "xbase/Dates.h"
 #include "xbase/Numbers.h"
@@ -54,6 +55,8 @@ void TransactionWriter::putFields(const std::vector<Field>& fields) {
 }
 
 void TransactionWriter::auditEdit(const std::string& ticket, const std::vector<Field>& fields) {
+    // A re-print must be able to say that the weighing is no longer what was printed.
+    if (!fields.empty()) recordEditAfterPrint(cx_, w_, ticket);
     if (cx_.text("CAUDITR") != "Y") return;
     for (Field f : fields) {
         const FieldInfo& i = fieldInfo(f);

@@ -30,7 +30,8 @@ public:
     void putFields(const std::vector<Field>& fields);
     // The audit records of an edit of `fields`: old values from the record, new ones from
     // the screen, each under `ticket` (TICKET1 as stored before the save), when CAUDITR is
-    // "Y". Before putFields().
+    // "Y"; and, whatever CAUDITR says, "EDITED AFTER PRINT" when a ticket of the weighing
+    // was printed (weighing/TicketMarks.h). Before putFields().
     void auditEdit(const std::string& ticket, const std::vector<Field>& fields);
     // LINK blanked for other software when CMACHINE is "0", then the record image written
     // once with its index keys.

@@ -22,6 +22,7 @@
 #include "weighing/Formulas.h"
 #include "weighing/LoadedRecord.h"
 #include "weighing/ScreenValues.h"
+#include "weighing/TicketMarks.h"
 #include "weighing/TicketNumbers.h"
 #include "weighing/WeighingPorts.h"
 
@@ -234,6 +235,7 @@ private:
     std::array<bool, kButtonCount> buttons_{};
     std::optional<FocusTarget> focus_;
     std::optional<std::string> notice_;
+    std::optional<StoredTare> tareTaken_;  // a weight of this entry from the truck table
     bool outWeightRead_ = true;
     // The weighing as it was when a weigh-out took it up or an edit began.
     LoadedRecord loaded_;

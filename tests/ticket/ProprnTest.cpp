@@ -8,6 +8,7 @@
 #include "store/Schemas.h"
 #include "ticket/Proprn.h"
 #include "ticket/ScriptFile.h"
+#include "weighing/TicketMarks.h"
 
 namespace {
 
@@ -320,6 +321,48 @@ TEST_F(ProprnTest, TypeSpecificScriptComesFirst) {
         EXPECT_EQ(print(static_cast<weighing::TicketFormat>(c.format)), TicketOutcome::Printed);
         EXPECT_EQ(printedTexts(), std::vector<std::string>{c.printed});
     }
+}
+
+TEST_F(ProprnTest, TheScriptsReadAStoredTareWithItsDateAndAnEditAfterPrint) {
+    script("ticket2.txt", {"SAYR1 00100 00050 IIF(LTAREIN,'TARE IN '+DTOS(DTARE),'IN')",
+                           "SAYR1 00120 00050 IIF(LTAREOUT,'TARE OUT '+DTOS(DTARE),'OUT')",
+                           "SAYR1 00140 00050 IIF(LEDITED,'EDITED','AS PRINTED')"});
+    logIn("SUP", rightsWith({1, 11}));
+    site.clock.t.jdn = xbase::dateFromYmd(2024, 3, 5);
+    const std::int32_t tareDay = xbase::dateFromYmd(2024, 3, 1);
+    struct Case {
+        const char* what;
+        int w1, w2;
+        weighing::StoredTare tare;  // row 0: none taken
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"two weighings", 31000, 12500, {}, "IN", "OUT"},
+        {"the out weight from the stored tare", 31000, 12500, {2, 12500, tareDay}, "IN", "TARE OUT 20240301"},
+        {"the in weight from the stored tare", 12500, 31000, {1, 12500, tareDay}, "TARE IN 20240301", "OUT"},
+        {"a tare without its date", 31000, 12500, {2, 12500, 0}, "IN", "TARE OUT"},
+        {"a tare typed over before the save", 31000, 12000, {2, 12500, tareDay}, "IN", "OUT"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        addTransaction({{"TICKET1", Value::text("000000010" + std::to_string(++n))},
+                        {"STAT", Value::text("2")},
+                        {"W1", Value::integer(c.w1, 6)},
+                        {"W2", Value::integer(c.w2, 6)},
+                        {"DAYOUT", Value::date(xbase::dateFromYmd(2024, 3, 5))}});
+        weighing::recordStoredTare(cx, wdata(), c.tare);
+        ASSERT_EQ(print(), TicketOutcome::Printed) << c.what;
+        EXPECT_EQ(printedTexts(), (std::vector<std::string>{c.in, c.out, "AS PRINTED"})) << c.what;
+    }
+    // The last one changed after its print: its re-print says so, the others' do not.
+    site.clock.t.jdn = xbase::dateFromYmd(2024, 3, 6);
+    store::Table& w = wdata();
+    weighing::recordEditAfterPrint(cx, w, w.get("TICKET1").textOrEmpty());
+    ASSERT_EQ(print(), TicketOutcome::Printed);
+    EXPECT_EQ(printedTexts().back(), "EDITED");
+    w.goTo(1);
+    ASSERT_EQ(print(), TicketOutcome::Printed);
+    EXPECT_EQ(printedTexts().back(), "AS PRINTED") << "another weighing";
 }
 
 TEST(ScriptNames, ByStatusFormatAndType) {

@@ -51,6 +51,36 @@ TEST_F(EditSearchTest, EditingThePriceWritesExactlyOnePriceRecord) {
     EXPECT_EQ(w->get("TICKET2").str(), "0000000001") << "no new number for an edit";
 }
 
+TEST_F(EditSearchTest, AnEditAfterThePrintIsRecordedWhateverTheAuditSwitch) {
+    cx().setText("CAUDITR", "N");
+    complete("70-1234", 31000, 12500);
+    // Unprinted: an edit leaves nothing with the switch off.
+    session().PROEDIT();
+    ASSERT_TRUE(type(Field::Price, "262.5"));
+    ASSERT_TRUE(session().PROGETU());
+    EXPECT_TRUE(auditRows().empty());
+    {
+        auto w = openTable("WData");
+        w->goTo(1);
+        ASSERT_TRUE(w->lockCurrent());
+        w->put("PRINT2", xbase::Value::integer(1, 2));
+        w->commit();
+        w->unlock();
+    }
+    // Saved unchanged after the print: still nothing; changed: one record of the edit.
+    session().PROEDIT();
+    ASSERT_TRUE(session().PROGETU());
+    EXPECT_TRUE(auditRows().empty());
+    session().PROEDIT();
+    ASSERT_TRUE(type(Field::Price, "300"));
+    ASSERT_TRUE(session().PROGETU());
+    auto rows = auditRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].descrip, "EDITED AFTER PRINT");
+    EXPECT_EQ(rows[0].oldData, xbase::padTo("1 copys", 20));
+    EXPECT_EQ(rows[0].ticket, "0000000001");
+}
+
 TEST_F(EditSearchTest, EditingARecordInProcessOpensNoOutPart) {
     weighIn("70-1234", 31000);
     cx().setText("CCONDEDIT", "");
