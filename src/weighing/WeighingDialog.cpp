@@ -327,7 +327,8 @@ QAbstractButton* WeighingDialog::makePicture(Button b, const char* bitmap, const
         small.setPixelSize(9);
         t->setFont(small);
     }
-    t->setToolTip(ui::qtext(tipWithKeys(tip, b)));
+    tips_[static_cast<std::size_t>(b)] = ui::qtext(tipWithKeys(tip, b));
+    t->setToolTip(tips_[static_cast<std::size_t>(b)]);
     t->setFocusPolicy(Qt::NoFocus);
     buttons_[static_cast<std::size_t>(b)] = t;
     auto run = [this, b] {
@@ -362,7 +363,8 @@ QAbstractButton* WeighingDialog::makePicture(Button b, const char* bitmap, const
 QPushButton* WeighingDialog::makeButton(Button b, const QString& text, const QString& tip, int x, int y, int w) {
     auto* p = new QPushButton(text, form_);
     p->setGeometry(x, y, w, b == Button::Save || b == Button::Cancel ? 24 : kH + 2);
-    p->setToolTip(ui::qtext(tipWithKeys(tip.toStdString(), b)));
+    tips_[static_cast<std::size_t>(b)] = ui::qtext(tipWithKeys(tip.toStdString(), b));
+    p->setToolTip(tips_[static_cast<std::size_t>(b)]);
     if (std::string key = keyCaption(b); !key.empty()) p->setText(text + "  " + ui::qtext(key));
     p->setAutoDefault(false);
     p->setFocusPolicy(Qt::NoFocus);
@@ -561,9 +563,16 @@ void WeighingDialog::refresh() {
         if (e->text() != text) e->setText(text);
     }
     for (auto& [var, label] : displays_) label->setText(ui::qtext(s_.displayText(var)).trimmed());
-    for (int i = 0; i < kButtonCount; ++i)
-        if (buttons_[static_cast<std::size_t>(i)])
-            buttons_[static_cast<std::size_t>(i)]->setEnabled(s_.enabled(static_cast<Button>(i)));
+    for (int i = 0; i < kButtonCount; ++i) {
+        QAbstractButton* b = buttons_[static_cast<std::size_t>(i)];
+        if (!b) continue;
+        const bool on = s_.enabled(static_cast<Button>(i));
+        b->setEnabled(on);
+        // A grey button says why when nothing on this screen turns it on.
+        const std::string why = on ? std::string() : s_.whyOff(static_cast<Button>(i));
+        const QString& tip = tips_[static_cast<std::size_t>(i)];
+        b->setToolTip(why.empty() ? tip : tip + "\n" + ui::qtext(why));
+    }
     position_->setText(ui::qtext(s_.context().text(kPosition)));
     status_->setText(ui::qtext(s_.statusCaption()));
     priceCaption_->setText(ui::qtext(s_.priceCaption()));

@@ -87,6 +87,7 @@ private:
     WeighingSession& s_;
     std::array<QLineEdit*, kFieldCount> fields_{};
     std::array<QAbstractButton*, kButtonCount> buttons_{};
+    std::array<QString, kButtonCount> tips_{};  // each button's tooltip while it is on
     std::map<std::string, QLabel*> displays_;
     QLabel* status_ = nullptr;
     QLabel* position_ = nullptr;

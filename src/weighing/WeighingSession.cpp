@@ -77,6 +77,12 @@ bool WeighingSession::oneStepAllowed() const {
     return m != "1" && m != "2";
 }
 
+std::string WeighingSession::whyOff(Button b) const {
+    if (b == Button::OneStep && !oneStepAllowed())
+        return "1 STEP WEIGHING IS NOT IN USE: WEIGHT TYPE 3 IN SYSTEM SETTING - VARIABLE ALLOWS IT";
+    return {};
+}
+
 void WeighingSession::enableBrowseButtons(bool on) {
     for (Button b : {Button::Prev, Button::Next, Button::Top, Button::Bottom, Button::Edit, Button::Delete,
                      Button::Search, Button::Print, Button::Exit})

@@ -162,6 +162,9 @@ public:
     bool fieldOpen(Field f) const { return fieldEnabled_[idx(f)]; }
     bool fieldHighlighted(Field f) const { return highlighted_[idx(f)]; }
     bool enabled(Button b) const { return buttons_[static_cast<std::size_t>(b)]; }
+    // Why a button that is off stays off whatever the clerk does here ("" when it comes
+    // on by itself in another state): the screen shows it with the button.
+    std::string whyOff(Button b) const;
     // The field as the screen shows it (pictures applied).
     std::string displayText(Field f) const;
     // A display-only value by its variable (CSAY11.., CSAY27..) as the screen shows it.

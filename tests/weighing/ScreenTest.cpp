@@ -394,6 +394,83 @@ TEST_F(ScreenTest, NoWidgetTakesAButtonsKeyForItself) {
     check("weigh-in");
 }
 
+// One site, both methods, from the keyboard: a grey one-step button says why; once the
+// method allows it a truck with its stored tare is weighed in one step beside a truck
+// weighed in before the change, which is then weighed out; the truck in process cannot be
+// weighed in one step.
+TEST_F(ScreenTest, OneSiteWeighsBothWaysFromTheKeyboard) {
+    auto screenUnder = [&](const char* method) {
+        dialog.reset();
+        cx().setText("CMETHOD", method);
+        reopen();
+        dialog = std::make_unique<WeighingDialog>(session());
+        dialog->show();
+        dialog->activateWindow();
+        QApplication::processEvents();
+    };
+    cx().setText("LMETHOD", "13");
+    screenUnder("1");
+    weighIn("90-0001", 15000);
+    screenUnder("1");
+    EXPECT_FALSE(dialog->button(Button::OneStep)->isEnabled());
+    EXPECT_TRUE(dialog->button(Button::OneStep)->toolTip().contains("WEIGHT TYPE 3"))
+        << dialog->button(Button::OneStep)->toolTip().toStdString();
+    key(Qt::Key_F3);
+    EXPECT_EQ(session().step(), Step::Browsing);
+
+    screenUnder("3");
+    ASSERT_TRUE(dialog->button(Button::OneStep)->isEnabled());
+    EXPECT_FALSE(dialog->button(Button::OneStep)->toolTip().contains("WEIGHT TYPE 3"));
+    key(Qt::Key_F3);
+    ASSERT_EQ(session().step(), Step::OneStep);
+    QTest::keyClicks(QApplication::focusWidget(), "90-0001");
+    key(Qt::Key_Return);
+    EXPECT_EQ(site.ui.lastText(), kInProcessOneStep);
+    EXPECT_EQ(session().step(), Step::Browsing);
+
+    key(Qt::Key_F3);
+    QTest::keyClicks(QApplication::focusWidget(), "70-1234");
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::OneStep);
+    for (const char* code : {"T01", "C01", "P01", "S01"}) {
+        QTest::keyClicks(QApplication::focusWidget(), code);
+        key(Qt::Key_Return);
+    }
+    click(Button::TareOut);
+    reader.results.push_back(ReadResult{30000, 1});
+    key(Qt::Key_F5);
+    EXPECT_EQ(num("CSAY22"), 30000);
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::Browsing);
+
+    key(Qt::Key_F12);
+    ASSERT_NE(dialog->onSiteList(), nullptr);
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::WeighOut);
+    reader.results.push_back(ReadResult{6000, 1});
+    key(Qt::Key_F5);
+    key(Qt::Key_Return);
+    ASSERT_EQ(session().step(), Step::Browsing);
+
+    auto w = openTable("WData");
+    ASSERT_EQ(w->recCount(), 2u);
+    std::vector<std::string> rows;
+    for (std::uint32_t r = 1; r <= 2; ++r) {
+        w->goTo(r);
+        rows.push_back(w->get("TRUCK").str().substr(0, 7) + " " + w->get("STAT").str() + " " +
+                       std::to_string(static_cast<int>(w->get("W1").num())) + " " +
+                       std::to_string(static_cast<int>(w->get("W2").num())) + " " +
+                       std::to_string(static_cast<int>(w->get("SCALEOUT").num())));
+    }
+    // The one-step record's scale codes are the reading's (its weight out was not read):
+    // which weight was the stored tare is in the trail, for its tickets.
+    EXPECT_EQ(rows, (std::vector<std::string>{"90-0001 2 15000 6000 1", "70-1234 2 30000 12500 1"}));
+    w->goTo(2);
+    const TicketMarks marks = ticketMarks(cx(), *w);
+    EXPECT_FALSE(marks.tareIn);
+    EXPECT_TRUE(marks.tareOut);
+}
+
 TEST_F(ScreenTest, EscapeCancelsAnEntryAfterTheQuestion) {
     click(Button::TwoStep);
     typeInto(Field::Truck, "70-1234");
