@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "core/ConfigFile.h"
 #include "core/ConfigKeys.h"
@@ -91,32 +90,21 @@ TEST_F(ConfigFileTest, SettingsSavedWhileStationsStartAllStand) {
     // Each editor saves keys of its own (with values no default has) over and over.
     const std::vector<std::vector<std::pair<const char*, const char*>>> edited = {
         {{"Misc", "PageL"}, {"Assign", "Table"}}, {{"Misc", "Sound"}, {"Comm", "Modem"}}};
-    std::vector<pid_t> children;
-    for (int i = 0; i < kStarters + kEditors; ++i) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ports::Profile p(path);
-            bool ok = true;
-            if (i < kStarters) {
-                for (int n = 0; n < 3; ++n) ok = core::readConfigFile(p).size() == core::configKeys().size() && ok;
-            } else {
-                for (int n = 1; n <= kSaves; ++n) {
-                    std::vector<ports::Profile::Setting> save;
-                    for (const auto& [section, key] : edited[static_cast<std::size_t>(i - kStarters)])
-                        save.push_back({section, key, "E" + std::to_string(n)});
-                    ok = p.write(save) && ok;
-                }
-            }
-            ::_exit(ok ? 0 : 1);
+    ASSERT_TRUE(testsupport::runForked(kStarters + kEditors, [&](int i) {
+        ports::Profile p(path);
+        bool ok = true;
+        if (i < kStarters) {
+            for (int n = 0; n < 3; ++n) ok = core::readConfigFile(p).size() == core::configKeys().size() && ok;
+            return ok;
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        for (int n = 1; n <= kSaves; ++n) {
+            std::vector<ports::Profile::Setting> save;
+            for (const auto& [section, key] : edited[static_cast<std::size_t>(i - kStarters)])
+                save.push_back({section, key, "E" + std::to_string(n)});
+            ok = p.write(save) && ok;
+        }
+        return ok;
+    }));
     ports::Profile p(path);
     for (const auto& keys : edited)
         for (const auto& [section, key] : keys)

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "WholeFileFault.h"
 #include "ports/Profile.h"
@@ -183,26 +183,15 @@ TEST_F(ProfileTest, AFailedWriteLeavesTheFileAsItWasAndSaysWhy) {
 TEST_F(ProfileTest, WritersInSeveralProcessesAtOnceLoseNoKey) {
     put("[Main]\r\nName=SITE\r\n");
     constexpr int kWriters = 4, kWrites = 40;
-    std::vector<pid_t> children;
-    for (int i = 0; i < kWriters; ++i) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ports::Profile p(path);
-            bool ok = true;
-            for (int n = 1; n <= kWrites; ++n)
-                ok = p.write({{"Station" + std::to_string(i), "Count", std::to_string(n)},
-                              {"Main", "Writer" + std::to_string(i), std::to_string(n)}}) &&
-                     ok;
-            ::_exit(ok ? 0 : 1);
-        }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    ASSERT_TRUE(testsupport::runForked(kWriters, [&](int i) {
+        ports::Profile p(path);
+        bool ok = true;
+        for (int n = 1; n <= kWrites; ++n)
+            ok = p.write({{"Station" + std::to_string(i), "Count", std::to_string(n)},
+                          {"Main", "Writer" + std::to_string(i), std::to_string(n)}}) &&
+                 ok;
+        return ok;
+    }));
     ports::Profile p(path);
     EXPECT_EQ(p.readString("Main", "Name", ""), "SITE");
     for (int i = 0; i < kWriters; ++i) {
