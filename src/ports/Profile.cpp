@@ -172,6 +172,8 @@ int lockFile(const std::string& path, bool& made) {
         }
         while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
+            // A share that keeps no locks at all: the write goes on without one.
+            if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS) break;
             if ((e != EWOULDBLOCK && e != EINTR) || std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
                 errno = e == EINTR ? EWOULDBLOCK : e;
