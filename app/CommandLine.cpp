@@ -18,7 +18,7 @@ namespace app {
 
 namespace {
 
-enum class Kind { Text, Date };
+enum class Kind { Text, Date, Output };  // Output: a file the action writes
 
 // An option that goes with actions: its value's name in the usage ("" for a flag).
 struct Option {
@@ -30,9 +30,9 @@ struct Option {
 
 const Option kOptions[] = {
     {"--user", "CODE"},
-    {"--pdf", "OUT.pdf"},
-    {"--csv", "OUT.csv"},
-    {"--xlsx", "OUT.xlsx"},
+    {"--pdf", "OUT.pdf", Kind::Output},
+    {"--csv", "OUT.csv", Kind::Output},
+    {"--xlsx", "OUT.xlsx", Kind::Output},
     {"--x", ""},
     {"--demo", ""},
     {"--from", "DATE", Kind::Date},
@@ -116,14 +116,14 @@ const std::vector<Action>& actions() {
          linkPullCommand},
         {"--reindex", {}, {}, kOnSite, "FILE INDEX of every table (packs them)", maintCommand},
         {"--backup",
-         {{"FROM", Kind::Date}, {"TO", Kind::Date}, {"OUT.dbf"}},
+         {{"FROM", Kind::Date}, {"TO", Kind::Date}, {"OUT.dbf", Kind::Output}},
          {},
          kOnSite,
          "the completed weighings weighed out between the dates to a backup table (replaced)",
          maintCommand},
         {"--restore", {{"IN.dbf"}}, {}, kOnSite, "merge a weighing backup into the weighings", maintCommand},
         {"--audit-backup",
-         {{"FROM", Kind::Date}, {"TO", Kind::Date}, {"OUT.txt"}},
+         {{"FROM", Kind::Date}, {"TO", Kind::Date}, {"OUT.txt", Kind::Output}},
          {},
          kOnSite,
          "write the audit records dated FROM to TO to OUT.txt as the audit backup",
@@ -361,6 +361,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return c;
     }
     if (readArguments(args, c)) c.error = refusal(c);
+    if (!c.error.empty()) return c;
+    if (const Action* action = actionOf(c.action)) {
+        for (std::size_t i = 0; i < c.values.size() && i < action->args.size(); ++i)
+            if (action->args[i].kind == Kind::Output) c.outputs.push_back(c.values[i]);
+        for (const auto& [option, values] : c.options)
+            if (optionOf(option)->kind == Kind::Output) c.outputs.insert(c.outputs.end(), values.begin(), values.end());
+    }
     return c;
 }
 

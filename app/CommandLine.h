@@ -23,6 +23,8 @@ struct CommandLine {
     // an empty list; --set collects its values).
     std::map<std::string, std::vector<std::string>> options;
     std::string error;  // not empty when the arguments are wrong usage; says why
+    // The files the action writes (OUT.pdf, OUT.csv, OUT.dbf, ...), as given.
+    std::vector<std::string> outputs;
 
     bool has(const std::string& option) const { return options.count(option) != 0; }
     // The option's value, "" when absent.

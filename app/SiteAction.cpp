@@ -10,6 +10,7 @@
 #include "core/ContextBuilder.h"
 #include "core/ExitCodes.h"
 #include "core/Login.h"
+#include "core/OutputTarget.h"
 #include "core/SiteLocks.h"
 #include "store/StoreError.h"
 #include "ui/ProcessLauncher.h"
@@ -55,6 +56,14 @@ int runOnSite(const CommandLine& line, ports::Ui& ui, const std::function<int(co
         cx = core::makeContext(core::Ports{ui, clock, sound, serial, launcher}, setup);
         if (!core::missingSite(*cx)) {
             if (std::optional<std::string> refusal = core::siteLockRefusal(*cx)) {
+                std::fprintf(stderr, "truckscale: %s\n", refusal->c_str());
+                cx->areas().closeAll();
+                return core::kExitFailed;
+            }
+        }
+        // No output goes over a file of the site: refused before anything is written.
+        for (const std::string& out : line.outputs) {
+            if (std::optional<std::string> refusal = core::outputRefusal(*cx, out)) {
                 std::fprintf(stderr, "truckscale: %s\n", refusal->c_str());
                 cx->areas().closeAll();
                 return core::kExitFailed;

@@ -2,6 +2,7 @@
 
 #include "audit/AuditReport.h"
 #include "core/AuditRecord.h"
+#include "core/OutputTarget.h"
 #include "core/Rights.h"
 #include "ports/Paths.h"
 #include "store/TableHelpers.h"
@@ -104,6 +105,10 @@ void AuditTrailSession::AUDITSAVE() {
         ask_.backupFile(kFileQuestion, cx_.text("CDRV3"), kFileFilter, backupPattern(cx_.clock.now().jdn));
     if (file.empty()) return;
     const std::string path = ports::resolvePath(file);
+    if (std::optional<std::string> refusal = core::outputRefusal(cx_, path)) {
+        tell(cx_, kBackupTitle, *refusal);
+        return;
+    }
     if (ports::pathExists(path) && !cx_.ui.yesNo(kBackupTitle, "OVERWRITE FILE:" + file + " ?")) return;
     store::Table& t = list_->table();
     const std::uint32_t at = t.recno();

@@ -1,5 +1,7 @@
 #include "core/ConfigFile.h"
 
+#include <cstring>
+
 #include "core/ConfigKeys.h"
 
 namespace core {
@@ -7,16 +9,20 @@ namespace core {
 std::vector<ConfigValue> readConfigFile(ports::Profile& profile) {
     std::vector<ConfigValue> out;
     out.reserve(configKeys().size());
-    bool writable = true;
+    std::vector<ports::Profile::Setting> missing;
     for (const auto& k : configKeys()) {
-        std::string v = profile.readString(k.section, k.key, k.def);
-        if (v == k.def && writable) {
-            // One failed write means the folder is not writable; the others would fail too.
-            writable = profile.writeString(k.section, k.key, k.def);
-        }
-        out.push_back({std::string(k.variable), std::move(v)});
+        std::optional<std::string> v = profile.read(k.section, k.key);
+        if (!v) missing.push_back({std::string(k.section), std::string(k.key), std::string(k.def), true});
+        out.push_back({std::string(k.variable), v ? std::move(*v) : std::string(k.def)});
     }
+    // One write, only when keys are missing; a file that cannot be written leaves the
+    // run on the defaults.
+    if (!missing.empty()) profile.write(missing);
     return out;
+}
+
+std::string cannotWriteText(const std::string& path, int error) {
+    return "CANNOT WRITE " + path + " (" + std::strerror(error) + ") !";
 }
 
 }  // namespace core

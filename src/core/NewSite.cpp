@@ -224,26 +224,33 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
     // A complete file in reading order first, then the paths of this site.
     ports::Profile ini(r.iniPath);
     readConfigFile(ini);
-    bool ok = ini.writeString("Path", "Table", base) && ini.writeString("Path", "Exe", base) &&
-              ini.writeString("Path", "BackUp", base + "backup/") && ini.writeString("Path", "Work", base + "WORK/");
-    if (o.demo) ok = ok && ini.writeString("Main", "Name", "DEMO WEIGHBRIDGE CO., LTD.");
+    std::vector<ports::Profile::Setting> own = {{"Path", "Table", base},
+                                                {"Path", "Exe", base},
+                                                {"Path", "BackUp", base + "backup/"},
+                                                {"Path", "Work", base + "WORK/"}};
+    if (o.demo) own.push_back({"Main", "Name", "DEMO WEIGHBRIDGE CO., LTD."});
     // The demo exports each weighing to a CSV file (export/Export.txt writes to export/out/).
     if (o.demo && !o.siteSource.empty()) {
         fs::create_directories(dir / "export" / "out");
-        ok = ok && ini.writeString("Path", "Export", base + "export/");
+        own.push_back({"Path", "Export", base + "export/"});
     }
-    // The demo's page-layout formats rule a line under each row of text: with the Thai
-    // print faces of this platform, whose cells stand taller than the 60 lines of a page
-    // allow, they want a little more room (45 lines) and smaller report fonts.
-    if (o.demo) ok = ok && ini.writeString("Misc", "PageL", "45") && ini.writeString("Misc", "Factor", "1.75");
-    // The demo's weight dialog has CANCEL: a clerk trying the program can leave a reading
-    // of a truck that is not on the bridge yet without waiting for the signal to time out.
-    if (o.demo) ok = ok && ini.writeString("Comm", "Exit", "1");
-    // A regular truck brings its usual type, company, product and group (its REMARKS):
-    // the clerk types the truck number and weighs.
-    if (o.demo) ok = ok && ini.writeString("Condition", "CarIn", "1");
-    // The demo records every change of a weighing in the audit trail, as a site should.
-    if (o.demo) ok = ok && ini.writeString("Misc", "Audit", "Y");
+    if (o.demo) {
+        // The demo's page-layout formats rule a line under each row of text: with the Thai
+        // print faces of this platform, whose cells stand taller than the 60 lines of a
+        // page allow, they want a little more room (45 lines) and smaller report fonts.
+        own.push_back({"Misc", "PageL", "45"});
+        own.push_back({"Misc", "Factor", "1.75"});
+        // The demo's weight dialog has CANCEL: a clerk trying the program can leave a
+        // reading of a truck that is not on the bridge yet without waiting for the signal
+        // to time out.
+        own.push_back({"Comm", "Exit", "1"});
+        // A regular truck brings its usual type, company, product and group (its
+        // REMARKS): the clerk types the truck number and weighs.
+        own.push_back({"Condition", "CarIn", "1"});
+        // The demo records every change of a weighing in the audit trail, as a site should.
+        own.push_back({"Misc", "Audit", "Y"});
+    }
+    const bool ok = ini.write(own);
     if (!ok) throw std::runtime_error("cannot write " + r.iniPath);
 
     for (const auto& s : store::siteSchemas()) store::createTable(s, base);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/AuditRecord.h"
+#include "core/OutputTarget.h"
 #include "maint/MaintTexts.h"
 #include "ports/Paths.h"
 #include "ports/WholeFile.h"
@@ -58,6 +59,13 @@ CopyResult BACKLOOP(core::Context& cx, const std::string& source, const std::str
     if (!ports::pathExists(from)) {
         cx.ui.message(kRestoreTitle, "FILE:" + source + " NOT FOUND !", ports::MsgKind::Info);
         return CopyResult::SourceMissing;
+    }
+    // A copy is made beside the site's tables, never over one: only a restore puts one back.
+    if (!restoring) {
+        if (std::optional<std::string> refusal = core::outputRefusal(cx, to)) {
+            cx.ui.message(kRestoreTitle, *refusal, ports::MsgKind::Info);
+            return CopyResult::Failed;
+        }
     }
     if (ports::pathExists(to)) {
         cx.TSOUND(8);

@@ -1,9 +1,11 @@
 #include "maint/FileExport.h"
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/OutputTarget.h"
 #include "core/WorkTables.h"
 #include "maint/MaintTexts.h"
 #include "ports/Paths.h"
@@ -37,6 +39,20 @@ bool loadScript(core::Context& cx, const std::vector<std::string>& lines) {
 
 std::string evalText(core::Context& cx, const std::string& text) {
     return xbase::evaluate(cx.rt(), text).textOrEmpty();
+}
+
+// The file an export names, inside the export folder `folder`: a relative name is taken
+// there; nothing when the name leaves the folder (another folder, a "..").
+std::optional<std::string> insideFolder(const std::string& folder, const std::string& named) {
+    namespace fs = std::filesystem;
+    const fs::path base = fs::absolute(ports::resolvePath(folder)).lexically_normal();
+    const fs::path given(ports::toNativeSeparators(named));
+    for (const fs::path& part : given)
+        if (part == "..") return std::nullopt;
+    const fs::path target = (given.is_absolute() ? given : base / given).lexically_normal();
+    const std::string b = (base / "").string(), t = target.string();
+    if (t.size() <= b.size() || t.compare(0, b.size(), b) != 0) return std::nullopt;
+    return ports::resolvePath(t);
 }
 
 }  // namespace
@@ -76,8 +92,16 @@ ExportResult FILEEXP(core::Context& cx) {
     std::string content;
     for (const std::string& line : *lines)
         if (std::optional<std::string> data = tagged(line, "DATA=")) content += evalText(cx, *data);
-    if (xbase::trimBlanks(target).empty() ||
-        !ports::writeWhole(ports::resolvePath(std::string(xbase::trimBlanks(target))), content)) {
+    const std::string named(xbase::trimBlanks(target));
+    const std::optional<std::string> path = named.empty() ? std::nullopt : insideFolder(cx.text("CEXPORT"), named);
+    std::optional<std::string> refusal;
+    if (!named.empty() && !path) refusal = "FILE:" + target + " IS OUTSIDE THE EXPORT FOLDER !";
+    if (path) refusal = core::outputRefusal(cx, *path);
+    if (refusal) {
+        cx.ui.message(kExportTitle, *refusal, ports::MsgKind::Info);
+        return ExportResult::NotCreated;
+    }
+    if (!path || !ports::writeWhole(*path, content)) {
         cx.ui.message(kExportTitle, "FILE:" + target + " CREATED ERROR !", ports::MsgKind::Info);
         return ExportResult::NotCreated;
     }

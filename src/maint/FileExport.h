@@ -8,6 +8,9 @@
 //
 // The file is written whole (ports/WholeFile.h): under a side name ending in ".part" and
 // then under its own, so that a program picking the files up never reads a part of one.
+// It stays inside the export folder (a relative name is taken there; a name outside it
+// or with ".." is refused), and never replaces a file of the site (core/OutputTarget.h):
+// the export folder is shared with whatever picks the files up.
 #include "core/Context.h"
 
 namespace maint {

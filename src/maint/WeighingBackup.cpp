@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/AuditRecord.h"
+#include "core/OutputTarget.h"
 #include "maint/FileIndex.h"
 #include "maint/MaintTexts.h"
 #include "ports/Paths.h"
@@ -127,6 +128,10 @@ void FGBACKUP(core::Context& cx, MaintDialogs& dialogs) {
     std::string file = dialogs.askFile({std::string(kSelectBackupFile), cx.text("CDRV3"),
                                         std::string(kWeighingDataFilter), backupPattern(today), true});
     if (file.empty()) return;
+    if (std::optional<std::string> refusal = core::outputRefusal(cx, store::resolveFile(file, ".dbf"))) {
+        cx.ui.message(kBackupTitle, *refusal, ports::MsgKind::Info);
+        return;
+    }
     if (ports::pathExists(file)) {
         cx.TSOUND(8);
         if (!cx.ui.yesNo(kBackupTitle, "OVERWRITE FILE:" + file + " ?")) return;

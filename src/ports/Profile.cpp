@@ -1,9 +1,16 @@
 #include "ports/Profile.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "ports/Paths.h"
@@ -30,14 +37,8 @@ struct Line {
     std::string eol;   // "\r\n", "\n" or "" for a last line without one
 };
 
-std::vector<Line> loadLines(const std::string& path, bool& exists) {
+std::vector<Line> parseLines(const std::string& all) {
     std::vector<Line> lines;
-    std::ifstream in(path, std::ios::binary);
-    exists = static_cast<bool>(in);
-    if (!in) return lines;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string all = ss.str();
     size_t i = 0;
     while (i < all.size()) {
         size_t j = all.find('\n', i);
@@ -57,6 +58,14 @@ std::vector<Line> loadLines(const std::string& path, bool& exists) {
         lines.push_back(std::move(l));
     }
     return lines;
+}
+
+std::vector<Line> loadLines(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseLines(ss.str());
 }
 
 // Section name of a header line, or nullopt when the line is not a header.
@@ -106,17 +115,105 @@ std::string defaultEol(const std::vector<Line>& lines) {
     return "\r\n";
 }
 
-bool saveLines(const std::string& path, const std::vector<Line>& lines) {
+std::string joined(const std::vector<Line>& lines) {
     std::string all;
     for (const auto& l : lines) all += l.text + l.eol;
-    return writeWhole(path, all);
+    return all;
+}
+
+// Sets section/key in `lines` (a default only where the key is absent).
+void apply(std::vector<Line>& lines, const Profile::Setting& s) {
+    const long h = findSection(lines, s.section);
+    size_t end = 0;
+    const long k = h < 0 ? -1 : findKey(lines, h, s.key, end);
+    if (k >= 0 && s.onlyIfAbsent) return;
+    const std::string eol = defaultEol(lines);
+    // A last line without its ending gets one before anything is added after it.
+    if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
+    if (h < 0) {
+        if (!lines.empty() && !trim(lines.back().text).empty()) lines.push_back({"", eol});
+        lines.push_back({"[" + s.section + "]", eol});
+        lines.push_back({s.key + "=" + s.value, eol});
+    } else if (k >= 0) {
+        // Keep the key's spelling from the file; the line becomes Key=Value.
+        std::string& t = lines[k].text;
+        t = std::string(*keyOf(t)) + "=" + s.value;
+    } else {
+        // A new key goes after the section's last non-blank line.
+        size_t at = end;
+        while (at > static_cast<size_t>(h) + 1 && trim(lines[at - 1].text).empty()) --at;
+        lines.insert(lines.begin() + at, Line{s.key + "=" + s.value, eol});
+    }
+}
+
+constexpr auto kLockWait = std::chrono::seconds(10);
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
+
+// The settings file opened and locked for a write, made (empty, `made` set) when there is
+// none yet; -1 with errno set when it cannot be had. A file that has been replaced while
+// this writer waited for it is opened again.
+int lockFile(const std::string& path, bool& made) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+        made = false;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd < 0 && errno == EEXIST) continue;
+            made = fd >= 0;
+        }
+        if (fd < 0) return -1;
+        struct stat held;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            const int e = S_ISREG(held.st_mode) ? errno : EINVAL;
+            ::close(fd);
+            errno = e;
+            return -1;
+        }
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int e = errno;
+            // A share that keeps no locks at all: the write goes on without one.
+            if (e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS) break;
+            if ((e != EWOULDBLOCK && e != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
+                errno = e == EINTR ? EWOULDBLOCK : e;
+                return -1;
+            }
+            std::this_thread::sleep_for(kLockRetry);
+        }
+        struct stat now;
+        if (::stat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+            // A file nobody may write is not replaced, whoever runs this.
+            if ((now.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+                ::close(fd);
+                errno = EACCES;
+                return -1;
+            }
+            return fd;
+        }
+        ::close(fd);  // replaced (or removed) meanwhile
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+    }
+}
+
+bool readAll(int fd, std::string& out) {
+    char buf[1 << 14];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buf, static_cast<size_t>(n));
+    }
 }
 
 }  // namespace
 
 std::optional<std::string> Profile::read(std::string_view section, std::string_view key) const {
-    bool exists = false;
-    auto lines = loadLines(resolvePath(path_), exists);
+    auto lines = loadLines(resolvePath(path_));
     long h = findSection(lines, section);
     if (h < 0) return std::nullopt;
     size_t end = 0;
@@ -135,34 +232,28 @@ std::string Profile::readString(std::string_view section, std::string_view key, 
     return v ? *v : std::string(def);
 }
 
-bool Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-    std::string path = resolvePath(path_);
-    bool exists = false;
-    auto lines = loadLines(path, exists);
-    std::string eol = defaultEol(lines);
-    // A last line without its ending gets one before anything is added after it.
-    if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = eol;
+bool Profile::write(const std::vector<Setting>& settings) {
+    const std::string path = resolvePath(path_);
+    bool made = false;
+    const int fd = lockFile(path, made);
+    if (fd < 0) return false;
+    std::string before;
+    bool ok = readAll(fd, before);
+    if (ok) {
+        std::vector<Line> lines = parseLines(before);
+        for (const Setting& s : settings) apply(lines, s);
+        const std::string after = joined(lines);
+        ok = after == before || writeWhole(path, after);
+    }
+    const int e = errno;
+    if (!ok && made) ::unlink(path.c_str());  // as it was: no file
+    ::close(fd);                              // lets the next writer go on
+    errno = e;
+    return ok;
+}
 
-    long h = findSection(lines, section);
-    if (h < 0) {
-        if (!lines.empty() && !trim(lines.back().text).empty()) lines.push_back({"", eol});
-        lines.push_back({"[" + std::string(section) + "]", eol});
-        lines.push_back({std::string(key) + "=" + std::string(value), eol});
-        return saveLines(path, lines);
-    }
-    size_t end = 0;
-    long k = findKey(lines, h, key, end);
-    if (k >= 0) {
-        // Keep the key's spelling from the file; the line becomes Key=Value.
-        std::string& t = lines[k].text;
-        t = std::string(*keyOf(t)) + "=" + std::string(value);
-        return saveLines(path, lines);
-    }
-    // A new key goes after the section's last non-blank line.
-    size_t at = end;
-    while (at > static_cast<size_t>(h) + 1 && trim(lines[at - 1].text).empty()) --at;
-    lines.insert(lines.begin() + at, Line{std::string(key) + "=" + std::string(value), eol});
-    return saveLines(path, lines);
+bool Profile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    return write({{std::string(section), std::string(key), std::string(value)}});
 }
 
 std::string Profile::pathFromArgument(std::string_view arg) {

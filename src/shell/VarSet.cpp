@@ -1,9 +1,11 @@
 #include "shell/VarSet.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "core/AuditRecord.h"
+#include "core/ConfigFile.h"
 #include "core/ConfigKeys.h"
 #include "core/Startup.h"
 #include "ports/Profile.h"
@@ -39,10 +41,15 @@ constexpr std::string_view kWritten[] = {
     "CPRINTER",
 };
 
+// Padded, never cut: a value longer than its edit width (a share mounted under a long
+// path) is kept whole.
 std::string padded(std::string s, std::size_t width) {
-    s.resize(width, ' ');
+    if (s.size() < width) s.resize(width, ' ');
     return s;
 }
+
+// A data path may be as long as the settings file keeps a value; its field scrolls.
+constexpr int kPathWidth = static_cast<int>(ports::Profile::kMaxValue);
 
 const Padded* paddingOf(std::string_view variable) {
     for (const Padded& p : kPadded)
@@ -65,10 +72,10 @@ const std::vector<VarField>& varFields() {
         {"&Register", "COMPANY", "CHLINE", "@S35", 60, ""},
         {"&Register", "NUMBER", "#1", "9999999999", 10, ""},
         {"&Register", "TICKET No.", "#2", "9999999999", 10, ""},
-        {"&Path", "TABLE", "CDRV1", "@!", 60, ""},
-        {"&Path", "DATA", "CDRV2", "@!", 60, ""},
-        {"&Path", "BACKUP", "CDRV3", "@!", 60, ""},
-        {"&Path", "WORKAREA", "CDRV4", "@!", 60, ""},
+        {"&Path", "TABLE", "CDRV1", "@!", kPathWidth, ""},
+        {"&Path", "DATA", "CDRV2", "@!", kPathWidth, ""},
+        {"&Path", "BACKUP", "CDRV3", "@!", kPathWidth, ""},
+        {"&Path", "WORKAREA", "CDRV4", "@!", kPathWidth, ""},
         {"&Comm.port", "Port#&1", "CCPORT1", "99999,!,9,9,999,999,999", 23, ""},
         {"&Comm.port", "Port#&2", "CCPORT2", "99999,!,9,9,999,999,999", 23, ""},
         {"&Comm.port", "Port#&3", "CCPORT3", "99999,!,9,9,999,999,999", 23, ""},
@@ -120,6 +127,8 @@ bool VarSetSession::begin() {
         cx_.areas().close(area);
     }
     auditSwitch_ = trimmed(cx_.text("CAUDITR"));
+    found_.clear();
+    for (std::string_view variable : kWritten) found_.push_back(trimmed(cx_.variableText(variable)));
     counter1 = padded(read1_, 10);
     counter2 = padded(read2_, 10);
     for (const Padded& p : kPadded) cx_.setText(p.variable, padded(cx_.text(p.variable), p.width));
@@ -146,8 +155,13 @@ bool VarSetSession::allowed(const VarField& f, std::string_view text) {
 
 bool VarSetSession::set(const VarField& f, std::string_view typed) {
     // As the field's picture lets it stand: a template's fixed characters (the commas of
-    // the port settings, the point of the tax rate) in their places.
-    const std::optional<std::string> fitted = ui::PictureRules(f.picture, 'C', f.width, 0).accept(typed);
+    // the port settings, the point of the tax rate) in their places. A value left as it
+    // stood (as the field showed it, through its picture) is kept exactly, whatever the
+    // picture makes of it: the lower-case letters of a path.
+    const ui::PictureRules rules(f.picture, 'C', f.width, 0);
+    const std::string current = trimmed(value(f));
+    std::optional<std::string> fitted = rules.accept(typed);
+    if (trimmed(typed) == current || (fitted && rules.accept(current) == fitted)) fitted = current;
     if (!fitted) return false;
     const std::string_view text = *fitted;
     if (!allowed(f, text)) return false;
@@ -174,17 +188,23 @@ void VarSetSession::save() {
         if (p.trimmed) cx_.setText(p.variable, trimmed(cx_.text(p.variable)));
     cx_.setText("CCPORT", core::normaliseDefaultScale(padded(cx_.text("CCPORT"), 3)));
 
+    // One write of the file, under its lock, of the keys this dialog changed: what another
+    // station saved meanwhile in other keys stands. Keys the file lacks are written too.
     ports::Profile ini(cx_.text("VARFILE"));
     // COMPANY is not kept: the name comes from the file again.
     const core::ConfigKey& name = *core::configKeyOf("CHLINE");
-    const std::string company = ini.readString(name.section, name.key, name.def);
-    if (company == name.def) ini.writeString(name.section, name.key, name.def);
-    cx_.setText("CHLINE", company);
-
-    for (std::string_view variable : kWritten) {
-        const core::ConfigKey& k = *core::configKeyOf(variable);
-        ini.writeString(k.section, k.key, cx_.variableText(variable));
+    std::vector<ports::Profile::Setting> settings = {
+        {std::string(name.section), std::string(name.key), std::string(name.def), true}};
+    for (std::size_t i = 0; i < std::size(kWritten); ++i) {
+        const core::ConfigKey& k = *core::configKeyOf(kWritten[i]);
+        const std::string text = cx_.variableText(kWritten[i]);
+        const bool changed = i >= found_.size() || trimmed(text) != found_[i];
+        settings.push_back({std::string(k.section), std::string(k.key), text, !changed});
     }
+    if (!ini.write(settings))
+        cx_.ui.message(kVarSetTitle, core::cannotWriteText(ini.path(), errno), ports::MsgKind::Info);
+    cx_.setText("CHLINE", ini.readString(name.section, name.key, name.def));
+
     // The audit switch turned either way is recorded whatever it now says: turned off, its
     // record is the last one before the silence.
     const std::string audit = trimmed(cx_.text("CAUDITR"));

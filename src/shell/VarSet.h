@@ -62,10 +62,11 @@ public:
     // A WEIGHT TYPE the site does not allow yet is added to the methods it allows.
     bool set(const VarField& f, std::string_view typed);
 
-    // However the dialog closes: texts trimmed, SCALE normalised, COMPANY read
-    // from the file again, the keys written in their order, then the changed counters
-    // under consec's exclusive open ("Variable dead lock !" when it stays busy). The new
-    // values are in force at once.
+    // However the dialog closes: texts trimmed, SCALE normalised, the keys whose value
+    // the dialog changed written in one write of the file (with the keys the file lacks;
+    // another station's changes of other keys stand; a write that fails is told), COMPANY
+    // read from the file again, then the changed counters under consec's exclusive open
+    // ("Variable dead lock !" when it stays busy). The new values are in force at once.
     void save();
 
     // The two counters as edited (consec records 1 and 2).
@@ -79,8 +80,9 @@ private:
     void writeCounters();
 
     core::Context& cx_;
-    std::string read1_, read2_;  // the counters as they were read
-    std::string auditSwitch_;    // CAUDITR as the dialog found it
+    std::string read1_, read2_;       // the counters as they were read
+    std::string auditSwitch_;         // CAUDITR as the dialog found it
+    std::vector<std::string> found_;  // the saved keys' values as the dialog found them
 };
 
 }  // namespace shell

@@ -3,9 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "ports/WholeFile.h"
 
 namespace store::fault {
 
@@ -34,10 +37,21 @@ bool fromEnvironment() {
     return true;
 }
 
+// A program armed from the environment counts the writes of its whole files (outputs,
+// TRUCK.INI) with those of its tables: each write of bytes and each rename into place is
+// one, killed before it or failed as on a full disk.
+bool wholeFilesToo() {
+    ports::WholeFile::setFaultHook([](ports::WholeFile::Step step) {
+        if (!armed || (step != ports::WholeFile::Step::Write && step != ports::WholeFile::Step::Rename)) return 0;
+        return beforeWrite(1, 0) < 1 ? ENOSPC : 0;
+    });
+    return true;
+}
+
 }  // namespace
 
 bool armed = false;
-[[maybe_unused]] static const bool fromEnv = fromEnvironment();
+[[maybe_unused]] static const bool fromEnv = fromEnvironment() && wholeFilesToo();
 
 void arm(Kind kind, long nth) {
     kind_ = kind;

@@ -7,7 +7,8 @@
 //
 // A test arms it with arm(); a program started by a test or a script is armed by the
 // environment variable TS_FAULT, read once at start: "kill@N", "full@N", or "count"
-// (count the writes, fail none).
+// (count the writes, fail none). A program armed so counts the writes of the whole-file
+// writer (ports/WholeFile.h: each write of bytes and each rename into place) among them.
 namespace store::fault {
 
 enum class Kind { Count, Kill, DiskFull };

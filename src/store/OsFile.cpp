@@ -13,6 +13,7 @@
 #include <map>
 
 #include "store/FaultHook.h"
+#include "store/FileInUse.h"
 #include "store/FileSystemKind.h"
 #include "store/IndexLease.h"
 #include "store/LockWait.h"
@@ -200,6 +201,23 @@ std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCod
         ::closedir(d);
     }
     return create(path + ".new" + std::to_string(::getpid()), subCode);
+}
+
+bool fileInUse(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    {
+        // Open here: a second descriptor closed again would drop this process's locks.
+        Registry& reg = registry();
+        std::lock_guard<std::mutex> g(reg.mu);
+        auto it = reg.files.find(std::make_pair(st.st_dev, st.st_ino));
+        if (it != reg.files.end() && !it->second.expired()) return true;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = heldByAnyone(fd, fileSystemOf(fd, path) == FileSystemKind::Local);
+    ::close(fd);
+    return held;
 }
 
 void OsFile::share() {

@@ -1,8 +1,10 @@
 #include "ticket/FontSel.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
+#include "core/ConfigFile.h"
 #include "core/FontCheck.h"
 #include "ports/Profile.h"
 #include "xbase/Numbers.h"
@@ -56,15 +58,14 @@ bool FONTSEL(core::Context& cx, int slot, FontDialog& dialog) {
     }
     core::CHKFONT(cx.rt());
     ports::Profile ini(cx.text("VARFILE"));
-    bool written = true;
+    std::vector<ports::Profile::Setting> fonts;
     for (const char* key : {"Font", "Width", "Height"}) {
         const char* var = key[0] == 'F' ? "CFONT" : key[0] == 'W' ? "CWIDTH" : "CHEIGHT";
-        for (int i = 1; i <= 6; ++i) {
-            std::string k = key + std::to_string(i);
-            written = ini.writeString("Font", k, cx.text(var + std::to_string(i))) && written;
-        }
+        for (int i = 1; i <= 6; ++i)
+            fonts.push_back({"Font", key + std::to_string(i), cx.text(var + std::to_string(i))});
     }
-    if (!written) cx.ui.message("  FONT ASSIGNMENT", "CANNOT WRITE " + ini.path() + " !", ports::MsgKind::Info);
+    if (!ini.write(fonts))
+        cx.ui.message("  FONT ASSIGNMENT", core::cannotWriteText(ini.path(), errno), ports::MsgKind::Info);
     return chosen.has_value();
 }
 

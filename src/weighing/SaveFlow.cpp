@@ -139,8 +139,13 @@ bool WeighingSession::save() {
             form.set(Field::OutNumber, Value::text(d.numbers[1]));
             if (realTime) form.stamp(RecordPart::Out, now);
         }
-        writer.newRecord(step == Step::WeighIn ? "1" : "2", step == Step::WeighIn ? "SCALEIN" : "SCALEOUT");
-        writer.commit();
+        try {
+            writer.newRecord(step == Step::WeighIn ? "1" : "2", step == Step::WeighIn ? "SCALEIN" : "SCALEOUT");
+            writer.commit();
+        } catch (...) {
+            counters.giveBack();  // the record is not there: its numbers are not used up
+            throw;
+        }
         counters.close();
         setNpos(w.recno());
     } else {
@@ -157,8 +162,13 @@ bool WeighingSession::save() {
             if (d.status != DrawStatus::Ok) return refuseDraw(d.status);
             form.set(Field::OutNumber, Value::text(d.numbers[0]));
             if (realTime) form.stamp(RecordPart::Out, now);
-            writer.completeRecord(changed);
-            writer.commit();
+            try {
+                writer.completeRecord(changed);
+                writer.commit();
+            } catch (...) {
+                counters.giveBack();
+                throw;
+            }
             counters.close();
         } else {
             writer.auditEdit(w.get("TICKET1").textOrEmpty(), changed);

@@ -47,6 +47,39 @@ void TicketCounters::close() {
     }
 }
 
+void TicketCounters::giveBack() noexcept {
+    if (area_ == 0) return;
+    std::vector<Taken> taken = std::move(taken_);
+    taken_.clear();
+    try {
+        store::SelectionGuard keep(cx_.areas());
+        store::Table& counters = *cx_.areas().table(area_);
+        for (const Taken& t : taken) {
+            if (t.typeRecord == 0) {
+                // Held alone since the draw: nobody has drawn after it.
+                if (counterValue(counters, t.series) != t.number + 1) continue;
+                counters.put("CODE", Value::text(digits(t.number)));
+                counters.commit();
+                continue;
+            }
+            store::Table* types = cx_.areas().tableOf("Cartype");
+            if (!types) continue;
+            cx_.areas().select("Cartype");
+            types->goTo(t.typeRecord);
+            store::HelperContext h = cx_.helpers();
+            store::REC_LOCK(h, 0);
+            const char* field = t.series == 1 ? "QIN" : "QOUT";
+            if (!types->eof() && types->get(field).num() == t.number + 1) {
+                types->put(field, xbase::makeWhole(t.number, 10));
+                types->commit();
+            }
+            types->unlock();
+        }
+    } catch (...) {
+        // The save's own failure is the one told; a counter not put back leaves a gap.
+    }
+}
+
 bool TicketCounters::open() {
     if (area_ != 0) return true;
     store::SelectionGuard keep(cx_.areas());
@@ -61,6 +94,7 @@ bool TicketCounters::open() {
 DrawResult TicketCounters::draw(const std::vector<int>& series, const std::string& typeCode, bool assign) {
     store::SelectionGuard keep(cx_.areas());
     DrawResult r;
+    taken_.clear();
     store::Table& counters = *cx_.areas().table(area_);
 
     // Which series are global, and the type record for the others.
@@ -105,27 +139,38 @@ DrawResult TicketCounters::draw(const std::vector<int>& series, const std::strin
         }
     }
 
-    for (std::size_t i = 0; i < series.size(); ++i) {
-        int s = series[i];
-        if (global[i]) {
-            double n = counterValue(counters, s);
-            r.numbers.push_back(ticketText(n));
-            if (assign) {
-                counters.put("CODE", Value::text(digits(n + 1)));
-                counters.commit();
+    try {
+        for (std::size_t i = 0; i < series.size(); ++i) {
+            int s = series[i];
+            if (global[i]) {
+                double n = counterValue(counters, s);
+                r.numbers.push_back(ticketText(n));
+                if (assign) {
+                    counters.put("CODE", Value::text(digits(n + 1)));
+                    counters.commit();
+                    taken_.push_back({s, 0, n});
+                }
+            } else if (types) {
+                const char* field = s == 1 ? "QIN" : "QOUT";
+                double n = types->get(field).num();
+                r.numbers.push_back(ticketText(n));
+                if (assign) {
+                    types->put(field, xbase::makeWhole(n + 1, 10));
+                    taken_.push_back({s, types->recno(), n});
+                }
+            } else {
+                r.numbers.push_back(kNoTicket);
             }
-        } else if (types) {
-            const char* field = s == 1 ? "QIN" : "QOUT";
-            double n = types->get(field).num();
-            r.numbers.push_back(ticketText(n));
-            if (assign) types->put(field, xbase::makeWhole(n + 1, 10));
-        } else {
-            r.numbers.push_back(kNoTicket);
         }
-    }
-    if (types && assign) {
-        types->commit();
-        types->unlock();
+        if (types && assign) {
+            types->commit();
+            types->unlock();
+        }
+    } catch (...) {
+        // A draw of two numbers is both or neither: the one taken before the failure goes
+        // back.
+        giveBack();
+        throw;
     }
     return r;
 }

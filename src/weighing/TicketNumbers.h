@@ -9,7 +9,9 @@
 // workstations never give out the same number and a number is on its record before the
 // next one is drawn. Everything that can refuse a draw (the
 // counter table busy for 10 seconds, a per-type series without a type record) is found
-// out before any counter moves, so a refused save leaves every counter as it was.
+// out before any counter moves, so a refused save leaves every counter as it was; and a
+// save whose record could not be written (a full disk) gives its numbers back before it
+// lets the counter table go, so no number goes missing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,12 +62,26 @@ public:
     // the selected work area is kept. A preview of a per-type series without a type record
     // gives kNoTicket. Needs open().
     DrawResult draw(const std::vector<int>& series, const std::string& typeCode, bool assign);
+    // The record the numbers of the last draw were for could not be written: each counter
+    // that draw moved is put back to the number it gave out (rewriting the counter in
+    // place needs no room on the disk), so the next save gets that number again. A
+    // counter that cannot be put back is left as it is (a number missing, never one given
+    // out twice). Only while the counter table is still held.
+    void giveBack() noexcept;
     // Closes the counter table: other stations may draw again.
     void close();
 
 private:
+    // A number a draw took: its series, and the type record when the series is per type.
+    struct Taken {
+        int series;
+        std::uint32_t typeRecord;  // 0: the global counter of consec
+        double number;
+    };
+
     core::Context& cx_;
     int area_ = 0;
+    std::vector<Taken> taken_;
 };
 
 // The same as a draw with the counter table held just for it.

@@ -4,6 +4,9 @@
 // text. The program runs on a demo site with three weighings; a second demo site hosts
 // the link over TCP for the pulls.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +16,7 @@
 #include <future>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@
 #include "platform/ListenPort.h"
 #include "store/Table.h"
 #include "xbase/Dates.h"
+#include "xbase/Text.h"
 
 namespace {
 
@@ -339,6 +344,76 @@ TEST_F(CommandLineTest, ATableHeldElsewhereMakesEveryActionBusy) {
         }
     }
     EXPECT_EQ(TempDir::read(site() + "/WData.dbf"), before);
+}
+
+// An output named after a file of the site, or after a table some station has open, would
+// replace it under the stations: a station saving meanwhile would go on writing into the
+// unlinked old file and lose every save. Each output action pointed at one, while a
+// station weighs on the site, is refused with exit code 1 before it writes anything, and
+// every save the station reported is in the weighing table afterwards.
+TEST_F(CommandLineTest, AnOutputNamingAFileOfTheSiteIsRefused) {
+    const std::string own = dir_->path() + "/outputs";
+    makeSite(own);
+    // A table of another folder that a station holds open.
+    const std::string other = dir_->path() + "/other";
+    std::filesystem::create_directories(other);
+    std::filesystem::copy_file(own + "/Company.dbf", other + "/Company.dbf");
+    testsupport::HeldTable held(other + "/Company", false);
+
+    testsupport::ChildProcess station(
+        {TS_BINARY_DIR "/tools/weigh-driver/weigh-driver", own + "/TRUCK.INI", "OUT", "--loop"});
+    ASSERT_FALSE(station.waitFor("saved ", 60).empty()) << "the station weighs";
+    struct stat before {};
+    ASSERT_EQ(::stat((own + "/WData.dbf").c_str(), &before), 0);
+
+    const std::string commands[] = {
+        "--audit-backup 02/03/2026 02/03/2026 {target} --user ADMIN",
+        "--report WDAILY --csv {target} --from 02/03/2026 --to 02/03/2026 --user ADMIN",
+        "--report WDAILY --pdf {target} --from 02/03/2026 --to 02/03/2026 --user ADMIN",
+        "--report WDAILY --xlsx {target} --from 02/03/2026 --to 02/03/2026 --user ADMIN",
+        "--ticket 2 --pdf {target} --user ADMIN",
+        "--backup 02/03/2026 02/03/2026 {target} --user ADMIN",
+    };
+    const struct {
+        std::string target;
+        const char* why;
+    } targets[] = {
+        {own + "/WData.dbf", "A FILE OF THE SITE"},
+        {own + "/wdata.DBF", "A FILE OF THE SITE"},  // another spelling of the same file
+        {own + "/./WDATA2.ntx", "A FILE OF THE SITE"},
+        {own + "/WData.dbf.jnl", "A FILE OF THE SITE"},
+        {own + "/Audit.dbf", "A FILE OF THE SITE"},
+        {own + "/TRUCK.INI", "A FILE OF THE SITE"},
+        {other + "/Company.dbf", "A TABLE IN USE"},
+    };
+    for (const auto& t : targets) {
+        const std::string bytesBefore = TempDir::read(t.target);
+        for (const std::string& command : commands) {
+            SCOPED_TRACE(command + " -> " + t.target);
+            const std::string args = replaced(command, "{target}", "'" + t.target + "'");
+            const Outcome r = run("'" + own + "/TRUCK.INI' " + args);
+            EXPECT_EQ(r.rc, 1) << r.err;
+            EXPECT_EQ(r.err, "truckscale: CANNOT WRITE " + t.target + ": " + t.why + " !\n");
+            if (t.target.find("/TRUCK.INI") != std::string::npos || t.target.find("Company") != std::string::npos) {
+                EXPECT_EQ(TempDir::read(t.target), bytesBefore) << "nothing written";
+            }
+        }
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat((own + "/WData.dbf").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the weighing table was not replaced";
+
+    // Every save the station reported is there.
+    station.kill(SIGKILL);
+    std::vector<std::string> saved = station.readAll(10);
+    station.wait();
+    std::set<std::string> trucks;
+    for (const std::string& line : saved)
+        if (line.rfind("saved ", 0) == 0) trucks.insert(line.substr(line.rfind(' ') + 1));
+    ASSERT_FALSE(trucks.empty());
+    auto w = store::Table::open(own + "/WData", store::OpenMode{true, true});
+    for (w->goTop(); !w->eof(); w->skip()) trucks.erase(xbase::trimTrailing(w->get("TRUCK").str()));
+    EXPECT_TRUE(trucks.empty()) << trucks.size() << " saves lost, the first " << *trucks.begin();
 }
 
 }  // namespace

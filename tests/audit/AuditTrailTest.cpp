@@ -174,6 +174,28 @@ TEST_F(AuditTrailTest, SearchGoesForwardFromTheNextRecordWithoutWrapping) {
     EXPECT_EQ(currentTicket(s), "3");
 }
 
+// The backup named after a file of the site (the audit table itself, its index, the
+// settings) is refused before anything is asked or written.
+TEST_F(AuditTrailTest, ABackupOverAFileOfTheSiteIsRefused) {
+    addStandard();
+    audit::AuditTrailSession s(cx, ask, printing);
+    ASSERT_TRUE(s.open());
+    for (const std::string file : {site.folder() + "Audit.dbf", site.folder() + "audit.ntx", site.ini}) {
+        SCOPED_TRACE(file);
+        const std::string path = ports::resolvePath(file);
+        const std::string before = testsupport::TempDir::read(path);
+        ask.file = file;
+        ask.ranges = {audit::DateRange{day(7), day(7)}};
+        site.ui.answers = {true};
+        site.ui.shown.clear();
+        s.AUDITSAVE();
+        ASSERT_EQ(site.ui.shown.size(), 1u);
+        EXPECT_EQ(site.ui.shown[0].title, "  AUDIT TRIAL BACKUP");
+        EXPECT_EQ(site.ui.shown[0].text, "CANNOT WRITE " + path + ": A FILE OF THE SITE !");
+        EXPECT_EQ(testsupport::TempDir::read(path), before);
+    }
+}
+
 TEST_F(AuditTrailTest, BackupWritesTheRangeAsDelimitedTextWithDeletedRecords) {
     addStandard();
     audit::AuditTrailSession s(cx, ask, printing);

@@ -62,10 +62,12 @@ TEST_F(StartupTest, AFirstStartCreatesEveryKeyAndEveryVariable) {
     EXPECT_TRUE(resets.empty());
 }
 
-TEST_F(StartupTest, DefaultValuedKeysAreRewrittenOthersUntouched) {
+// A start adds the keys the file lacks; the keys it has stand as they are written, one
+// holding its default too.
+TEST_F(StartupTest, KeysTheFileHasAreLeftAsTheyStand) {
     start("; site file\r\n[COMM]\r\nstable = 3\r\nTimer=250\r\n[Other]\r\nx=1\r\n");
     std::string f = TempDir::read(ini());
-    EXPECT_NE(f.find("; site file\r\n[COMM]\r\nstable=3\r\nTimer=250\r\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("; site file\r\n[COMM]\r\nstable = 3\r\nTimer=250\r\n"), std::string::npos) << f;
     EXPECT_NE(f.find("[Other]\r\nx=1\r\n"), std::string::npos);
     EXPECT_EQ(var("NINTERV").num(), 250);
 }

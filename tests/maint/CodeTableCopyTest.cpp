@@ -136,5 +136,16 @@ TEST_F(CodeTableCopyTest, ATableInUseIsNotRestoredUnderIt) {
     EXPECT_TRUE(testsupport::auditRecords(site.folder()).empty()) << "nothing restored, nothing recorded";
 }
 
+// A backup is a copy beside the site's tables: one whose target is a table of the site
+// (the backup folder set to the data folder) is refused, and the table stays as it is.
+TEST_F(CodeTableCopyTest, ABackupOverATableOfTheSiteIsRefused) {
+    const std::string live = testsupport::TempDir::read(site.folder() + "Company.dbf");
+    site.ui.answers = {true};
+    EXPECT_EQ(maint::BACKLOOP(cx, site.folder() + "Product.dbf", site.folder() + "Company.dbf", false),
+              maint::CopyResult::Failed);
+    EXPECT_EQ(site.ui.lastText(), "CANNOT WRITE " + site.folder() + "Company.dbf: A FILE OF THE SITE !");
+    EXPECT_EQ(testsupport::TempDir::read(site.folder() + "Company.dbf"), live);
+}
+
 }  // namespace
 }  // namespace mainttest

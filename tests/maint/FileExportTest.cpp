@@ -62,10 +62,51 @@ TEST_F(FileExportTest, RefusalsSayWhy) {
     EXPECT_EQ(maint::FILEEXP(cx), ExportResult::EmptyFilename);
     EXPECT_EQ(site.ui.shown.back().title, "  FILE EXPORT");
     EXPECT_EQ(site.ui.lastText(), "EMPTY FILENAME !");
-    script("FILE='" + site.folder() + "no-such-folder/a.txt'\nDATA='A'\n");
+    script("FILE='" + exportDir + "no-such-folder/a.txt'\nDATA='A'\n");
     EXPECT_EQ(maint::FILEEXP(cx), ExportResult::NotCreated);
-    EXPECT_EQ(site.ui.lastText(), "FILE:" + site.folder() + "no-such-folder/a.txt CREATED ERROR !");
+    EXPECT_EQ(site.ui.lastText(), "FILE:" + exportDir + "no-such-folder/a.txt CREATED ERROR !");
     EXPECT_EQ(cx.areas().current().alias(), "WDATA");
+}
+
+// The export folder is shared with whatever picks the files up: an export's file stays
+// in it (a relative name is taken there), and never replaces a file of the site, even
+// when the export folder is the data folder.
+TEST_F(FileExportTest, AnExportStaysInsideItsFolderAndOffTheSiteFiles) {
+    const std::string table = site.folder() + "WData.dbf";
+    const std::string before = testsupport::TempDir::read(table);
+    const struct {
+        std::string exportFolder;
+        std::string file;     // FILE='s expression
+        std::string written;  // the file it writes, or "" when refused
+        std::string told;     // the refusal
+    } cases[] = {
+        {exportDir, "CDRV2+'WData.dbf'", "", "FILE:" + table + " IS OUTSIDE THE EXPORT FOLDER !"},
+        {exportDir, "CEXPORT+'../WData.dbf'", "", "FILE:" + exportDir + "../WData.dbf IS OUTSIDE THE EXPORT FOLDER !"},
+        {exportDir, "'/tmp/elsewhere.txt'", "", "FILE:/tmp/elsewhere.txt IS OUTSIDE THE EXPORT FOLDER !"},
+        {exportDir, "'sub/../../x.txt'", "", "FILE:sub/../../x.txt IS OUTSIDE THE EXPORT FOLDER !"},
+        {exportDir, "'relative.txt'", exportDir + "relative.txt", ""},
+        {exportDir, "CEXPORT+'./in/../b.txt'", "",
+         "FILE:" + exportDir + "./in/../b.txt IS OUTSIDE THE EXPORT FOLDER !"},
+        {site.folder(), "CEXPORT+'WData.dbf'", "", "CANNOT WRITE " + table + ": A FILE OF THE SITE !"},
+        {site.folder(), "CEXPORT+'wdata.NTX'", "", "CANNOT WRITE " + site.folder() + "wdata.ntx: A FILE OF THE SITE !"},
+        {site.folder(), "CEXPORT+'out.txt'", site.folder() + "out.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file + " in " + c.exportFolder);
+        cx.setText("CEXPORT", c.exportFolder);
+        testsupport::TempDir::write(c.exportFolder + "Export.txt", "FILE=" + c.file + "\nDATA='A'\n");
+        site.ui.shown.clear();
+        if (c.written.empty()) {
+            EXPECT_EQ(maint::FILEEXP(cx), ExportResult::NotCreated);
+            EXPECT_EQ(site.ui.lastText(), c.told);
+        } else {
+            EXPECT_EQ(maint::FILEEXP(cx), ExportResult::Written) << site.ui.lastText();
+            EXPECT_EQ(testsupport::TempDir::read(c.written), "A");
+        }
+        std::filesystem::remove(c.exportFolder + "Export.txt");
+    }
+    EXPECT_EQ(testsupport::TempDir::read(table), before);
+    EXPECT_FALSE(std::filesystem::exists("/tmp/elsewhere.txt"));
 }
 
 TEST_F(FileExportTest, AFailingExportDoesNotReachTheWeighing) {

@@ -5,6 +5,7 @@
 #include "MaintFixture.h"
 #include "TempDir.h"
 #include "maint/WeighingBackup.h"
+#include "store/TableHelpers.h"
 
 namespace mainttest {
 namespace {
@@ -68,6 +69,24 @@ TEST_F(WeighingBackupTest, AnExistingFileIsReplacedOnlyAfterYes) {
     site.ui.answers = {true};
     maint::FGBACKUP(cx, dialogs);
     EXPECT_EQ(rows(backupFile()).size(), 2u);
+}
+
+// A backup named after a file of the site is refused before anything is asked or written.
+TEST_F(WeighingBackupTest, ABackupOverAFileOfTheSiteIsRefused) {
+    for (const std::string name : {"WData", "wdata.ntx", "AUDIT.DBF"}) {
+        SCOPED_TRACE(name);
+        const std::string file = store::resolveFile(site.folder() + name, ".dbf");
+        const std::string before = testsupport::TempDir::read(file);
+        ASSERT_FALSE(before.empty());
+        dialogs.file = site.folder() + name;
+        site.ui.shown.clear();
+        site.ui.answers = {true};
+        maint::FGBACKUP(cx, dialogs);
+        EXPECT_EQ(shownTexts(), (std::vector<std::string>{"info|  FILE BACKUP SECTION|CANNOT WRITE " + file +
+                                                          ": A FILE OF THE SITE !"}));
+        EXPECT_EQ(testsupport::TempDir::read(file), before);
+    }
+    EXPECT_EQ(rows().size(), 6u);
 }
 
 TEST_F(WeighingBackupTest, DeleteRemovesThePeriodAndEarlierDeletionsOnlyAfterTwoYeses) {

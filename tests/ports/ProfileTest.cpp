@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "ChildProcess.h"
 #include "TempDir.h"
+#include "WholeFileFault.h"
 #include "ports/Profile.h"
 
 namespace fs = std::filesystem;
@@ -85,6 +88,118 @@ TEST_F(ProfileTest, AFolderThatIsNotThereRefusesTheWrite) {
     std::ofstream(dir + "/plainfile") << "x";
     ports::Profile p(dir + "/plainfile/TRUCK.INI");
     EXPECT_FALSE(p.writeString("Main", "Name", "A"));
+}
+
+// Counts the whole-file writes begun while it is in scope.
+class WriteCounter {
+public:
+    WriteCounter() {
+        ports::WholeFile::setFaultHook([this](ports::WholeFile::Step s) {
+            if (s == ports::WholeFile::Step::Create) ++writes;
+            return 0;
+        });
+    }
+    ~WriteCounter() { ports::WholeFile::setFaultHook({}); }
+    int writes = 0;
+};
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_ino;
+}
+
+// Several keys in one write of the file; defaults only where the file lacks the key; and
+// no write at all when no byte would change.
+TEST_F(ProfileTest, SeveralKeysGoInOneWriteAndAnUnchangedFileIsNotWritten) {
+    put("[Main]\r\nName = Old\r\n\r\n[Misc]\r\nSound=Y\r\n");
+    ports::Profile p(path);
+    {
+        WriteCounter count;
+        ASSERT_TRUE(p.write({{"Main", "Name", "New"},
+                             {"Misc", "Sound", "N", true},  // a default: the file has it
+                             {"Misc", "PageL", "60", true},
+                             {"Comm", "Modem", "2"},
+                             {"Main", "Post", "z"}}));
+        EXPECT_EQ(count.writes, 1);
+    }
+    const std::string written =
+        "[Main]\r\nName=New\r\nPost=z\r\n\r\n[Misc]\r\nSound=Y\r\nPageL=60\r\n\r\n[Comm]\r\nModem=2\r\n";
+    EXPECT_EQ(get(), written);
+
+    const ino_t before = inodeOf(path);
+    WriteCounter count;
+    ASSERT_TRUE(p.write({{"Main", "Name", "New"}, {"Misc", "Sound", "N", true}}));
+    ASSERT_TRUE(p.write({}));
+    EXPECT_EQ(count.writes, 0);
+    EXPECT_EQ(inodeOf(path), before) << "the file was not replaced";
+    EXPECT_EQ(get(), written);
+}
+
+// A write that cannot be made leaves the file as it was (or absent, as it was) with the
+// reason in errno, whoever runs it: a file nobody may write is not replaced even by root.
+TEST_F(ProfileTest, AFailedWriteLeavesTheFileAsItWasAndSaysWhy) {
+    using Step = ports::WholeFile::Step;
+    const std::string before = "[Main]\r\nName=A\r\n";
+    const struct {
+        const char* what;
+        bool exists;
+        mode_t mode;
+        Step step;
+        int fault;  // 0: none
+        int err;
+    } cases[] = {
+        {"read-only file", true, 0444, Step::Create, 0, EACCES},
+        {"full disk", true, 0644, Step::Write, ENOSPC, ENOSPC},
+        {"full disk, no file yet", false, 0644, Step::Write, ENOSPC, ENOSPC},
+        {"flush refused", true, 0644, Step::Sync, EIO, EIO},
+        {"rename refused", true, 0644, Step::Rename, EIO, EIO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path);
+        if (c.exists) {
+            put(before);
+            ::chmod(path.c_str(), c.mode);
+        }
+        {
+            std::optional<testsupport::WholeFileFault> fault;
+            if (c.fault) fault.emplace(c.step, c.fault);
+            errno = 0;
+            EXPECT_FALSE(ports::Profile(path).write({{"Main", "Name", "B"}, {"Misc", "Sound", "N"}}));
+            EXPECT_EQ(errno, c.err);
+        }
+        EXPECT_EQ(fs::exists(path), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(get(), before);
+        }
+        EXPECT_TRUE(testsupport::sideFilesOf(path).empty());
+        ::chmod(path.c_str(), 0644);
+    }
+}
+
+// Stations writing different keys of one file at the same moment: each write takes the
+// file's lock and reads the file under it, so every key ends with its writer's last value.
+TEST_F(ProfileTest, WritersInSeveralProcessesAtOnceLoseNoKey) {
+    put("[Main]\r\nName=SITE\r\n");
+    constexpr int kWriters = 4, kWrites = 40;
+    ASSERT_TRUE(testsupport::runForked(kWriters, [&](int i) {
+        ports::Profile p(path);
+        bool ok = true;
+        for (int n = 1; n <= kWrites; ++n)
+            ok = p.write({{"Station" + std::to_string(i), "Count", std::to_string(n)},
+                          {"Main", "Writer" + std::to_string(i), std::to_string(n)}}) &&
+                 ok;
+        return ok;
+    }));
+    ports::Profile p(path);
+    EXPECT_EQ(p.readString("Main", "Name", ""), "SITE");
+    for (int i = 0; i < kWriters; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.readString("Station" + std::to_string(i), "Count", "(lost)"), std::to_string(kWrites));
+        EXPECT_EQ(p.readString("Main", "Writer" + std::to_string(i), "(lost)"), std::to_string(kWrites));
+    }
+    EXPECT_TRUE(testsupport::sideFilesOf(path).empty());
 }
 
 TEST(ProfilePath, ANameWithoutADotGetsIni) {

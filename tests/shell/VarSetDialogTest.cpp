@@ -100,4 +100,37 @@ TEST(VarSetDialogTest, TypedSettingsAreSavedAsThePictureMeansThem) {
     EXPECT_EQ(site.cx.text("CTAXRATE"), "9.25") << "in force at once";
 }
 
+// A data path longer than its field, in lower case: shown whole (the field scrolls), left
+// as it is, and saved unchanged, lower-case letters and all, as the other paths are.
+TEST(VarSetDialogTest, ALongPathIsShownWholeAndSavedUnchanged) {
+    testsupport::qtApp();
+    testsupport::SiteContext site(true);
+    const std::string path = "/srv/shares/a-weighbridge-site-mounted-under-a-rather-long-path/north-gate/data/2026/";
+    ASSERT_GT(path.size(), 80u);
+    ASSERT_TRUE(ports::Profile(site.ini).writeString("Path", "Exe", path));
+    site.cx.setText("CDRV2", path);
+    const std::string table = site.cx.text("CDRV1");
+    bool seen = false;
+    testsupport::onNextDialog([&](QWidget* d) {
+        auto* w = qobject_cast<shell::VarSetDialog*>(d);
+        ASSERT_NE(w, nullptr);
+        seen = true;
+        ui::PictureLineEdit* data = w->field("DATA");
+        w->tabs()->setCurrentWidget(data->parentWidget());
+        // Shown whole, through the field's upper-case picture.
+        EXPECT_EQ(data->text().toStdString(), xbase::upperAscii(path)) << "shown whole";
+        data->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(data, Qt::Key_End);
+        QTest::keyClick(data, Qt::Key_Tab);
+        QApplication::processEvents();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    shell::VARSET(site.cx, nullptr);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(ports::Profile(site.ini).read("Path", "Exe").value_or(""), path);
+    EXPECT_EQ(site.cx.text("CDRV2"), path);
+    EXPECT_EQ(ports::Profile(site.ini).read("Path", "Table").value_or(""), table) << "lower case kept";
+}
+
 }  // namespace

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
+
+#include <sys/stat.h>
 
 #include "AuditRecords.h"
 #include "HeldTable.h"
 #include "TestContext.h"
+#include "WholeFileFault.h"
 #include "ports/Profile.h"
 #include "shell/VarSet.h"
 #include "store/Table.h"
@@ -173,7 +177,9 @@ TEST_F(VarSetTest, AWeightTypeChosenIsAllowed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.allowedBefore) + " + " + c.chosen);
+        // As a station that started with it: in force and in the file.
         cx.setText("LMETHOD", c.allowedBefore);
+        ASSERT_TRUE(ports::Profile(site.ini).writeString("Misc", "Process", c.allowedBefore));
         ASSERT_TRUE(session.begin());
         ASSERT_TRUE(session.set(field("WEIGHT TYPE"), c.chosen));
         session.save();
@@ -258,6 +264,85 @@ TEST_F(VarSetTest, CountersBusyAfterTheDialogSaveTheSettingsButNotTheCounters) {
     EXPECT_EQ(site.ui.shown.back().text, "Variable dead lock !");
     EXPECT_EQ(ini("Misc", "Sound"), "N");
     EXPECT_EQ(counter(1), "41");
+}
+
+// Another station saves other settings while this dialog is open: the save writes only the
+// keys this dialog changed, so both stations' changes stand.
+TEST_F(VarSetTest, ASaveWritesOnlyWhatTheDialogChanged) {
+    ASSERT_TRUE(session.begin());
+    ASSERT_TRUE(session.set(field("PAGELENGHT"), "45"));
+    ASSERT_TRUE(session.set(field("SOUND"), "Y"));  // as it was
+    ASSERT_TRUE(
+        ports::Profile(site.ini).write({{"Misc", "Sound", "N"}, {"Comm", "Feed", "9"}, {"Misc", "PageL", "70"}}));
+    session.save();
+    EXPECT_EQ(ini("Misc", "PageL"), "45") << "changed here";
+    EXPECT_EQ(ini("Misc", "Sound"), "N") << "changed elsewhere, not here";
+    EXPECT_EQ(ini("Comm", "Feed"), "9") << "changed elsewhere, not here";
+    EXPECT_TRUE(site.ui.shown.empty()) << site.ui.lastText();
+}
+
+// A save that cannot be written is told, and leaves the file as it was.
+TEST_F(VarSetTest, ASaveThatCannotBeWrittenIsTold) {
+    using Step = ports::WholeFile::Step;
+    const struct {
+        const char* what;
+        bool readOnly;
+        int fault;  // on the file's write: 0 none
+    } cases[] = {{"read-only file", true, 0}, {"full disk", false, ENOSPC}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = testsupport::TempDir::read(site.ini);
+        if (c.readOnly) ::chmod(site.ini.c_str(), 0444);
+        site.ui.shown.clear();
+        shell::VarSetSession s(cx);
+        ASSERT_TRUE(s.begin());
+        ASSERT_TRUE(s.set(field("SOUND"), "N"));
+        {
+            std::optional<testsupport::WholeFileFault> fault;
+            if (c.fault) fault.emplace(Step::Write, c.fault);
+            s.save();
+        }
+        ::chmod(site.ini.c_str(), 0644);
+        ASSERT_EQ(site.ui.shown.size(), 1u);
+        EXPECT_EQ(site.ui.shown[0].title, "  VARIABLE SETTING");
+        EXPECT_EQ(site.ui.shown[0].text.rfind("CANNOT WRITE " + site.ini + " (", 0), 0u) << site.ui.shown[0].text;
+        EXPECT_EQ(testsupport::TempDir::read(site.ini), before);
+        cx.setText("CSOUND", "Y");
+    }
+}
+
+// Data paths longer than their 60-character field (a share mounted under a long path):
+// saved unchanged, whatever the field's picture would make of them, and a long path typed
+// is kept whole. (TABLE, the folder of the counters, stays the fixture's.)
+TEST_F(VarSetTest, LongDataPathsAreSavedWhole) {
+    const std::string tail = "/a-share-mounted-under-a-rather-long-path/for-the-weighbridge/site-data/";
+    const std::string lower = "/mnt" + tail + "0123456789/abcdef/";
+    const std::string upper = xbase::upperAscii("/mnt" + tail + "typed/");
+    ASSERT_GE(lower.size(), 90u);
+    const struct {
+        const char* label;
+        const char* variable;
+        const char* key;
+    } paths[] = {{"DATA", "CDRV2", "Exe"}, {"BACKUP", "CDRV3", "BackUp"}, {"WORKAREA", "CDRV4", "Work"}};
+    for (const auto& f : paths) {
+        cx.setText(f.variable, lower);
+        ASSERT_TRUE(ports::Profile(site.ini).writeString("Path", f.key, lower));
+    }
+    ASSERT_TRUE(session.begin());
+    for (const auto& f : paths) {
+        SCOPED_TRACE(f.label);
+        const std::string shown = session.value(field(f.label));
+        EXPECT_EQ(std::string(xbase::trimTrailing(shown)), lower) << "not cut";
+        // The dialog hands every field back as it stands when it closes.
+        ASSERT_TRUE(session.set(field(f.label), shown));
+    }
+    ASSERT_TRUE(session.set(field("WORKAREA"), upper));
+    session.save();
+    EXPECT_EQ(ini("Path", "Exe"), lower);
+    EXPECT_EQ(ini("Path", "BackUp"), lower);
+    EXPECT_EQ(ini("Path", "Work"), upper);
+    EXPECT_EQ(cx.text("CDRV2"), lower);
+    EXPECT_EQ(cx.text("CDRV4"), upper);
 }
 
 }  // namespace

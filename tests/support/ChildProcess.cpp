@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -20,6 +21,21 @@ namespace {
 int statusOf(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st); }
 
 }  // namespace
+
+bool runForked(int n, const std::function<bool(int)>& work) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < n; ++i) {
+        const pid_t pid = ::fork();
+        if (pid == 0) ::_exit(work(i) ? 0 : 1);
+        if (pid > 0) children.push_back(pid);
+    }
+    bool ok = static_cast<int>(children.size()) == n;
+    for (pid_t pid : children) {
+        int status = 0;
+        ok = ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+    }
+    return ok;
+}
 
 CommandResult runCommand(const std::string& command) {
     CommandResult r;

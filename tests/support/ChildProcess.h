@@ -5,6 +5,7 @@
 // stopped (SIGTERM, then SIGKILL after 2 s) and reaped.
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct CommandResult {
 
 // Runs `command` through /bin/sh and waits for it.
 CommandResult runCommand(const std::string& command);
+
+// Runs `work(0)` to `work(n - 1)` at once, each in a child process of its own (a fork of
+// this one, for stations that share no memory), and waits for them all: true when every
+// one returned true.
+bool runForked(int n, const std::function<bool(int)>& work);
 
 class ChildProcess {
 public:

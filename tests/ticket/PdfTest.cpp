@@ -149,9 +149,9 @@ protected:
     };
     // As a scheduled job runs it: no terminal, the password in TRUCKSCALE_PASSWORD (none
     // when `password` is null), no runtime folder set, the display decided by the program.
-    Run run(const std::string& args, const char* password = "ADMIN") {
+    Run run(const std::string& args, const char* password = "ADMIN", const std::string& more = {}) {
         std::string errFile = dir.file("stderr.txt");
-        std::string env = "env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM -u TRUCKSCALE_PASSWORD ";
+        std::string env = "env -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM -u TRUCKSCALE_PASSWORD " + more;
         if (password) env += "TRUCKSCALE_PASSWORD='" + std::string(password) + "' ";
         int rc = runCommand(env + "'" + program + "' " + args + " </dev/null 2>'" + errFile + "'").status;
         return {rc, testsupport::TempDir::read(errFile)};
@@ -332,6 +332,58 @@ TEST_F(TicketCliTest, EveryPdfCopyIsAuditedAndNoneIsCounted) {
     EXPECT_EQ(copies(1, "PRINT1"), 0);
     EXPECT_EQ(audit(), (std::vector<std::string>{"PDF COPY|1 copys|0000000001|0000000001|ADMIN",
                                                  "PDF COPY|1 copys|0000000001|0000000001|ADMIN"}));
+}
+
+// The file layer's fault hook kills the command, or fills the disk, at each write it makes
+// in turn (the work tables', the PDF's, the audit record's). The PDF is put in place whole
+// or not at all: the copy printed before stands until a whole new one replaces it. A
+// failure exits 1 and writes no audit record; only a copy put in place is audited.
+TEST_F(TicketCliTest, AKillOrAFullDiskLeavesTheOldPdfAndAuditsNothing) {
+    const std::string ini = site + "/TRUCK.INI";
+    const std::string pdf = dir.file("t.pdf");
+    const std::string args = "'" + ini + "' --ticket 2 --user ADMIN --pdf '" + pdf + "'";
+    ASSERT_EQ(run(args).rc, 0);
+    std::string old = testsupport::TempDir::read(pdf);
+    ASSERT_EQ(old.rfind("%PDF", 0), 0u);
+    std::size_t audited = audit().size();
+    ASSERT_EQ(audited, 1u);
+    auto whole = [](const std::string& bytes) {
+        return bytes.rfind("%PDF", 0) == 0 && bytes.find("%%EOF", bytes.size() - 8) != std::string::npos;
+    };
+    for (const char* fault : {"kill", "full"}) {
+        int stopped = 0;
+        for (int n = 1;; ++n) {
+            ASSERT_LT(n, 200) << "the command never ran to its end";
+            const std::string what = std::string(fault) + "@" + std::to_string(n);
+            SCOPED_TRACE(what);
+            const Run r = run(args, "ADMIN", "TS_FAULT=" + what + " ");
+            const std::string now = testsupport::TempDir::read(pdf);
+            EXPECT_TRUE(whole(now)) << "never a part of a PDF under its name";
+            // A record cut short by the kill is undone by the next writer of the table, as
+            // the next station would.
+            store::Table::open(site + "/Audit", store::OpenMode{})->close();
+            const std::size_t records = audit().size();
+            if (r.rc == 0) {
+                EXPECT_EQ(records, audited + 1) << "the copy is audited";
+                audited = records;
+                break;
+            }
+            ++stopped;
+            EXPECT_EQ(r.rc, std::string(fault) == "kill" ? 128 + 9 : 1) << r.err;
+            if (std::string(fault) == "full") {
+                EXPECT_FALSE(r.err.empty());
+                EXPECT_EQ(records, audited) << "a failure audits nothing";
+            }
+            // A copy not in place is not audited; one in place may be when the kill or the
+            // full disk came at the audit record.
+            if (now == old) {
+                EXPECT_EQ(records, audited) << "no copy, no audit record";
+            }
+            audited = records;
+            old = now;
+        }
+        EXPECT_GT(stopped, 2) << fault;
+    }
 }
 
 }  // namespace

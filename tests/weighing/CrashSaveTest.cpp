@@ -120,11 +120,21 @@ protected:
         return found;
     }
 
+    // The counters of consec: the next in-ticket and out-ticket numbers.
+    std::pair<std::string, std::string> counters() {
+        auto t = store::Table::open(site.folder() + "consec", store::OpenMode{true, true});
+        t->goTo(1);
+        std::string in = trimmed(t->get("CODE"));
+        t->goTo(2);
+        return {in, trimmed(t->get("CODE"))};
+    }
+
     // Every write of one save of `kind`, killed at, then failed at for want of disk space.
     // A save whose writes this time are fewer (an index header is written once while its
     // lock is held, and how long that is varies) runs to its end: then it is complete. A
     // failed write that the save can do without (the counter table's header at its close)
-    // leaves it saved and complete; otherwise it is reported and absent.
+    // leaves it saved and complete; otherwise it is reported and absent, and the ticket
+    // numbers it drew are given back: the counters stand as before it.
     void everyWrite(const std::string& kind, const std::string& before, const std::string& after) {
         snapshot();
         std::vector<std::string> lines;
@@ -152,11 +162,13 @@ protected:
             restore();
             std::string what =
                 kind + " with the disk full at write " + std::to_string(n) + " of " + std::to_string(writes);
+            const auto drawn = counters();
             EXPECT_EQ(drive(kind, "full@" + std::to_string(n), lines), 0) << what;
             ASSERT_FALSE(lines.empty()) << what;
             std::string s = state(what);
             if (lines[0].rfind("failed ", 0) == 0) {
                 EXPECT_EQ(s, before) << what << ": reported as " << lines[0];
+                EXPECT_EQ(counters(), drawn) << what << ": a save that failed uses up no ticket number";
                 ++failed;
             } else {
                 EXPECT_EQ(lines[0], "saved") << what;
