@@ -44,6 +44,81 @@ std::string tableSql(const ShippedTable& t) {
     return sql;
 }
 
+// A weighing's figures as the weighing report derives them from a stored record (net
+// |W1 - W2|, the pricing unit with 3 decimals, the amount with 2, the tax with 2), kept
+// as columns the server computes when a row is written, so that a sum over a million
+// weighings reads them instead of deriving each.
+std::string figureColumnsSql() {
+    const std::string net = "abs(coalesce(w1, 0) - coalesce(w2, 0))";
+    const std::string netAdj = "(" + net + " + coalesce(adj_w1, 0))";
+    const std::string unit =
+        "(CASE WHEN coalesce(rate, 0) <> 0 THEN round(" + netAdj + " / rate, 3) ELSE " + netAdj + " END)";
+    const std::string qty = "(" + unit + " + coalesce(adj_w2, 0))";
+    const std::string amount =
+        "(CASE btrim(coalesce(factor, '')) WHEN '4' THEN coalesce(price, 0) WHEN '0' THEN 0 ELSE round(" + qty +
+        " * coalesce(price, 0), 2) END)";
+    const std::string vat = "coalesce(vat_r, 0)";
+    const std::string excluded = "(btrim(coalesce(vatcase, '')) = 'Y' OR " + vat + " = 0)";
+    const std::string total = "(" + amount + " + coalesce(adj_m, 0))";
+    const std::string gtotal = "(CASE WHEN " + excluded + " THEN " + total + " + round(" + total + " * " + vat +
+                               " / 100, 2) ELSE " + total + " END)";
+    return "ALTER TABLE ho.wdata\n"
+           "  ADD COLUMN net_kg numeric GENERATED ALWAYS AS (" +
+           net +
+           ") STORED,\n"
+           "  ADD COLUMN amount numeric GENERATED ALWAYS AS (" +
+           amount +
+           ") STORED,\n"
+           "  ADD COLUMN gtotal numeric GENERATED ALWAYS AS (" +
+           gtotal + ") STORED;\n";
+}
+
+// The dashboard's and the API's: a read-only group role that sees every site's shipped
+// rows; the API's tokens (only their hashes), read by it through one function; each
+// site's last contact, written by its shipper through another; the completed weighings
+// by their weigh-out date.
+std::string readerStep() {
+    const std::string reader = kReaderRole;
+    std::string s =
+        "DO $$ BEGIN\n"
+        "  IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" +
+        reader +
+        "') THEN\n"
+        "    CREATE ROLE " +
+        reader +
+        " NOLOGIN;\n"
+        "  END IF;\n"
+        "END $$;\n"
+        "GRANT USAGE ON SCHEMA ho TO " +
+        reader +
+        ";\n"
+        "GRANT SELECT ON ho.sites, ho.schema_version TO " +
+        reader +
+        ";\n"
+        "ALTER TABLE ho.sites ADD COLUMN last_contact timestamptz;\n"
+        "CREATE FUNCTION ho.site_seen() RETURNS void LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog\n"
+        "  AS $$ UPDATE ho.sites SET last_contact = now() WHERE role = session_user $$;\n"
+        "REVOKE ALL ON FUNCTION ho.site_seen() FROM PUBLIC;\n"
+        "GRANT EXECUTE ON FUNCTION ho.site_seen() TO " +
+        std::string(kSiteGroupRole) +
+        ";\n"
+        "CREATE TABLE ho.api_tokens (\n  name text PRIMARY KEY,\n  hash bytea NOT NULL UNIQUE,\n"
+        "  sites text[],\n  created_at timestamptz NOT NULL DEFAULT now()\n);\n"
+        "CREATE FUNCTION ho.api_token_list() RETURNS TABLE (name text, hash bytea, sites text[])\n"
+        "  LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog\n"
+        "  AS $$ SELECT name, hash, sites FROM ho.api_tokens $$;\n"
+        "REVOKE ALL ON FUNCTION ho.api_token_list() FROM PUBLIC;\n"
+        "GRANT EXECUTE ON FUNCTION ho.api_token_list() TO " +
+        reader + ";\n";
+    for (const ShippedTable& t : shippedTables()) {
+        s += "GRANT SELECT ON ho." + t.sqlName + " TO " + reader + ";\n";
+        s += "CREATE POLICY every_site ON ho." + t.sqlName + " FOR SELECT TO " + reader + " USING (true);\n";
+    }
+    s += figureColumnsSql();
+    s += "CREATE INDEX wdata_completed ON ho.wdata (dayout, site, ident, dup) WHERE stat = '2' AND NOT deleted;\n";
+    return s;
+}
+
 std::vector<std::string> steps() {
     std::string first =
         "DO $$ BEGIN\n"
@@ -66,10 +141,25 @@ std::vector<std::string> steps() {
         "CREATE FUNCTION ho.role_site() RETURNS text LANGUAGE sql STABLE\n"
         "  AS $$ SELECT site FROM ho.sites WHERE role = current_user $$;\n";
     for (const ShippedTable& t : shippedTables()) first += tableSql(t);
-    return {first};
+    return {first, readerStep()};
 }
 
 }  // namespace
+
+std::string addReader(PqConnection& db, std::string_view name, const std::string& password) {
+    const std::string role = "ts_reader_" + columnName(name);
+    db.transaction([&] {
+        db.exec(kSchemaLock);
+        PqResult exists = db.query("SELECT 1 FROM pg_roles WHERE rolname = $1", {role});
+        const std::string secret = db.literal(db.encryptedPassword(password, role));
+        if (exists.rows() == 0)
+            db.exec("CREATE ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret + " IN ROLE " + kReaderRole);
+        else
+            db.exec("ALTER ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret);
+        db.exec("GRANT " + std::string(kReaderRole) + " TO " + db.identifier(role));
+    });
+    return role;
+}
 
 int schemaVersionLatest() { return static_cast<int>(steps().size()); }
 

@@ -118,10 +118,10 @@ protected:
 TEST_F(HeadOfficeProgramTest, InitAndAddSiteFromTheCommandLine) {
     Ran r = hq("--init");
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "schema version 1\n");
+    EXPECT_EQ(r.out, "schema version 2\n");
     r = hq("--init");
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "schema version 1\n") << "a second run changes nothing";
+    EXPECT_EQ(r.out, "schema version 2\n") << "a second run changes nothing";
 
     struct Case {
         std::string args, env;
