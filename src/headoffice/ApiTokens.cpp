@@ -1,8 +1,8 @@
 #include "headoffice/ApiTokens.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QCryptographicHash>
+#include <QList>
 #include <QRandomGenerator>
 #include <cctype>
 
@@ -63,8 +63,9 @@ bool revokeApiToken(PqConnection& db, const std::string& name) {
 }
 
 std::vector<ApiToken> loadApiTokens(PqConnection& db) {
-    PqResult r = db.query("SELECT name, encode(hash, 'hex'), sites IS NULL, array_to_string(sites, ',') "
-                          "FROM ho.api_token_list()");
+    PqResult r = db.query(
+        "SELECT name, encode(hash, 'hex'), sites IS NULL, array_to_string(sites, ',') "
+        "FROM ho.api_token_list()");
     std::vector<ApiToken> out;
     for (int i = 0; i < r.rows(); ++i) {
         ApiToken t;

@@ -208,7 +208,8 @@ ApiReply apiOnSite(PqConnection& db, const SiteScope& scope, const ApiClock& clo
             " json_array_length(q.trucks), 'trucks', q.trucks) ORDER BY q.site), '[]'))::text FROM"
             " (SELECT s.site, (SELECT coalesce(json_agg(json_build_object('truck', w.truck, 'ticket', w.ticket1,"
             " 'date_in', w.dayin, 'time_in', w.tmin, 'w1', w.w1, 'company', w.company, 'product', w.product,"
-            " 'seconds_on_site', CASE WHEN w.dayin IS NOT NULL AND w.tmin ~ '^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'"
+            " 'seconds_on_site', CASE WHEN w.dayin IS NOT NULL AND w.tmin ~ "
+            "'^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'"
             " THEN floor(extract(epoch FROM " +
             now +
             "::timestamp - (w.dayin + w.tmin::time)))::bigint END) ORDER BY w.dayin, w.tmin, w.ident), '[]')"
@@ -245,8 +246,7 @@ ApiReply apiTotals(PqConnection& db, const SiteScope& scope, const ApiParams& p,
                                 scopeCondition(scope, a, "c.site") + " ORDER BY c.site, c.dup LIMIT 1)";
         PqResult r = db.query(
             "SELECT json_build_object('from', " + a.add(from) + "::text, 'to', " + a.add(to) + "::text, 'by', " +
-                a.add(by) +
-                "::text, 'rows', coalesce(json_agg(json_build_object('key', g.key, 'name', " + name +
+                a.add(by) + "::text, 'rows', coalesce(json_agg(json_build_object('key', g.key, 'name', " + name +
                 ", 'count', g.n, 'net_kg', g.net, 'amount', g.amount::text, 'total', g.total::text) ORDER BY g.key),"
                 " '[]'), 'count', coalesce(sum(g.n), 0), 'net_kg', coalesce(sum(g.net), 0), 'amount',"
                 " coalesce(sum(g.amount), 0)::text, 'total', coalesce(sum(g.total), 0)::text)::text FROM"

@@ -116,27 +116,36 @@ WebServer::WebServer(WebServerOptions options)
                      [this, e](const QHttpServerRequest& request) { return api(e, request); });
     }
     for (const StaticFile& f : kFiles) {
-        http_->route(QString::fromLatin1(f.path), QHttpServerRequest::Method::Get,
-                     [this, f](const QHttpServerRequest& request) {
-                         QFile file(QString::fromLatin1(f.resource));
-                         file.open(QIODevice::ReadOnly);
-                         QHttpServerResponse r(QByteArray(f.type), file.readAll());
-                         r.addHeader("Cache-Control", "no-cache");
-                         r.addHeader("X-Content-Type-Options", "nosniff");
-                         r.addHeader("Content-Security-Policy",
-                                     "default-src 'self'; style-src 'self'; img-src 'self' data:");
-                         Incoming in{Endpoint::Sites, "GET", f.path, request.remoteAddress().toString().toStdString(),
-                                     {}, {}, std::chrono::steady_clock::now()};
-                         log(in, 200);
-                         return r;
-                     });
+        http_->route(
+            QString::fromLatin1(f.path), QHttpServerRequest::Method::Get, [this, f](const QHttpServerRequest& request) {
+                QFile file(QString::fromLatin1(f.resource));
+                file.open(QIODevice::ReadOnly);
+                QHttpServerResponse r(QByteArray(f.type), file.readAll());
+                r.addHeader("Cache-Control", "no-cache");
+                r.addHeader("X-Content-Type-Options", "nosniff");
+                r.addHeader("Content-Security-Policy", "default-src 'self'; style-src 'self'; img-src 'self' data:");
+                Incoming in{Endpoint::Sites,
+                            "GET",
+                            f.path,
+                            request.remoteAddress().toString().toStdString(),
+                            {},
+                            {},
+                            std::chrono::steady_clock::now()};
+                log(in, 200);
+                return r;
+            });
     }
     http_->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         const ApiReply r = apiError(404, "no such page");
         responder.write(QByteArray::fromStdString(r.body), "application/json; charset=utf-8",
                         QHttpServerResponder::StatusCode::NotFound);
-        Incoming in{Endpoint::Sites, "", request.url().path().toStdString(),
-                    request.remoteAddress().toString().toStdString(), {}, {}, std::chrono::steady_clock::now()};
+        Incoming in{Endpoint::Sites,
+                    "",
+                    request.url().path().toStdString(),
+                    request.remoteAddress().toString().toStdString(),
+                    {},
+                    {},
+                    std::chrono::steady_clock::now()};
         log(in, 404);
     });
 }

@@ -17,7 +17,6 @@
 #include <set>
 #include <thread>
 
-#include "ChildProcess.h"
 #include "HqServer.h"
 #include "HqSite.h"
 #include "HttpGet.h"
@@ -47,23 +46,6 @@ std::int64_t scaled(const QJsonValue& v) {
 std::string isoDate(std::int32_t jdn) {
     const std::string d = xbase::dtos(jdn);
     return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2);
-}
-
-// The running web server, its log on a file.
-struct Served {
-    std::unique_ptr<testsupport::ChildProcess> process;
-    int port = 0;
-    std::string log;
-};
-
-Served serve(const std::string& conninfo, const std::string& logFile) {
-    Served s;
-    s.log = logFile;
-    s.process = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
-        "/bin/sh", "-c", "exec '" + kHq + "' --database '" + conninfo + "' --listen 127.0.0.1:0 2>'" + logFile + "'"});
-    const std::string line = s.process->waitFor("listening on ", 20);
-    if (!line.empty()) s.port = std::stoi(line.substr(line.rfind(':') + 1));
-    return s;
 }
 
 // What a site's own tables answer: the completed weighings of a date range as the
@@ -169,7 +151,7 @@ protected:
         std::unique_ptr<testsupport::SiteContext> north, south;
         std::string allToken, northToken;
         testsupport::TempDir dir{"ts-hq-api"};
-        Served server;
+        hqtest::Served server;
     };
     static World* world;
 
@@ -198,7 +180,7 @@ protected:
         hqtest::server().rememberPassword(reader, "pw-web");
         w.allToken = headoffice::newApiToken(admin, "erp", std::nullopt);
         w.northToken = headoffice::newApiToken(admin, "north-office", std::vector<std::string>{"North"});
-        w.server = serve(hqtest::conninfo(w.db, reader), w.dir.file("server.log"));
+        w.server = hqtest::serve(kHq, hqtest::conninfo(w.db, reader), w.dir.file("server.log"));
     }
     static void TearDownTestSuite() {
         delete world;
@@ -230,9 +212,10 @@ TEST_F(ApiTest, WeighingsAreTheReportsSelectionWithItsFigures) {
             std::map<std::string, QJsonObject> got;
             std::string after;
             do {
-                const QJsonObject page = get("/api/v1/weighings?site=" + std::string(name) + "&from=" + date(c.from) +
-                                                 "&to=" + date(c.to) + "&limit=70" + (after.empty() ? "" : "&after=" + after),
-                                             world->allToken);
+                const QJsonObject page =
+                    get("/api/v1/weighings?site=" + std::string(name) + "&from=" + date(c.from) + "&to=" + date(c.to) +
+                            "&limit=70" + (after.empty() ? "" : "&after=" + after),
+                        world->allToken);
                 for (const QJsonValue& v : page["weighings"].toArray()) {
                     const QJsonObject o = v.toObject();
                     EXPECT_TRUE(got.emplace(o["ticket"].toString().toStdString(), o).second) << "twice";
@@ -251,8 +234,8 @@ TEST_F(ApiTest, WeighingsAreTheReportsSelectionWithItsFigures) {
         }
     }
     // Thai names in UTF-8.
-    const QJsonObject page = get("/api/v1/weighings?from=" + date(11) + "&to=" + date(0) + "&q=ทรายหยาบ&limit=5",
-                                 world->allToken);
+    const QJsonObject page =
+        get("/api/v1/weighings?from=" + date(11) + "&to=" + date(0) + "&q=ทรายหยาบ&limit=5", world->allToken);
     ASSERT_FALSE(page["weighings"].toArray().isEmpty());
     EXPECT_EQ(page["weighings"].toArray()[0].toObject()["product_name"].toString(), QString("ทรายหยาบ"));
 }
@@ -383,7 +366,7 @@ class ApiAloneTest : public ::testing::Test {
 protected:
     testsupport::TempDir dir{"ts-hq-api1"};
     std::string db, token;
-    Served server;
+    hqtest::Served server;
     void SetUp() override {
         HQ_REQUIRE_SERVER();
         db = hqtest::freshDatabase();
@@ -391,7 +374,7 @@ protected:
         headoffice::initSchema(admin);
         hqtest::addSite(admin, "Bulk");
         token = headoffice::newApiToken(admin, "t", std::nullopt);
-        server = serve(hqtest::conninfo(db), dir.file("server.log"));
+        server = hqtest::serve(kHq, hqtest::conninfo(db), dir.file("server.log"));
         ASSERT_GT(server.port, 0) << testsupport::TempDir::read(server.log);
     }
 };
@@ -440,7 +423,8 @@ TEST_F(ApiAloneTest, PagingTenThousandWeighingsGivesEachOnceWhileMoreAreShipped)
     int pages = 0;
     do {
         const hqtest::HttpReply r = hqtest::httpGet(
-            server.port, "/api/v1/weighings?from=" + from + "&to=" + today + "&limit=500" + (after.empty() ? "" : "&after=" + after),
+            server.port,
+            "/api/v1/weighings?from=" + from + "&to=" + today + "&limit=500" + (after.empty() ? "" : "&after=" + after),
             token);
         ASSERT_EQ(r.status, 200) << r.body;
         const QJsonObject page = QJsonDocument::fromJson(QByteArray::fromStdString(r.body)).object();

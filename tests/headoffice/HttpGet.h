@@ -1,15 +1,37 @@
 #pragma once
-// A plain HTTP/1.1 GET over loopback for the web server's tests: one request a
-// connection, the whole answer read until the server closes it.
+// The head office's web server in a test: the program started on a free port with its log
+// on a file, and a plain HTTP/1.1 GET over loopback, one request a connection.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "ChildProcess.h"
 
 namespace hqtest {
+
+// truckscale-hq --listen 127.0.0.1:0, its port read from its first line (0: it did not start).
+struct Served {
+    std::unique_ptr<testsupport::ChildProcess> process;
+    int port = 0;
+    std::string log;
+};
+
+inline Served serve(const std::string& program, const std::string& conninfo, const std::string& logFile) {
+    Served s;
+    s.log = logFile;
+    s.process = std::make_unique<testsupport::ChildProcess>(std::vector<std::string>{
+        "/bin/sh", "-c",
+        "exec '" + program + "' --database '" + conninfo + "' --listen 127.0.0.1:0 2>'" + logFile + "'"});
+    const std::string line = s.process->waitFor("listening on ", 20);
+    if (!line.empty()) s.port = std::stoi(line.substr(line.rfind(':') + 1));
+    return s;
+}
 
 struct HttpReply {
     int status = 0;  // 0: no answer

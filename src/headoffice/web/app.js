@@ -15,7 +15,7 @@ async function api(path) {
   const r = await fetch(path, { headers: { Authorization: 'Bearer ' + token() }, cache: 'no-store' });
   if (r.status === 401) { logout('The token is not valid.'); throw new Error('401'); }
   if (!r.ok) throw new Error(path + ': ' + r.status);
-  return path.endsWith('.svg') ? r.text() : r.json();
+  return path.includes('.svg') ? r.text() : r.json();
 }
 
 function el(tag, text, cls) {
