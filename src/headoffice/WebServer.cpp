@@ -194,6 +194,12 @@ QFuture<QHttpServerResponse> WebServer::api(Endpoint e, const QHttpServerRequest
     in.method = "GET";
     in.path = request.url().path().toStdString();
     in.address = request.remoteAddress().toString().toStdString();
+    // Behind a reverse proxy on this machine the caller is the address it appended last.
+    const std::string forwarded = headerValue(request, "X-Forwarded-For");
+    if (request.remoteAddress().isLoopback() && !forwarded.empty()) {
+        const QString last = QString::fromStdString(forwarded).split(',').last().trimmed();
+        if (!QHostAddress(last).isNull()) in.address = last.toStdString();
+    }
     in.authorization = headerValue(request, "Authorization");
     in.started = std::chrono::steady_clock::now();
     for (const auto& [k, v] : request.query().queryItems(QUrl::FullyDecoded))

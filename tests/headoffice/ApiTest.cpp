@@ -380,21 +380,25 @@ protected:
 };
 
 TEST_F(ApiAloneTest, WrongTokensCostTimeAndThenTheAddressWaits) {
+    // Callers behind a reverse proxy on this machine, told apart by X-Forwarded-For.
+    const std::string guesser = "X-Forwarded-For: 203.0.113.9\r\n", other = "X-Forwarded-For: 203.0.113.8\r\n";
     const std::string wrong(64, 'a');
     const auto started = std::chrono::steady_clock::now();
     std::vector<std::thread> callers;
     std::atomic<int> refused{0}, unauthorised{0};
     for (int i = 0; i < headoffice::FailedTokens::kAllowed + 1; ++i)
         callers.emplace_back([&] {
-            const int s = hqtest::httpGet(server.port, "/api/v1/sites", wrong).status;
+            const int s = hqtest::httpGet(server.port, "/api/v1/sites", wrong, guesser).status;
             (s == 401 ? unauthorised : refused) += s == 401 || s == 429 ? 1 : 0;
         });
     for (std::thread& t : callers) t.join();
     EXPECT_EQ(unauthorised + refused, headoffice::FailedTokens::kAllowed + 1);
     EXPECT_GE(std::chrono::steady_clock::now() - started, headoffice::FailedTokens::kPause) << "a wrong token is slow";
-    const hqtest::HttpReply r = hqtest::httpGet(server.port, "/api/v1/sites", token);
+    const hqtest::HttpReply r = hqtest::httpGet(server.port, "/api/v1/sites", token, guesser);
     EXPECT_EQ(r.status, 429) << "the right token too, for the rest of the minute";
     EXPECT_NE(r.headers.find("Retry-After:"), std::string::npos);
+    EXPECT_EQ(hqtest::httpGet(server.port, "/api/v1/sites", token, other).status, 200) << "another caller";
+    EXPECT_EQ(hqtest::httpGet(server.port, "/api/v1/sites", token).status, 200) << "the proxy itself";
 }
 
 TEST_F(ApiAloneTest, PagingTenThousandWeighingsGivesEachOnceWhileMoreAreShipped) {

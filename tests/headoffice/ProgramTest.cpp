@@ -150,6 +150,61 @@ TEST_F(HeadOfficeProgramTest, InitAndAddSiteFromTheCommandLine) {
     EXPECT_EQ(east.query("SELECT count(*) FROM ho.wdata").text(0, 0), "0");
 }
 
+TEST_F(HeadOfficeProgramTest, TokensFromTheCommandLineAndAServerThatStopsGracefully) {
+    ASSERT_EQ(hq("--init").rc, 0);
+    Ran r = hq("--new-token erp");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::string token = r.out.substr(r.out.rfind(' ') + 1, 64);
+    EXPECT_EQ(r.out.size(), r.out.rfind(' ') + 1 + 64 + 1) << "the token is the last word: " << r.out;
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    {
+        headoffice::PqConnection admin(hqtest::conninfo(db));
+        EXPECT_EQ(admin
+                      .query("SELECT count(*) FROM ho.api_tokens WHERE position(convert_to($1, 'UTF8') IN hash) > 0 "
+                             "OR encode(hash, 'hex') = $1",
+                             {token})
+                      .text(0, 0),
+                  "0")
+            << "only the hash is kept";
+    }
+    struct Case {
+        std::string args;
+        int rc;
+        std::string outStart, errStart;
+    };
+    const Case cases[] = {
+        {"--new-token erp", 1, "", "truckscale-hq: a token named erp exists"},
+        {"--new-token north --sites North,South", 0, "token north for the sites North South (shown only now): ", ""},
+        {"--new-token bad --sites 'a b'", 2, "", "usage:"},
+        {"--new-token 'a b'", 2, "", "truckscale-hq: token name a b:"},
+        {"--revoke-token north", 0, "token north revoked\n", ""},
+        {"--revoke-token north", 1, "", "truckscale-hq: no token named north"},
+        {"--sites North --init", 2, "", "usage:"},
+        {"--listen 127.0.0.1", 2, "", "truckscale-hq: --listen ADDRESS:PORT"},
+        {"--listen host:8080", 2, "", "truckscale-hq: --listen ADDRESS:PORT"},
+    };
+    for (const Case& c : cases) {
+        r = hq(c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.outStart, 0), 0u) << c.args << ": " << r.out;
+        EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << c.args << ": " << r.err;
+    }
+
+    // SIGTERM while a request is being answered (a wrong token's pause): it is answered,
+    // then the program ends well.
+    hqtest::Served server = hqtest::serve(kHq, hqtest::conninfo(db), dir.file("server.log"));
+    ASSERT_GT(server.port, 0) << TempDir::read(server.log);
+    EXPECT_EQ(hqtest::httpGet(server.port, "/api/v1/sites", token).status, 200);
+    int answered = 0;
+    std::thread caller([&] { answered = hqtest::httpGet(server.port, "/api/v1/sites", std::string(64, 'f')).status; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.process->kill(SIGTERM);
+    caller.join();
+    EXPECT_EQ(answered, 401);
+    EXPECT_EQ(server.process->wait(), 0);
+    EXPECT_NE(TempDir::read(server.log).find("truckscale-hq: stopped"), std::string::npos);
+}
+
 TEST_F(HeadOfficeProgramTest, TwoSitesShippedExactlyThroughEveryKindOfChange) {
     ASSERT_EQ(hq("--init").rc, 0);
     const std::string north = site("North"), south = site("South");
