@@ -44,6 +44,18 @@ std::string tableSql(const ShippedTable& t) {
     return sql;
 }
 
+// Makes the login role in `group` with that password, or gives an existing one the
+// password anew (and the group).
+void loginRole(PqConnection& db, const std::string& role, const std::string& password, const char* group) {
+    PqResult exists = db.query("SELECT 1 FROM pg_roles WHERE rolname = $1", {role});
+    const std::string secret = db.literal(db.encryptedPassword(password, role));
+    if (exists.rows() == 0)
+        db.exec("CREATE ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret + " IN ROLE " + group);
+    else
+        db.exec("ALTER ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret);
+    db.exec("GRANT " + std::string(group) + " TO " + db.identifier(role));
+}
+
 // A weighing's figures as the weighing report derives them from a stored record (net
 // |W1 - W2|, the pricing unit with 3 decimals, the amount with 2, the tax with 2), kept
 // as columns the server computes when a row is written, so that a sum over a million
@@ -71,6 +83,56 @@ std::string figureColumnsSql() {
            ") STORED,\n"
            "  ADD COLUMN gtotal numeric GENERATED ALWAYS AS (" +
            gtotal + ") STORED;\n";
+}
+
+// The completed weighings' count and figures per site, weigh-out day, product and
+// company, kept by the statements that write the weighings (in their transaction), so
+// that totals over a million weighings read a few thousand rows. `edge` keeps apart the
+// weighings whose time of weighing out sorts before "00:00:00" (-1, a blank one) or after
+// "24:00:00" (1), which a range that begins or ends on their day leaves out.
+std::string dailyTotalsSql() {
+    const std::string completed = "stat = '2' AND NOT deleted AND dayout IS NOT NULL";
+    auto apply = [&](const char* rows, const char* sign) {
+        return std::string(
+                   "    INSERT INTO ho.wdata_daily AS d (site, dayout, edge, product, company, n, net, amount, "
+                   "gtotal)\n"
+                   "    SELECT site, dayout, ho.tmout_edge(tmout), coalesce(product, ''), coalesce(company, ''), ") +
+               sign + "count(*), " + sign + "sum(net_kg), " + sign + "sum(amount), " + sign +
+               "sum(gtotal)\n"
+               "    FROM " +
+               rows + " WHERE " + completed +
+               " GROUP BY 1, 2, 3, 4, 5\n"
+               "    ON CONFLICT (site, dayout, edge, product, company) DO UPDATE SET n = d.n + EXCLUDED.n,\n"
+               "      net = d.net + EXCLUDED.net, amount = d.amount + EXCLUDED.amount, gtotal = d.gtotal + "
+               "EXCLUDED.gtotal;\n";
+    };
+    return "CREATE FUNCTION ho.tmout_edge(t text) RETURNS smallint LANGUAGE sql IMMUTABLE\n"
+           "  AS $$ SELECT CASE WHEN rpad(coalesce(t, ''), 8) COLLATE \"C\" < '00:00:00' THEN -1\n"
+           "                    WHEN rpad(coalesce(t, ''), 8) COLLATE \"C\" > '24:00:00' THEN 1 ELSE 0 END::smallint "
+           "$$;\n"
+           "CREATE TABLE ho.wdata_daily (\n  site text NOT NULL,\n  dayout date NOT NULL,\n  edge smallint NOT NULL,\n"
+           "  product text NOT NULL,\n  company text NOT NULL,\n  n bigint NOT NULL,\n  net numeric NOT NULL,\n"
+           "  amount numeric NOT NULL,\n  gtotal numeric NOT NULL,\n"
+           "  PRIMARY KEY (site, dayout, edge, product, company)\n);\n"
+           "CREATE INDEX wdata_daily_day ON ho.wdata_daily (dayout);\n"
+           "CREATE FUNCTION ho.wdata_daily_keep() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER\n"
+           "  SET search_path = pg_catalog AS $$\n"
+           "BEGIN\n"
+           "  IF TG_OP IN ('UPDATE', 'DELETE') THEN\n" +
+           apply("old_rows", "-") +
+           "  END IF;\n"
+           "  IF TG_OP IN ('INSERT', 'UPDATE') THEN\n" +
+           apply("new_rows", "") +
+           "  END IF;\n"
+           "  RETURN NULL;\n"
+           "END $$;\n"
+           "CREATE TRIGGER wdata_daily_insert AFTER INSERT ON ho.wdata REFERENCING NEW TABLE AS new_rows\n"
+           "  FOR EACH STATEMENT EXECUTE FUNCTION ho.wdata_daily_keep();\n"
+           "CREATE TRIGGER wdata_daily_update AFTER UPDATE ON ho.wdata REFERENCING OLD TABLE AS old_rows\n"
+           "  NEW TABLE AS new_rows FOR EACH STATEMENT EXECUTE FUNCTION ho.wdata_daily_keep();\n"
+           "CREATE TRIGGER wdata_daily_delete AFTER DELETE ON ho.wdata REFERENCING OLD TABLE AS old_rows\n"
+           "  FOR EACH STATEMENT EXECUTE FUNCTION ho.wdata_daily_keep();\n" +
+           apply("ho.wdata", "");
 }
 
 // The dashboard's and the API's: a read-only group role that sees every site's shipped
@@ -116,6 +178,10 @@ std::string readerStep() {
     }
     s += figureColumnsSql();
     s += "CREATE INDEX wdata_completed ON ho.wdata (dayout, site, ident, dup) WHERE stat = '2' AND NOT deleted;\n";
+    s += "CREATE INDEX wdata_on_site ON ho.wdata (site, dayin DESC, tmin DESC, ident DESC) WHERE stat = '1' AND NOT "
+         "deleted;\n";
+    s += dailyTotalsSql();
+    s += "GRANT SELECT ON ho.wdata_daily TO " + reader + ";\n";
     return s;
 }
 
@@ -150,13 +216,7 @@ std::string addReader(PqConnection& db, std::string_view name, const std::string
     const std::string role = "ts_reader_" + columnName(name);
     db.transaction([&] {
         db.exec(kSchemaLock);
-        PqResult exists = db.query("SELECT 1 FROM pg_roles WHERE rolname = $1", {role});
-        const std::string secret = db.literal(db.encryptedPassword(password, role));
-        if (exists.rows() == 0)
-            db.exec("CREATE ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret + " IN ROLE " + kReaderRole);
-        else
-            db.exec("ALTER ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret);
-        db.exec("GRANT " + std::string(kReaderRole) + " TO " + db.identifier(role));
+        loginRole(db, role, password, kReaderRole);
     });
     return role;
 }
@@ -208,13 +268,7 @@ std::string addSite(PqConnection& db, std::string_view site, const std::string& 
         PqResult known = db.query("SELECT role FROM ho.sites WHERE site = $1", {std::string(site)});
         if (known.rows() > 0 && known.text(0, 0) != role)
             throw PqError("site " + std::string(site) + " has the role " + std::string(known.text(0, 0)));
-        PqResult exists = db.query("SELECT 1 FROM pg_roles WHERE rolname = $1", {role});
-        const std::string secret = db.literal(db.encryptedPassword(password, role));
-        if (exists.rows() == 0)
-            db.exec("CREATE ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret + " IN ROLE " + kSiteGroupRole);
-        else
-            db.exec("ALTER ROLE " + db.identifier(role) + " LOGIN PASSWORD " + secret);
-        db.exec("GRANT " + std::string(kSiteGroupRole) + " TO " + db.identifier(role));
+        loginRole(db, role, password, kSiteGroupRole);
         db.query("INSERT INTO ho.sites (site, role) VALUES ($1, $2) ON CONFLICT (site) DO NOTHING",
                  {std::string(site), role});
     });

@@ -198,22 +198,29 @@ ApiReply apiWeighings(PqConnection& db, const SiteScope& scope, const ApiParams&
     });
 }
 
-ApiReply apiOnSite(PqConnection& db, const SiteScope& scope, const ApiClock& clock) {
+ApiReply apiOnSite(PqConnection& db, const SiteScope& scope, const ApiParams& p, const ApiClock& clock) {
+    const std::string limitText = param(p, "limit", "200");
+    if (!std::regex_match(limitText, std::regex(R"(\d{1,4})")) || std::stoi(limitText) > kMaxLimit)
+        return apiError(400, "limit is 0 to " + std::to_string(kMaxLimit));
     Args a;
     const std::string now = a.add(clock.now);
     const std::string where = scopeCondition(scope, a, "s.site");
     PqResult r = db.query(
         "SELECT json_build_object('now', " + now +
-            "::text, 'sites', coalesce(json_agg(json_build_object('site', q.site, 'count',"
-            " json_array_length(q.trucks), 'trucks', q.trucks) ORDER BY q.site), '[]'))::text FROM"
-            " (SELECT s.site, (SELECT coalesce(json_agg(json_build_object('truck', w.truck, 'ticket', w.ticket1,"
+            "::text, 'sites', coalesce(json_agg(json_build_object('site', q.site, 'count', q.count,"
+            " 'trucks', q.trucks) ORDER BY q.site), '[]'))::text FROM"
+            " (SELECT s.site, (SELECT count(*) FROM ho.wdata w WHERE w.site = s.site AND w.stat = '1' AND NOT"
+            " w.deleted) AS count, (SELECT coalesce(json_agg(json_build_object('truck', w.truck, 'ticket', w.ticket1,"
             " 'date_in', w.dayin, 'time_in', w.tmin, 'w1', w.w1, 'company', w.company, 'product', w.product,"
             " 'seconds_on_site', CASE WHEN w.dayin IS NOT NULL AND w.tmin ~ "
             "'^([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]$'"
             " THEN floor(extract(epoch FROM " +
             now +
-            "::timestamp - (w.dayin + w.tmin::time)))::bigint END) ORDER BY w.dayin, w.tmin, w.ident), '[]')"
-            " FROM ho.wdata w WHERE w.site = s.site AND w.stat = '1' AND NOT w.deleted) AS trucks"
+            "::timestamp - (w.dayin + w.tmin::time)))::bigint END) ORDER BY w.dayin DESC, w.tmin DESC, w.ident DESC),"
+            " '[]') FROM (SELECT * FROM ho.wdata w WHERE w.site = s.site AND w.stat = '1' AND NOT w.deleted"
+            " ORDER BY w.dayin DESC, w.tmin DESC, w.ident DESC LIMIT " +
+            limitText +
+            ") w) AS trucks"
             " FROM ho.sites s WHERE " +
             where + ") q",
         a.values);
@@ -231,14 +238,19 @@ ApiReply apiTotals(PqConnection& db, const SiteScope& scope, const ApiParams& p,
     } else if (by == "site") {
         key = "w.site";
     } else if (by == "product" || by == "company") {
-        key = "coalesce(w." + by + ", '')";
+        key = "w." + by;
         names = by;
     } else {
         return apiError(400, "by is day, site, product or company");
     }
     return guarded([&] {
         Args a;
-        std::string where = completedWithin(a, from, to) + " AND " + scopeCondition(scope, a, "w.site");
+        // The day totals of the completed weighings; on the first and the last day of the
+        // range without those whose time of weighing out the range leaves out.
+        const std::string f = a.add(from), t = a.add(to);
+        std::string where = "w.dayout BETWEEN " + f + "::date AND " + t + "::date AND (w.dayout > " + f +
+                            "::date OR w.edge >= 0) AND (w.dayout < " + t + "::date OR w.edge <= 0) AND " +
+                            scopeCondition(scope, a, "w.site");
         if (!site.empty()) where += " AND w.site = " + a.add(site);
         const std::string name =
             names.empty() ? std::string("NULL::text")
@@ -252,9 +264,9 @@ ApiReply apiTotals(PqConnection& db, const SiteScope& scope, const ApiParams& p,
                 " coalesce(sum(g.amount), 0)::text, 'total', coalesce(sum(g.total), 0)::text)::text FROM"
                 " (SELECT " +
                 key +
-                " AS key, count(*) AS n, sum(w.net_kg) AS net, sum(w.amount) AS amount, sum(w.gtotal) AS total"
-                " FROM ho.wdata w WHERE " +
-                where + " GROUP BY 1) g",
+                " AS key, sum(w.n) AS n, sum(w.net) AS net, sum(w.amount) AS amount, sum(w.gtotal) AS total"
+                " FROM ho.wdata_daily w WHERE " +
+                where + " GROUP BY 1 HAVING sum(w.n) <> 0) g",
             a.values);
         return ApiReply{200, std::string(r.text(0, 0))};
     });
@@ -284,8 +296,8 @@ ApiReply apiChart(PqConnection& db, const SiteScope& scope, const ApiParams& p, 
     // Every site the caller sees, each with its net weight per day (0 on a day without).
     PqResult r = db.query(
         "SELECT s.site, d.day::date - " + from +
-            ", coalesce((SELECT sum(w.net_kg) FROM ho.wdata w WHERE w.site = s.site AND w.stat = '2' AND NOT w.deleted"
-            " AND w.dayout = d.day::date), 0)::float8, to_char(d.day, 'DD/MM') FROM ho.sites s CROSS JOIN"
+            ", coalesce((SELECT sum(w.net) FROM ho.wdata_daily w WHERE w.site = s.site AND w.dayout = d.day::date),"
+            " 0)::float8, to_char(d.day, 'DD/MM') FROM ho.sites s CROSS JOIN"
             " generate_series(" +
             from + ", " + to + "::date, interval '1 day') d(day) WHERE " + scopeCondition(scope, a, "s.site") +
             " ORDER BY 1, 2",

@@ -8,7 +8,8 @@
 //              selects them, with their net weight, paged by a cursor over a key that a
 //              row keeps for its life (weigh-out date, site, identity), so that rows
 //              shipped while a caller pages never make another row come twice
-//   on-site    the trucks in process at each site, with their time on site
+//   on-site    the trucks in process at each site (how many, and the latest `limit` of
+//              them, 200 by default), with their time on site
 //   totals     count, net weight and amounts of the completed weighings by day, site,
 //              product or company
 //   sites      each site with its last contact, stale after 10 minutes without one
@@ -45,7 +46,7 @@ struct ApiClock {
 inline constexpr int kStaleSeconds = 600;
 
 ApiReply apiWeighings(PqConnection& db, const SiteScope& scope, const ApiParams& p, const ApiClock& clock);
-ApiReply apiOnSite(PqConnection& db, const SiteScope& scope, const ApiClock& clock);
+ApiReply apiOnSite(PqConnection& db, const SiteScope& scope, const ApiParams& p, const ApiClock& clock);
 ApiReply apiTotals(PqConnection& db, const SiteScope& scope, const ApiParams& p, const ApiClock& clock);
 ApiReply apiSites(PqConnection& db, const SiteScope& scope);
 ApiReply apiChart(PqConnection& db, const SiteScope& scope, const ApiParams& p, const ApiClock& clock);

@@ -251,7 +251,7 @@ ApiReply WebServer::answer(const Incoming& in) {
     ApiReply r;
     switch (in.endpoint) {
         case Endpoint::Weighings: r = apiWeighings(*db, scope, in.params, clock); break;
-        case Endpoint::OnSite: r = apiOnSite(*db, scope, clock); break;
+        case Endpoint::OnSite: r = apiOnSite(*db, scope, in.params, clock); break;
         case Endpoint::Totals: r = apiTotals(*db, scope, in.params, clock); break;
         case Endpoint::Sites: r = apiSites(*db, scope); break;
         case Endpoint::Chart: r = apiChart(*db, scope, in.params, clock); break;

@@ -110,10 +110,11 @@ void fillSite(testsupport::SiteContext& site, int first, int count, std::int32_t
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     for (int i = 0; i < count; ++i) {
         const int n = first + i;
-        const std::int32_t dayIn = today - pick(12);
+        const bool out = i % 9 != 4;
+        // A truck on site came in a day or more ago: its time on site is known whatever the hour.
+        const std::int32_t dayIn = today - (out ? pick(12) : 1 + pick(11));
         const xbase::Ymd ymd = xbase::ymdFromDate(dayIn);
         hqtest::Fields f = hqtest::weighing(n, ymd.year, ymd.month, ymd.day);
-        const bool out = i % 9 != 4;
         for (auto& [name, value] : f) {
             if (name == "STAT") value = Value::text(out ? "2" : "1");
             if (name == "W2") value = Value::integer(out ? 3000 + pick(50000) : 0);
@@ -241,39 +242,62 @@ TEST_F(ApiTest, WeighingsAreTheReportsSelectionWithItsFigures) {
 }
 
 TEST_F(ApiTest, TotalsByDaySiteProductAndCompanyAreTheSitesSums) {
-    const SiteAnswer north = askSite(*world->north, world->today - 11, world->today);
-    const SiteAnswer south = askSite(*world->south, world->today - 11, world->today);
     auto same = [](const QJsonObject& row, const Figures& f, const std::string& what) {
         EXPECT_EQ(row["count"].toInteger(), f.count) << what;
         EXPECT_EQ(scaled(row["net_kg"]), f.net) << what;
         EXPECT_EQ(scaled(row["amount"]), f.amount) << what;
         EXPECT_EQ(scaled(row["total"]), f.total) << what;
     };
-    const std::string range = "&from=" + date(11) + "&to=" + date(0);
-    {
+    auto check = [&](int fromBack, int toBack) {
+        const std::string range = "&from=" + date(fromBack) + "&to=" + date(toBack);
+        const SiteAnswer north = askSite(*world->north, world->today - fromBack, world->today - toBack);
+        const SiteAnswer south = askSite(*world->south, world->today - fromBack, world->today - toBack);
         const QJsonObject t = get("/api/v1/totals?by=site" + range, world->allToken);
-        const QJsonArray rows = t["rows"].toArray();
-        ASSERT_EQ(rows.size(), 2);
-        same(rows[0].toObject(), north.all, "North");
-        same(rows[1].toObject(), south.all, "South");
-        EXPECT_EQ(t["count"].toInteger(), north.all.count + south.all.count);
-    }
-    struct By {
-        const char* by;
-        const std::map<std::string, Figures>& want;
-    };
-    for (const By b : {By{"day", north.byDay}, By{"company", north.byCompany}, By{"product", north.byProduct}}) {
-        const QJsonObject t = get("/api/v1/totals?site=North&by=" + std::string(b.by) + range, world->allToken);
-        const QJsonArray rows = t["rows"].toArray();
-        ASSERT_EQ(static_cast<std::size_t>(rows.size()), b.want.size()) << b.by;
-        for (const QJsonValue& v : rows) {
-            const std::string key = v.toObject()["key"].toString().toStdString();
-            ASSERT_TRUE(b.want.count(key)) << b.by << " " << key;
-            same(v.toObject(), b.want.at(key), std::string(b.by) + " " + key);
+        std::map<std::string, QJsonObject> rows;
+        for (const QJsonValue& v : t["rows"].toArray())
+            rows[v.toObject()["key"].toString().toStdString()] = v.toObject();
+        EXPECT_EQ(rows.size(), static_cast<std::size_t>((north.all.count > 0) + (south.all.count > 0))) << range;
+        if (north.all.count) same(rows["North"], north.all, "North" + range);
+        if (south.all.count) same(rows["South"], south.all, "South" + range);
+        EXPECT_EQ(t["count"].toInteger(), north.all.count + south.all.count) << range;
+        struct By {
+            const char* by;
+            const std::map<std::string, Figures>& want;
+        };
+        for (const By b : {By{"day", north.byDay}, By{"company", north.byCompany}, By{"product", north.byProduct}}) {
+            const QJsonArray got =
+                get("/api/v1/totals?site=North&by=" + std::string(b.by) + range, world->allToken)["rows"].toArray();
+            ASSERT_EQ(static_cast<std::size_t>(got.size()), b.want.size()) << b.by << range;
+            for (const QJsonValue& v : got) {
+                const std::string key = v.toObject()["key"].toString().toStdString();
+                ASSERT_TRUE(b.want.count(key)) << b.by << " " << key;
+                same(v.toObject(), b.want.at(key), std::string(b.by) + " " + key + range);
+            }
         }
-    }
-    const QJsonObject products = get("/api/v1/totals?by=product" + range, world->allToken);
+    };
+    // Ranges whose first or last day has weighings out at 00:00:00, 23:59:59 and with no
+    // time of weighing out.
+    for (auto [from, to] : {std::pair{11, 0}, {3, 3}, {6, 2}, {0, 0}}) check(from, to);
+    const QJsonObject products = get("/api/v1/totals?by=product&from=" + date(11), world->allToken);
     EXPECT_EQ(products["rows"].toArray()[0].toObject()["name"].toString(), QString("ทรายหยาบ"));
+
+    // Weighings deleted, changed and weighed out at the site, shipped again: the totals follow.
+    const std::string north = world->north->folder();
+    for (std::uint32_t r : {1u, 2u, 3u}) hqtest::changeRecord(north, "WData", r, {}, 1);
+    for (std::uint32_t r : {6u, 7u}) hqtest::changeRecord(north, "WData", r, {{"W2", Value::integer(1234)}});
+    for (std::uint32_t r : {5u, 14u})
+        hqtest::changeRecord(north, "WData", r,
+                             {{"STAT", Value::text("2")},
+                              {"W2", Value::integer(4321)},
+                              {"DAYOUT", Value::date(world->today)},
+                              {"TMOUT", Value::text("09:00:00")},
+                              {"TICKET2", Value::text("0000800000")}});
+    headoffice::Shipper shipper(
+        "North", hqtest::conninfo(world->db, headoffice::siteRole("North")),
+        [&north](const store::TableSchema& t) { return north + t.name; }, world->north->cx.areas());
+    std::string why;
+    ASSERT_EQ(shipper.once(why, 20), 0) << why;
+    for (auto [from, to] : {std::pair{11, 0}, {0, 0}}) check(from, to);
 }
 
 TEST_F(ApiTest, OnSiteAndSitesShowEachSitesTrucksAndContact) {
