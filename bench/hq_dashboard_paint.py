@@ -25,9 +25,16 @@ def main():
         paints = []
         for _ in range(5):
             driver.get(url + "?fresh=" + str(time.time()))
-            paints.append(driver.execute_script(
-                "const p = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');"
-                "return p ? p.startTime : -1;"))
+            # The paint entry comes a moment after the load; wait for it.
+            paint = -1
+            for _ in range(200):
+                paint = driver.execute_script(
+                    "const p = performance.getEntriesByType('paint').find(e => e.name === 'first-contentful-paint');"
+                    "return p ? p.startTime : -1;")
+                if paint >= 0:
+                    break
+                time.sleep(0.01)
+            paints.append(paint)
         driver.find_element(By.ID, "token").send_keys(token)
         started = time.time()
         driver.find_element(By.CSS_SELECTOR, "#login button").click()

@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
         admin.exec("VACUUM ANALYZE ho.wdata");
         headoffice::PqResult n =
             admin.query("SELECT count(*), min(dayout), max(dayout) FROM ho.wdata WHERE stat = '2' AND NOT deleted");
-        std::printf("shipped\t%.0f\t%zu rows, %s completed weighings out %s .. %s\n", msSince(t0),
-                    shipper.shippedTotal, std::string(n.text(0, 0)).c_str(), std::string(n.text(0, 1)).c_str(),
+        std::printf("shipped\t%.0f\t%zu rows, %s completed weighings out %s .. %s\n", msSince(t0), shipper.shippedTotal,
+                    std::string(n.text(0, 0)).c_str(), std::string(n.text(0, 1)).c_str(),
                     std::string(n.text(0, 2)).c_str());
         std::fflush(stdout);
     }
@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     {
         std::atomic<bool> stop{false};
         std::vector<std::vector<double>> lat(static_cast<std::size_t>(clients));
+        std::vector<std::vector<double>> byTarget(static_cast<std::size_t>(clients) * 4);
         std::atomic<long> errors{0};
         const char* const targets[] = {"/api/v1/sites", "/api/v1/on-site", "/api/v1/totals?by=site",
                                        "/api/v1/weighings?limit=100&from=2000-01-01&to=2099-12-31"};
@@ -162,6 +163,7 @@ int main(int argc, char** argv) {
                     const Clock::time_point t0 = Clock::now();
                     const hqtest::HttpReply r = hqtest::httpGet(web.port, targets[i % 4], token);
                     lat[static_cast<std::size_t>(c)].push_back(msSince(t0));
+                    byTarget[static_cast<std::size_t>(c) * 4 + i % 4].push_back(msSince(t0));
                     if (r.status != 200) ++errors;
                 }
             });
@@ -170,11 +172,18 @@ int main(int argc, char** argv) {
         for (std::thread& t : threads) t.join();
         std::vector<double> every;
         for (const auto& v : lat) every.insert(every.end(), v.begin(), v.end());
-        std::printf("load\t%.1f\t%d clients for %d s: %zu requests (%.0f a second), %ld errors; median %.1f ms, "
-                    "p99 %.1f ms, slowest %.1f ms\n",
-                    percentile(every, 0.99), clients, seconds, every.size(),
-                    static_cast<double>(every.size()) / seconds, errors.load(), percentile(every, 0.5),
-                    percentile(every, 0.99), percentile(every, 1.0));
+        for (std::size_t t = 0; t < 4; ++t) {
+            std::vector<double> one;
+            for (std::size_t c = 0; c < static_cast<std::size_t>(clients); ++c)
+                one.insert(one.end(), byTarget[c * 4 + t].begin(), byTarget[c * 4 + t].end());
+            std::printf("load\t%.1f\t%s under load: median (p99 %.1f)\n", percentile(one, 0.5), targets[t],
+                        percentile(one, 0.99));
+        }
+        std::printf(
+            "load\t%.1f\t%d clients for %d s: %zu requests (%.0f a second), %ld errors; median %.1f ms, "
+            "p99 %.1f ms, slowest %.1f ms\n",
+            percentile(every, 0.99), clients, seconds, every.size(), static_cast<double>(every.size()) / seconds,
+            errors.load(), percentile(every, 0.5), percentile(every, 0.99), percentile(every, 1.0));
     }
     web.process->kill(SIGTERM);
     return web.process->wait() == 0 ? 0 : 1;

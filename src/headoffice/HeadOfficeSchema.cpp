@@ -85,24 +85,27 @@ std::string figureColumnsSql() {
            gtotal + ") STORED;\n";
 }
 
-// The completed weighings' count and figures per site, weigh-out day, product and
-// company, kept by the statements that write the weighings (in their transaction), so
-// that totals over a million weighings read a few thousand rows. `edge` keeps apart the
-// weighings whose time of weighing out sorts before "00:00:00" (-1, a blank one) or after
-// "24:00:00" (1), which a range that begins or ends on their day leaves out.
+// The completed weighings' count and figures per site and weigh-out day (kind 's'), and
+// per site, day and product ('p') or company ('c', the code in `key`), kept by the
+// statements that write the weighings (in their transaction), so that totals over a
+// million weighings read a few thousand rows. `edge` keeps apart the weighings whose time
+// of weighing out sorts before "00:00:00" (-1, a blank one) or after "24:00:00" (1), which
+// a range that begins or ends on their day leaves out.
 std::string dailyTotalsSql() {
     const std::string completed = "stat = '2' AND NOT deleted AND dayout IS NOT NULL";
     auto apply = [&](const char* rows, const char* sign) {
         return std::string(
-                   "    INSERT INTO ho.wdata_daily AS d (site, dayout, edge, product, company, n, net, amount, "
-                   "gtotal)\n"
-                   "    SELECT site, dayout, ho.tmout_edge(tmout), coalesce(product, ''), coalesce(company, ''), ") +
+                   "    INSERT INTO ho.wdata_daily AS d (site, dayout, edge, kind, key, n, net, amount, gtotal)\n"
+                   "    SELECT site, dayout, ho.tmout_edge(tmout), k.kind, k.key, ") +
                sign + "count(*), " + sign + "sum(net_kg), " + sign + "sum(amount), " + sign +
                "sum(gtotal)\n"
                "    FROM " +
-               rows + " WHERE " + completed +
+               rows +
+               " CROSS JOIN LATERAL (VALUES ('s', ''), ('p', coalesce(product, '')), ('c', coalesce(company, '')))"
+               " k(kind, key) WHERE " +
+               completed +
                " GROUP BY 1, 2, 3, 4, 5\n"
-               "    ON CONFLICT (site, dayout, edge, product, company) DO UPDATE SET n = d.n + EXCLUDED.n,\n"
+               "    ON CONFLICT (site, dayout, edge, kind, key) DO UPDATE SET n = d.n + EXCLUDED.n,\n"
                "      net = d.net + EXCLUDED.net, amount = d.amount + EXCLUDED.amount, gtotal = d.gtotal + "
                "EXCLUDED.gtotal;\n";
     };
@@ -111,10 +114,10 @@ std::string dailyTotalsSql() {
            "                    WHEN rpad(coalesce(t, ''), 8) COLLATE \"C\" > '24:00:00' THEN 1 ELSE 0 END::smallint "
            "$$;\n"
            "CREATE TABLE ho.wdata_daily (\n  site text NOT NULL,\n  dayout date NOT NULL,\n  edge smallint NOT NULL,\n"
-           "  product text NOT NULL,\n  company text NOT NULL,\n  n bigint NOT NULL,\n  net numeric NOT NULL,\n"
+           "  kind \"char\" NOT NULL,\n  key text NOT NULL,\n  n bigint NOT NULL,\n  net numeric NOT NULL,\n"
            "  amount numeric NOT NULL,\n  gtotal numeric NOT NULL,\n"
-           "  PRIMARY KEY (site, dayout, edge, product, company)\n);\n"
-           "CREATE INDEX wdata_daily_day ON ho.wdata_daily (dayout);\n"
+           "  PRIMARY KEY (site, dayout, edge, kind, key)\n);\n"
+           "CREATE INDEX wdata_daily_day ON ho.wdata_daily (kind, dayout);\n"
            "CREATE FUNCTION ho.wdata_daily_keep() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER\n"
            "  SET search_path = pg_catalog AS $$\n"
            "BEGIN\n"

@@ -232,13 +232,14 @@ ApiReply apiTotals(PqConnection& db, const SiteScope& scope, const ApiParams& p,
     if (auto e = dateRange(p, clock, from, to)) return *e;
     if (auto e = siteAsked(p, scope, site)) return *e;
     const std::string by = param(p, "by", "site");
-    std::string key, names;
+    std::string key, names, kind = "s";
     if (by == "day") {
         key = "w.dayout::text";
     } else if (by == "site") {
         key = "w.site";
     } else if (by == "product" || by == "company") {
-        key = "w." + by;
+        key = "w.key";
+        kind = by.substr(0, 1);
         names = by;
     } else {
         return apiError(400, "by is day, site, product or company");
@@ -248,9 +249,9 @@ ApiReply apiTotals(PqConnection& db, const SiteScope& scope, const ApiParams& p,
         // The day totals of the completed weighings; on the first and the last day of the
         // range without those whose time of weighing out the range leaves out.
         const std::string f = a.add(from), t = a.add(to);
-        std::string where = "w.dayout BETWEEN " + f + "::date AND " + t + "::date AND (w.dayout > " + f +
-                            "::date OR w.edge >= 0) AND (w.dayout < " + t + "::date OR w.edge <= 0) AND " +
-                            scopeCondition(scope, a, "w.site");
+        std::string where = "w.kind = '" + kind + "' AND w.dayout BETWEEN " + f + "::date AND " + t +
+                            "::date AND (w.dayout > " + f + "::date OR w.edge >= 0) AND (w.dayout < " + t +
+                            "::date OR w.edge <= 0) AND " + scopeCondition(scope, a, "w.site");
         if (!site.empty()) where += " AND w.site = " + a.add(site);
         const std::string name =
             names.empty() ? std::string("NULL::text")
@@ -294,14 +295,14 @@ ApiReply apiChart(PqConnection& db, const SiteScope& scope, const ApiParams& p, 
     const std::string to = a.add(clock.today);
     const std::string from = "(" + to + "::date - " + std::to_string(days - 1) + ")";
     // Every site the caller sees, each with its net weight per day (0 on a day without).
-    PqResult r = db.query(
-        "SELECT s.site, d.day::date - " + from +
-            ", coalesce((SELECT sum(w.net) FROM ho.wdata_daily w WHERE w.site = s.site AND w.dayout = d.day::date),"
-            " 0)::float8, to_char(d.day, 'DD/MM') FROM ho.sites s CROSS JOIN"
-            " generate_series(" +
-            from + ", " + to + "::date, interval '1 day') d(day) WHERE " + scopeCondition(scope, a, "s.site") +
-            " ORDER BY 1, 2",
-        a.values);
+    PqResult r =
+        db.query("SELECT s.site, d.day::date - " + from +
+                     ", coalesce((SELECT sum(w.net) FROM ho.wdata_daily w WHERE w.kind = 's' AND w.site = s.site AND"
+                     " w.dayout = d.day::date), 0)::float8, to_char(d.day, 'DD/MM') FROM ho.sites s CROSS JOIN"
+                     " generate_series(" +
+                     from + ", " + to + "::date, interval '1 day') d(day) WHERE " + scopeCondition(scope, a, "s.site") +
+                     " ORDER BY 1, 2",
+                 a.values);
     std::vector<std::string> sites, labels(static_cast<std::size_t>(days));
     std::vector<std::vector<double>> values;
     double top = 0;
