@@ -10,6 +10,7 @@
 //   page          /api/v1/weighings pages of 500, walking the cursor (the median of 40)
 //   first-paint   the dashboard in headless Chromium: first contentful paint, and until
 //                 the board is filled after the log-in (when Chromium and Selenium are here)
+//   alone         each of the four below, one request after another (the median of 10)
 //   load          C clients (50) for S seconds (30), each asking in turn for the sites,
 //                 the trucks on site, today's totals and a page of 100: requests, errors,
 //                 the median and p99 latency
@@ -149,13 +150,23 @@ int main(int argc, char** argv) {
         std::printf("first-paint\t%s", r.output.c_str());
         std::fflush(stdout);
     }
+    const char* const targets[] = {"/api/v1/sites", "/api/v1/on-site", "/api/v1/totals?by=site",
+                                   "/api/v1/weighings?limit=100&from=2000-01-01&to=2099-12-31"};
+    for (const char* target : targets) {
+        std::vector<double> ms;
+        for (int i = 0; i < 10; ++i) {
+            const Clock::time_point t0 = Clock::now();
+            hqtest::httpGet(web.port, target, token);
+            ms.push_back(msSince(t0));
+        }
+        std::printf("alone\t%.1f\t%s: median of 10 one after another\n", percentile(ms, 0.5), target);
+        std::fflush(stdout);
+    }
     {
         std::atomic<bool> stop{false};
         std::vector<std::vector<double>> lat(static_cast<std::size_t>(clients));
         std::vector<std::vector<double>> byTarget(static_cast<std::size_t>(clients) * 4);
         std::atomic<long> errors{0};
-        const char* const targets[] = {"/api/v1/sites", "/api/v1/on-site", "/api/v1/totals?by=site",
-                                       "/api/v1/weighings?limit=100&from=2000-01-01&to=2099-12-31"};
         std::vector<std::thread> threads;
         for (int c = 0; c < clients; ++c)
             threads.emplace_back([&, c] {

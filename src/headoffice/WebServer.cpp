@@ -86,7 +86,11 @@ public:
                 return c;
             }
         }
-        return std::make_unique<PqConnection>(conninfo_);
+        auto c = std::make_unique<PqConnection>(conninfo_);
+        // The answers are short queries whose estimates over a large table can pass the
+        // server's threshold for compiling them, which then costs half a second each.
+        c->exec("SET jit = off");
+        return c;
     }
     void give(std::unique_ptr<PqConnection> c) {
         std::lock_guard lock(m_);
