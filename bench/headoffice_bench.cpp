@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchWeighings.h"
 #include "ChildProcess.h"
 #include "PgServer.h"
 #include "headoffice/HeadOfficeSchema.h"
@@ -105,15 +106,7 @@ int main(int argc, char** argv) {
     const std::string records = arg(argc, argv, "--records", "1000000");
     const std::string dir = arg(argc, argv, "--dir", "/tmp/hq-bench-" + records);
     const int saves = std::max(1, std::atoi(arg(argc, argv, "--saves", "15").c_str()));
-    if (!fs::exists(dir + "/wdata2.ntx")) {
-        fs::create_directories(dir);
-        const std::string cmd = std::string(TS_TSDB) + " bench --records " + records + " --dir '" + dir +
-                                "' --steps append,index >/dev/null";
-        if (std::system(cmd.c_str()) != 0) {
-            std::fprintf(stderr, "headoffice_bench: tsdb bench failed\n");
-            return 1;
-        }
-    }
+    if (!testsupport::benchWeighings(TS_TSDB, records, dir)) return 1;
     const std::string site = dir + "/site/";
     fs::remove_all(site);
     fs::create_directories(site);

@@ -25,6 +25,9 @@ PACKAGES=(
   cups-daemon cups-client
   # the head office: the PostgreSQL client library, and a server the tests start themselves
   libpq-dev postgresql
+  # the head office web server (Qt HTTP Server) and its browser test (headless Chromium
+  # driven by Selenium)
+  qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver python3-selenium
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool imagemagick)

@@ -13,6 +13,9 @@ namespace headoffice {
 
 // The group role every site role belongs to: the rights on the tables are granted to it.
 inline constexpr const char* kSiteGroupRole = "ts_ho_site";
+// The group role of the head office's readers (the web server): SELECT on the shipped
+// tables and the list of sites, every site's rows; nothing written.
+inline constexpr const char* kReaderRole = "ts_ho_reader";
 
 // The steps in order; the schema's version is the number of steps applied.
 int schemaVersionLatest();
@@ -31,5 +34,9 @@ std::string siteRole(std::string_view site);
 // the site is recorded with its role. Returns the role's name. PqError when the name is
 // taken by a site whose role differs or the server refuses.
 std::string addSite(PqConnection& db, std::string_view site, const std::string& password);
+
+// Makes the login role "ts_reader_" + NAME (as a site's name) in the readers' group with
+// that password, or gives an existing one the password anew. Returns the role's name.
+std::string addReader(PqConnection& db, std::string_view name, const std::string& password);
 
 }  // namespace headoffice

@@ -133,6 +133,19 @@ PassResult Shipper::pass() {
     PassResult r;
     for (TableState& t : tables_) shipTable(t, r);
     if (r.shipped > 0) note("shipped " + std::to_string(r.shipped));
+    // The site's last contact, for the head office to see a site that stopped shipping:
+    // after a pass that shipped, and at most every 30 s otherwise. A head office of an
+    // older schema has no place for it.
+    const std::int64_t now = wallNs();
+    if (contactKnown_ && (r.shipped > 0 || now - lastContactNs_ >= 30'000'000'000)) {
+        try {
+            db_->query("SELECT ho.site_seen()");
+            lastContactNs_ = now;
+        } catch (const PqError& e) {
+            if (e.sqlState() != "42883") throw;  // undefined_function
+            contactKnown_ = false;
+        }
+    }
     return r;
 }
 

@@ -127,6 +127,8 @@ private:
     std::unique_ptr<PqConnection> db_;
     bool stateLoaded_ = false;
     std::uint32_t passNo_ = 0;
+    std::int64_t lastContactNs_ = 0;  // when the head office last heard of this site
+    bool contactKnown_ = true;        // false: the head office keeps no last contact
     std::vector<TableState> tables_;
     const std::atomic<bool>* stop_ = nullptr;  // run()'s: ends a pass between two batches
 };

@@ -16,6 +16,7 @@
 #include "ChildProcess.h"
 #include "HqServer.h"
 #include "HqSite.h"
+#include "HttpGet.h"
 #include "ports/Profile.h"
 #include "store/Table.h"
 #include "xbase/Cp874.h"
@@ -118,10 +119,10 @@ protected:
 TEST_F(HeadOfficeProgramTest, InitAndAddSiteFromTheCommandLine) {
     Ran r = hq("--init");
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "schema version 1\n");
+    EXPECT_EQ(r.out, "schema version 2\n");
     r = hq("--init");
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(r.out, "schema version 1\n") << "a second run changes nothing";
+    EXPECT_EQ(r.out, "schema version 2\n") << "a second run changes nothing";
 
     struct Case {
         std::string args, env;
@@ -147,6 +148,61 @@ TEST_F(HeadOfficeProgramTest, InitAndAddSiteFromTheCommandLine) {
     hqtest::server().rememberPassword("ts_site_east_2", "secret");
     headoffice::PqConnection east(hqtest::conninfo(db, "ts_site_east_2"));
     EXPECT_EQ(east.query("SELECT count(*) FROM ho.wdata").text(0, 0), "0");
+}
+
+TEST_F(HeadOfficeProgramTest, TokensFromTheCommandLineAndAServerThatStopsGracefully) {
+    ASSERT_EQ(hq("--init").rc, 0);
+    Ran r = hq("--new-token erp");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::string token = r.out.substr(r.out.rfind(' ') + 1, 64);
+    EXPECT_EQ(r.out.size(), r.out.rfind(' ') + 1 + 64 + 1) << "the token is the last word: " << r.out;
+    EXPECT_EQ(token.find_first_not_of("0123456789abcdef"), std::string::npos) << token;
+    {
+        headoffice::PqConnection admin(hqtest::conninfo(db));
+        EXPECT_EQ(admin
+                      .query("SELECT count(*) FROM ho.api_tokens WHERE position(convert_to($1, 'UTF8') IN hash) > 0 "
+                             "OR encode(hash, 'hex') = $1",
+                             {token})
+                      .text(0, 0),
+                  "0")
+            << "only the hash is kept";
+    }
+    struct Case {
+        std::string args;
+        int rc;
+        std::string outStart, errStart;
+    };
+    const Case cases[] = {
+        {"--new-token erp", 1, "", "truckscale-hq: a token named erp exists"},
+        {"--new-token north --sites North,South", 0, "token north for the sites North South (shown only now): ", ""},
+        {"--new-token bad --sites 'a b'", 2, "", "usage:"},
+        {"--new-token 'a b'", 2, "", "truckscale-hq: token name a b:"},
+        {"--revoke-token north", 0, "token north revoked\n", ""},
+        {"--revoke-token north", 1, "", "truckscale-hq: no token named north"},
+        {"--sites North --init", 2, "", "usage:"},
+        {"--listen 127.0.0.1", 2, "", "truckscale-hq: --listen ADDRESS:PORT"},
+        {"--listen host:8080", 2, "", "truckscale-hq: --listen ADDRESS:PORT"},
+    };
+    for (const Case& c : cases) {
+        r = hq(c.args);
+        EXPECT_EQ(r.rc, c.rc) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out.rfind(c.outStart, 0), 0u) << c.args << ": " << r.out;
+        EXPECT_EQ(r.err.rfind(c.errStart, 0), 0u) << c.args << ": " << r.err;
+    }
+
+    // SIGTERM while a request is being answered (a wrong token's pause): it is answered,
+    // then the program ends well.
+    hqtest::Served server = hqtest::serve(kHq, hqtest::conninfo(db), dir.file("server.log"));
+    ASSERT_GT(server.port, 0) << TempDir::read(server.log);
+    EXPECT_EQ(hqtest::httpGet(server.port, "/api/v1/sites", token).status, 200);
+    int answered = 0;
+    std::thread caller([&] { answered = hqtest::httpGet(server.port, "/api/v1/sites", std::string(64, 'f')).status; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    server.process->kill(SIGTERM);
+    caller.join();
+    EXPECT_EQ(answered, 401);
+    EXPECT_EQ(server.process->wait(), 0);
+    EXPECT_NE(TempDir::read(server.log).find("truckscale-hq: stopped"), std::string::npos);
 }
 
 TEST_F(HeadOfficeProgramTest, TwoSitesShippedExactlyThroughEveryKindOfChange) {
@@ -258,3 +314,96 @@ TEST_F(HeadOfficeProgramTest, ShipperKilledAtRandomWhileThreeStationsWeigh) {
 }
 
 }  // namespace
+
+namespace {
+
+// A site's figures as the dashboard shows them for today, read from its own tables: the
+// trucks in process, and the net weight of the weighings out today in tonnes
+// ("1,234.5").
+std::pair<int, std::string> todayAtSite(const std::string& folder) {
+    const std::time_t t = std::time(nullptr);
+    const std::tm* now = std::localtime(&t);
+    const std::int32_t today = xbase::dateFromYmd(now->tm_year + 1900, now->tm_mon + 1, now->tm_mday);
+    auto w = store::Table::open(folder + "WData", store::OpenMode{true, true});
+    int trucks = 0;
+    std::int64_t net = 0;
+    for (std::uint32_t r = 1; r <= w->recCount(); ++r) {
+        w->goTo(r);
+        if (w->deleted()) continue;
+        const std::string stat = w->get("STAT").str();
+        if (stat == "1") ++trucks;
+        if (stat == "2" && w->get("DAYOUT").jdn() == today && w->get("TMOUT").str() != std::string(8, ' '))
+            net += std::llabs(std::llround(w->get("W1").num() - w->get("W2").num()));
+    }
+    const std::int64_t tenths = (net + 50) / 100;
+    std::string whole = std::to_string(tenths / 10);
+    for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
+    return {trucks, whole + "." + std::to_string(tenths % 10)};
+}
+
+}  // namespace
+
+TEST_F(HeadOfficeProgramTest, DashboardInHeadlessChromiumShowsBothSitesAndANewWeighingWithoutReload) {
+    for (const char* need : {"/usr/bin/chromium", "/usr/bin/chromedriver"})
+        if (!std::filesystem::exists(need)) GTEST_SKIP() << need << " is not installed (scripts/install-deps.sh)";
+    if (shell("/usr/bin/python3 -c 'import selenium'").rc != 0) GTEST_SKIP() << "python3-selenium is not installed";
+    ASSERT_EQ(hq("--init").rc, 0);
+    const std::string north = site("North"), south = site("South");
+    EXPECT_EQ(station(north, {"N", "4"}).back().rfind("done 4 ", 0), 0u);
+    EXPECT_EQ(station(north, {"P", "3", "--in-only"}).back(), "done 3 0 0");
+    EXPECT_EQ(station(south, {"S", "2"}).back().rfind("done 2 ", 0), 0u);
+    EXPECT_EQ(station(south, {"T", "2", "--in-only"}).back(), "done 2 0 0");
+    hqtest::appendRecord(north, "Company",
+                         {{"CODE", Value::text("TH1")}, {"NAME", Value::text(xbase::utf8ToCp874("บริษัท ทรายทอง"))}});
+    for (const std::string& folder : {north, south}) ASSERT_EQ(ship(folder).rc, 0);
+
+    const Ran reader = hq("--add-reader web", "TRUCKSCALE_HQ_SITE_PASSWORD=pw-web");
+    ASSERT_EQ(reader.rc, 0) << reader.err;
+    hqtest::server().rememberPassword("ts_reader_web", "pw-web");
+    const Ran made = hq("--new-token dashboard");
+    ASSERT_EQ(made.rc, 0) << made.err;
+    const std::string token = made.out.substr(made.out.rfind(' ') + 1, 64);
+    hqtest::Served server = hqtest::serve(kHq, hqtest::conninfo(db, "ts_reader_web"), dir.file("server.log"));
+    ASSERT_GT(server.port, 0) << TempDir::read(server.log);
+
+    const auto [northTrucks, northTonnes] = todayAtSite(north);
+    const auto [southTrucks, southTonnes] = todayAtSite(south);
+    EXPECT_EQ(northTrucks, 3);
+    EXPECT_EQ(southTrucks, 2);
+    const std::string expect = "{\"sites\": {\"North\": {\"trucks\": " + std::to_string(northTrucks) +
+                               ", \"tonnes\": \"" + northTonnes +
+                               "\"}, \"South\": {\"trucks\": " + std::to_string(southTrucks) + ", \"tonnes\": \"" +
+                               southTonnes + "\"}}, \"new_ticket\": \"0000777777\", \"new_text\": \"บริษัท ทรายทอง\"}";
+    const std::string shots = std::getenv("TS_DASHBOARD_SHOTS") ? std::getenv("TS_DASHBOARD_SHOTS") : dir.file("shot");
+    testsupport::ChildProcess browser({"/usr/bin/python3", TS_SOURCE_DIR "/tests/headoffice/dashboard_check.py",
+                                       "http://127.0.0.1:" + std::to_string(server.port) + "/", token, expect, shots},
+                                      true);
+    std::vector<std::string> said;
+    for (std::optional<std::string> line; (line = browser.readLine(90));) {
+        said.push_back(*line);
+        if (*line == "READY" || line->rfind("FAIL", 0) == 0) break;
+    }
+    ASSERT_FALSE(said.empty());
+    ASSERT_EQ(said.back(), "READY") << said.back();
+
+    // A truck weighed out at North now, shipped by the program; the open page shows it.
+    const std::time_t t = std::time(nullptr);
+    const std::tm* now = std::localtime(&t);
+    hqtest::Fields f = hqtest::weighing(777777, now->tm_year + 1900, now->tm_mon + 1, now->tm_mday);
+    f.push_back({"COMPANY", Value::text("TH1")});
+    f.push_back({"TMOUT", Value::text("12:00:00")});
+    f.push_back({"TICKET2", Value::text("0000777777")});
+    for (auto& [name, value] : f)
+        if (name == "STAT") value = Value::text("2");
+    hqtest::appendRecord(north, "WData", f);
+    const Ran shipped = ship(north);
+    ASSERT_EQ(shipped.rc, 0) << shipped.err;
+    EXPECT_EQ(shipped.out, "shipped 1\n");
+    browser.write("shipped\n");
+    std::vector<std::string> rest;
+    browser.finish(rest, 60);
+    said.insert(said.end(), rest.begin(), rest.end());
+    for (const std::string& line : said) std::printf("browser: %s\n", line.c_str());
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "PASS");
+}

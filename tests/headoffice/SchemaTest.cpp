@@ -40,8 +40,8 @@ TEST_F(SchemaTest, InitRunsItsStepsOnceEvenTwiceAtATime) {
     EXPECT_EQ(headoffice::schemaVersion(*admin), headoffice::schemaVersionLatest());
     EXPECT_EQ(one("SELECT string_agg(table_name, ' ' ORDER BY table_name) FROM information_schema.tables "
                   "WHERE table_schema = 'ho'"),
-              "audit cartype company product replist schema_version sites subcon truckdt wdata")
-        << "every shipped table, and no user table";
+              "api_tokens audit cartype company product replist schema_version sites subcon truckdt wdata wdata_daily")
+        << "every shipped table, the API tokens and the day totals, and no user table";
 }
 
 TEST_F(SchemaTest, ColumnsCarryTheFieldsTypes) {
