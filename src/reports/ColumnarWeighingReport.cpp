@@ -230,6 +230,8 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         if (canvas) printing.abandon();
     };
 
+    // The workbook asked for, or the preview's copy of it.
+    const std::string& bookPath = options.xlsxPath.empty() ? options.xlsxCopy : options.xlsxPath;
     CsvFile csv;
     std::ostringstream copyText;
     std::optional<ui::ColumnarCsv> copy;
@@ -245,9 +247,11 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
             tell(cx, kCsvNotWritten);
             return ReportOutcome::NotPrinted;
         }
-        if (!options.xlsxPath.empty()) {
-            book.emplace(ports::resolvePath(options.xlsxPath), columns);
-            if (book->failed()) {
+        if (!bookPath.empty()) {
+            book.emplace(ports::resolvePath(bookPath), columns);
+            if (book->failed() && options.xlsxPath.empty()) {
+                book.reset();  // the preview offers no workbook
+            } else if (book->failed()) {
                 abandon();
                 tell(cx, kXlsxNotWritten);
                 return ReportOutcome::NotPrinted;
@@ -276,12 +280,13 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         throw;
     }
     if (options.csvCopy) *options.csvCopy = std::move(copyText).str();
+    if (book && options.xlsxPath.empty() && !book->commit()) book.reset();  // the preview offers none
     if (canvas && !printing.end()) return ReportOutcome::NotPrinted;
     if (!options.csvPath.empty() && !csv.commit()) {
         tell(cx, kCsvNotWritten);
         return ReportOutcome::NotPrinted;
     }
-    if (book && !book->commit()) {
+    if (book && !options.xlsxPath.empty() && !book->commit()) {
         tell(cx, kXlsxNotWritten);
         return ReportOutcome::NotPrinted;
     }

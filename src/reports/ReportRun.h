@@ -46,6 +46,9 @@ struct ReportOptions {
     // A columnar report's CSV copy as text, for the print preview's export: filled before
     // the print job ends (so while the preview shows), cleared when there is none.
     std::string* csvCopy = nullptr;
+    // A columnar report's workbook copy for the preview's export: written whole into this
+    // path before the print job ends ("" for none).
+    std::string xlsxCopy;
     // The paper the report is laid out on (upright; turned when the columns need it).
     ui::ReportPage paper;
     // Page-layout reports: the input box of a format's INPUT lines (GETBOX), given the
