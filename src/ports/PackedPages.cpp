@@ -1,5 +1,7 @@
 #include "ports/PackedPages.h"
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <stdexcept>
 
@@ -125,7 +127,7 @@ void PackedPages::add(const RecordedPage& page) {
     Packed& p = pages_.emplace_back();
     p.widthTenthsMm = page.widthTenthsMm;
     p.lengthTenthsMm = page.lengthTenthsMm;
-    std::string& out = p.ops;
+    std::string out;
     for (const CanvasOp& op : page.ops) {
         out.push_back(static_cast<char>(op.kind));
         switch (op.kind) {
@@ -172,7 +174,15 @@ void PackedPages::add(const RecordedPage& page) {
                 break;
         }
     }
-    out.shrink_to_fit();
+    // Compressed (quickly: a page's texts repeat from row to row).
+    p.size = out.size();
+    uLongf room = compressBound(out.size());
+    p.ops.resize(room);
+    if (compress2(reinterpret_cast<Bytef*>(p.ops.data()), &room, reinterpret_cast<const Bytef*>(out.data()), out.size(),
+                  Z_BEST_SPEED) != Z_OK)
+        throw std::bad_alloc();
+    p.ops.resize(room);
+    p.ops.shrink_to_fit();
 }
 
 RecordedPage PackedPages::page(size_t i) const {
@@ -181,7 +191,13 @@ RecordedPage PackedPages::page(size_t i) const {
     RecordedPage page;
     page.widthTenthsMm = p.widthTenthsMm;
     page.lengthTenthsMm = p.lengthTenthsMm;
-    Reader in(p.ops);
+    std::string ops(p.size, '\0');
+    uLongf size = p.size;
+    if (p.size && (uncompress(reinterpret_cast<Bytef*>(ops.data()), &size, reinterpret_cast<const Bytef*>(p.ops.data()),
+                              p.ops.size()) != Z_OK ||
+                   size != p.size))
+        throw std::logic_error("packed page damaged");
+    Reader in(ops);
     while (!in.done()) {
         CanvasOp& op = page.ops.emplace_back();
         op.kind = static_cast<K>(in.byte());

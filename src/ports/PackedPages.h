@@ -1,7 +1,7 @@
 #pragma once
 // Recorded pages kept compactly: a page's operations packed into bytes (numbers as
-// variable-length integers, each font once per job), a few bytes an operation instead of
-// a CanvasOp's couple of hundred. A long report's pages stay in memory this way for the
+// variable-length integers, each font once per job) and compressed with zlib, a few bytes
+// an operation instead of a CanvasOp's couple of hundred. A long report's pages stay in memory this way for the
 // print preview, which unpacks a page when it shows or prints it.
 //
 // PackedCanvas records like RecordingCanvas (the page being drawn is a RecordedPage) and
@@ -33,7 +33,8 @@ public:
 private:
     struct Packed {
         int widthTenthsMm = 0, lengthTenthsMm = 0;
-        std::string ops;
+        size_t size = 0;  // of the operations unpacked
+        std::string ops;  // compressed
     };
     int fontIndex(const Font& font);
     std::vector<Font> fonts_;
