@@ -41,9 +41,10 @@ struct ReportOptions {
     std::string csvPath;
     // A workbook copy of the report (xlsx, "" for none), written whole when it printed.
     std::string xlsxPath;
-    // Columnar reports: false for the copies alone, with no page laid out and no print job.
+    // False for the copies alone: a columnar report lays out no page, a page-layout one
+    // lays its pages out for nothing; no print job either way.
     bool pages = true;
-    // A columnar report's CSV copy as text, for the print preview's export: filled before
+    // The report's CSV copy as text, for the print preview's export: filled before
     // the print job ends (so while the preview shows), cleared when there is none.
     std::string* csvCopy = nullptr;
     // A columnar report's workbook copy for the preview's export: written whole into this

@@ -62,9 +62,9 @@ TEST_F(PrintPreviewTest, TheKeysPageThroughThePages) {
         QKeyCombination key;
         int page;
     } steps[] = {
-        {QKeyCombination(Qt::Key_PageDown), 1},         {QKeyCombination(Qt::Key_PageDown), 2},
-        {QKeyCombination(Qt::Key_PageDown), 2},         {QKeyCombination(Qt::CTRL | Qt::Key_Home), 0},
-        {QKeyCombination(Qt::Key_PageUp), 0},           {QKeyCombination(Qt::CTRL | Qt::Key_End), 2},
+        {QKeyCombination(Qt::Key_PageDown), 1}, {QKeyCombination(Qt::Key_PageDown), 2},
+        {QKeyCombination(Qt::Key_PageDown), 2}, {QKeyCombination(Qt::CTRL | Qt::Key_Home), 0},
+        {QKeyCombination(Qt::Key_PageUp), 0},   {QKeyCombination(Qt::CTRL | Qt::Key_End), 2},
         {QKeyCombination(Qt::Key_PageUp), 1},
     };
     const QImage first = p->view()->grab().toImage();
