@@ -174,14 +174,25 @@ void PackedPages::add(const RecordedPage& page) {
                 break;
         }
     }
-    // Compressed (quickly: a page's texts repeat from row to row).
+    // Compressed quickly, with the job's first page as the dictionary: a report's pages
+    // repeat their headings, names and figures from page to page.
     p.size = out.size();
-    uLongf room = compressBound(out.size());
-    p.ops.resize(room);
-    if (compress2(reinterpret_cast<Bytef*>(p.ops.data()), &room, reinterpret_cast<const Bytef*>(out.data()), out.size(),
-                  Z_BEST_SPEED) != Z_OK)
-        throw std::bad_alloc();
-    p.ops.resize(room);
+    const bool first = dictionary_.empty();
+    if (first) dictionary_ = out.substr(0, 32768);
+    z_stream z{};
+    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) throw std::bad_alloc();
+    if (!first)
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary_.data()),
+                             static_cast<uInt>(dictionary_.size()));
+    p.ops.resize(deflateBound(&z, out.size()));
+    z.next_in = reinterpret_cast<Bytef*>(out.data());
+    z.avail_in = static_cast<uInt>(out.size());
+    z.next_out = reinterpret_cast<Bytef*>(p.ops.data());
+    z.avail_out = static_cast<uInt>(p.ops.size());
+    const int done = deflate(&z, Z_FINISH);
+    p.ops.resize(z.total_out);
+    deflateEnd(&z);
+    if (done != Z_STREAM_END) throw std::bad_alloc();
     p.ops.shrink_to_fit();
 }
 
@@ -192,11 +203,21 @@ RecordedPage PackedPages::page(size_t i) const {
     page.widthTenthsMm = p.widthTenthsMm;
     page.lengthTenthsMm = p.lengthTenthsMm;
     std::string ops(p.size, '\0');
-    uLongf size = p.size;
-    if (p.size && (uncompress(reinterpret_cast<Bytef*>(ops.data()), &size, reinterpret_cast<const Bytef*>(p.ops.data()),
-                              p.ops.size()) != Z_OK ||
-                   size != p.size))
-        throw std::logic_error("packed page damaged");
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.ops.data()));
+    z.avail_in = static_cast<uInt>(p.ops.size());
+    z.next_out = reinterpret_cast<Bytef*>(ops.data());
+    z.avail_out = static_cast<uInt>(ops.size());
+    int done = inflate(&z, Z_FINISH);
+    if (done == Z_NEED_DICT) {
+        inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary_.data()),
+                             static_cast<uInt>(dictionary_.size()));
+        done = inflate(&z, Z_FINISH);
+    }
+    const size_t size = z.total_out;
+    inflateEnd(&z);
+    if (done != Z_STREAM_END || size != p.size) throw std::logic_error("packed page damaged");
     Reader in(ops);
     while (!in.done()) {
         CanvasOp& op = page.ops.emplace_back();
@@ -246,7 +267,7 @@ RecordedPage PackedPages::page(size_t i) const {
 }
 
 size_t PackedPages::bytes() const {
-    size_t n = 0;
+    size_t n = dictionary_.capacity();
     for (const Packed& p : pages_) n += p.ops.capacity() + sizeof(Packed);
     return n;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Recorded pages kept compactly: a page's operations packed into bytes (numbers as
-// variable-length integers, each font once per job) and compressed with zlib, a few bytes
-// an operation instead of a CanvasOp's couple of hundred. A long report's pages stay in memory this way for the
+// variable-length integers, each font once per job) and compressed with zlib (the job's
+// first page the dictionary of the others), a few bytes an operation instead of a
+// CanvasOp's couple of hundred. A long report's pages stay in memory this way for the
 // print preview, which unpacks a page when it shows or prints it.
 //
 // PackedCanvas records like RecordingCanvas (the page being drawn is a RecordedPage) and
@@ -27,7 +28,7 @@ public:
     int lengthTenthsMm(size_t i) const { return pages_[i].lengthTenthsMm; }
     // Whether any page holds raw printer bytes.
     bool hasRaw() const { return raw_; }
-    // The bytes the packed operations take.
+    // The bytes the packed operations take (with the dictionary).
     size_t bytes() const;
 
 private:
@@ -40,6 +41,7 @@ private:
     std::vector<Font> fonts_;
     size_t lastFont_ = 0;
     std::vector<Packed> pages_;
+    std::string dictionary_;  // the first page's operations, unpacked
     bool raw_ = false;
 };
 

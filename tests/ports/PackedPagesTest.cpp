@@ -54,6 +54,31 @@ TEST(PackedPages, EveryOperationComesBackAsDrawn) {
     EXPECT_EQ(packed.textWidth("ABC"), plain.textWidth("ABC"));
 }
 
+// The first page that holds anything is the dictionary of the pages after it: pages
+// before it (empty ones), it and those after all come back.
+TEST(PackedPages, EveryPageComesBackWhicheverHoldsTheDictionary) {
+    for (int empties : {0, 1, 3}) {
+        ports::PackedCanvas c(200, 200);
+        for (int i = 0; i < empties; ++i) c.newPage();
+        for (int page = 0; page < 4; ++page) {
+            if (page) c.newPage();
+            for (int row = 0; row < 40; ++row)
+                c.text(10, row * 30, "ROW " + std::to_string(page * 100 + row), ports::Align::Left);
+        }
+        const ports::PackedPages pages = c.take();
+        ASSERT_EQ(pages.size(), static_cast<size_t>(empties + 4));
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const ports::RecordedPage p = pages.page(i);
+            if (i < static_cast<size_t>(empties)) {
+                EXPECT_TRUE(p.ops.empty());
+                continue;
+            }
+            ASSERT_EQ(p.ops.size(), 40u) << empties << " " << i;
+            EXPECT_EQ(p.ops[39].bytes, "ROW " + std::to_string((i - empties) * 100 + 39));
+        }
+    }
+}
+
 TEST(PackedPages, AReportPageTakesAFewBytesAnOperation) {
     ports::PackedCanvas c(200, 200);
     c.setFont({"Norasi", 0, -30});
