@@ -207,8 +207,7 @@ int main(int argc, char** argv) {
             std::printf("preview\t%zu pages\t%.1f MB packed\tfirst page %.3f s\tlast page %.3f s\tmax RSS %.0f MB\n",
                         pages.size(), pages.bytes() / 1e6, first, last, use.ru_maxrss / 1024.0);
         };
-        std::string csvCopy;
-        if (preview) options.csvCopy = &csvCopy;
+        if (preview) options.csvCopy = dir + "/preview-copy.csv";
         ports::Printing& printing = preview ? static_cast<ports::Printing&>(previewPrinting) : pdfPrinting;
         const auto t0 = std::chrono::steady_clock::now();
         last = t0;

@@ -116,7 +116,6 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
                        const ReportOptions& options) {
     TS_PROCEDURE(cx.procedures(), "REPSTART");
     const ReportKind kind = reportKind(selection.cRepNam);
-    if (options.csvCopy) options.csvCopy->clear();
     if (kind == ReportKind::None) return ReportOutcome::Blank;
     store::WorkAreas& areas = cx.areas();
     xbase::Runtime& rt = cx.rt();

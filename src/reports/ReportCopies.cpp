@@ -1,7 +1,6 @@
 #include "reports/ReportCopies.h"
 
 #include <optional>
-#include <sstream>
 
 #include "ports/Paths.h"
 #include "ports/WholeFile.h"
@@ -17,7 +16,7 @@ struct ReportCopyFiles::State {
     const ReportOptions& options;
     std::optional<ports::WholeFile> csvFile;
     std::optional<ui::ColumnarCsv> csv;
-    std::ostringstream copyText;
+    std::optional<ports::WholeFile> copyFile;
     std::optional<ui::ColumnarCsv> copy;
     std::optional<ui::ColumnarXlsx> book;
     bool bookForPreview = false;
@@ -53,9 +52,14 @@ bool ReportCopyFiles::open(const std::vector<ui::ReportColumn>& columns, std::ve
             return false;
         }
     }
-    if (o.csvCopy) {
-        s_->copy.emplace(s_->copyText, columns, std::move(groupLevels));
-        s_->copy->header();
+    if (!o.csvCopy.empty()) {
+        s_->copyFile.emplace(ports::resolvePath(o.csvCopy));
+        if (s_->copyFile->failed()) {
+            s_->copyFile.reset();  // the preview offers no CSV copy
+        } else {
+            s_->copy.emplace(s_->copyFile->stream(), columns, std::move(groupLevels));
+            s_->copy->header();
+        }
     }
     return true;
 }
@@ -69,7 +73,7 @@ void ReportCopyFiles::line(const ui::ReportLine& line) {
 }
 
 void ReportCopyFiles::forPreview() {
-    if (s_->options.csvCopy) *s_->options.csvCopy = std::move(s_->copyText).str();
+    if (s_->copyFile && !s_->copyFile->commit()) s_->copy.reset();
     if (s_->book && s_->bookForPreview && !s_->book->commit()) s_->book.reset();
 }
 

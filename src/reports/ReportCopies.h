@@ -2,7 +2,7 @@
 // The copies a weighing report run writes beside its pages, whichever kind of report it
 // is: the CSV file and the workbook the run asks for (ReportOptions::csvPath, xlsxPath;
 // written whole, put in place only when the report printed) and the preview's copies
-// (csvCopy as text, the workbook xlsxCopy, ready before the print job ends). Every printed
+// (the files csvCopy and xlsxCopy, ready before the print job ends). Every printed
 // line of the report goes to each of them (ui/ColumnarCsv.h, ui/ColumnarXlsx.h).
 #include <memory>
 #include <string>

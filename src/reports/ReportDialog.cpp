@@ -107,8 +107,9 @@ void ReportDialog::START() {
         std::error_code gone;
         outcome_ = bar_->run(form_.readsBeforePrinting(), [&](const ReportRunBar::Progress& progress) {
             ReportOptions run = options;
-            if (run.csvCopy) run.csvCopy->clear();
-            if (!run.xlsxCopy.empty()) std::filesystem::remove(run.xlsxCopy, gone);
+            // The preview offers only the copies of this run.
+            for (const std::string& copy : {run.csvCopy, run.xlsxCopy})
+                if (!copy.empty()) std::filesystem::remove(copy, gone);
             run.progress = progress;
             return form_.START(*printing, run);
         });

@@ -44,9 +44,9 @@ struct ReportOptions {
     // False for the copies alone: a columnar report lays out no page, a page-layout one
     // lays its pages out for nothing; no print job either way.
     bool pages = true;
-    // The report's CSV copy as text, for the print preview's export: filled before
-    // the print job ends (so while the preview shows), cleared when there is none.
-    std::string* csvCopy = nullptr;
+    // The report's CSV copy for the preview's export: written whole into this path
+    // before the print job ends, so while the preview shows ("" for none).
+    std::string csvCopy;
     // A columnar report's workbook copy for the preview's export: written whole into this
     // path before the print job ends ("" for none).
     std::string xlsxCopy;

@@ -43,17 +43,18 @@ void offerReportCopies(ui::PrintPreview& preview, ports::Ui& ui, const ReportCop
         if (!ok) ui.message(kReportTitle, message, ports::MsgKind::Info);
         return ok;
     };
-    if (copies.csv && !copies.csv->empty())
-        preview.addExport("EXPORT CSV", "csv", [csv = copies.csv, saved](const QString& path) {
-            return saved(ports::writeWhole(QFile::encodeName(path).toStdString(), *csv), kCsvNotWritten);
+    // A copy is saved from its file, whole.
+    auto offer = [&](const std::string& file, const char* label, const char* suffix, const char* failed) {
+        if (file.empty() || !QFile::exists(QFile::decodeName(file.c_str()))) return;
+        preview.addExport(label, suffix, [file, failed, saved](const QString& path) {
+            QFile copy(QFile::decodeName(file.c_str()));
+            const bool ok = copy.open(QIODevice::ReadOnly) &&
+                            ports::writeWhole(QFile::encodeName(path).toStdString(), copy.readAll().toStdString());
+            return saved(ok, failed);
         });
-    if (!copies.xlsx.empty() && QFile::exists(QFile::decodeName(copies.xlsx.c_str())))
-        preview.addExport("EXPORT XLSX", "xlsx", [from = copies.xlsx, saved](const QString& path) {
-            QFile book(QFile::decodeName(from.c_str()));
-            const bool ok = book.open(QIODevice::ReadOnly) &&
-                            ports::writeWhole(QFile::encodeName(path).toStdString(), book.readAll().toStdString());
-            return saved(ok, kXlsxNotWritten);
-        });
+    };
+    offer(copies.csv, "EXPORT CSV", "csv", kCsvNotWritten);
+    offer(copies.xlsx, "EXPORT XLSX", "xlsx", kXlsxNotWritten);
 }
 
 namespace {
@@ -83,15 +84,18 @@ void runWeighingReport(core::Context& cx, QWidget* parent, ui::PrinterChoices* c
     if (!session.open()) return;
     ReportDialog dialog(session, parent);
     QPointer<ReportDialog> over(&dialog);
-    std::string csv;  // the columnar report's copies, for the preview's exports
-    dialog.options.csvCopy = &csv;
+    // The report's copies, for the preview's exports.
     QTemporaryDir work;
-    if (work.isValid()) dialog.options.xlsxCopy = QFile::encodeName(work.filePath("copy.xlsx")).toStdString();
+    if (work.isValid()) {
+        dialog.options.csvCopy = QFile::encodeName(work.filePath("copy.csv")).toStdString();
+        dialog.options.xlsxCopy = QFile::encodeName(work.filePath("copy.xlsx")).toStdString();
+    }
     dialog.options.inputBox = screenInputBox(&dialog);
-    dialog.makePrinting = [&cx, &session, &dialog, choices, over, &csv] {
-        return reportPrinting(cx, choices, over.data(), [&session, &dialog, &csv] {
+    dialog.makePrinting = [&cx, &session, &dialog, choices, over] {
+        return reportPrinting(cx, choices, over.data(), [&session, &dialog] {
             const Selection& s = session.selection();
-            return ReportCopies{reportFileName(s.cRepNam, s.dDayBeg, s.dDayEnd), &csv, dialog.options.xlsxCopy};
+            return ReportCopies{reportFileName(s.cRepNam, s.dDayBeg, s.dDayEnd), dialog.options.csvCopy,
+                                dialog.options.xlsxCopy};
         });
     };
     dialog.printerSetup = [printerSetup, over] {
@@ -103,7 +107,7 @@ void runWeighingReport(core::Context& cx, QWidget* parent, ui::PrinterChoices* c
 void runInProcessReport(core::Context& cx, QWidget* parent, const ui::PrinterChoices* choices) {
     const std::int32_t today = cx.clock.now().jdn;
     auto printing = reportPrinting(cx, choices, parent, [today] {
-        return ReportCopies{reportFileName("INPROC", today, today), nullptr, {}};
+        return ReportCopies{reportFileName("INPROC", today, today), {}, {}};
     });
     INREPORT(cx, *printing);
 }
@@ -117,7 +121,7 @@ void runCodeReport(core::Context& cx, QWidget* parent, ui::PrinterChoices* choic
     QPointer<ReportDialog> over(&dialog);
     dialog.makePrinting = [&cx, &session, choices, over] {
         return reportPrinting(cx, choices, over.data(), [&session] {
-            return ReportCopies{reportFileName(session.reportCode(), 0, 0), nullptr, {}};
+            return ReportCopies{reportFileName(session.reportCode(), 0, 0), {}, {}};
         });
     };
     dialog.printerSetup = [printerSetup, over] {

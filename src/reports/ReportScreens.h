@@ -22,12 +22,11 @@ namespace reports {
 // for none), "WDAILY_2024-03-01_2024-03-31", one date when both are the same day.
 std::string reportFileName(std::string_view code, std::int32_t from, std::int32_t to);
 
-// What the preview of a report offers besides the PDF file: the CSV copy (nullptr or ""
-// for none) and the workbook copy's file (none when it is not there).
+// What the preview of a report offers besides the PDF file: the files of its CSV and
+// workbook copies (none when "" or not there).
 struct ReportCopies {
     std::string name;
-    const std::string* csv = nullptr;
-    std::string xlsx;
+    std::string csv, xlsx;
 };
 // EXPORT PDF, EXPORT CSV and EXPORT XLSX in the preview, under the copies' name; a copy
 // that cannot be written is told to the operator.
