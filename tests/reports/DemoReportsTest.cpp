@@ -168,7 +168,7 @@ TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
 // on every row; the workbook as the CSV, ticket numbers as texts. Without --pdf the same
 // copies, no PDF.
 TEST_F(DemoReportsTest, ThePageLayoutReportHasItsCopiesToo) {
-    ASSERT_EQ(print("DAILY", "01/03/2024", "02/03/2024", "demo-DAILY"), 0) << demo.ui.lastText();
+    ASSERT_EQ(print("DAILY", "01/03/2024", "02/03/2024", "demo-DAILY-copies"), 0) << demo.ui.lastText();
     // The CSV as Python's csv module reads it, a row a line, its fields tab-separated.
     auto rows = [](const std::string& csv) {
         testsupport::TempDir dir;
@@ -187,7 +187,7 @@ TEST_F(DemoReportsTest, ThePageLayoutReportHasItsCopiesToo) {
         }
         return out;
     };
-    const auto csv = rows(kept("demo-DAILY.csv"));
+    const auto csv = rows(kept("demo-DAILY-copies.csv"));
     ASSERT_GT(csv.size(), 1u);
     const std::vector<std::string>& head = csv[0];
     ASSERT_GE(head.size(), 6u);
@@ -195,7 +195,7 @@ TEST_F(DemoReportsTest, ThePageLayoutReportHasItsCopiesToo) {
               (std::vector<std::string>{"row", "DTOS(DAYOUT)", "DTOS(DAYOUT)+COMPANY", "wdata->TICKET2"}));
     // The PDF's ticket numbers are the CSV's.
     std::vector<std::string> printed, copied;
-    for (const PdfWord& w : testsupport::pdfWords(kept("demo-DAILY.pdf")))
+    for (const PdfWord& w : testsupport::pdfWords(kept("demo-DAILY-copies.pdf")))
         if (w.text.size() == 10 && std::all_of(w.text.begin(), w.text.end(), ::isdigit)) printed.push_back(w.text);
     for (size_t i = 1; i < csv.size(); ++i) {
         ASSERT_EQ(csv[i].size(), head.size()) << i;
@@ -207,11 +207,11 @@ TEST_F(DemoReportsTest, ThePageLayoutReportHasItsCopiesToo) {
     std::sort(printed.begin(), printed.end());
     std::sort(copied.begin(), copied.end());
     EXPECT_EQ(copied, printed);
-    const auto [untyped, totals] = workbook(kept("demo-DAILY.xlsx"), "wdata->TICKET2");
+    const auto [untyped, totals] = workbook(kept("demo-DAILY-copies.xlsx"), "wdata->TICKET2");
     EXPECT_EQ(untyped, 0) << "ticket numbers that are not texts of ten digits";
 
     // The copies alone.
-    const std::string alone = kept("demo-DAILY-alone.csv");
+    const std::string alone = kept("demo-DAILY-copies-alone.csv");
     reports::ReportCommand c;
     c.report = "DAILY";
     c.from = xbase::dateArgument("01/03/2024");
