@@ -96,7 +96,7 @@ const std::vector<Action>& actions() {
           {"--set", Need::Optional}},
          kOnSite,
          "print a report to a PDF file (INPROC: the in-process report; COD..: a code table); --csv beside or "
-         "instead of --pdf: a columnar report as CSV for programs; --xlsx: as a workbook for people; --from and --to: "
+         "instead of --pdf: a weighing report as CSV for programs; --xlsx: as a workbook for people; --from and --to: "
          "the dates (today by "
          "default); --set: a value of the WEIGHING REPORT dialog by its name (cComBeg=C001)",
          reportPdfCommand},

@@ -18,10 +18,16 @@
 // prints "report<TAB>seconds<TAB>rows", then the median of the runs. With --names thai
 // the companies and products have Thai names (texts that are shaped, not set as glyph
 // runs). Peak memory: run it under /usr/bin/time -v. --preview runs it as the report
-// dialog does: the pages recorded for the print preview and the CSV copy kept for its
-// export, instead of a PDF file written page by page. --no-pdf (with --csv) writes the
+// dialog does: the pages recorded (packed) for the program's print preview and the CSV
+// copy kept for its export, instead of a PDF file written page by page; the preview is
+// opened offscreen and paged to its last page, and the line "preview" says how many pages,
+// how many megabytes they take packed, how long the first and the last page took to show,
+// and the process's peak memory (max RSS). --no-pdf (with --csv) writes the
 // CSV copy alone, as `truckscale --report --csv` without --pdf does: no page laid out.
-#include <QGuiApplication>
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,7 +43,6 @@
 #include "ports/Launcher.h"
 #include "ports/MemoryPort.h"
 #include "ports/Profile.h"
-#include "ports/RecordingCanvas.h"
 #include "ports/Sound.h"
 #include "ports/Ui.h"
 #include "reports/ReportCommand.h"
@@ -46,6 +51,8 @@
 #include "ui/PageOutput.h"
 #include "ui/PdfStream.h"
 #include "ui/PrintFont.h"
+#include "ui/PrintPreview.h"
+#include "ui/QtPrinting.h"
 #include "xbase/Cp874.h"
 #include "xbase/Dates.h"
 #include "xbase/Text.h"
@@ -125,7 +132,7 @@ void makeSite(const std::string& dir, const std::string& records, bool thai) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const std::string records = arg(argc, argv, "--records", "1000000");
     const std::string dir = arg(argc, argv, "--dir", "/tmp/reports-bench-" + records);
     const int runs = std::max(1, std::atoi(arg(argc, argv, "--runs", "3").c_str()));
@@ -181,12 +188,26 @@ int main(int argc, char** argv) {
             return true;
         };
         ui::PdfStreamPrinting pdfPrinting(QString::fromStdString(pdf));
-        ui::QtFontMeasure measure;
-        ports::RecordingPrinting previewPrinting;
-        previewPrinting.dpiX = previewPrinting.dpiY = ui::kPageDpi;
-        previewPrinting.measure = &measure;
-        std::string csvCopy;
-        if (preview) options.csvCopy = &csvCopy;
+        ui::QtPrinting previewPrinting(ui);
+        previewPrinting.printerNames = [] { return QStringList{}; };
+        previewPrinting.showPreview = [](QPrinter& printer, const ports::PackedPages& pages, int dpi,
+                                         const ui::QtPrinting::PrintPages& print) {
+            ui::PrintPreview preview(printer, pages, dpi, print);
+            preview.show();
+            QElapsedTimer shown;
+            shown.start();
+            (void)preview.view()->grab();
+            const double first = shown.nsecsElapsed() / 1e9;
+            shown.restart();
+            preview.view()->setPage(preview.view()->pageCount() - 1);
+            (void)preview.view()->grab();
+            const double last = shown.nsecsElapsed() / 1e9;
+            rusage use{};
+            getrusage(RUSAGE_SELF, &use);
+            std::printf("preview\t%zu pages\t%.1f MB packed\tfirst page %.3f s\tlast page %.3f s\tmax RSS %.0f MB\n",
+                        pages.size(), pages.bytes() / 1e6, first, last, use.ru_maxrss / 1024.0);
+        };
+        if (preview) options.csvCopy = dir + "/preview-copy.csv";
         ports::Printing& printing = preview ? static_cast<ports::Printing&>(previewPrinting) : pdfPrinting;
         const auto t0 = std::chrono::steady_clock::now();
         last = t0;

@@ -15,6 +15,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   # the reports' spreadsheet copies (xlsx workbooks)
   libxlsxwriter-dev
+  # the print preview's pages kept compressed in memory
+  zlib1g-dev
   # Thai fonts for screen and paper; ALSA for sound playback
   fonts-thai-tlwg libasound2-dev
   # PDF read-backs of tickets and reports (pdftotext, pdfinfo, pdftoppm, pdffonts)

@@ -49,9 +49,10 @@ bool printAuditReport(core::Context& cx, ports::Printing& printing, const DateRa
     if (!canvas) return false;
 
     std::vector<ui::ReportColumn> columns;
+    // The texts as wide as their fields: nothing of a description is cut.
     const std::pair<const char*, int> headings[] = {{"DATE", 12},    {"TIME", 8},         {"NUMBER", 10},
-                                                    {"STAFF", 8},    {"DESCRIPTION", 15}, {"OLD DATA", 15},
-                                                    {"NEW DATA", 15}};
+                                                    {"STAFF", 8},    {"DESCRIPTION", 20}, {"OLD DATA", 20},
+                                                    {"NEW DATA", 20}};
     for (const auto& [heading, width] : headings) {
         ui::ReportColumn c;
         c.heading = heading;

@@ -163,6 +163,11 @@ ReportOutcome CodeReportSession::START(ports::Printing& printing, const ReportOp
     return REPSTART3(cx_, printing, options);
 }
 
+void CodeReportSession::reopen() {
+    cx_.areas().closeAll();
+    if (!openCodeTables(cx_)) cx_.areas().closeAll();
+}
+
 ReportOutcome codeTableReport(core::Context& cx, ports::Printing& printing, std::string_view code,
                               const std::string* from, const std::string* to, const ReportOptions& options) {
     // No operator: a pick list that would open closes at once, refusing.

@@ -79,8 +79,9 @@ public:
     bool valid(std::string_view field, std::string_view typed) override;
     bool readsBeforePrinting() const override { return false; }
 
-    // START: the report (REPSTART3); the dialog closes after it.
+    // START: the report (REPSTART3); the dialog stays for the next one.
     ReportOutcome START(ports::Printing& printing, const ReportOptions& options = {}) override;
+    void reopen() override;
 
 private:
     void setCode(const char* name, std::string_view code);

@@ -10,6 +10,7 @@
 #include "reports/GroupKey.h"
 #include "reports/Messages.h"
 #include "reports/PageLayoutTexts.h"
+#include "reports/ReportCopies.h"
 #include "reports/ReportData.h"
 #include "reports/WeighingReport.h"
 #include "reports/WorkTables.h"
@@ -99,24 +100,6 @@ std::string reportName(core::Context& cx, const std::string& code) {
     return trimmed(t->get("NAME").textOrEmpty());
 }
 
-// The CSV copy: written whole, put in place only when the report printed.
-class CsvFile {
-public:
-    bool open(const std::string& path, const std::vector<ui::ReportColumn>& columns) {
-        file_.emplace(ports::resolvePath(path));
-        if (file_->failed()) return false;
-        csv_.emplace(file_->stream(), columns);
-        csv_->header();
-        return true;
-    }
-    ui::ColumnarCsv* writer() { return csv_ ? &*csv_ : nullptr; }
-    bool commit() { return file_ && file_->commit(); }
-
-private:
-    std::optional<ports::WholeFile> file_;
-    std::optional<ui::ColumnarCsv> csv_;
-};
-
 }  // namespace
 
 void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t group, ui::GroupStart& start) {
@@ -133,7 +116,6 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
                        const ReportOptions& options) {
     TS_PROCEDURE(cx.procedures(), "REPSTART");
     const ReportKind kind = reportKind(selection.cRepNam);
-    if (options.csvCopy) options.csvCopy->clear();
     if (kind == ReportKind::None) return ReportOutcome::Blank;
     store::WorkAreas& areas = cx.areas();
     xbase::Runtime& rt = cx.rt();
@@ -230,40 +212,18 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         if (canvas) printing.abandon();
     };
 
-    CsvFile csv;
-    std::ostringstream copyText;
-    std::optional<ui::ColumnarCsv> copy;
-    std::optional<ui::ColumnarXlsx> book;
+    ReportCopyFiles copies(cx, options);
     try {
         std::optional<ui::ColumnarReport> columnar;
         if (canvas)
             columnar.emplace(*canvas, columns, layout, rt.settings);
         else
             columnar.emplace(columns, layout, rt.settings);
-        if (!options.csvPath.empty() && !csv.open(options.csvPath, columns)) {
+        if (!copies.open(columns)) {
             abandon();
-            tell(cx, kCsvNotWritten);
             return ReportOutcome::NotPrinted;
         }
-        if (!options.xlsxPath.empty()) {
-            book.emplace(ports::resolvePath(options.xlsxPath), columns);
-            if (book->failed()) {
-                abandon();
-                tell(cx, kXlsxNotWritten);
-                return ReportOutcome::NotPrinted;
-            }
-        }
-        if (options.csvCopy) {
-            copy.emplace(copyText, columns);
-            copy->header();
-        }
-        if (csv.writer() || copy || book) {
-            columnar->onLine = [&](const ui::ReportLine& line) {
-                if (csv.writer()) csv.writer()->line(line);
-                if (copy) copy->line(line);
-                if (book) book->line(line);
-            };
-        }
+        if (copies.any()) columnar->onLine = [&](const ui::ReportLine& line) { copies.line(line); };
         const std::uint64_t rows = filled.selected;
         columnar->onProgress = [&](std::uint64_t done) { return report(ReportProgress::Phase::Printing, done, rows); };
         DataRows data(run);
@@ -275,16 +235,9 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         abandon();
         throw;
     }
-    if (options.csvCopy) *options.csvCopy = std::move(copyText).str();
+    copies.forPreview();
     if (canvas && !printing.end()) return ReportOutcome::NotPrinted;
-    if (!options.csvPath.empty() && !csv.commit()) {
-        tell(cx, kCsvNotWritten);
-        return ReportOutcome::NotPrinted;
-    }
-    if (book && !book->commit()) {
-        tell(cx, kXlsxNotWritten);
-        return ReportOutcome::NotPrinted;
-    }
+    if (!copies.commit()) return ReportOutcome::NotPrinted;
     return ReportOutcome::Printed;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/PackedPages.h"
 #include "ports/Paths.h"
 #include "reports/CodeRelations.h"
 #include "reports/GroupKey.h"
@@ -15,6 +16,7 @@
 #include "reports/PageLayoutTexts.h"
 #include "reports/RecordValues.h"
 #include "reports/Repmake.h"
+#include "reports/ReportCopies.h"
 #include "reports/WeighingReport.h"
 #include "reports/WorkTables.h"
 #include "store/WorkAreas.h"
@@ -50,6 +52,29 @@ void askInputs(core::Context& cx, LayoutValues& values, const std::vector<InputL
         const std::string answer = options.inputBox ? options.inputBox(in.slot, title, prompt, text) : text;
         values.setName(static_cast<std::size_t>(in.slot), Value::text(xbase::padTo(answer, kBoxWidth)));
     }
+}
+
+// A print job whose pages go nowhere.
+class DroppedPages final : public ports::Printing {
+public:
+    ports::Canvas* begin(const ports::PrintRequest&) override {
+        canvas_.emplace();
+        return &*canvas_;
+    }
+    bool end() override {
+        canvas_.reset();
+        return true;
+    }
+    void abandon() override { canvas_.reset(); }
+
+private:
+    std::optional<ports::PackedCanvas> canvas_;
+};
+
+// A group's or block's value as the copies show it: a text without its blanks, any
+// other value as the runtime shows it.
+std::string copyText(const Value& v) {
+    return v.isText() ? std::string(xbase::trimBlanks(v.str())) : xbase::resultText(v);
 }
 
 // RPCOND(): the extra condition holds (or there is none). A condition that is not logical
@@ -120,10 +145,36 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
 
     // The print job, the page, the fonts and pens; the code tables related to the
     // weighing table for the expressions that read them.
-    LayoutJob job(cx, printing, values);
+    // For the copies alone the pages are laid out as for print (the sections follow them)
+    // and dropped.
+    DroppedPages dropped;
+    LayoutJob job(cx, options.pages ? printing : dropped, values);
     if (!job.begin(kJobName, layout, options, settings.style, settings.leftMargin, dataArea))
         return ReportOutcome::NoPrinter;
     Repmake& make = job.make();
+
+    // The spreadsheet copies: a row for each transaction with the texts of its D section,
+    // under the values of its group and block.
+    ReportCopyFiles copies(cx, options);
+    std::vector<ui::ReportColumn> columns;
+    for (const std::string& text : make.detailTexts()) {
+        ui::ReportColumn c;
+        c.heading = text;
+        columns.push_back(c);
+    }
+    if (!copies.open(columns, {settings.group, settings.block})) return ReportOutcome::NotPrinted;
+    std::vector<std::string> groupTexts(2);
+    std::vector<Value> cells;
+    if (copies.any())
+        make.onDetail = [&](const std::vector<std::string>& texts) {
+            cells.clear();
+            for (const std::string& t : texts) cells.push_back(Value::text(t));
+            ui::ReportLine line;
+            line.cells = &cells;
+            line.groups = groupTexts;
+            copies.line(line);
+        };
+
     std::vector<std::string> texts = make.expressionTexts();
     texts.insert(texts.end(), {settings.group, settings.block, settings.condi});
     CodeRelations relations(cx, *w, texts);
@@ -161,10 +212,13 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
             if (++visited % kProgressEvery == 0 && !progress()) return ReportOutcome::Cancelled;
             if (filter.selected(*w, RPCOND)) {
                 if (keysReadCodes) relations.sync();
-                const std::string blockKey = groupKey(block.eval());
+                const Value blockValue = block.eval();
+                const std::string blockKey = groupKey(blockValue);
                 if (blockKey != lastBlock) {
                     if (values.nSub.get() > 0) make.REPMAKE('E');
-                    const std::string groupKeyNow = groupKey(group.eval());
+                    const Value groupValue = group.eval();
+                    const std::string groupKeyNow = groupKey(groupValue);
+                    groupTexts = {copyText(groupValue), copyText(blockValue)};
                     if (groupKeyNow != lastGroup) {
                         values.nPgNo.set(1);
                         if (values.nSum.get() > 0) {
@@ -201,12 +255,14 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     if (values.nSub.get() > 0) make.REPMAKE('E');
     if (values.nSum.get() > 0) make.REPMAKE('S');
     if (values.nItem.get() > 0) make.REPMAKE('T');
+    copies.forPreview();
     if (job.finish(options) == LayoutJob::End::Failed) return ReportOutcome::NotPrinted;
     // A report that printed no transaction says so after its job.
     if (values.nItem.get() <= 0) {
         tell(cx, kOutOfData);
         return ReportOutcome::OutOfData;
     }
+    if (!copies.commit()) return ReportOutcome::NotPrinted;
     return ReportOutcome::Printed;
 }
 

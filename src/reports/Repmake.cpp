@@ -81,6 +81,15 @@ std::vector<std::string> Repmake::expressionTexts() const {
     return out;
 }
 
+std::vector<std::string> Repmake::detailTexts() const {
+    std::vector<std::string> out;
+    for (const Compiled& c : lines_)
+        if (c.line.section == 'D' && (c.line.command == LayoutCommand::LF || c.line.command == LayoutCommand::NF ||
+                                      c.line.command == LayoutCommand::LO))
+            out.push_back(c.expr ? std::string(xbase::trimBlanks(c.expr->text())) : std::string());
+    return out;
+}
+
 void Repmake::startPage() {
     values_.resetRuleSpan();
     values_.nLine.set(0);
@@ -105,11 +114,15 @@ void Repmake::REPMAKE(char letter) {
     if (bottom_ > 0 && onPageFull && letter != 'H' && letter != 'F' && values_.nLine.get() > headLine_ && !fits(letter))
         onPageFull();
     if (beforeSection) beforeSection();
+    std::vector<std::string> detail;
+    detail_ = letter == 'D' && onDetail ? &detail : nullptr;
     {
         store::SelectionGuard selected(cx_.areas(), dataArea_);
         for (const Compiled& c : lines_)
             if (c.line.section == letter) run(c);
     }
+    if (detail_) onDetail(detail);
+    detail_ = nullptr;
     if (letter == 'H') headLine_ = values_.nLine.get();
 }
 
@@ -154,17 +167,20 @@ void Repmake::run(const Compiled& c) {
     switch (l.command) {
         case LayoutCommand::LF: {
             std::string text = textOf(e);
+            if (detail_) detail_->push_back(text);
             values_.nLine.add(1);
             say(c, text, across(l.a), static_cast<int>(std::lround(values_.nLine.get() * spacing)));
             return;
         }
         case LayoutCommand::NF: {
             std::string text = textOf(e);
+            if (detail_) detail_->push_back(text);
             say(c, text, across(l.a), static_cast<int>(std::lround(values_.nLine.get() * spacing)));
             return;
         }
         case LayoutCommand::LO: {
             std::string text = textOf(e);
+            if (detail_) detail_->push_back(text);
             say(c, text, across(l.b), static_cast<int>(std::lround(l.a * geometry_.dpiV)));
             return;
         }

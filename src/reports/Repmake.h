@@ -56,6 +56,11 @@ public:
     // The texts of every expression the format holds (to see which tables it reads).
     std::vector<std::string> expressionTexts() const;
 
+    // The spreadsheet copy of the report: after each D section, the texts of its LF, NF
+    // and LO lines in file order (an empty text too), as detailTexts() names them.
+    std::function<void(const std::vector<std::string>&)> onDetail;
+    std::vector<std::string> detailTexts() const;
+
     // The page: a new one starts with the rule span reset and the line at 0; the first
     // page is the print job's first page, every later one a new page of the canvas.
     void startPage();
@@ -80,6 +85,7 @@ private:
     ui::PrintStyle style_;
     int dataArea_;
     std::vector<Compiled> lines_;
+    std::vector<std::string>* detail_ = nullptr;  // the D section's texts while it runs
     bool open_ = false;
     int pages_ = 0;
     int bottom_ = 0;

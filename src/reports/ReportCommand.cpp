@@ -84,9 +84,8 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
     const std::string code = xbase::upperAscii(xbase::trimBlanks(xbase::utf8ToCp874(command.report)));
     if (code.size() > 8) return wrongValue(cx, "REPORT CODE IS LONGER THAN 8 CHARACTERS");
     const ReportKind kind = reportKind(code);
-    if ((!command.csv.empty() || !command.xlsx.empty()) &&
-        (code == kInProcessCode || (kind != ReportKind::Summary && kind != ReportKind::Detail)))
-        return wrongValue(cx, kCsvColumnarOnly);
+    if ((!command.csv.empty() || !command.xlsx.empty()) && (code == kInProcessCode || kind == ReportKind::Refused))
+        return wrongValue(cx, kCopyOfWeighingOnly);
     ReportOptions run = options;
     run.csvPath = command.csv;
     run.xlsxPath = command.xlsx;

@@ -42,8 +42,9 @@ struct ReportCommand {
 int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportCommand& command,
                      const ReportOptions& options = {});
 
-// A CSV copy asked of a report that is not columnar.
-inline constexpr const char* kCsvColumnarOnly = "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY";
+// A CSV copy asked of a report that is not a weighing report (the in-process and the
+// code-table reports have none).
+inline constexpr const char* kCopyOfWeighingOnly = "A CSV COPY IS MADE OF WEIGHING REPORTS ONLY";
 
 // The report code of the in-process report on the command line.
 inline constexpr const char* kInProcessCode = "INPROC";

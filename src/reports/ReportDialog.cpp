@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "reports/ReportRunBar.h"
 #include "ui/PictureLineEdit.h"
@@ -103,14 +104,27 @@ void ReportDialog::START() {
     for (auto& [n, e] : fields_) e->setEnabled(false);
     std::unique_ptr<ports::Printing> printing = makePrinting ? makePrinting() : nullptr;
     if (printing) {
+        std::error_code gone;
         outcome_ = bar_->run(form_.readsBeforePrinting(), [&](const ReportRunBar::Progress& progress) {
             ReportOptions run = options;
-            if (run.csvCopy) run.csvCopy->clear();
+            // The preview offers only the copies of this run.
+            for (const std::string& copy : {run.csvCopy, run.xlsxCopy})
+                if (!copy.empty()) std::filesystem::remove(copy, gone);
             run.progress = progress;
             return form_.START(*printing, run);
         });
     }
-    accept();
+    // The dialog stays for the next report, with the values as they were.
+    form_.reopen();
+    ui::PictureLineEdit* first = nullptr;
+    for (const ReportDialogRow& row : form_.rows())
+        for (const char* n : {row.begin, row.end})
+            if (n) {
+                ui::PictureLineEdit* e = fields_.at(n);
+                e->setEnabled(true);
+                if (!first && !e->isReadOnly()) first = e;
+            }
+    if (first) first->setFocus();
 }
 
 void ReportDialog::CANCEL() {

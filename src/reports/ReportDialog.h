@@ -3,7 +3,7 @@
 // the form (the first with the chosen report's name beside it, each range from - to), a
 // progress bar, and the buttons PRINTER, START and CANCEL. Each field is named after its
 // value and checked by the form as the operator leaves it. START runs the report (the bar
-// moves while it does) and the dialog closes; CANCEL while it runs stops it. The weighing
+// moves while it does) and the dialog stays for the next one; CANCEL while it runs stops it. The weighing
 // report's "  REPORT SECTION" (REPORT) and the code-table report's "    CODE TABLE REPORT
 // SECTION" (CODREPORT) are this dialog over their forms.
 #include <QDialog>

@@ -101,4 +101,8 @@ ReportOutcome ReportDialogSession::START(ports::Printing& printing, const Report
     return startReport(cx_, printing, sel_, options);
 }
 
+void ReportDialogSession::reopen() {
+    if (!openReportTables(cx_)) cx_.areas().closeAll();
+}
+
 }  // namespace reports

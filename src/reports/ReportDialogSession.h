@@ -59,8 +59,9 @@ public:
     // one prints as it reads.
     bool readsBeforePrinting() const override;
     // START: the report of the chosen code (REPSTART2 for "D", REPSTART otherwise); the
-    // dialog closes after it. Blank when no code is chosen.
+    // dialog stays for the next one. Blank when no code is chosen.
     ReportOutcome START(ports::Printing& printing, const ReportOptions& options = {}) override;
+    void reopen() override;
 
 private:
     bool validReport(std::string_view typed);

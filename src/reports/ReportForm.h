@@ -44,8 +44,11 @@ public:
     // The chosen report reads what it prints first, then prints it (its progress comes in
     // two passes); otherwise it prints as it reads.
     virtual bool readsBeforePrinting() const = 0;
-    // START: the chosen report; the dialog closes after it.
+    // START: the chosen report; the dialog stays for the next one.
     virtual ReportOutcome START(ports::Printing& printing, const ReportOptions& options) = 0;
+    // After START, for the next report: the tables the form's checks read, as the form
+    // opened them (a report closes what it opened).
+    virtual void reopen() {}
 };
 
 }  // namespace reports

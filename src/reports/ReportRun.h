@@ -41,11 +41,15 @@ struct ReportOptions {
     std::string csvPath;
     // A workbook copy of the report (xlsx, "" for none), written whole when it printed.
     std::string xlsxPath;
-    // Columnar reports: false for the copies alone, with no page laid out and no print job.
+    // False for the copies alone: a columnar report lays out no page, a page-layout one
+    // lays its pages out for nothing; no print job either way.
     bool pages = true;
-    // A columnar report's CSV copy as text, for the print preview's export: filled before
-    // the print job ends (so while the preview shows), cleared when there is none.
-    std::string* csvCopy = nullptr;
+    // The report's CSV copy for the preview's export: written whole into this path
+    // before the print job ends, so while the preview shows ("" for none).
+    std::string csvCopy;
+    // A columnar report's workbook copy for the preview's export: written whole into this
+    // path before the print job ends ("" for none).
+    std::string xlsxCopy;
     // The paper the report is laid out on (upright; turned when the columns need it).
     ui::ReportPage paper;
     // Page-layout reports: the input box of a format's INPUT lines (GETBOX), given the

@@ -34,9 +34,13 @@ ReportOutcome ReportRunBar::run(bool twoPasses, const std::function<ReportOutcom
     printer_->setEnabled(false);
     start_->setEnabled(false);
     struct Done {
-        bool& running;
-        ~Done() { running = false; }
-    } done{running_};
+        ReportRunBar& bar;
+        ~Done() {
+            bar.running_ = false;
+            bar.printer_->setEnabled(true);
+            bar.start_->setEnabled(true);
+        }
+    } done{*this};
     return report([this, twoPasses](const ReportProgress& p) {
         if (!twoPasses)
             progress_->setValue(p.percent());

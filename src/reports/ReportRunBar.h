@@ -26,7 +26,7 @@ public:
     // Runs `report` with a progress callback for its options: a report of two passes
     // (a columnar one reads the weighing table, then prints what it kept) fills the first
     // half of the bar reading and the second printing; one that prints as it reads fills
-    // the bar once. PRINTER and START are disabled from now on.
+    // the bar once. PRINTER and START are disabled while it runs.
     ReportOutcome run(bool twoPasses, const std::function<ReportOutcome(const Progress&)>& report);
     // CANCEL: true when it stopped a run (the dialog stays until the run returns), false
     // when none runs (the dialog closes).

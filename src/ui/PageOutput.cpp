@@ -2,25 +2,32 @@
 
 #include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
+#include <functional>
 
 #include "ui/PainterCanvas.h"
+#include "ui/WholeFileDevice.h"
 
 namespace ui {
 
 namespace {
 
-QPageSize paperOf(const ports::RecordedPage& page, const QPageSize& fallback) {
-    if (page.widthTenthsMm <= 0 || page.lengthTenthsMm <= 0) return fallback;
-    return QPageSize(QSizeF(page.widthTenthsMm / 10.0, page.lengthTenthsMm / 10.0), QPageSize::Millimeter, QString(),
+QPageSize paperOf(int widthTenthsMm, int lengthTenthsMm, const QPageSize& fallback) {
+    if (widthTenthsMm <= 0 || lengthTenthsMm <= 0) return fallback;
+    return QPageSize(QSizeF(widthTenthsMm / 10.0, lengthTenthsMm / 10.0), QPageSize::Millimeter, QString(),
                      QPageSize::ExactMatch);
 }
 
-}  // namespace
+// The pages by number: their count, their paper and the page itself.
+struct PageSource {
+    size_t count;
+    std::function<QPageSize(size_t, const QPageSize&)> paper;
+    std::function<void(size_t, ports::Canvas&)> draw;
+};
 
-bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, int dpiX, int dpiY,
-               QString* error) {
+bool drawSource(QPagedPaintDevice& device, const PageSource& pages, int dpiX, int dpiY, QString* error) {
     const QPageSize fallback = device.pageLayout().pageSize();
-    if (!pages.empty()) device.setPageSize(paperOf(pages[0], fallback));
+    if (pages.count > 0) device.setPageSize(pages.paper(0, fallback));
     QPainter painter;
     if (!painter.begin(&device)) {
         if (error) *error = QStringLiteral("the page cannot be drawn on");
@@ -32,18 +39,59 @@ bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>
         painter.scale(static_cast<double>(device.logicalDpiX()) / dpiX,
                       static_cast<double>(device.logicalDpiY()) / dpiY);
     PainterCanvas canvas(painter, dpiX, dpiY);
-    for (size_t i = 0; i < pages.size(); ++i) {
+    for (size_t i = 0; i < pages.count; ++i) {
         if (i > 0) {
-            device.setPageSize(paperOf(pages[i], fallback));
+            device.setPageSize(pages.paper(i, fallback));
             if (!device.newPage()) {
                 if (error) *error = QStringLiteral("a new page cannot be started");
                 painter.end();
                 return false;
             }
         }
-        ports::replay(pages[i], canvas);
+        pages.draw(i, canvas);
     }
     return painter.end();
+}
+
+}  // namespace
+
+bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, int dpiX, int dpiY,
+               QString* error) {
+    return drawSource(device,
+                      {pages.size(),
+                       [&](size_t i, const QPageSize& fallback) {
+                           return paperOf(pages[i].widthTenthsMm, pages[i].lengthTenthsMm, fallback);
+                       },
+                       [&](size_t i, ports::Canvas& canvas) { ports::replay(pages[i], canvas); }},
+                      dpiX, dpiY, error);
+}
+
+bool drawPages(QPagedPaintDevice& device, const ports::PackedPages& pages, int dpiX, int dpiY, QString* error) {
+    return drawSource(device,
+                      {pages.size(),
+                       [&](size_t i, const QPageSize& fallback) {
+                           return paperOf(pages.widthTenthsMm(i), pages.lengthTenthsMm(i), fallback);
+                       },
+                       [&](size_t i, ports::Canvas& canvas) { ports::replay(pages.page(i), canvas); }},
+                      dpiX, dpiY, error);
+}
+
+bool writePdf(const QString& path, const QString& title, const ports::PackedPages& pages, QString* error) {
+    WholeFileDevice file(path);
+    bool drawn = false;
+    QString why;
+    {
+        QPdfWriter w(&file);
+        w.setResolution(kPageDpi);
+        w.setPageMargins(QMarginsF(0, 0, 0, 0));
+        w.setTitle(title);
+        w.setCreator(QStringLiteral("truckscale"));
+        drawn = file.isOpen() && drawPages(w, pages, kPageDpi, kPageDpi, &why);
+    }
+    if (drawn && file.file().size() > 0 && file.commit()) return true;
+    file.abandon();
+    if (error) *error = file.errorText().isEmpty() ? why : file.errorText();
+    return false;
 }
 
 std::vector<PrintPart> printOrder(const std::vector<ports::RecordedPage>& pages) {

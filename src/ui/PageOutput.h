@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/PackedPages.h"
 #include "ports/RecordingCanvas.h"
 
 namespace ui {
@@ -23,6 +24,13 @@ inline constexpr int kPageDpi = 200;
 // be painted on.
 bool drawPages(QPagedPaintDevice& device, const std::vector<ports::RecordedPage>& pages, int dpiX, int dpiY,
                QString* error = nullptr);
+// The same for packed pages, unpacked one at a time.
+bool drawPages(QPagedPaintDevice& device, const ports::PackedPages& pages, int dpiX, int dpiY,
+               QString* error = nullptr);
+
+// The pages, laid out at kPageDpi, as a PDF file written whole (ports/WholeFile.h) under
+// `path`; false (with `error`) when it could not be written.
+bool writePdf(const QString& path, const QString& title, const ports::PackedPages& pages, QString* error = nullptr);
 
 // What a printer queue receives for the pages, in the order the drawing made them: runs
 // of pages (one print job each) and the raw printer bytes between them. Raw bytes

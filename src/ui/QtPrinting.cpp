@@ -1,7 +1,5 @@
 #include "ui/QtPrinting.h"
 
-#include <QPaintEngine>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 
@@ -10,7 +8,6 @@
 #include "ui/PrinterResolution.h"
 #include "ui/RawPrinter.h"
 #include "ui/Text.h"
-#include "ui/WholeFileDevice.h"
 
 namespace ui {
 
@@ -21,8 +18,9 @@ QtPrinting::QtPrinting(ports::Ui& ui, const PrinterChoices* choices, QWidget* pa
         QPrintDialog d(&p, parent_);
         return d.exec() == QDialog::Accepted;
     };
-    showPreview = [this](QPrinter& p, const std::function<void(QPrinter*)>& draw) {
-        PrintPreview d(p, draw, parent_);
+    showPreview = [this](QPrinter& p, const ports::PackedPages& pages, int dpi, const PrintPages& print) {
+        PrintPreview d(p, pages, dpi, print, parent_);
+        d.choosePrinter = choosePrinter;
         d.exec();
     };
     sendRaw = [](const QString& printer, std::string_view bytes, const QString& job) {
@@ -44,7 +42,8 @@ ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
         printer_->setPrinterName(names[i]);
     } else {
         ui_.beep();
-        if (!choosePrinter(*printer_)) {
+        // The preview asks when its pages are printed.
+        if (!request.preview && !choosePrinter(*printer_)) {
             printer_.reset();
             return nullptr;
         }
@@ -58,16 +57,19 @@ ports::Canvas* QtPrinting::begin(const ports::PrintRequest& request) {
     if (printer_->outputFormat() == QPrinter::NativeFormat)
         if (std::optional<int> dpi = printerResolution(printer_->printerName())) dpi_ = *dpi;
     printer_->setResolution(dpi_);
-    canvas_ = std::make_unique<ports::RecordingCanvas>(dpi_, dpi_, &measure_);
+    canvas_ = std::make_unique<ports::PackedCanvas>(dpi_, dpi_, &measure_);
     return canvas_.get();
 }
 
-bool QtPrinting::print(QPrinter& printer, const std::vector<ports::RecordedPage>& pages, QString* error) {
-    if (printer.outputFormat() != QPrinter::NativeFormat) return drawPages(printer, pages, dpi_, dpi_, error);
+bool QtPrinting::print(QPrinter& printer, const ports::PackedPages& pages, QString* error) {
+    if (printer.outputFormat() != QPrinter::NativeFormat || !pages.hasRaw())
+        return drawPages(printer, pages, dpi_, dpi_, error);
     // On a printer queue each run of pages is a job of its own, with the raw bytes sent
     // between them where the drawing put them.
     const QString job = qtext(request_.jobName);
-    for (const PrintPart& part : printOrder(pages)) {
+    std::vector<ports::RecordedPage> unpacked;
+    for (size_t i = 0; i < pages.size(); ++i) unpacked.push_back(pages.page(i));
+    for (const PrintPart& part : printOrder(unpacked)) {
         if (!part.raw.empty())
             sendRaw(printer.printerName(), part.raw, job);
         else if (!drawPages(printer, part.pages, dpi_, dpi_, error))
@@ -78,22 +80,19 @@ bool QtPrinting::print(QPrinter& printer, const std::vector<ports::RecordedPage>
 
 bool QtPrinting::end() {
     if (!canvas_ || !printer_) return false;
-    const std::vector<ports::RecordedPage> pages = std::move(canvas_->pages);
+    const ports::PackedPages pages = canvas_->take();
     canvas_.reset();
     QString error;
     bool ok = true;
     delivered_ = false;
     if (request_.preview) {
-        showPreview(*printer_, [&](QPrinter* p) {
-            // The preview draws on a picture engine of its own; printing from the preview
-            // draws on the printer, and only then does the printer get the raw bytes.
-            if (p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Picture) {
-                drawPages(*p, pages, dpi_, dpi_);
-            } else {
-                const bool done = print(*p, pages, &error);
-                ok = done && ok;
-                delivered_ = delivered_ || done;
-            }
+        // Printing from the preview draws on the printer, and only then does the printer
+        // get the raw bytes.
+        showPreview(*printer_, pages, dpi_, [&](QPrinter& p) {
+            const bool done = print(p, pages, &error);
+            ok = done && ok;
+            delivered_ = delivered_ || done;
+            return done;
         });
     } else {
         ok = print(*printer_, pages, &error);
@@ -113,28 +112,15 @@ void QtPrinting::abandon() { canvas_.reset(); }
 ports::Canvas* PdfPrinting::begin(const ports::PrintRequest& request) {
     request_ = request;
     error_.clear();
-    canvas_ = std::make_unique<ports::RecordingCanvas>(kPageDpi, kPageDpi, &measure_);
+    canvas_ = std::make_unique<ports::PackedCanvas>(kPageDpi, kPageDpi, &measure_);
     return canvas_.get();
 }
 
 bool PdfPrinting::end() {
     if (!canvas_) return false;
-    const std::vector<ports::RecordedPage> pages = std::move(canvas_->pages);
+    const ports::PackedPages pages = canvas_->take();
     canvas_.reset();
-    WholeFileDevice file(path_);
-    bool drawn = false;
-    {
-        QPdfWriter w(&file);
-        w.setResolution(kPageDpi);
-        w.setPageMargins(QMarginsF(0, 0, 0, 0));
-        w.setTitle(qtext(request_.jobName));
-        w.setCreator(QStringLiteral("truckscale"));
-        drawn = file.isOpen() && drawPages(w, pages, kPageDpi, kPageDpi, &error_);
-    }
-    if (drawn && file.file().size() > 0 && file.commit()) return true;
-    file.abandon();
-    error_ = file.errorText();
-    return false;
+    return writePdf(path_, qtext(request_.jobName), pages, &error_);
 }
 
 }  // namespace ui

@@ -3,7 +3,7 @@
 // ignoring case, else the first containing the word); when none is, the system beeps and
 // the operator chooses one in the printer dialog. The page is laid out in that printer's
 // own dots (its queue's resolution; kPageDpi when it does not say or the job goes to a
-// file) and recorded while the job runs (texts measured with the page's fonts); it is
+// file) and recorded (packed, ports/PackedPages.h) while the job runs (texts measured with the page's fonts); it is
 // drawn when the job ends: on the printer straight away, or in the print preview (the
 // printer's page, PrintPreview.h), from which the operator may print it; a preview closed
 // without printing is no copy (delivered()). Raw printer bytes go to a printer queue in
@@ -17,8 +17,8 @@
 #include <memory>
 #include <optional>
 
+#include "ports/PackedPages.h"
 #include "ports/Printing.h"
-#include "ports/RecordingCanvas.h"
 #include "ports/Ui.h"
 #include "ui/PrintFont.h"
 #include "ui/PrinterChoice.h"
@@ -40,8 +40,10 @@ public:
     // The parts that meet the operator and the machine, replaceable in tests.
     std::function<QStringList()> printerNames;     // the installed printers
     std::function<bool(QPrinter&)> choosePrinter;  // the printer dialog; false: cancelled
-    // Shows the preview of the pages; `draw` paints them on the printer it is given.
-    std::function<void(QPrinter&, const std::function<void(QPrinter*)>& draw)> showPreview;
+    // Shows the preview of the pages, laid out at `dpi`; `print` puts them on the printer
+    // it is given (false when the printer refused them).
+    using PrintPages = std::function<bool(QPrinter&)>;
+    std::function<void(QPrinter&, const ports::PackedPages& pages, int dpi, const PrintPages& print)> showPreview;
     std::function<bool(const QString& printer, std::string_view bytes, const QString& job)> sendRaw;
     // The printer's resolution in dots per inch, nothing when unknown.
     std::function<std::optional<int>(const QString& printer)> printerResolution;
@@ -52,14 +54,14 @@ public:
 private:
     // The pages on a printer: in their order with the raw bytes on a printer queue, all of
     // them on a file. False (with `error`) when the printer refused the pages.
-    bool print(QPrinter& printer, const std::vector<ports::RecordedPage>& pages, QString* error);
+    bool print(QPrinter& printer, const ports::PackedPages& pages, QString* error);
 
     ports::Ui& ui_;
     const PrinterChoices* choices_;
     QPointer<QWidget> parent_;
     QtFontMeasure measure_;
     std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<ports::RecordingCanvas> canvas_;
+    std::unique_ptr<ports::PackedCanvas> canvas_;
     ports::PrintRequest request_;
     int dpi_ = 0;  // the resolution the pages are laid out at
     bool delivered_ = false;
@@ -82,7 +84,7 @@ private:
     QString path_;
     QString error_;
     QtFontMeasure measure_;
-    std::unique_ptr<ports::RecordingCanvas> canvas_;
+    std::unique_ptr<ports::PackedCanvas> canvas_;
     ports::PrintRequest request_;
 };
 

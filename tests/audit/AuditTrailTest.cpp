@@ -424,6 +424,7 @@ TEST_F(AuditTrailTest, ReportPrintsTheRangeInThePreviewUnderItsJobName) {
     EXPECT_NE(texts.find("PAGE 1"), std::string::npos) << texts;
     for (const char* t : {"0000000002", "0000000003", "0000000004", "0000000005", "2 copys"})
         EXPECT_NE(texts.find(t), std::string::npos) << t;
+    EXPECT_NE(texts.find("\nIN TICKET RE-PRINT\n"), std::string::npos) << "a description is printed whole\n" << texts;
     EXPECT_EQ(texts.find("0000000001"), std::string::npos) << "the 5th is outside the range";
 
     s.AUDITREP();

@@ -79,9 +79,10 @@ protected:
     }
 
     // The workbook as a spreadsheet program reads it: how many ticket numbers (the cells
-    // under "TICKET No.") are not texts of ten digits, then the figures of its last row
+    // under `ticketHeading`) are not texts of ten digits, then the figures of its last row
     // (the grand total), a column each, 0 where there is none.
-    static std::pair<int, std::vector<double>> workbook(const std::string& xlsx) {
+    static std::pair<int, std::vector<double>> workbook(const std::string& xlsx,
+                                                        const std::string& ticketHeading = "TICKET No.") {
         testsupport::TempDir dir;
         const std::string script = dir.file("book.py");
         testsupport::TempDir::write(
@@ -98,13 +99,14 @@ protected:
             "        else: cells[col] = (c.get('t', 'n'), c.find(m + 'v').text)\n"
             "    rows.append(cells)\n"
             "width = max(max(r) for r in rows if r) + 1\n"
-            "ticket = [k for k, v in rows[0].items() if v[1] == 'TICKET No.']\n"
+            "ticket = [k for k, v in rows[0].items() if v[1] == sys.argv[2]]\n"
             "bad = sum(1 for r in rows[1:] for k in ticket if k in r and r[k][0] == 'n')\n"
             "bad += sum(1 for r in rows[1:] for k in ticket if k in r and r[k][0] == 's' and\n"
             "           re.match('[0-9]', r[k][1]) and not re.fullmatch('[0-9]{10}', r[k][1]))\n"
             "last = rows[-1]\n"
             "print(bad, *(float(last[k][1]) if k in last and last[k][0] == 'n' else 0 for k in range(width)))\n");
-        std::istringstream in(testsupport::runCommand("/usr/bin/python3 '" + script + "' '" + xlsx + "'").output);
+        std::istringstream in(
+            testsupport::runCommand("/usr/bin/python3 '" + script + "' '" + xlsx + "' '" + ticketHeading + "'").output);
         std::pair<int, std::vector<double>> out{-1, {}};
         in >> out.first;
         double v;
@@ -159,6 +161,67 @@ TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
                                     [&](double t) { return std::abs(t - p) < 0.006; }))
                 << p << " printed but not in the CSV's total row";
     }
+}
+
+// The page-layout daily report's copies: a row for each transaction it prints, its D
+// section's texts under the headings of their expressions, its day and its day and company
+// on every row; the workbook as the CSV, ticket numbers as texts. Without --pdf the same
+// copies, no PDF.
+TEST_F(DemoReportsTest, ThePageLayoutReportHasItsCopiesToo) {
+    ASSERT_EQ(print("DAILY", "01/03/2024", "02/03/2024", "demo-DAILY-copies"), 0) << demo.ui.lastText();
+    // The CSV as Python's csv module reads it, a row a line, its fields tab-separated.
+    auto rows = [](const std::string& csv) {
+        testsupport::TempDir dir;
+        const std::string script = dir.file("rows.py");
+        testsupport::TempDir::write(script,
+                                    "import csv, sys\n"
+                                    "for r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8-sig')):\n"
+                                    "    print('\\t'.join(r))\n");
+        std::vector<std::vector<std::string>> out;
+        std::istringstream in(testsupport::runCommand("/usr/bin/python3 '" + script + "' '" + csv + "'").output);
+        for (std::string line; std::getline(in, line);) {
+            std::vector<std::string> fields;
+            std::istringstream f(line);
+            for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+            out.push_back(fields);
+        }
+        return out;
+    };
+    const auto csv = rows(kept("demo-DAILY-copies.csv"));
+    ASSERT_GT(csv.size(), 1u);
+    const std::vector<std::string>& head = csv[0];
+    ASSERT_GE(head.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 4),
+              (std::vector<std::string>{"row", "DTOS(DAYOUT)", "DTOS(DAYOUT)+COMPANY", "wdata->TICKET2"}));
+    // The PDF's ticket numbers are the CSV's.
+    std::vector<std::string> printed, copied;
+    for (const PdfWord& w : testsupport::pdfWords(kept("demo-DAILY-copies.pdf")))
+        if (w.text.size() == 10 && std::all_of(w.text.begin(), w.text.end(), ::isdigit)) printed.push_back(w.text);
+    for (size_t i = 1; i < csv.size(); ++i) {
+        ASSERT_EQ(csv[i].size(), head.size()) << i;
+        EXPECT_EQ(csv[i][0], "detail");
+        EXPECT_TRUE(csv[i][1] == "20240301" || csv[i][1] == "20240302") << csv[i][1];
+        EXPECT_EQ(csv[i][2].substr(0, 8), csv[i][1]) << "the block within its group";
+        copied.push_back(csv[i][3]);
+    }
+    std::sort(printed.begin(), printed.end());
+    std::sort(copied.begin(), copied.end());
+    EXPECT_EQ(copied, printed);
+    const auto [untyped, totals] = workbook(kept("demo-DAILY-copies.xlsx"), "wdata->TICKET2");
+    EXPECT_EQ(untyped, 0) << "ticket numbers that are not texts of ten digits";
+
+    // The copies alone.
+    const std::string alone = kept("demo-DAILY-copies-alone.csv");
+    reports::ReportCommand c;
+    c.report = "DAILY";
+    c.from = xbase::dateArgument("01/03/2024");
+    c.to = xbase::dateArgument("02/03/2024");
+    c.csv = alone;
+    ui::PdfStreamPrinting none{QString()};
+    reports::ReportOptions options;
+    options.pages = false;
+    ASSERT_EQ(reports::runReportCommand(demo.cx, none, c, options), 0) << demo.ui.lastText();
+    EXPECT_EQ(rows(alone), csv);
 }
 
 // The daily report over a month: where its words stand on the pages.
@@ -262,7 +325,7 @@ TEST_F(DemoReportsTest, TheProgramWritesAColumnarReportAndItsCsv) {
 
     const std::pair<std::string, std::pair<int, std::string>> refused[] = {
         {"--report WDAILY", {2, "--pdf OUT.pdf or --csv OUT.csv or --xlsx OUT.xlsx is required"}},
-        {"--report DAILY --csv '" + out.file("d.csv") + "'", {2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"}},
+        {"--report INPROC --csv '" + out.file("d.csv") + "'", {2, "A CSV COPY IS MADE OF WEIGHING REPORTS ONLY"}},
         {"--report WDAILY --pdf '" + pdf + "' --set cNoSuch=1", {2, "NO SELECTION VALUE cNoSuch"}},
         {"--report WDAILY --pdf '" + pdf + "' --from 30/02/2024", {2, "truckscale: --from: not a date: 30/02/2024"}},
         {"--report NOFORMAT --pdf '" + pdf + "'", {1, "REPORT FORMAT NOT FOUND !"}},

@@ -95,13 +95,24 @@ TEST_F(CodeReportViewTest, AReportIsChosenOnceThenStartPrintsItsRange) {
     from->selectAll();
     QTest::keyClicks(from, "c02");
     QTest::mouseClick(button(d.get(), "START"), Qt::LeftButton);  // the click takes the focus
-    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(d->isVisible()) << "the dialog stays for the next report";
     EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed);
     EXPECT_EQ(d->findChild<QProgressBar*>()->value(), 100);
     ASSERT_EQ(printing.printed(), 1);
     std::vector<std::string> t;
     for (const auto& op : printing.last()->pages[0].ops) t.push_back(xbase::trimTrailing(op.bytes));
     EXPECT_EQ(t, (std::vector<std::string>{"C02", "C03"})) << "the CODE field's check ran before START";
+
+    // The dialog stays: the next range prints over the code tables it opened with.
+    from->setFocus();
+    from->selectAll();
+    QTest::keyClicks(from, "c01");
+    QTest::mouseClick(button(d.get(), "START"), Qt::LeftButton);
+    EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed) << site.ui.lastText();
+    ASSERT_EQ(printing.printed(), 2);
+    t.clear();
+    for (const auto& op : printing.last()->pages[0].ops) t.push_back(xbase::trimTrailing(op.bytes));
+    EXPECT_EQ(t, (std::vector<std::string>{"C01", "C02", "C03"}));
 }
 
 TEST_F(CodeReportViewTest, CancelWhileItRunsStopsTheReport) {

@@ -97,22 +97,22 @@ TEST_F(ReportCommandTest, RefusalsGiveTheSystemsMessageAndExitCode) {
          2, "cEject MUST BE Y OR N"},
         {[](ReportCommand& c, core::Context&) { c.report = "TOOLONGCODE"; }, 2,
          "REPORT CODE IS LONGER THAN 8 CHARACTERS"},
-        // The page-layout kinds print no columns: a CSV copy of them would be empty.
+        // The in-process and code-table reports have no copies.
         {[](ReportCommand& c, core::Context&) {
-             c.report = "DLIST";
+             c.report = "COD02";
              c.csv = "out.csv";
          },
-         2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"},
+         2, "A CSV COPY IS MADE OF WEIGHING REPORTS ONLY"},
         {[](ReportCommand& c, core::Context&) {
              c.report = "INPROC";
              c.csv = "out.csv";
          },
-         2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"},
+         2, "A CSV COPY IS MADE OF WEIGHING REPORTS ONLY"},
         {[](ReportCommand& c, core::Context&) {
-             c.report = "DLIST";
+             c.report = "COD02";
              c.xlsx = "out.xlsx";
          },
-         2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"},
+         2, "A CSV COPY IS MADE OF WEIGHING REPORTS ONLY"},
     };
     for (const Case& c : cases) {
         site.ui.shown.clear();

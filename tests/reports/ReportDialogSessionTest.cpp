@@ -173,16 +173,16 @@ TEST_F(ReportDialogSessionTest, TheCsvCopyIsWholeWhenThePreviewShows) {
     reports::ReportDialogSession s(cx, picker);
     ASSERT_TRUE(s.open());
     ASSERT_TRUE(s.valid("cRepNam", "BYCOMP"));
-    std::string copy = "left from before";
+    testsupport::TempDir dir;
+    testsupport::TempDir::write(dir.file("copy.csv"), "left from before");
     reports::ReportOptions o;
-    o.csvCopy = &copy;
+    o.csvCopy = dir.file("copy.csv");
     // The job's end shows the preview: the copy must be whole by then.
     ForwardPrinting job(printing);
     std::string atEnd;
-    job.onEnd = [&] { atEnd = copy; };
+    job.onEnd = [&] { atEnd = testsupport::TempDir::read(o.csvCopy); };
     ASSERT_EQ(s.START(job, o), ReportOutcome::Printed) << site.ui.lastText();
-    EXPECT_EQ(atEnd, copy);
-    EXPECT_EQ(copy,
+    EXPECT_EQ(atEnd,
               "\xEF\xBB\xBFrow,GROUP,TICKET,NET\r\n"
               "detail,C01,0000000001,18500\r\n"
               "group,C01,Subtotal  1 RECORDS,18500\r\n"

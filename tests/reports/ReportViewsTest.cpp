@@ -1,8 +1,9 @@
 // The weighing report dialog on Qt's offscreen platform as a clerk uses it (the fields in
 // their order, a report chosen, a range narrowed, START into a job with the bar full, a
-// COD code refused, CANCEL while it runs), and the report preview's CSV export.
-#include <QAction>
+// COD code refused, CANCEL while it runs), and START into the program's preview with the
+// report's copies.
 #include <QApplication>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPrinter>
@@ -18,8 +19,10 @@
 #include "codes/ScriptedCodeScreens.h"
 #include "reports/ReportDialog.h"
 #include "reports/ReportDialogSession.h"
-#include "reports/ReportPreview.h"
+#include "reports/ReportScreens.h"
 #include "ui/PictureLineEdit.h"
+#include "ui/PrintPreview.h"
+#include "xbase/Dates.h"
 
 namespace reportstest {
 namespace {
@@ -96,7 +99,7 @@ TEST_F(ReportViewTest, AClerkChoosesAReportNarrowsItAndStartsIt) {
     d->field("cComEnd")->selectAll();
     QTest::keyClicks(d->field("cComEnd"), "c02");
     QTest::mouseClick(button(d.get(), "START"), Qt::LeftButton);
-    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(d->isVisible()) << "the dialog stays for the next report";
     EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed) << site.ui.lastText();
     EXPECT_EQ(d->findChild<QProgressBar*>()->value(), 100);
     std::vector<std::string> t = allTexts();
@@ -168,29 +171,90 @@ TEST_F(ReportViewTest, CancelWhileItRunsStopsTheReport) {
     EXPECT_EQ(printing.printed(), 0);
 }
 
-TEST_F(ReportViewTest, ThePreviewExportsTheCsvCopy) {
-    testsupport::qtApp();
-    QPrinter printer;
-    printer.setDocName("TRUCK Report");
-    const std::string csv = "\xEF\xBB\xBFrow,NAME\r\ndetail,\"A, \"\"B\"\"\"\r\ntotal,GRAND TOTAL\r\n";
+// START goes straight into the program's preview, no printer asked first, with the
+// report as a PDF file, its CSV copy and its workbook offered under the report's code and
+// dates; the dialog stays for the next report, which offers its own copies.
+TEST_F(ReportViewTest, StartShowsThePreviewWithTheCopiesAndTheDialogStays) {
     testsupport::TempDir dir;
-    {
-        reports::ReportPreview none(&printer, nullptr, site.ui);
-        EXPECT_EQ(none.exportAction(), nullptr) << "a page-layout report has no copy";
-    }
-    reports::ReportPreview preview(&printer, &csv, site.ui);
-    ASSERT_NE(preview.exportAction(), nullptr);
-    EXPECT_EQ(preview.exportAction()->text(), "EXPORT CSV");
-    preview.chooseFile = [&] { return QString::fromStdString(dir.file("day.csv")); };
-    preview.exportAction()->trigger();
-    EXPECT_EQ(testsupport::TempDir::read(dir.file("day.csv")), csv);
-
-    preview.chooseFile = [] { return QString(); };  // the operator cancelled
-    EXPECT_FALSE(preview.exportCsv());
-    EXPECT_TRUE(site.ui.shown.empty());
-    preview.chooseFile = [&] { return QString::fromStdString(dir.file("no/such/day.csv")); };
-    EXPECT_FALSE(preview.exportCsv());
+    std::vector<int> pages;
+    std::vector<QStringList> exports;
+    std::vector<QString> offered;
+    QString dialogs;
+    auto onPreview = [&](QWidget* w) {
+        auto* preview = qobject_cast<ui::PrintPreview*>(w);
+        if (!preview) {
+            dialogs += w->metaObject()->className();
+            w->close();
+            return;
+        }
+        pages.push_back(preview->view()->pageCount());
+        QStringList names;
+        for (QPushButton* b : preview->findChildren<QPushButton*>())
+            if (b->text().startsWith("EXPORT")) names << b->text();
+        names.sort();
+        exports.push_back(names);
+        QString answer = QString::fromStdString(dir.file("copy" + std::to_string(exports.size())));
+        preview->chooseFile = [&offered, &answer](const QString&, const QString& path, const QString&) {
+            offered.push_back(QFileInfo(path).fileName());
+            return answer;
+        };
+        button(preview, "EXPORT CSV")->click();
+        button(preview, "EXPORT XLSX")->click();
+        answer = QString::fromStdString(dir.file("no/such/folder/copy"));
+        button(preview, "EXPORT CSV")->click();
+        preview->reject();
+    };
+    testsupport::onNextDialog([&](QWidget* w) {
+        auto* d = qobject_cast<reports::ReportDialog*>(w);
+        if (!d) {
+            ADD_FAILURE() << "not the report dialog";
+            w->close();
+            return;
+        }
+        type(*d, "cRepNam", "bycomp");
+        for (const char* company : {"c02", "c03"}) {
+            QApplication::setActiveWindow(d);  // back from the preview
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            EXPECT_TRUE(type(*d, "cComEnd", company)) << site.ui.lastText();
+            testsupport::onNextDialog(onPreview, d);
+            button(d, "START")->click();
+            EXPECT_EQ(d->outcome(), reports::ReportOutcome::Printed) << company << ": " << site.ui.lastText();
+            EXPECT_TRUE(d->isVisible()) << "the dialog stays for the next report";
+            EXPECT_TRUE(d->field("cComEnd")->isEnabled());
+        }
+        d->reject();
+    });
+    reports::runWeighingReport(cx, nullptr, nullptr, {});
+    EXPECT_EQ(dialogs, "") << "no other dialog before the preview";
+    ASSERT_EQ(pages, (std::vector<int>{1, 1}));
+    EXPECT_EQ(exports[0], (QStringList{"EXPORT CSV", "EXPORT PDF", "EXPORT XLSX"}));
+    EXPECT_EQ(exports[1], exports[0]);
+    EXPECT_EQ(offered[0], "BYCOMP_2024-03-05.csv");
+    EXPECT_EQ(offered[1], "BYCOMP_2024-03-05.xlsx");
+    const std::string csv1 = testsupport::TempDir::read(dir.file("copy1.csv"));
+    const std::string csv2 = testsupport::TempDir::read(dir.file("copy2.csv"));
+    EXPECT_NE(csv1.find("0000000002"), std::string::npos) << csv1;
+    EXPECT_EQ(csv1.find("0000000003"), std::string::npos) << "the first report's range: " << csv1;
+    EXPECT_NE(csv2.find("0000000003"), std::string::npos) << "the second report's own copy: " << csv2;
+    EXPECT_EQ(testsupport::TempDir::read(dir.file("copy2.xlsx")).substr(0, 2), "PK") << "a workbook (a zip file)";
     EXPECT_EQ(site.ui.lastText(), "CSV FILE CANNOT BE WRITTEN !");
+}
+
+TEST(ReportFileName, TheCodeAndTheDates) {
+    const std::int32_t march1 = xbase::ctod("01/03/2024", "dd/mm/yyyy", 0);
+    const std::int32_t march31 = xbase::ctod("31/03/2024", "dd/mm/yyyy", 0);
+    struct Case {
+        const char* code;
+        std::int32_t from, to;
+        const char* name;
+    } cases[] = {
+        {"WDAILY  ", march1, march31, "WDAILY_2024-03-01_2024-03-31"},
+        {"DAILY", march1, march1, "DAILY_2024-03-01"},
+        {"COD02   ", 0, 0, "COD02"},
+        {"A/B:C", 0, 0, "A_B_C"},
+        {"        ", 0, 0, "REPORT"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reports::reportFileName(c.code, c.from, c.to), c.name) << c.code;
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include <QFontDialog>
 #include <QFontMetricsF>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -190,7 +188,7 @@ TEST_F(QtPrintingTest, ThePreviewShowsThePageAndMayPrintIt) {
     int pages = -1;
     QString title;
     onNextDialog([&](QWidget* w) {
-        auto* preview = w->findChild<QPrintPreviewWidget*>();
+        auto* preview = w->findChild<ui::PageView*>();
         if (preview) pages = preview->pageCount();
         title = w->windowTitle();
         w->grab().save(QString::fromStdString(dir.file("preview.png")));
@@ -284,7 +282,7 @@ TEST(TicketPrinting, WithNoPrinterAtAllThePreviewOpensWithoutAsking) {
         ++asked;
         return false;
     };
-    qt.showPreview = [&](QPrinter&, const std::function<void(QPrinter*)>&) { ++previews; };
+    qt.showPreview = [&](QPrinter&, const ports::PackedPages&, int, const ui::QtPrinting::PrintPages&) { ++previews; };
     ticket::TicketPrinting printing(qt);
     ports::Canvas* c = printing.begin({"TICKET PRINTING", "TICKET", false});
     ASSERT_NE(c, nullptr);
