@@ -51,6 +51,9 @@ public:
         virtual void beforeRewrite(std::uint32_t off, const std::uint8_t* page) = 0;
         // Before the file is first made longer than `end` bytes.
         virtual void beforeExtend(std::uint64_t end) = 0;
+        // After `n` bytes of the save were written at `off` (a page, or the header's first
+        // bytes): what the file must hold for the save to count as complete.
+        virtual void afterWrite(std::uint32_t off, const std::uint8_t* bytes, std::size_t n) = 0;
     };
     // What this process can learn of saves cut short by stations that stopped (killed,
     // crashed) while writing.
@@ -122,12 +125,17 @@ public:
 
     // A save's changes under one write lock held throughout: beginUpdates takes it
     // (false, holding nothing, when a stopped save left this index half written: the
-    // caller undoes it and tries again); each update() is written at once; endUpdates
-    // gives the lock back. Meanwhile `journal` hears of every page about to be rewritten.
-    // After a failed update, once the caller has put the file back as it was
-    // (`restored`), the header is read again and nothing cached is kept.
+    // caller undoes it and tries again); endUpdates gives the lock back. With a journal
+    // set, every page about to be rewritten is told to it and each update() changes the
+    // pages in the cache only: nothing reaches the file until writeHeld(), which the
+    // save calls once its journal is on disk. After a failed update, once the caller has
+    // put the file back as it was (`restored`), the header is read again and nothing
+    // cached is kept.
     bool beginUpdates();
     void setPageJournal(PageJournal* journal) { journal_ = journal; }
+    // Writes the pages and the header the save's updates changed (new pages first), each
+    // told to the journal once written.
+    void writeHeld();
     void endUpdates(bool restored = false);
     // Saves cut short elsewhere are looked for whenever the index lock is taken afresh.
     void watchStoppedSaves(StoppedSaves* s) { stopped_ = s; }
@@ -199,7 +207,9 @@ private:
     bool writing_ = false;
     bool updating_ = false;  // between beginUpdates and endUpdates
     bool changed_ = false;
-    std::uint64_t newFrom_ = ~0ULL;  // where the current update began adding pages
+    std::uint64_t newFrom_ = ~0ULL;   // where the current update began adding pages
+    std::uint64_t heldFrom_ = ~0ULL;  // ... and where the save's held updates began
+    bool headerHeld_ = false;         // the header is to be written with the held pages
     PageJournal* journal_ = nullptr;
     StoppedSaves* stopped_ = nullptr;
 };

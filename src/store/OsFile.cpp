@@ -255,6 +255,7 @@ std::size_t OsFile::readAt(std::uint64_t off, void* buf, std::size_t n) const {
 
 void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
     if (readOnly_) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
+    unsynced_.store(true, std::memory_order_relaxed);
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     if (fault::armed) {
@@ -265,6 +266,7 @@ void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
             if (allowed > 0 && ::pwrite(fd_, p, allowed, static_cast<off_t>(off)) < 0) allowed = 0;
             throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(ENOSPC));
         }
+        fault::changing(fd_);
     }
     while (done < n) {
         ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
@@ -287,22 +289,40 @@ std::uint64_t OsFile::size() const {
 }
 
 void OsFile::truncate(std::uint64_t size) {
-    if (fault::armed) fault::beforeWrite(0, 0);
+    if (fault::armed) {
+        fault::beforeWrite(0, 0);
+        fault::changing(fd_);
+    }
     if (records_) records_->unmap();  // a page past the new end must not be read
+    unsynced_.store(true, std::memory_order_relaxed);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
 }
 
 void* OsFile::map(std::size_t bytes, bool writable, std::uint64_t offset) {
+    if (fault::armed && writable) fault::changing(fd_);
     void* m =
         ::mmap(nullptr, bytes, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, static_cast<off_t>(offset));
     return m == MAP_FAILED ? nullptr : m;
 }
 
 void OsFile::sync() {
-    if (readOnly_) return;
-    if (::fdatasync(fd_) != 0 && errno != EINVAL)
-        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+    if (readOnly_ || !unsynced_.exchange(false)) return;
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) {
+        int e = errno;
+        unsynced_.store(true);
+        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(e));
+    }
+    if (fault::armed) fault::flushed(fd_);
+}
+
+void OsFile::syncFolderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 bool OsFile::osLock(std::uint64_t off, std::uint64_t len, short type, bool wait) {

@@ -71,8 +71,15 @@ public:
     void writeAt(std::uint64_t off, const void* buf, std::size_t n);
     std::uint64_t size() const;
     void truncate(std::uint64_t size);
-    // Flushes written data to the disk (fdatasync).
+    // Flushes to the disk (fdatasync) what this process wrote to the file since its last
+    // flush; nothing to do (no system call) when it wrote nothing.
     void sync();
+    // The file was written other than through writeAt (through a mapping, or another
+    // descriptor): the next sync() flushes it.
+    void noteWritten() { unsynced_.store(true, std::memory_order_relaxed); }
+    // Flushes the folder of `path`, so that a file made or renamed there stays after a
+    // power cut.
+    static void syncFolderOf(const std::string& path);
     // Maps `bytes` of the file from `offset` (a multiple of the page size) into memory,
     // shared with every process that maps it (writable or read-only); nullptr when the
     // system refuses (errno tells).
@@ -157,6 +164,7 @@ private:
     std::uint64_t writeHolds_ = 0;    // OS write locks taken on the index
     std::uint64_t raisedIn_ = ~0ULL;  // ... and the one under which the version went up
     std::atomic<std::uint64_t> indexChanges_{0};
+    std::atomic<bool> unsynced_{false};  // written to since the last flush
     std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
     // The earliest moment the lease may be given back, for the lease thread's look
     // without the mutex (steady-clock ticks).

@@ -14,6 +14,7 @@
 #include "store/DbfHeader.h"
 #include "store/LockWait.h"
 #include "store/NtxFormat.h"
+#include "store/ParallelSync.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -24,7 +25,7 @@ namespace {
 // files, the record's bytes (before a change) or the bytes a new record wrote over, then
 // the pages as they were. Numbers are this machine's own: the journal never leaves it.
 struct Layout {
-    static constexpr char kMagic[8] = {'T', 'S', 'J', 'O', 'U', 'R', 'N', '1'};
+    static constexpr char kMagic[8] = {'T', 'S', 'J', 'O', 'U', 'R', 'N', '2'};
     static constexpr std::size_t kHeader = 4096;
     static constexpr std::size_t kStates = 512;  // offset of the slots' states in the header
     static constexpr int kSlots = 16;
@@ -49,6 +50,18 @@ struct Layout {
         std::uint64_t oldSize;  // a new record: the table's length before it
         std::uint32_t tailLen;
         std::uint32_t images;  // published after the image is complete
+        // The seal, written once every byte of the save is written: what the files hold
+        // when the save is complete (kSealed, the record's hash, the written pieces), and
+        // a hash over all of that, so that a seal only half on disk is no seal.
+        std::uint32_t sealed;
+        std::uint32_t afters;
+        std::uint64_t recordHash;
+        std::uint64_t sealHash;
+    };
+    // A piece of an index file the save wrote, and the hash of its bytes.
+    struct After {
+        std::uint32_t index, off, len, reserved;
+        std::uint64_t hash;
     };
     struct IndexNote {
         std::uint64_t dev, ino;
@@ -62,12 +75,17 @@ struct Layout {
         std::uint8_t data[kNtxPage];
     };
     static constexpr std::uint32_t kChange = 1, kAppend = 2;
+    static constexpr std::uint32_t kSealed = 0x5EA1ED02;
+    static constexpr std::uint32_t kMaxAfters = 128;
 
     static std::size_t headSize() { return 64; }
     static std::size_t recordAt() { return headSize() + sizeof(IndexNote) * SaveJournal::kMaxIndexes; }
     static std::size_t imagesAt(std::uint32_t recordLen) { return recordAt() + (recordLen + 7) / 8 * 8; }
+    static std::size_t aftersAt(std::uint32_t recordLen) {
+        return imagesAt(recordLen) + sizeof(Image) * SaveJournal::kMaxImages;
+    }
     static std::size_t slotSize(std::uint32_t recordLen) {
-        std::size_t n = imagesAt(recordLen) + sizeof(Image) * SaveJournal::kMaxImages;
+        std::size_t n = aftersAt(recordLen) + sizeof(After) * kMaxAfters;
         return (n + 4095) / 4096 * 4096;
     }
 };
@@ -79,6 +97,7 @@ struct SaveJournal::SlotView {
     Layout::IndexNote* indexes;
     std::uint8_t* record;
     Layout::Image* images;
+    Layout::After* afters;
 };
 
 namespace {
@@ -94,6 +113,23 @@ struct Registry {
 Registry& registry() {
     static Registry* r = new Registry;  // never destroyed: tables may close during exit
     return *r;
+}
+
+// FNV-1a, 64 bits: what a seal says the files hold.
+std::uint64_t hashBytes(const void* data, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ULL) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return h;
+}
+
+// The hash over a seal: the save it belongs to and everything it says.
+std::uint64_t sealHashOf(const Layout::SlotHead& h, const Layout::After* afters) {
+    std::uint64_t x = hashBytes(&h.kind, sizeof h.kind);
+    x = hashBytes(&h.recno, sizeof h.recno, x);
+    x = hashBytes(&h.oldSize, sizeof h.oldSize, x);
+    x = hashBytes(&h.afters, sizeof h.afters, x);
+    x = hashBytes(&h.recordHash, sizeof h.recordHash, x);
+    return hashBytes(afters, sizeof(Layout::After) * std::min(h.afters, Layout::kMaxAfters), x);
 }
 
 int osError(int err) { return err == ENOSPC ? 39 : err == EACCES || err == EPERM || err == EROFS ? 5 : 31; }
@@ -132,14 +168,17 @@ void makeJournal(const std::string& path, const DbfFile& table, dev_t dev, ino_t
         off_t at = static_cast<off_t>(Layout::kHeader + slotSize * static_cast<std::size_t>(k));
         if (::pwrite(fd, block.data(), slotSize, at) != static_cast<ssize_t>(slotSize)) fail(errno ? errno : ENOSPC);
     }
+    // On disk before it takes its name, and the name on disk before a save relies on it.
+    if (::fdatasync(fd) != 0) fail(errno);
     ::close(fd);
     fd = -1;
     if (replace) {
         if (::rename(tmp.c_str(), path.c_str()) != 0) fail(errno);
-        return;
+    } else {
+        if (::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) fail(errno);
+        ::unlink(tmp.c_str());
     }
-    if (::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) fail(errno);
-    ::unlink(tmp.c_str());
+    OsFile::syncFolderOf(path);
 }
 
 // Whether the journal file `f` belongs to this table as it is now.
@@ -160,6 +199,12 @@ bool journalFits(OsFile& f, const DbfFile& table, dev_t dev, ino_t ino) {
 std::string SaveJournal::pathFor(const std::string& tablePath) { return tablePath + ".jnl"; }
 
 int SaveJournal::dropNotes(const std::string& tablePath) {
+    int notes = countNotes(tablePath);
+    ::unlink(pathFor(tablePath).c_str());
+    return notes;
+}
+
+int SaveJournal::countNotes(const std::string& tablePath) {
     const std::string path = pathFor(tablePath);
     int notes = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -173,7 +218,6 @@ int SaveJournal::dropNotes(const std::string& tablePath) {
             if (s != 0) ++notes;
     }
     ::close(fd);
-    ::unlink(path.c_str());
     return notes;
 }
 
@@ -260,7 +304,8 @@ SaveJournal::SlotView SaveJournal::slot(int k) const {
     std::uint8_t* s = base_ + Layout::kHeader + slotSize_ * static_cast<std::size_t>(k);
     return SlotView{reinterpret_cast<Layout::SlotHead*>(s),
                     reinterpret_cast<Layout::IndexNote*>(s + Layout::headSize()), s + Layout::recordAt(),
-                    reinterpret_cast<Layout::Image*>(s + Layout::imagesAt(recordLen_))};
+                    reinterpret_cast<Layout::Image*>(s + Layout::imagesAt(recordLen_)),
+                    reinterpret_cast<Layout::After*>(s + Layout::aftersAt(recordLen_))};
 }
 
 std::uint32_t SaveJournal::state(int k) const {
@@ -375,6 +420,22 @@ void SaveJournal::rollback(int k, bool owner) {
                 locked[i] = true;
             }
         }
+        OsFile& t = *table_;
+        // Whatever happens next is on disk before the note goes: a note cleared while
+        // what it undid (or kept) is not would leave half a save with nothing to undo it.
+        std::vector<OsFile*> touched{&t};
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (files[i]) touched.push_back(files[i].get());
+        // A save of a station that stopped after writing all of it (its seal says what
+        // the files hold when it is complete, and they hold that): kept as it is.
+        if (!owner && sealedAndWritten(s, files)) {
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (files[i]) files[i]->noteIndexChange();
+            t.dropRecordCache();
+            syncFiles(touched);
+            release();
+            return;
+        }
         // Each index as it was: its pages, its header, its length.
         for (std::uint32_t i = 0; i < n; ++i) {
             if (!files[i]) continue;
@@ -394,7 +455,6 @@ void SaveJournal::rollback(int k, bool owner) {
             f.noteIndexChange();
         }
         // The record as it was, or no record.
-        OsFile& t = *table_;
         if (kind == Layout::kChange) {
             t.writeAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, s.record, recordLen_);
         } else if (kind == Layout::kAppend) {
@@ -423,11 +483,39 @@ void SaveJournal::rollback(int k, bool owner) {
             }
         }
         t.dropRecordCache();
+        syncFiles(touched);
     } catch (...) {
         release();
         throw;
     }
     release();
+}
+
+bool SaveJournal::sealedAndWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const {
+    const Layout::SlotHead& h = *s.head;
+    if (h.sealed != Layout::kSealed || h.afters > Layout::kMaxAfters || h.sealHash != sealHashOf(h, s.afters))
+        return false;
+    OsFile& t = *table_;
+    const std::uint64_t at = headerLen_ + std::uint64_t(h.recno - 1) * recordLen_;
+    std::vector<std::uint8_t> buf(std::max<std::size_t>(recordLen_, kNtxPage));
+    if (t.readAt(at, buf.data(), recordLen_) != recordLen_ || hashBytes(buf.data(), recordLen_) != h.recordHash)
+        return false;
+    if (h.kind == Layout::kAppend) {
+        // The header counts the new record.
+        std::uint8_t raw[8];
+        if (t.readAt(0, raw, sizeof raw) != sizeof raw) return false;
+        const std::uint32_t count = std::uint32_t(raw[4]) | std::uint32_t(raw[5]) << 8 | std::uint32_t(raw[6]) << 16 |
+                                    std::uint32_t(raw[7]) << 24;
+        if (count < h.recno) return false;
+    }
+    for (std::uint32_t a = 0; a < h.afters; ++a) {
+        const Layout::After& w = s.afters[a];
+        if (w.index >= files.size() || w.len > buf.size()) return false;
+        if (!files[w.index]) continue;  // that index was built anew since
+        if (files[w.index]->readAt(w.off, buf.data(), w.len) != w.len || hashBytes(buf.data(), w.len) != w.hash)
+            return false;
+    }
+    return true;
 }
 
 // --- one save ------------------------------------------------------------------------
@@ -451,7 +539,20 @@ struct SaveJournal::Save::IndexJournal final : NtxFile::PageJournal {
         Layout::IndexNote& note = j.slot(j.own_).indexes[no];
         if (note.oldEnd == 0) note.oldEnd = end;
     }
-    IndexJournal(SaveJournal& jj, std::uint32_t n) : j(jj), no(n) {}
+    void afterWrite(std::uint32_t off, const std::uint8_t* bytes, std::size_t n) override {
+        Layout::SlotHead& h = *j.slot(j.own_).head;
+        if (h.afters >= Layout::kMaxAfters)
+            throw tableError(xbase::EG_LIMIT, EDBF_LIMITEXCEEDED, "Save too large for its journal", j.path());
+        Layout::After& a = j.slot(j.own_).afters[h.afters];
+        a.index = no;
+        a.off = off;
+        a.len = static_cast<std::uint32_t>(n);
+        a.reserved = 0;
+        a.hash = hashBytes(bytes, n);
+        ++h.afters;
+    }
+    IndexJournal(SaveJournal& jj, std::uint32_t n, NtxFile& f) : j(jj), no(n), ntx(f) {}
+    NtxFile& ntx;
 };
 
 SaveJournal::Save::Save(SaveJournal& j) : j_(j) {
@@ -474,6 +575,8 @@ void SaveJournal::Save::change(std::uint32_t recno, const char* before) {
     s.head->tailLen = 0;
     store32(s.head->indexes, 0);
     store32(s.head->images, 0);
+    s.head->sealed = 0;
+    s.head->afters = 0;
     std::memcpy(s.record, before, j_.recordLen_);
     j_.setState(j_.own_, 1);
     noted_ = true;
@@ -489,6 +592,8 @@ void SaveJournal::Save::append(std::uint32_t recno, std::uint64_t oldSize, const
     std::memcpy(s.record, tail.data(), t);
     store32(s.head->indexes, 0);
     store32(s.head->images, 0);
+    s.head->sealed = 0;
+    s.head->afters = 0;
     j_.setState(j_.own_, 1);
     noted_ = true;
 }
@@ -507,7 +612,7 @@ NtxFile::PageJournal* SaveJournal::Save::index(NtxFile& ntx) {
     note.pathLen = static_cast<std::uint32_t>(p.size());
     std::memcpy(note.path, p.data(), p.size());
     store32(s.head->indexes, n + 1);
-    indexes_.push_back(std::make_unique<IndexJournal>(j_, n));
+    indexes_.push_back(std::make_unique<IndexJournal>(j_, n, ntx));
     return indexes_.back().get();
 }
 
@@ -518,8 +623,33 @@ void SaveJournal::Save::forgetIndexes() {
     indexes_.clear();
 }
 
+void SaveJournal::Save::durable() {
+    if (!noted_) return;
+    j_.file_->noteWritten();
+    j_.file_->sync();
+    durable_ = true;
+}
+
+void SaveJournal::Save::recordWritten(const char* after) {
+    j_.slot(j_.own_).head->recordHash = hashBytes(after, j_.recordLen_);
+}
+
 void SaveJournal::Save::end() {
     if (!noted_) return;
+    if (!durable_)
+        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Save written before its journal was on disk", j_.path());
+    // The seal, then every file of the save and the seal on disk together: should the
+    // power fail meanwhile, the next opening keeps the save only if all of it got there.
+    SlotView s = j_.slot(j_.own_);
+    s.head->sealHash = sealHashOf(*s.head, s.afters);
+    store32(s.head->sealed, Layout::kSealed);
+    std::vector<OsFile*> files{j_.table_.get()};
+    for (const auto& ix : indexes_) files.push_back(&ix->ntx.osFile());
+    files.push_back(j_.file_.get());
+    j_.file_->noteWritten();
+    syncFiles(files);
+    // The note goes; on disk it goes with the next save's note, and until then the seal
+    // keeps it from undoing this save.
     j_.setState(j_.own_, 0);
     noted_ = false;
 }
@@ -527,6 +657,11 @@ void SaveJournal::Save::end() {
 void SaveJournal::Save::rollback() {
     if (!noted_) return;
     noted_ = false;
+    if (!durable_) {
+        // Nothing of the save was written: the note only goes.
+        j_.setState(j_.own_, 0);
+        return;
+    }
     try {
         j_.rollback(j_.own_, true);
         j_.setState(j_.own_, 0);

@@ -50,6 +50,8 @@ public:
     // Removes the journal of a table nobody has open (its repair): returns how many
     // notes of interrupted saves it held.
     static int dropNotes(const std::string& tablePath);
+    // How many notes of saves not ended the journal of a table holds (0 without one).
+    static int countNotes(const std::string& tablePath);
 
     ~SaveJournal() override;
     SaveJournal(const SaveJournal&) = delete;
@@ -88,6 +90,9 @@ private:
     // the table and index locks here.
     void rollback(int k, bool owner);
     void recover(int k);
+    // Whether the note of slot k is sealed and the files hold everything its seal says
+    // (the save was complete when its station stopped).
+    bool sealedAndWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const;
     // With slot k's lock held: its note, if any, undone (the lock is given back should
     // that fail).
     void undoHeld(int k);
@@ -125,7 +130,13 @@ public:
     // The index locks had to be given back before all were taken: the indexes noted so
     // far are forgotten (nothing of them was changed).
     void forgetIndexes();
-    // Everything is written: the note goes.
+    // Everything the save will write is noted: the journal goes to disk, and only then may
+    // the save write the table and its indexes.
+    void durable();
+    // The record's bytes as the save wrote them.
+    void recordWritten(const char* after);
+    // Everything is written: the save is sealed, its files and the journal are flushed to
+    // disk together, and the note goes. Only then is the save done.
     void end();
     // Puts back what was written so far (the save failed); the note goes.
     void rollback();
@@ -135,6 +146,7 @@ private:
     SaveJournal& j_;
     std::vector<std::unique_ptr<IndexJournal>> indexes_;
     bool noted_ = false;
+    bool durable_ = false;  // the note is on disk: the save may write
 };
 
 }  // namespace store

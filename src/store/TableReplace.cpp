@@ -14,6 +14,7 @@
 #include <future>
 #include <utility>
 
+#include "store/FaultHook.h"
 #include "store/NtxBuilder.h"
 #include "store/NtxFormat.h"
 #include "store/OsFile.h"
@@ -27,18 +28,8 @@ namespace {
 
 constexpr const char* kBuildSuffix = ".pack";
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // Renames are durable only once the folder is on disk.
-void syncFolder(const std::string& path) {
-    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+void syncFolder(const std::string& path) { OsFile::syncFolderOf(path); }
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -318,6 +309,7 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
             int fd = ::open(newTable.c_str(), O_RDONLY | O_CLOEXEC);
             bool ok = fd >= 0 && ::fdatasync(fd) == 0;
             int e = errno;
+            if (ok && fault::armed) fault::flushed(fd);
             if (fd >= 0) ::close(fd);
             if (!ok)
                 throw tableError(xbase::EG_WRITE, EDBF_WRITE, std::string("Sync error: ") + std::strerror(e), newTable);
@@ -341,6 +333,7 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
         std::vector<OsFile*> files;
         for (const Rename& r : renames) {
             built.push_back(OsFile::open(r.from, OpenMode{false, false}, EDBF_OPEN_INDEX));
+            built.back()->noteWritten();  // written through the builders' own opens
             files.push_back(built.back().get());
         }
         syncFiles(files);
