@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,7 +21,8 @@ namespace {
 
 Kind kind_ = Kind::Count;
 long nth_ = 0;
-long seen_ = 0;
+std::atomic<long> seen_{0};
+std::atomic<long> flushes_{0};
 bool full_ = false;  // the disk filled up at the nth write and stays full
 std::string dump_;   // where a power cut writes what the files held
 
@@ -90,6 +92,7 @@ void arm(Kind kind, long nth, const std::string& dump) {
     kind_ = kind;
     nth_ = nth;
     seen_ = 0;
+    flushes_ = 0;
     full_ = false;
     dump_ = dump;
     armed = true;
@@ -100,19 +103,25 @@ void disarm() {
     full_ = false;
 }
 
-long writesSeen() { return seen_; }
+long writesSeen() { return seen_ - (kind_ == Kind::PowerCut ? flushes_.load() : 0); }
+long flushesSeen() { return flushes_; }
+
+void beforeFlush() {
+    ++flushes_;
+    if (kind_ == Kind::PowerCut && ++seen_ == nth_) cutNow();
+}
 
 unsigned long beforeWrite(unsigned long n, unsigned long room) {
-    ++seen_;
-    if (kind_ == Kind::Kill && seen_ == nth_) {
+    const long seen = ++seen_;
+    if (kind_ == Kind::Kill && seen == nth_) {
         ::kill(::getpid(), SIGKILL);
         for (;;) ::pause();
     }
-    if (kind_ == Kind::PowerCut && seen_ == nth_) cutNow();
-    if (kind_ == Kind::DiskFull && seen_ >= nth_) {
+    if (kind_ == Kind::PowerCut && seen == nth_) cutNow();
+    if (kind_ == Kind::DiskFull && seen >= nth_) {
         // The nth write fails whatever it writes (having written what fits in the file
         // already, or nothing); later ones only where they need room.
-        if (seen_ == nth_) {
+        if (seen == nth_) {
             full_ = true;
             return room < n ? room : 0;
         }

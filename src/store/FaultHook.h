@@ -8,7 +8,7 @@
 // It also stands in for a power cut (PowerCut). From the moment it is armed it keeps, for
 // every file the process writes or maps, the bytes the file held at its last flush to
 // disk: everything written since is held back, as the kernel's cache would hold it. At the
-// Nth write (before it), or at cutNow(), the power fails: what each file holds now and
+// Nth write or flush (before it), or at cutNow(), the power fails: what each file holds now and
 // what it held at its last flush are written to a dump file (TS_FAULT_DUMP, or the one
 // given to arm()) and the process ends at once (_exit(kCutExit)), with no destructor run
 // and no lock given back in order. The test then makes each file as the disk could hold
@@ -37,8 +37,9 @@ extern bool armed;
 // counts.
 void arm(Kind kind, long nth = 0, const std::string& dump = {});
 void disarm();
-// Writes counted since arm().
+// Writes counted since arm(), and flushes.
 long writesSeen();
+long flushesSeen();
 
 // Called by the file layer before a write of `n` bytes, `room` of which rewrite bytes the
 // file already has (the rest make it longer); truncates count as writes with n = room =
@@ -51,8 +52,11 @@ unsigned long beforeWrite(unsigned long n, unsigned long room);
 namespace store::fault {
 
 // Called by the file layer, while armed, before it changes a file through `fd` (a write,
-// a truncation, a writable mapping), and after it flushed one to disk.
+// a truncation, a writable mapping), before it flushes one to disk and after it did. A
+// flush is a moment the power may fail too: for a power cut, writes and flushes are
+// counted together (the Nth of them).
 void changing(int fd);
+void beforeFlush();
 void flushed(int fd);
 
 // The power fails now (when armed for it): the dump is written and the process ends.

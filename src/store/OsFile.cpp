@@ -308,6 +308,7 @@ void* OsFile::map(std::size_t bytes, bool writable, std::uint64_t offset) {
 
 void OsFile::sync() {
     if (readOnly_ || !unsynced_.exchange(false)) return;
+    if (fault::armed) fault::beforeFlush();
     if (::fdatasync(fd_) != 0 && errno != EINVAL) {
         int e = errno;
         unsynced_.store(true);

@@ -57,6 +57,10 @@ struct Layout {
         std::uint32_t afters;
         std::uint64_t recordHash;
         std::uint64_t sealHash;
+        // A hash over the note (this head but the seal, the index notes, the record's
+        // bytes and the images), set when the note goes to disk: a note that does not
+        // match it never reached the disk whole, and nothing of its save was written.
+        std::uint64_t noteHash;
     };
     // A piece of an index file the save wrote, and the hash of its bytes.
     struct After {
@@ -131,6 +135,25 @@ std::uint64_t sealHashOf(const Layout::SlotHead& h, const Layout::After* afters)
     x = hashBytes(&h.recordHash, sizeof h.recordHash, x);
     return hashBytes(afters, sizeof(Layout::After) * std::min(h.afters, Layout::kMaxAfters), x);
 }
+
+}  // namespace
+
+std::uint64_t SaveJournal::noteHashOf(const SlotView& s) const {
+    const Layout::SlotHead& h = *s.head;
+    const std::uint32_t n = std::min<std::uint32_t>(h.indexes, kMaxIndexes);
+    const std::uint32_t m = std::min<std::uint32_t>(h.images, kMaxImages);
+    std::uint64_t x = hashBytes(&h.kind, sizeof h.kind);
+    x = hashBytes(&h.recno, sizeof h.recno, x);
+    x = hashBytes(&h.indexes, sizeof h.indexes, x);
+    x = hashBytes(&h.oldSize, sizeof h.oldSize, x);
+    x = hashBytes(&h.tailLen, sizeof h.tailLen, x);
+    x = hashBytes(&h.images, sizeof h.images, x);
+    x = hashBytes(s.indexes, sizeof(Layout::IndexNote) * n, x);
+    x = hashBytes(s.record, recordLen_, x);
+    return hashBytes(s.images, sizeof(Layout::Image) * m, x);
+}
+
+namespace {
 
 int osError(int err) { return err == ENOSPC ? 39 : err == EACCES || err == EPERM || err == EROFS ? 5 : 31; }
 
@@ -392,6 +415,9 @@ void SaveJournal::rollback(int k, bool owner) {
             if (locked[i]) files[i]->unlockIndexWrite();
         if (tookAppendLock) table_->unlock(kLockBase, 1);
     };
+    // A note of a station that stopped before its note was whole on disk (the power
+    // failed while it went there): the save wrote nothing yet.
+    if (!owner && s.head->noteHash != noteHashOf(s)) return;
     try {
         if (!owner && kind == Layout::kAppend && table_->shared() && !table_->holds(kLockBase, 1)) {
             if (!table_->lock(kLockBase, 1, LockKind::Write, true)) throw busyError(table_->path());
@@ -625,6 +651,8 @@ void SaveJournal::Save::forgetIndexes() {
 
 void SaveJournal::Save::durable() {
     if (!noted_) return;
+    SlotView s = j_.slot(j_.own_);
+    s.head->noteHash = j_.noteHashOf(s);
     j_.file_->noteWritten();
     j_.file_->sync();
     durable_ = true;

@@ -93,6 +93,8 @@ private:
     // Whether the note of slot k is sealed and the files hold everything its seal says
     // (the save was complete when its station stopped).
     bool sealedAndWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const;
+    // The hash a note of slot view s has when it is whole.
+    std::uint64_t noteHashOf(const SlotView& s) const;
     // With slot k's lock held: its note, if any, undone (the lock is given back should
     // that fail).
     void undoHeld(int k);

@@ -307,6 +307,7 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
         running.push_back(std::async(std::launch::async, [&newTable] {
             // A descriptor of its own, outside the file registry: only its data is wanted.
             int fd = ::open(newTable.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fault::armed) fault::beforeFlush();
             bool ok = fd >= 0 && ::fdatasync(fd) == 0;
             int e = errno;
             if (ok && fault::armed) fault::flushed(fd);

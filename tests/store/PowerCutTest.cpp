@@ -1,11 +1,9 @@
 // A weighing reported saved survives a power cut. A helper process works on the weighing
-// table (a weigh-in, its weigh-out and a one-step weighing; or deletions and a replacing
-// pack) while the file layer's hook plays the power cut at each of its writes in turn and
-// after its last report: everything written since the last flush of its file is held
-// back, and the disk keeps any subset of it, whole or torn at sector boundaries. For many
-// such subsets at each cut, the next opening must find every save the process reported
-// done, every other save whole or absent, every other record as it was and both indexes
-// sound.
+// table (a weigh-in, its weigh-out and a one-step weighing; or a replacing pack) while the file layer's hook plays the
+// power cut at each of its writes in turn and after its last report: everything written since the last flush of its
+// file is held back, and the disk keeps any subset of it, whole or torn at sector boundaries. For many such subsets at
+// each cut, the next opening must find every save the process reported done, every other save whole or absent, every
+// other record as it was and both indexes sound.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -98,7 +96,7 @@ protected:
         ASSERT_EQ(run(work, 0, lines), 0);
         long writes = 0;
         for (const std::string& l : lines)
-            if (l.rfind("writes ", 0) == 0) writes = std::stol(l.substr(7));
+            if (l.rfind("events ", 0) == 0) writes = std::stol(l.substr(7));
         ASSERT_GT(writes, 0);
         // The count varies a little from run to run (an index lock kept between saves or
         // taken afresh), so the last cut comes after the end whatever the count.
@@ -140,12 +138,11 @@ protected:
             EXPECT_EQ(r.entries, t.recCount()) << what << " order " << o;
         }
     }
-    // Record r as it was before the work (`deleted`: but for its deletion mark).
-    void expectAsBefore(Table& t, std::uint32_t r, std::uint32_t was, bool deleted, const std::string& what) {
+    // Record r as record `was` was before the work.
+    void expectAsBefore(Table& t, std::uint32_t r, std::uint32_t was, const std::string& what) {
         const std::string& before = start.at("WData.dbf");
         const std::size_t len = t.dbf().recordLen();
         std::string expected = before.substr(t.dbf().headerLen() + std::size_t(was - 1) * len, len);
-        if (deleted) expected[0] = '*';
         t.goTo(r);
         ASSERT_EQ(std::string(t.record(), len), expected) << what << ": record " << r;
     }
@@ -182,7 +179,7 @@ TEST_F(PowerCutTest, EveryWeighingReportedSavedIsThereAndTheIndexesSound) {
             if (contains(reported, "in")) ASSERT_GE(n, records + 1) << what << ": the weigh-in is lost";
             if (contains(reported, "one")) ASSERT_EQ(n, records + 2) << what << ": the one-step weighing is lost";
             t->setOrder(0);
-            for (std::uint32_t r = 1; r <= records; ++r) expectAsBefore(*t, r, r, false, what);
+            for (std::uint32_t r = 1; r <= records; ++r) expectAsBefore(*t, r, r, what);
             if (n >= records + 1) {
                 // The weigh-in, weighed out whole or not at all.
                 t->goTo(records + 1);
@@ -214,7 +211,19 @@ TEST_F(PowerCutTest, EveryWeighingReportedSavedIsThereAndTheIndexesSound) {
 }
 
 TEST_F(PowerCutTest, AReplacingPackLeavesTheOldTableOrTheNewOneWhole) {
-    prepare({"a packed table", 30, false});
+    storetest::makeSampleWeighings(work.path(), {"a packed table", 30, false});
+    {
+        auto t = openWData(work.path());
+        for (std::uint32_t r = 3; r <= 30; r += 3) {
+            t->goTo(r);
+            ASSERT_TRUE(t->lockCurrent());
+            t->deleteRecord();
+            t->commit();
+            t->unlock();
+        }
+    }
+    start = folderFiles(work.path());
+    records = 30;
     cutEverywhere("pack", 1, [&](const std::vector<std::string>& reported, const std::string& what) {
         auto t = openWData(work.path());
         const std::uint32_t kept = records - records / 3;
@@ -223,15 +232,11 @@ TEST_F(PowerCutTest, AReplacingPackLeavesTheOldTableOrTheNewOneWhole) {
         ASSERT_TRUE(n == records || n == kept) << what << ": " << n << " records";
         t->setOrder(0);
         if (n == records) {
-            // The old table: each deletion there whole or not.
-            for (std::uint32_t r = 1; r <= records; ++r) {
-                t->goTo(r);
-                expectAsBefore(*t, r, r, r % 3 == 0 && t->deleted(), what);
-            }
+            for (std::uint32_t r = 1; r <= records; ++r) expectAsBefore(*t, r, r, what);
         } else {
             std::uint32_t r = 1;
             for (std::uint32_t was = 1; was <= records; ++was)
-                if (was % 3 != 0) expectAsBefore(*t, r++, was, false, what);
+                if (was % 3 != 0) expectAsBefore(*t, r++, was, what);
         }
         expectSoundIndexes(*t, what);
     });

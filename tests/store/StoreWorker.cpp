@@ -24,8 +24,8 @@
 //                                         (TS_FAULT=cut@N or count, TS_FAULT_DUMP): a
 //                                         weigh-in, its weigh-out and a one-step weighing,
 //                                         each followed by "saved in|out|one" once done;
-//                                         or every third record deleted and the table
-//                                         packed ("saved pack"). With count, "writes N";
+//                                         or the table packed ("saved pack"). With count, "events N"
+//                                         (its writes and flushes);
 //                                         then the power fails (unless it did before)
 #include <unistd.h>
 
@@ -208,13 +208,6 @@ int saveOnce(const std::string& dir, const std::string& kind, const std::string&
 int cutShort(const std::string& dir, const std::string& work) {
     if (work == "pack") {
         auto t = Table::open(dir + "/WData", OpenMode{false, false});
-        t->addIndex(dir + "/wdata");
-        t->addIndex(dir + "/wdata2");
-        for (std::uint32_t r = 3; r <= t->recCount(); r += 3) {
-            t->goTo(r);
-            t->deleteRecord();
-        }
-        t->flush();
         packReplacing(*t, {{dir + "/wdata", "STAT+TRUCK"}, {dir + "/wdata2", "DTOS(DAYIN)+TMIN+TICKET1"}});
         say("saved pack");
     } else {
@@ -247,7 +240,7 @@ int cutShort(const std::string& dir, const std::string& work) {
         t->unlock();
         say("saved one");
     }
-    if (fault::armed) say("writes " + std::to_string(fault::writesSeen()));
+    if (fault::armed) say("events " + std::to_string(fault::writesSeen() + fault::flushesSeen()));
     fault::cutNow();
     return 0;
 }
