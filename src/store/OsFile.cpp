@@ -537,6 +537,18 @@ std::uint64_t OsFile::unlockIndexWrite() {
 }
 
 std::uint64_t OsFile::beginLease(std::unique_lock<std::mutex>& g, bool write) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - leaseSince_ >= lease::kMaxHold) {
+        // Held its longest already (a save waits for the disk under it): given back now,
+        // since the lease thread seldom finds a busy writer's lock unused.
+        osLock(kIndexLockOffset, 1, F_UNLCK, false);
+        lease_ = false;
+        leaseWrite_ = false;
+        forcedAt_ = now;
+        std::uint64_t hold = holdNo_;
+        g.unlock();
+        return hold;
+    }
     lease_ = true;
     leaseWrite_ = write;
     // The longest hold counts from when the OS lock was taken, not from each use of it:
