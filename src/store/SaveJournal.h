@@ -1,29 +1,46 @@
 #pragma once
 // The save journal of a table: a small file beside it (the table file's name + ".jnl")
 // that makes every record write, with the keys of every open index, whole or absent after
-// a kill or a full disk.
+// a kill, a full disk or a power cut.
 //
 // A save (the record flush of Table) notes in the journal what it is about to change
 // before it changes anything: the record as it was (or, for a new record, the table's
 // length before it); then, under the write lock of each index it will change, the index
 // header and every page of the file as they were before their first change, and the
-// index's length before it grows. Only then are the record and the pages written; once
-// all are, the note is cleared. A save that fails (a full disk) puts everything back from
-// its note before the error is reported. A save cut short (the process killed) leaves its
-// note behind: the next of our processes to open the table, append to it, lock one of its
-// records or take one of its index locks afresh finds the note of a process that no
-// longer exists and puts everything back the same way, before anything reads the
-// half-written pages or writes over the record.
+// index's length before it grows. The index changes are made in the index's cache only.
+// Then, in this order:
+//   1. the note, with a hash over it, is flushed to disk;
+//   2. the record, the index pages (new ones first) and the index headers are written;
+//   3. the note is sealed with what the files now hold (a hash of the record and of each
+//      piece written), and the table, the indexes and the journal are flushed together;
+//   4. the note is cleared (in memory: it reaches the disk with the next save's note).
+// Only then is the save done and reported. A save that fails (a full disk) puts
+// everything back from its note and flushes that before the error is reported. A save cut
+// short leaves its note behind: the next of our processes to open the table, append to
+// it, lock one of its records or take one of its index locks afresh finds the note of a
+// process that no longer exists (or, after a power cut, a note on disk nobody holds) and
+// either keeps the save, when the note is sealed and the files hold everything the seal
+// says, or puts everything back from the note; what it kept or put back is flushed before
+// the note goes. A note whose hash does not match never reached the disk whole; nothing of
+// its save was written, and it is dropped.
 //
-// The journal is a file mapped into memory, written in full when it is made, so a note
-// costs copies in memory and no system call, and cannot fail for want of disk space; what
-// is copied there stays when the process dies (a power cut is another matter: a note is
-// not flushed to disk before the save writes). Each process that writes the table takes
-// one of the journal's slots and holds a lock on the slot's own byte while it has the
-// table open: a note in a slot nobody holds was left by a process that stopped. Index
-// files are named in a note by device and inode (and path, to open them): a process that
-// holds an index's lock and finds that index in another process's note knows that the
-// owner stopped while writing it.
+// What is promised: a save reported done is on the disk and stays after a kill, a full
+// disk or a power cut at any moment, and a save not reported is there whole or not at
+// all, with its indexes. This holds on a disk that writes what it was asked to flush
+// before the flush returns, whatever else it keeps or loses and in whatever order; a
+// sector is written whole or not at all. Not promised: a disk (or a virtual disk, or a
+// network file system) that reports a flush done before the data is on stable storage, or
+// that tears a sector, can lose a reported save or leave a page half written; no journal
+// can mend that. Files written by programs that know no journal are not covered.
+//
+// The journal is a file mapped into memory, written in full and flushed when it is made
+// (its name flushed with its folder), so a note costs copies in memory and one flush, and
+// cannot fail for want of disk space. Each process that writes the table takes one of the
+// journal's slots and holds a lock on the slot's own byte while it has the table open: a
+// note in a slot nobody holds was left by a process that stopped. Index files are named
+// in a note by device and inode (and path, to open them): a process that holds an index's
+// lock and finds that index in another process's note knows that the owner stopped while
+// writing it.
 #include <sys/types.h>
 
 #include <cstdint>
