@@ -73,7 +73,7 @@ class PowerCutTest : public ::testing::Test {
 protected:
     void prepare(const Layout& l) {
         storetest::makeSampleWeighings(work.path(), l);
-        start = folderFiles(work.path());
+        start = before = folderFiles(work.path());
         records = static_cast<std::uint32_t>(l.records);
     }
 
@@ -91,7 +91,8 @@ protected:
     // Cuts the work at each of its writes and after its end; at each, tries the subsets
     // of what was held back and checks the table with `check(reported, what)`.
     template <class Check>
-    void cutEverywhere(const std::string& work, std::size_t saves, const Check& check) {
+    void cutEverywhere(const std::string& work, std::size_t saves, const Check& check,
+                       std::uint64_t subsets = kSubsets) {
         std::vector<std::string> lines;
         ASSERT_EQ(run(work, 0, lines), 0);
         long writes = 0;
@@ -115,9 +116,9 @@ protected:
             }
             const auto atCut = folderFiles(this->work.path());
             const auto held = fault::readCut(dump());
-            for (std::uint64_t seed = 0; seed < 2 + kSubsets; ++seed) {
+            for (std::uint64_t seed = 0; seed < 2 + subsets; ++seed) {
                 putFolder(this->work.path(), atCut);
-                fault::applyCut(held, seed * 7919 + static_cast<std::uint64_t>(n));
+                fault::applyCut(held, seed < 2 ? seed : seed * 7919 + static_cast<std::uint64_t>(n));
                 std::string what = work + ", cut at write " + std::to_string(n) + " of " + std::to_string(writes) +
                                    ", subset " + std::to_string(seed);
                 try {
@@ -140,15 +141,16 @@ protected:
     }
     // Record r as record `was` was before the work.
     void expectAsBefore(Table& t, std::uint32_t r, std::uint32_t was, const std::string& what) {
-        const std::string& before = start.at("WData.dbf");
+        const std::string& table = before.at("WData.dbf");
         const std::size_t len = t.dbf().recordLen();
-        std::string expected = before.substr(t.dbf().headerLen() + std::size_t(was - 1) * len, len);
+        std::string expected = table.substr(t.dbf().headerLen() + std::size_t(was - 1) * len, len);
         t.goTo(r);
         ASSERT_EQ(std::string(t.record(), len), expected) << what << ": record " << r;
     }
 
     TempDir work{"ts-cut", memoryFolder()}, side{"ts-cut", memoryFolder()};
-    std::map<std::string, std::string> start;
+    std::map<std::string, std::string> before;  // the folder as prepared
+    std::map<std::string, std::string> start;   // ... and as each run of the worker finds it
     std::uint32_t records = 0;
 };
 
@@ -210,6 +212,50 @@ TEST_F(PowerCutTest, EveryWeighingReportedSavedIsThereAndTheIndexesSound) {
     }
 }
 
+// The power fails during a weigh-in, with all that was written kept, so the table holds a
+// half-written save and its note; then it fails again while the next station undoes that
+// save and weighs in: what the undoing wrote must be on disk before its note goes.
+TEST_F(PowerCutTest, ASaveUndoneAfterACutIsUndoneForGoodWhenThePowerFailsAgain) {
+    prepare(kLayouts[0]);
+    std::vector<std::string> lines;
+    ASSERT_EQ(run("weighings", 0, lines), 0);
+    // The events of the weigh-in (about a third of the three saves').
+    long events = 0;
+    for (const std::string& l : lines)
+        if (l.rfind("events ", 0) == 0) events = std::stol(l.substr(7)) / 3;
+    ASSERT_GT(events, 2);
+    for (long first = 2; first <= events; ++first) {
+        start = before;
+        lines.clear();
+        ASSERT_EQ(run("weighings", first, lines), fault::kCutExit);
+        fault::applyCut(fault::readCut(dump()), 1);
+        start = folderFiles(work.path());
+        cutEverywhere(
+            "again", 1,
+            [&](const std::vector<std::string>& reported, const std::string& cut) {
+                const std::string what = "first cut at " + std::to_string(first) + ", " + cut;
+                auto t = openWData(work.path());
+                const std::uint32_t n = t->recCount();
+                ASSERT_GE(n, records) << what;
+                ASSERT_LE(n, records + 2) << what;
+                t->setOrder(0);
+                for (std::uint32_t r = 1; r <= records; ++r) expectAsBefore(*t, r, r, what);
+                bool again = false;
+                for (std::uint32_t r = records + 1; r <= n; ++r) {
+                    t->goTo(r);
+                    const std::string ticket = trimmed(t->get("TICKET1"));
+                    again = again || ticket == "AGAIN00001";
+                    EXPECT_TRUE(ticket == "AGAIN00001" || (ticket == "IN00000001" && t->get("W1").intValue() == 31000))
+                        << what << ": record " << r << " " << ticket;
+                }
+                if (contains(reported, "again")) EXPECT_TRUE(again) << what << ": the weigh-in is lost";
+                expectSoundIndexes(*t, what);
+            },
+            4);
+        if (HasFailure()) return;
+    }
+}
+
 TEST_F(PowerCutTest, AReplacingPackLeavesTheOldTableOrTheNewOneWhole) {
     storetest::makeSampleWeighings(work.path(), {"a packed table", 30, false});
     {
@@ -222,7 +268,7 @@ TEST_F(PowerCutTest, AReplacingPackLeavesTheOldTableOrTheNewOneWhole) {
             t->unlock();
         }
     }
-    start = folderFiles(work.path());
+    start = before = folderFiles(work.path());
     records = 30;
     cutEverywhere("pack", 1, [&](const std::vector<std::string>& reported, const std::string& what) {
         auto t = openWData(work.path());

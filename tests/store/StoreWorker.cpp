@@ -20,11 +20,13 @@
 //                                         saves one more weighing (TICKET1 "AFTER") with
 //                                         nothing armed and prints "after saved"; with
 //                                         count, "writes N" after the first save
-//   store_worker cut DIR weighings|pack  the work of a station while the power fails
+//   store_worker cut DIR weighings|pack|again
+//                                         the work of a station while the power fails
 //                                         (TS_FAULT=cut@N or count, TS_FAULT_DUMP): a
 //                                         weigh-in, its weigh-out and a one-step weighing,
 //                                         each followed by "saved in|out|one" once done;
-//                                         or the table packed ("saved pack"). With count, "events N"
+//                                         or the table packed ("saved pack"); or the
+//                                         table opened and one weigh-in ("saved again"). With count, "events N"
 //                                         (its writes and flushes);
 //                                         then the power fails (unless it did before)
 #include <unistd.h>
@@ -210,6 +212,14 @@ int cutShort(const std::string& dir, const std::string& work) {
         auto t = Table::open(dir + "/WData", OpenMode{false, false});
         packReplacing(*t, {{dir + "/wdata", "STAT+TRUCK"}, {dir + "/wdata2", "DTOS(DAYIN)+TMIN+TICKET1"}});
         say("saved pack");
+    } else if (work == "again") {
+        // The next station: it opens the table (undoing what a cut left), then weighs in.
+        auto t = openWData(dir, true);
+        if (!t->append()) throw std::runtime_error("append lock refused");
+        putWeighing(*t, "AGAIN00001", "BB-7000", 20, "13:00:00", 22000);
+        t->commit();
+        t->unlock();
+        say("saved again");
     } else {
         auto t = openWData(dir, true);
         // The weigh-in: a new weighing with its first weight.
