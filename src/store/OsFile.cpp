@@ -278,6 +278,21 @@ void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
     }
 }
 
+void OsFile::writeNote(std::uint64_t off, const void* buf, std::size_t n) {
+    if (readOnly_) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
+    unsynced_.store(true, std::memory_order_relaxed);
+    if (fault::armed) fault::changing(fd_);
+    const auto* p = static_cast<const char*>(buf);
+    for (std::size_t done = 0; done < n;) {
+        ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+        }
+        done += static_cast<std::size_t>(r);
+    }
+}
+
 std::uint64_t OsFile::size() const {
     // The end offset rather than fstat(): asking for the file's times makes the kernel
     // give the next write a fine-grained time stamp, which costs a journalled inode

@@ -69,6 +69,10 @@ public:
     std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
     // Writes all n bytes at off. Throws EG_WRITE.
     void writeAt(std::uint64_t off, const void* buf, std::size_t n);
+    // The same for a save journal's note, over bytes the file already has: the fault hook
+    // does not count it (its kills and full disks cut the table and index writes), but a
+    // power cut holds it back like any other.
+    void writeNote(std::uint64_t off, const void* buf, std::size_t n);
     std::uint64_t size() const;
     void truncate(std::uint64_t size);
     // Flushes to the disk (fdatasync) what this process wrote to the file since its last

@@ -302,7 +302,9 @@ std::shared_ptr<SaveJournal> SaveJournal::attach(DbfFile& table, bool create) {
     j->ino_ = ino;
     // Mapped through the OsFile's own descriptor: a second one, once closed, would drop
     // this process's locks on the file.
-    void* m = f->map(j->mapped_, writable);
+    // Read through the mapping; this process writes its own slot with writeNote (a store
+    // into a mapping costs the disk a journal commit at every flush).
+    void* m = f->map(j->mapped_, false);
     if (!m) throw tableError(xbase::EG_OPEN, EDBF_OPEN_DBF, "Open error (save journal)", path, osError(errno));
     j->base_ = static_cast<std::uint8_t*>(m);
     {
@@ -323,8 +325,10 @@ SaveJournal::~SaveJournal() {
     if (it != reg.journals.end() && it->second.expired()) reg.journals.erase(it);
 }
 
+std::uint64_t SaveJournal::slotAt(int k) const { return Layout::kHeader + slotSize_ * static_cast<std::size_t>(k); }
+
 SaveJournal::SlotView SaveJournal::slot(int k) const {
-    std::uint8_t* s = base_ + Layout::kHeader + slotSize_ * static_cast<std::size_t>(k);
+    std::uint8_t* s = k == own_ && !ownSlot_.empty() ? const_cast<std::uint8_t*>(ownSlot_.data()) : base_ + slotAt(k);
     return SlotView{reinterpret_cast<Layout::SlotHead*>(s),
                     reinterpret_cast<Layout::IndexNote*>(s + Layout::headSize()), s + Layout::recordAt(),
                     reinterpret_cast<Layout::Image*>(s + Layout::imagesAt(recordLen_)),
@@ -336,7 +340,28 @@ std::uint32_t SaveJournal::state(int k) const {
 }
 
 void SaveJournal::setState(int k, std::uint32_t v) {
-    store32(reinterpret_cast<std::uint32_t*>(base_ + Layout::kStates)[k], v);
+    file_->writeNote(Layout::kStates + 4 * static_cast<std::uint64_t>(k), &v, sizeof v);
+}
+
+void SaveJournal::publish() {
+    // The note's body first; its state only once the body is there.
+    SlotView s = slot(own_);
+    const std::uint64_t at = slotAt(own_);
+    const std::uint32_t n = std::min<std::uint32_t>(s.head->indexes, kMaxIndexes);
+    const std::uint32_t m = std::min<std::uint32_t>(s.head->images, kMaxImages);
+    file_->writeNote(at, s.head, Layout::headSize());
+    if (n) file_->writeNote(at + Layout::headSize(), s.indexes, sizeof(Layout::IndexNote) * n);
+    file_->writeNote(at + Layout::recordAt(), s.record, recordLen_);
+    if (m) file_->writeNote(at + Layout::imagesAt(recordLen_), s.images, sizeof(Layout::Image) * m);
+    setState(own_, 1);
+}
+
+void SaveJournal::publishSeal() {
+    SlotView s = slot(own_);
+    const std::uint64_t at = slotAt(own_);
+    const std::uint32_t a = std::min<std::uint32_t>(s.head->afters, Layout::kMaxAfters);
+    if (a) file_->writeNote(at + Layout::aftersAt(recordLen_), s.afters, sizeof(Layout::After) * a);
+    file_->writeNote(at, s.head, Layout::headSize());
 }
 
 bool SaveJournal::touches(const OsFile& index) const {
@@ -391,8 +416,18 @@ void SaveJournal::claim() {
         const std::uint64_t byte = Layout::kSlotLock + static_cast<std::uint64_t>(k);
         if (!file_->lock(byte, 1, LockKind::Write, false)) continue;
         undoHeld(k);  // a note left in a slot nobody held: its owner stopped
-        store32(slot(k).head->ownerPid, static_cast<std::uint32_t>(::getpid()));
         own_ = k;
+        ownSlot_.assign(slotSize_, 0);
+        SlotView s = slot(k);
+        s.head->ownerPid = static_cast<std::uint32_t>(::getpid());
+        try {
+            file_->writeNote(slotAt(k), s.head, Layout::headSize());
+        } catch (...) {
+            file_->unlock(byte, 1);
+            own_ = -1;
+            ownSlot_.clear();
+            throw;
+        }
         return;
     }
     throw busyError(path());
@@ -604,7 +639,6 @@ void SaveJournal::Save::change(std::uint32_t recno, const char* before) {
     s.head->sealed = 0;
     s.head->afters = 0;
     std::memcpy(s.record, before, j_.recordLen_);
-    j_.setState(j_.own_, 1);
     noted_ = true;
 }
 
@@ -620,7 +654,6 @@ void SaveJournal::Save::append(std::uint32_t recno, std::uint64_t oldSize, const
     store32(s.head->images, 0);
     s.head->sealed = 0;
     s.head->afters = 0;
-    j_.setState(j_.own_, 1);
     noted_ = true;
 }
 
@@ -653,7 +686,7 @@ void SaveJournal::Save::durable() {
     if (!noted_) return;
     SlotView s = j_.slot(j_.own_);
     s.head->noteHash = j_.noteHashOf(s);
-    j_.file_->noteWritten();
+    j_.publish();
     j_.file_->sync();
     durable_ = true;
 }
@@ -671,10 +704,10 @@ void SaveJournal::Save::end() {
     SlotView s = j_.slot(j_.own_);
     s.head->sealHash = sealHashOf(*s.head, s.afters);
     store32(s.head->sealed, Layout::kSealed);
+    j_.publishSeal();
     std::vector<OsFile*> files{j_.table_.get()};
     for (const auto& ix : indexes_) files.push_back(&ix->ntx.osFile());
     files.push_back(j_.file_.get());
-    j_.file_->noteWritten();
     syncFiles(files);
     // The note goes; on disk it goes with the next save's note, and until then the seal
     // keeps it from undoing this save.

@@ -100,6 +100,11 @@ private:
     SlotView slot(int k) const;
     std::uint32_t state(int k) const;
     void setState(int k, std::uint32_t v);
+    // Where slot k begins in the file.
+    std::uint64_t slotAt(int k) const;
+    // Writes this process's note to the file (its body, then its state), and its seal.
+    void publish();
+    void publishSeal();
     // Takes a slot for this process's saves (once).
     void claim();
     // Puts back what the note of slot k says; `owner`: it is this process's own failed
@@ -124,9 +129,10 @@ private:
     std::size_t mapped_ = 0;
     int slots_ = 0;
     std::size_t slotSize_ = 0;
-    int own_ = -1;         // the slot this process holds, -1 before its first save
-    bool saving_ = false;  // a save of this process is under way
-    dev_t dev_ = 0;        // the table file's identity, for the registry
+    int own_ = -1;                       // the slot this process holds, -1 before its first save
+    std::vector<std::uint8_t> ownSlot_;  // ... its note, made here and written with writeNote
+    bool saving_ = false;                // a save of this process is under way
+    dev_t dev_ = 0;                      // the table file's identity, for the registry
     ino_t ino_ = 0;
 };
 
