@@ -82,7 +82,8 @@ struct ReferenceFlushes {
         std::memset(page, 'P', sizeof page);
         std::memset(head, 'H', sizeof head);
         auto t0 = Clock::now();
-        bool ok = ::pwrite(dbf, rec, sizeof rec, end) == sizeof rec && ::pwrite(dbf, head, sizeof head, 0) == sizeof head;
+        bool ok =
+            ::pwrite(dbf, rec, sizeof rec, end) == sizeof rec && ::pwrite(dbf, head, sizeof head, 0) == sizeof head;
         end += static_cast<off_t>(sizeof rec);
         for (int fd : {ntx1, ntx2}) {
             off_t at = static_cast<off_t>(1024 * (1 + rng() % 1000));

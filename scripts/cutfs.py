@@ -34,7 +34,7 @@ class CutFS(fusepy.Operations):
     def __init__(self, root):
         self.root = os.path.realpath(root)
         self.held = {}  # (dev, ino) -> Held
-        self.lock = threading.RLock()
+        self.mu = threading.RLock()
 
     def _p(self, path):
         return os.path.join(self.root, path.lstrip('/'))
@@ -62,7 +62,7 @@ class CutFS(fusepy.Operations):
             raise fusepy.FuseOSError(errno.ENOENT)
         attrs = {k: getattr(st, k) for k in ('st_atime', 'st_ctime', 'st_gid', 'st_mode', 'st_mtime', 'st_nlink',
                                              'st_size', 'st_uid')}
-        with self.lock:
+        with self.mu:
             h = self.held.get((st.st_dev, st.st_ino))
             if h is not None:
                 attrs['st_size'] = len(h.data)
@@ -115,7 +115,7 @@ class CutFS(fusepy.Operations):
     def create(self, path, mode, fi=None):
         real = self._p(path)
         fd = os.open(real, os.O_RDONLY | os.O_CREAT, mode)
-        with self.lock:
+        with self.mu:
             h = self._held(real)
             if h.data:
                 h.blocks.update(range(0, (len(h.data) + BLOCK - 1) // BLOCK))
@@ -123,7 +123,7 @@ class CutFS(fusepy.Operations):
         return fd
 
     def read(self, path, size, offset, fh):
-        with self.lock:
+        with self.mu:
             st = os.fstat(fh)
             h = self.held.get((st.st_dev, st.st_ino))
             if h is not None:
@@ -131,7 +131,7 @@ class CutFS(fusepy.Operations):
         return os.pread(fh, size, offset)
 
     def write(self, path, data, offset, fh):
-        with self.lock:
+        with self.mu:
             h = self._held(self._p(path))
             end = offset + len(data)
             if len(h.data) < end:
@@ -141,7 +141,7 @@ class CutFS(fusepy.Operations):
         return len(data)
 
     def truncate(self, path, length, fh=None):
-        with self.lock:
+        with self.mu:
             h = self._held(self._p(path))
             if length < len(h.data):
                 del h.data[length:]
@@ -150,7 +150,7 @@ class CutFS(fusepy.Operations):
                 h.data.extend(b'\0' * (length - len(h.data)))
 
     def fsync(self, path, datasync, fh):
-        with self.lock:
+        with self.mu:
             real = self._p(path)
             h = self._held(real, load=False)
             if h is None:

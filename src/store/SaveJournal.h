@@ -33,9 +33,10 @@
 // that tears a sector, can lose a reported save or leave a page half written; no journal
 // can mend that. Files written by programs that know no journal are not covered.
 //
-// The journal is a file mapped into memory, written in full and flushed when it is made
-// (its name flushed with its folder), so a note costs copies in memory and one flush, and
-// cannot fail for want of disk space. Each process that writes the table takes one of the
+// The journal is written in full and flushed when it is made (its name flushed with its
+// folder), so writing a note over its bytes cannot fail for want of disk space. Each
+// process makes its note in memory of its own and writes it with pwrite (the body, then
+// its state); the others read the notes through a mapping of the file. Each process that writes the table takes one of the
 // journal's slots and holds a lock on the slot's own byte while it has the table open: a
 // note in a slot nobody holds was left by a process that stopped. Index files are named
 // in a note by device and inode (and path, to open them): a process that holds an index's
