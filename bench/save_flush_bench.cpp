@@ -4,7 +4,7 @@
 // /var/tmp, which is on the disk, not in memory). Beside them, in the same run, the flushes
 // the reference runtime makes for the same commit with hard commit on: the record and one
 // page of each index written in place, then the table and each index flushed with
-// fdatasync one after the other. Prints the median and the 99th percentile of each, in
+// fdatasync one after the other. Prints the median, the 99th percentile and the mean of each, in
 // milliseconds, rounds interleaved so that both see the same disk and load.
 //
 //   save_flush_bench [--saves N] [--rounds R] [DIR]
@@ -37,7 +37,10 @@ void report(const char* what, std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const double median = v[v.size() / 2];
     const double p99 = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-    std::printf("%-34s n=%-5zu median %7.3f ms   p99 %7.3f ms\n", what, v.size(), median, p99);
+    double sum = 0;
+    for (double x : v) sum += x;
+    std::printf("%-30s n=%-5zu median %7.3f ms   p99 %7.3f ms   mean %7.3f ms\n", what, v.size(), median, p99,
+                sum / static_cast<double>(v.size()));
 }
 
 void putWeighing(Table& t, int i) {

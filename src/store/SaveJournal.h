@@ -36,12 +36,12 @@
 // The journal is written in full and flushed when it is made (its name flushed with its
 // folder), so writing a note over its bytes cannot fail for want of disk space. Each
 // process makes its note in memory of its own and writes it with pwrite (the body, then
-// its state); the others read the notes through a mapping of the file. Each process that writes the table takes one of the
-// journal's slots and holds a lock on the slot's own byte while it has the table open: a
-// note in a slot nobody holds was left by a process that stopped. Index files are named
-// in a note by device and inode (and path, to open them): a process that holds an index's
-// lock and finds that index in another process's note knows that the owner stopped while
-// writing it.
+// its state); the others read the notes through a mapping of the file. Each process that
+// writes the table takes one of the journal's slots and holds a lock on the slot's own
+// byte while it has the table open: a note in a slot nobody holds was left by a process
+// that stopped. Index files are named in a note by device and inode (and path, to open
+// them): a process that holds an index's lock and finds that index in another process's
+// note knows that the owner stopped while writing it.
 #include <sys/types.h>
 
 #include <cstdint>
