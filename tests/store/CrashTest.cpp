@@ -26,6 +26,7 @@
 
 using storetest::Layout;
 using storetest::openWData;
+using storetest::trimmed;
 using testsupport::TempDir;
 
 using namespace store;
@@ -35,12 +36,6 @@ namespace {
 
 const std::string kWorker = std::string(TS_BINARY_DIR) + "/tests/store/store_worker";
 const char* const kFiles[] = {"WData.dbf", "wdata.ntx", "wdata2.ntx"};
-
-std::string trimmed(const Value& v) {
-    std::string s = v.str();
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 // What the worker's save writes (StoreWorker.cpp): the fields of a weighing.
 struct Weighing {

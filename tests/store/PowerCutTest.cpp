@@ -26,6 +26,7 @@
 
 using storetest::Layout;
 using storetest::openWData;
+using storetest::trimmed;
 using testsupport::TempDir;
 
 using namespace store;
@@ -35,12 +36,6 @@ namespace {
 
 // Random subsets tried at each cut, besides none and all of the held-back writes.
 constexpr std::uint64_t kSubsets = 10;
-
-std::string trimmed(const Value& v) {
-    std::string s = v.str();
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 // The flushes are played by the hook, not waited for: the files live in memory when they can.
 std::string memoryFolder() {

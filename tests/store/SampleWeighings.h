@@ -20,6 +20,13 @@ struct Layout {
     bool moved;   // a third of them moved to the end of the date order (pages freed)
 };
 
+// A field's text without its trailing blanks.
+inline std::string trimmed(const xbase::Value& v) {
+    std::string s = v.str();
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
 inline std::unique_ptr<store::Table> openWData(const std::string& dir) {
     auto t = store::Table::open(dir + "/WData", store::OpenMode{true, false});
     t->addIndex(dir + "/wdata");
