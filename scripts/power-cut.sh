@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A power-cut run with real processes. A new site lives on a file system that loses what
 # was not flushed (scripts/cutfs.py, a FUSE layer over a folder: writes are held in its
-# memory until the file is flushed). Several weighing stations (weigh-driver --loop:
+# memory until the file is flushed). Weighing stations (weigh-driver --loop:
 # weigh-ins, weigh-outs and one-step weighings) work on it; after 0.5 to 3 seconds the
 # power fails: the FUSE layer is killed (everything not flushed is gone), then the
 # stations. Then the next station opens the site as it is on the folder beneath and it is
