@@ -16,7 +16,10 @@ int auditBackupCommand(const CommandLine& line) {
     const audit::DateRange range{line.date(0), line.date(1)};
     const std::string& out = line.values.at(2);
     return runOnSite(line, [&](core::Context& cx) {
-        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightAudit)) return core::kExitFailed;
+        // As the screen: the audit trail (right 3) and its BACKUP (right 4).
+        if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightAudit) ||
+            !commandRight(cx, core::kRightCodeTables))
+            return core::kExitFailed;
         if (!audit::openAudit(cx, false)) return core::kExitFailed;  // OPEN has said why
         const audit::BackupResult r = audit::writeBackup(*cx.areas().tableOf("Audit"), range, out);
         cx.areas().closeAll();

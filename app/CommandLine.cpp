@@ -9,6 +9,7 @@
 #include "app/MaintCommand.h"
 #include "app/NewSiteCommand.h"
 #include "app/ReportPdfCommand.h"
+#include "app/ShipCommand.h"
 #include "app/TicketPdfCommand.h"
 #include "core/ExitCodes.h"
 #include "xbase/Dates.h"
@@ -31,11 +32,13 @@ const Option kOptions[] = {
     {"--user", "CODE"},
     {"--pdf", "OUT.pdf"},
     {"--csv", "OUT.csv"},
+    {"--xlsx", "OUT.xlsx"},
     {"--x", ""},
     {"--demo", ""},
     {"--from", "DATE", Kind::Date},
     {"--to", "DATE", Kind::Date},
     {"--set", "NAME=VALUE", Kind::Text, true},
+    {"--once", ""},
 };
 
 // A value of an action, in order.
@@ -87,12 +90,14 @@ const std::vector<Action>& actions() {
          {{"CODE"}},
          {{"--pdf", Need::OneOf},
           {"--csv", Need::OneOf},
+          {"--xlsx", Need::OneOf},
           {"--from", Need::Optional},
           {"--to", Need::Optional},
           {"--set", Need::Optional}},
          kOnSite,
          "print a report to a PDF file (INPROC: the in-process report; COD..: a code table); --csv beside or "
-         "instead of --pdf: a columnar report as CSV for spreadsheets; --from and --to: the dates (today by "
+         "instead of --pdf: a columnar report as CSV for programs; --xlsx: as a workbook for people; --from and --to: "
+         "the dates (today by "
          "default); --set: a value of the WEIGHING REPORT dialog by its name (cComBeg=C001)",
          reportPdfCommand},
         {"--link-host",
@@ -102,11 +107,12 @@ const std::vector<Action>& actions() {
          "host the site link on the modem port until interrupted, printing each status",
          linkHostCommand},
         {"--link-pull",
-         {{"USER"}, {"PASSWORD"}, {"FROM", Kind::Date}, {"TO", Kind::Date}, {"SELECTION"}, {"TEL", Kind::Text, true}},
+         {{"USER"}, {"-"}, {"FROM", Kind::Date}, {"TO", Kind::Date}, {"SELECTION"}, {"TEL", Kind::Text, true}},
          {},
          kOnSite,
-         "pull from the host (USER, PASSWORD: the user there; SELECTION: nine characters, 1 for a wanted data "
-         "set; no TEL: a direct cable); exit 0 when completed",
+         "pull from the host (USER: the user there, its password from TRUCKSCALE_REMOTE_PASSWORD or the "
+         "terminal; SELECTION: nine characters, 1 for a wanted data set; no TEL: a direct cable); exit 0 when "
+         "completed",
          linkPullCommand},
         {"--reindex", {}, {}, kOnSite, "FILE INDEX of every table (packs them)", maintCommand},
         {"--backup",
@@ -122,6 +128,13 @@ const std::vector<Action>& actions() {
          kOnSite,
          "write the audit records dated FROM to TO to OUT.txt as the audit backup",
          auditBackupCommand},
+        {"--ship",
+         {},
+         {{"--once", Need::Optional}},
+         kOnSite,
+         "ship the weighings, audit trail and code tables to the head office database of [HeadOffice] until "
+         "interrupted (--once: what is there, then exit 0 when the head office holds every record)",
+         shipCommand},
     };
     return table;
 }
@@ -367,7 +380,8 @@ std::string usageText() {
         "The user's password comes from " +
         std::string(kPasswordVariable) +
         " or the terminal, never from the\n"
-        "command line.\n"
+        "command line; the password at the host of --link-pull, given as -, comes from\n"
+        "TRUCKSCALE_REMOTE_PASSWORD or the terminal.\n"
         "\n"
         "Exit codes, the same for every action:\n"
         "  0  done\n"

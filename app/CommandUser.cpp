@@ -14,13 +14,10 @@
 
 namespace app {
 
-namespace {
-
-// The password typed on the terminal without echo; nothing when there is no terminal.
 // The echo goes off before the prompt shows, and without flushing the input: what is
 // typed as soon as the prompt is seen must not be thrown away (the command would then
 // wait for ever).
-std::optional<std::string> askPassword(const std::string& user) {
+std::optional<std::string> askPassword(const std::string& prompt) {
     if (!::isatty(STDIN_FILENO)) return std::nullopt;
     termios old{};
     const bool quiet = ::tcgetattr(STDIN_FILENO, &old) == 0;
@@ -29,7 +26,7 @@ std::optional<std::string> askPassword(const std::string& user) {
         noEcho.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &noEcho);
     }
-    std::fprintf(stderr, "Password for %s: ", user.c_str());
+    std::fputs(prompt.c_str(), stderr);
     std::fflush(stderr);
     std::string typed;
     std::getline(std::cin, typed);
@@ -38,15 +35,13 @@ std::optional<std::string> askPassword(const std::string& user) {
     return typed;
 }
 
-}  // namespace
-
 bool logInCommandUser(core::Context& cx, const CommandLine& line) {
     const std::string user = line.value("--user");
     std::optional<std::string> password;
     if (const char* p = std::getenv(kPasswordVariable))
         password = std::string(p);
     else
-        password = askPassword(user);
+        password = askPassword("Password for " + user + ": ");
     if (!password) {
         std::fprintf(stderr, "truckscale: no password for %s: set %s or run on a terminal\n", user.c_str(),
                      kPasswordVariable);

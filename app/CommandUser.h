@@ -3,6 +3,7 @@
 // password from the environment variable TRUCKSCALE_PASSWORD or asked on the terminal
 // (never taken from the command line), checked as the log-in checks it (USERCHK); that
 // user's rights then apply as on the screen.
+#include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -12,6 +13,10 @@ namespace app {
 
 // The environment variable a scheduled job gives the password in.
 inline constexpr const char* kPasswordVariable = "TRUCKSCALE_PASSWORD";
+
+// A password typed on the terminal without echo after `prompt` (on stderr); nothing when
+// standard input is not a terminal.
+std::optional<std::string> askPassword(const std::string& prompt);
 
 // Logs the user of `--user` in (the grammar has made sure there is one): CUSER, CSTAFF
 // and CTRUSTEE set. False when there is no password to be had or the log-in is refused;

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "app/CommandUser.h"
@@ -84,7 +86,8 @@ int linkPullCommand(const CommandLine& line) {
     datalink::PullEntry entry;
     // As the dialog's fields take them: upper case, six characters at most.
     entry.user = xbase::upperAscii(line.values[0]);
-    entry.password = xbase::upperAscii(line.values[1]);
+    const bool passwordElsewhere = line.values[1] == "-";
+    if (!passwordElsewhere) entry.password = xbase::upperAscii(line.values[1]);
     if (entry.user.size() > 6) return refused("USER has six characters at most", line.values[0]);
     if (entry.password.size() > 6) return refused("PASSWORD has six characters at most", line.values[1]);
     entry.start = line.date(2);
@@ -103,6 +106,24 @@ int linkPullCommand(const CommandLine& line) {
     PullConsoleUi ui;
     return runOnSite(line, ui, [&](core::Context& cx) {
         if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightModemRemote)) return core::kExitFailed;
+        if (passwordElsewhere) {
+            std::optional<std::string> password;
+            if (const char* p = std::getenv(kRemotePasswordVariable))
+                password = std::string(p);
+            else
+                password = askPassword("Password for " + entry.user + " at the host: ");
+            if (!password) {
+                std::fprintf(stderr, "truckscale: no password for %s at the host: set %s or run on a terminal\n",
+                             entry.user.c_str(), kRemotePasswordVariable);
+                return core::kExitFailed;
+            }
+            entry.password = xbase::upperAscii(*password);
+            // Not shown: it was kept off the command line.
+            if (entry.password.size() > 6) {
+                std::fprintf(stderr, "truckscale: the password at the host has six characters at most\n");
+                return core::kExitFailed;
+            }
+        }
         datalink::PullSession session(cx, cx.serial);
         session.onWait = [](const std::string& text) { printLine(text); };
         session.onError = [](const std::exception& e) { std::fprintf(stderr, "truckscale: %s\n", e.what()); };

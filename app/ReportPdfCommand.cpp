@@ -1,10 +1,7 @@
 #include "app/ReportPdfCommand.h"
 
-#include <unistd.h>
-
 #include <QString>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "app/CommandUser.h"
@@ -23,6 +20,7 @@ int reportPdfCommand(const CommandLine& line) {
     command.report = line.values.at(0);
     const std::string pdf = line.value("--pdf");
     command.csv = line.value("--csv");
+    command.xlsx = line.value("--xlsx");
     command.from = line.date("--from");
     command.to = line.date("--to");
     if (auto it = line.options.find("--set"); it != line.options.end()) {
@@ -43,21 +41,11 @@ int reportPdfCommand(const CommandLine& line) {
 
     return runOnSite(line, [&](core::Context& cx) -> int {
         if (!logInCommandUser(cx, line) || !commandRight(cx, core::kRightReports)) return core::kExitFailed;
-        // A CSV copy alone still lays the report out on pages (its lines are the printed
-        // lines); the pages go to a file of their own, removed afterwards.
-        std::string pages = pdf;
-        if (pages.empty())
-            pages = (std::filesystem::temp_directory_path() / ("truckscale-" + std::to_string(::getpid()) + ".pdf"))
-                        .string();
-        struct RemovePages {
-            std::string path;
-            ~RemovePages() {
-                std::error_code ec;
-                if (!path.empty()) std::filesystem::remove(path, ec);
-            }
-        } removePages{pdf.empty() ? pages : std::string()};
-        ui::PdfStreamPrinting printing(QString::fromStdString(pages));
-        const int rc = reports::runReportCommand(cx, printing, command);
+        // A CSV copy alone lays out no page: the print job is never begun.
+        ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
+        reports::ReportOptions options;
+        options.pages = !pdf.empty();
+        const int rc = reports::runReportCommand(cx, printing, command, options);
         if (rc == core::kExitFailed && !printing.error().isEmpty())
             std::fprintf(stderr, "truckscale: %s\n", printing.error().toLocal8Bit().constData());
         return rc;

@@ -1,7 +1,7 @@
 #pragma once
 // `truckscale [INI] --report CODE --pdf OUT.pdf --user CODE [--csv OUT.csv]
-//  [--from DATE] [--to DATE] [--set NAME=VALUE ...]`, or with --csv instead of
-// --pdf for a columnar report's CSV copy alone: runs the report of that code without a
+//  [--xlsx OUT.xlsx] [--from DATE] [--to DATE] [--set NAME=VALUE ...]`, or with --csv
+// or --xlsx instead of --pdf for a columnar report's copies alone: runs the report of that code without a
 // dialog, as the user named (the password from TRUCKSCALE_PASSWORD or the
 // terminal), who needs right 2 (REPORT SECTION): codes beginning with "D" through the
 // page-layout report, INPROC through the in-process report, codes beginning with "COD"

@@ -24,6 +24,15 @@ bool heldElsewhere(const xbase::Error& e) {
     return e.subCode == store::EDBF_LOCKBUSY || (e.genCode == xbase::EG_OPEN && e.osCode == store::kSharingViolation);
 }
 
+// After a failure has been told: what the action left open is closed, and a second error
+// of the same cause (the disk still full) adds nothing and must not end the program.
+void closeAfterFailure(core::Context* cx) noexcept {
+    if (!cx) return;
+    try {
+        cx->areas().closeAll();
+    } catch (...) {}
+}
+
 }  // namespace
 
 int runOnSite(const CommandLine& line, const std::function<int(core::Context&)>& action) {
@@ -52,16 +61,18 @@ int runOnSite(const CommandLine& line, ports::Ui& ui, const std::function<int(co
             }
         }
         const int rc = action(*cx);
+        // What the action left open is written out here, where a failure is still told.
+        cx->areas().closeAll();
         // An action that gave up on a table another station holds: busy, not failed.
         return rc == core::kExitFailed && cx->areas().lastUseHeldElsewhere() ? core::kExitBusy : rc;
     } catch (const xbase::Error& e) {
         std::fprintf(stderr, "%s\n", xbase::cp874ToUtf8(xbase::placedMessage(e)).c_str());
-        if (cx) cx->areas().closeAll();
+        closeAfterFailure(cx.get());
         return heldElsewhere(e) ? core::kExitBusy : core::kExitFailed;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "truckscale: %s\n", e.what());
     }
-    if (cx) cx->areas().closeAll();
+    closeAfterFailure(cx.get());
     return core::kExitFailed;
 }
 

@@ -3,6 +3,7 @@
 //
 //   reports_bench [--records N] [--dir D] [--runs R] [--from dd/mm/yyyy] [--to dd/mm/yyyy]
 //                 [--names latin|thai] [--report WDAILY|DAILY] [--csv OUT.csv] [--preview]
+//                 [--no-pdf]
 //
 // --report DAILY runs the demo's page-layout daily report instead (days, companies, ruled
 // rows, totals in Thai words); it also prints the longest time between two progress
@@ -18,7 +19,8 @@
 // the companies and products have Thai names (texts that are shaped, not set as glyph
 // runs). Peak memory: run it under /usr/bin/time -v. --preview runs it as the report
 // dialog does: the pages recorded for the print preview and the CSV copy kept for its
-// export, instead of a PDF file written page by page.
+// export, instead of a PDF file written page by page. --no-pdf (with --csv) writes the
+// CSV copy alone, as `truckscale --report --csv` without --pdf does: no page laid out.
 #include <QGuiApplication>
 #include <algorithm>
 #include <chrono>
@@ -128,8 +130,11 @@ int main(int argc, char** argv) {
     const std::string dir = arg(argc, argv, "--dir", "/tmp/reports-bench-" + records);
     const int runs = std::max(1, std::atoi(arg(argc, argv, "--runs", "3").c_str()));
     const bool thai = arg(argc, argv, "--names", "latin") == "thai";
-    bool preview = false;
-    for (int i = 1; i < argc; ++i) preview = preview || std::string(argv[i]) == "--preview";
+    bool preview = false, noPdf = false;
+    for (int i = 1; i < argc; ++i) {
+        preview = preview || std::string(argv[i]) == "--preview";
+        noPdf = noPdf || std::string(argv[i]) == "--no-pdf";
+    }
     try {
         makeSite(dir, records, thai);
     } catch (const std::exception& e) {
@@ -163,6 +168,7 @@ int main(int argc, char** argv) {
         auto last = std::chrono::steady_clock::now();
         std::chrono::steady_clock::time_point printingFrom{};
         reports::ReportOptions options;
+        options.pages = !noPdf;
         options.progress = [&](const reports::ReportProgress& p) {
             ++calls;
             const auto now = std::chrono::steady_clock::now();

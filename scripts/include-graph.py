@@ -23,7 +23,7 @@ LAYERS = [
     ["codes"],
     ["weighing"],
     ["ticket"],
-    ["reports", "maint", "link"],
+    ["reports", "maint", "link", "headoffice"],
     ["shell"],
     ["app"],
 ]

@@ -13,6 +13,8 @@ PACKAGES=(
   clang-format
   # Qt 6 widgets, printing and Qt Test; its tools (moc) for the build
   qt6-base-dev qt6-base-dev-tools
+  # the reports' spreadsheet copies (xlsx workbooks)
+  libxlsxwriter-dev
   # Thai fonts for screen and paper; ALSA for sound playback
   fonts-thai-tlwg libasound2-dev
   # PDF read-backs of tickets and reports (pdftotext, pdfinfo, pdftoppm, pdffonts)
@@ -21,6 +23,8 @@ PACKAGES=(
   python3 python3-dbfread python3-dbf
   # a private print server for the named-printer tests (skipped when absent)
   cups-daemon cups-client
+  # the head office: the PostgreSQL client library, and a server the tests start themselves
+  libpq-dev postgresql
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool imagemagick)

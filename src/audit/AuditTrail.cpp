@@ -1,6 +1,7 @@
 #include "audit/AuditTrail.h"
 
 #include "audit/AuditReport.h"
+#include "core/AuditRecord.h"
 #include "core/Rights.h"
 #include "ports/Paths.h"
 #include "store/TableHelpers.h"
@@ -116,11 +117,22 @@ void AuditTrailSession::AUDITSAVE() {
     tell(cx_, kBackupTitle, kBackupDone);
 }
 
+std::string AuditTrailSession::deleteQuestion(const DateRange& range) {
+    store::Table& t = list_->table();
+    const std::uint32_t at = t.recno();
+    std::uint64_t n = 0;
+    forEachInRange(t, range, [&n](store::Table& r) { n += r.deleted() ? 0 : 1; });
+    t.goTo(at);
+    list_->refresh();
+    return "DELETE " + std::to_string(n) + " AUDIT RECORDS OF " + xbase::dtoc(range.start, "dd/mm/yyyy") + " - " +
+           xbase::dtoc(range.stop, "dd/mm/yyyy") + " ?";
+}
+
 void AuditTrailSession::AUDITDEL() {
     TS_PROCEDURE(cx_.procedures(), "AUDITDEL");
     std::optional<DateRange> range = ask_.dateRange(kDeleteTitle);
     if (!range) return;
-    if (!cx_.ui.yesNo(kConfirmTitle, kConfirm)) return;
+    if (!cx_.ui.yesNo(kConfirmTitle, deleteQuestion(*range))) return;
     cx_.areas().closeAll();
     // In every case from here the table is opened shared again and the list refreshed.
     struct Reopen {
@@ -134,7 +146,9 @@ void AuditTrailSession::AUDITDEL() {
         }
     } reopen{*this};
     if (!openAudit(cx_, true)) return;
-    removeRange(cx_, *range);
+    const std::uint64_t removed = removeRange(cx_, *range);
+    // What was removed, by whom: the first record of what is left.
+    core::recordAuditEvent(cx_, "", core::auditRangeText(*range), core::auditCountText(removed), kDeleteRecord);
     tell(cx_, kDeleteTitle, kDeleteDone);
 }
 

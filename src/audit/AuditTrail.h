@@ -29,6 +29,8 @@ inline constexpr std::string_view kConfirm = "PLEASE CONFIRM ?";
 inline constexpr std::string_view kConfirmTitle = "  WARNNING !";
 inline constexpr std::string_view kFileQuestion = "BACKUP TO FILENAME ?";
 inline constexpr std::string_view kFileFilter = "Audit trail";
+// The record a deletion leaves: its range (old data) and the records removed (new data).
+inline constexpr std::string_view kDeleteRecord = "AUDIT DELETE";
 
 // What the screen asks the operator besides message boxes: the date range dialog and the
 // file dialog. The view answers with its dialogs; tests answer from a script.
@@ -77,10 +79,12 @@ public:
     // started from. An empty text does nothing. True when a record was found.
     bool AUDITFIND(std::string_view text);
     void AUDITSAVE();
+    // The deletion asks "DELETE 3 AUDIT RECORDS OF 05/03/2024 - 09/03/2024 ?" first.
     void AUDITDEL();
     void AUDITREP();
 
 private:
+    std::string deleteQuestion(const DateRange& range);
     bool reopen();
 
     core::Context& cx_;

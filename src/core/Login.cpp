@@ -11,6 +11,10 @@ namespace core {
 
 using xbase::Value;
 
+namespace {
+constexpr std::size_t kEntryWidth = 6;  // CODE and PASS_W of Userlist
+}  // namespace
+
 std::optional<std::string> missingSite(const core::Context& cx) {
     std::string folder = cx.text("CDRV1");
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
@@ -27,8 +31,8 @@ std::string noSiteText(std::string_view folder) {
 }
 
 std::string entryField(std::string_view typed) {
-    std::string s = xbase::upperAscii(typed.substr(0, 6));
-    s.resize(6, ' ');
+    std::string s = xbase::upperAscii(typed);
+    if (s.size() < kEntryWidth) s.resize(kEntryWidth, ' ');
     return s;
 }
 
@@ -37,6 +41,11 @@ bool USERCHK(core::Context& cx, std::string_view code, std::string_view password
     auto clear = [&cx] {
         for (const char* v : {"CUSER", "CSTAFF", "CTRUSTEE"}) cx.setText(v, "");
     };
+    // More than the field holds is no code or password of a user (cut, ABCDEFX would be ABCDEF).
+    if (code.size() > kEntryWidth || password.size() > kEntryWidth) {
+        clear();
+        return false;
+    }
     store::HelperContext hc = cx.helpers();
     if (!store::OPEN(hc, cx.text("CDRV1"), store::schemaOf("Userlist"), false, "Userlist")) {
         clear();
@@ -44,9 +53,9 @@ bool USERCHK(core::Context& cx, std::string_view code, std::string_view password
     }
     const int area = cx.areas().selected();
     store::Table& t = cx.areas().current();
-    std::string code6(code.substr(0, 6)), pw6(password.substr(0, 6));
-    code6.resize(6, ' ');
-    pw6.resize(6, ' ');
+    std::string code6(code), pw6(password);
+    code6.resize(kEntryWidth, ' ');
+    pw6.resize(kEntryWidth, ' ');
     bool ok = false;
     // A deleted user is no user: deleted records keep their codes in the index, so the
     // seek may land on one; a live record with the same code after it is the user.

@@ -22,13 +22,15 @@ std::optional<std::string> missingSite(const core::Context& cx);
 std::string noSiteText(std::string_view folder);
 
 // A code or password field as the log-in uses it: ASCII letters to upper case (as the
-// fields do while typing), cut or blank-padded to 6 characters.
+// fields do while typing), blank-padded to 6 characters. A longer text is kept whole, so
+// that it matches no user (a password is never cut to the field: ABCDEFX is not ABCDEF).
 std::string entryField(std::string_view typed);
 
 // Opens Userlist (shared, through OPEN), seeks the code (blank-padded to 6 characters,
 // exact) among the users not marked deleted and compares ENCRYPT(password) with PASS_W
-// byte for byte: a deleted user is refused like an unknown one. On success sets CUSER, CSTAFF and
-// CTRUSTEE from the record; otherwise clears all three to "". Closes the table.
+// byte for byte: a deleted user is refused like an unknown one, and so is a code or a
+// password longer than its 6 characters. On success sets CUSER, CSTAFF and CTRUSTEE from
+// the record; otherwise clears all three to "". Closes the table.
 bool USERCHK(core::Context& cx, std::string_view code, std::string_view password);
 
 class LoginSession {

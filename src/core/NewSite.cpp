@@ -232,6 +232,8 @@ NewSiteResult createSite(const NewSiteOptions& o, const std::function<void(const
     // A regular truck brings its usual type, company, product and group (its REMARKS):
     // the clerk types the truck number and weighs.
     if (o.demo) ok = ok && ini.writeString("Condition", "CarIn", "1");
+    // The demo records every change of a weighing in the audit trail, as a site should.
+    if (o.demo) ok = ok && ini.writeString("Misc", "Audit", "Y");
     if (!ok) throw std::runtime_error("cannot write " + r.iniPath);
 
     for (const auto& s : store::siteSchemas()) store::createTable(s, base);

@@ -97,6 +97,7 @@ void HostSession::TRANCHK() {
     TS_PROCEDURE(cx_.procedures(), "TRANCHK");
     timerOn_ = false;
     sent_ = 0;
+    counts_ = {};
     // What the last call left in the error flags is over (a listening port takes its
     // next caller once this has been read).
     lineGone(port_.get());
@@ -137,9 +138,16 @@ void HostSession::serve() {
         }
     }
     cx_.areas().closeAll();
+    bool incomplete = false;  // every record sent was acknowledged, but a data set is missing
     try {
-        for (int type = kFirstType; type <= kLastType && !failed; ++type)
-            if (r.wants(type) && !sendDataSet(layoutOf(type), r)) failed = true;
+        for (int type = kFirstType; type <= kLastType && !failed; ++type) {
+            if (!r.wants(type)) continue;
+            const DataSetSent result = sendDataSet(layoutOf(type), r);
+            if (result == DataSetSent::NotAcknowledged) failed = true;
+            // A data set that could not be read is skipped, and the pull cannot be called
+            // complete: the caller would take what it has for all there is.
+            if (result == DataSetSent::NotOpened) incomplete = true;
+        }
     } catch (const std::exception& e) {
         // A damaged or unreadable table: the caller is told the pull did not complete.
         failed = true;
@@ -148,8 +156,9 @@ void HostSession::serve() {
     }
     // Nobody is left to read a closing line on a line that is gone; the next caller on
     // it must not find one.
-    if (!lost_) sendStatusLine(failed ? kIncompleted : kCompleted);
-    if (!failed) ++completed_;
+    if (!lost_) sendStatusLine(failed || incomplete ? kIncompleted : kCompleted);
+    if (!failed && !incomplete) ++completed_;
+    if (counts_.total() > 0) setStatus(valuesNotInFull(counts_, "SENT"));
 }
 
 bool HostSession::callerMayPull(const Request& r) {
@@ -177,12 +186,12 @@ bool HostSession::callerMayPull(const Request& r) {
     return ok;
 }
 
-bool HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
+HostSession::DataSetSent HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
     store::HelperContext hc = cx_.helpers();
-    // A table that cannot be opened is skipped; the opening has told the operator.
+    // The opening has told the operator why the table cannot be opened.
     if (!store::OPEN(hc, cx_.text(layout.table->folder), *layout.table, false, std::string(layout.title), kHostAlias,
                      layout.indexFile))
-        return true;
+        return DataSetSent::NotOpened;
     store::Table& t = cx_.areas().current();
     const std::string user = xbase::trimTrailing(r.user);
     const auto send = [&] { return t.deleted() || SERVCLIENT(user, layout, t); };
@@ -195,12 +204,12 @@ bool HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {
         for (t.goTop(); ok && !t.eof(); t.skip(1)) ok = send();
     }
     cx_.areas().closeAll();
-    return ok;
+    return ok ? DataSetSent::Sent : DataSetSent::NotAcknowledged;
 }
 
 bool HostSession::SERVCLIENT(const std::string& user, const RecordLayout& layout, store::Table& table) {
     TS_PROCEDURE(cx_.procedures(), "SERVCLIENT");
-    const std::string line = buildRecordLine(layout, table);
+    const std::string line = buildRecordLine(layout, table, &counts_);
     ++sent_;
     setStatus("TRANSFER " + std::string(xbase::trimBlanks(user)) + ":" + typeText(layout.type) + "-" +
               std::to_string(sent_));

@@ -3,7 +3,8 @@
 // switches the modem's automatic answer off, and at each timer tick (TRANCHK) answers a
 // ringing line, checks the caller's user code, password and right 7, and sends the
 // requested data sets one checksummed record line at a time (SERVCLIENT), each waiting
-// for the caller's "OK". The host only reads its tables: it never writes to them.
+// for the caller's "OK". The host only reads its tables: it never writes to them. A data
+// set whose table cannot be opened is left out, and the call then ends "<< INCOMPLETED >>".
 //
 // The dialog shows status() (and listens to onStatus), calls start() when it opens,
 // CREATETM() once shown, TRANCHK() whenever timerDue(), and stop() when it closes. A
@@ -16,6 +17,7 @@
 
 #include "core/Context.h"
 #include "link/LineReader.h"
+#include "link/RecordLine.h"
 #include "link/RequestLine.h"
 #include "ports/CommApi.h"
 
@@ -64,6 +66,10 @@ public:
 
     // Records sent in the current (or last) connection.
     int recordsSent() const { return sent_; }
+    // The numbers of those records that could not go on the line whole (rounded, or sent
+    // as asterisks that the caller stores as 0). When there are any, the connection's
+    // last status says how many, before the host waits again.
+    const ValueCounts& valueCounts() const { return counts_; }
     // Connections answered so far, and how many of them ended "<< COMPLETED >>".
     int callsAnswered() const { return calls_; }
     int callsCompleted() const { return completed_; }
@@ -82,8 +88,10 @@ private:
     void answer();
     void serve();
     bool callerMayPull(const Request& r);
-    // Sends one data set; false when a record was not acknowledged.
-    bool sendDataSet(const RecordLayout& layout, const Request& r);
+    enum class DataSetSent { Sent, NotAcknowledged, NotOpened };
+    // Sends one data set: every record acknowledged, or one was not, or its table could
+    // not be opened.
+    DataSetSent sendDataSet(const RecordLayout& layout, const Request& r);
 
     core::Context& cx_;
     ports::PortFactory& ports_;
@@ -91,6 +99,7 @@ private:
     HostLineReader reader_;
     std::string status_;
     int sent_ = 0;
+    ValueCounts counts_;
     bool lost_ = false;  // the port reported the line gone during this tick
     int calls_ = 0;
     int completed_ = 0;

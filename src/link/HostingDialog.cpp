@@ -35,6 +35,11 @@ HostingDialog::HostingDialog(HostSession& session, QWidget* parent) : QDialog(pa
     error_->setWordWrap(true);
     error_->hide();
     layout->addWidget(error_);
+    values_ = new QLabel(this);
+    values_->setObjectName("VALUES");
+    values_->setAlignment(Qt::AlignCenter);
+    values_->hide();
+    layout->addWidget(values_);
     auto* row = new QHBoxLayout;
     layout->addLayout(row);
     row->addStretch(1);
@@ -79,6 +84,7 @@ void HostingDialog::showStatus(const std::string& text) {
 void HostingDialog::poll() {
     if (inTick_ || cancelled_ || !session_.timerDue()) return;
     inTick_ = true;
+    const int calls = session_.callsAnswered();
     try {
         session_.TRANCHK();
     } catch (...) {
@@ -88,6 +94,12 @@ void HostingDialog::poll() {
         throw;
     }
     inTick_ = false;
+    // The status moves on to waiting; what the call could not send whole stays in view.
+    if (session_.callsAnswered() != calls) {
+        const ValueCounts& counts = session_.valueCounts();
+        values_->setText(ui::qtext(counts.total() > 0 ? valuesNotInFull(counts, "SENT") : std::string()));
+        values_->setVisible(counts.total() > 0);
+    }
     if (cancelled_) QDialog::reject();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The dialog "  MODEM DATA HOSTING" over a HostSession that has opened its port: the
-// status text, updated as the session reports it, and CANCEL. Once shown it starts the
+// status text, updated as the session reports it, under it what the last call could not
+// send whole (until the next call), and CANCEL. Once shown it starts the
 // session's 2-second timer (CREATETM) and runs a tick (TRANCHK) whenever it is due; a
 // tick holds the screen for a whole connection, so CANCEL takes effect after it.
 #include <QDialog>
@@ -34,6 +35,7 @@ private:
     HostSession& session_;
     QLabel* status_;
     QLabel* error_;
+    QLabel* values_;  // "VALUES NOT SENT IN FULL: ..." of the last call
     QPushButton* cancel_;
     QTimer* timer_;
     bool started_ = false;

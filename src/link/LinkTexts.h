@@ -27,6 +27,9 @@ inline constexpr std::string_view kPullingError = "PULLING ERROR !";
 inline constexpr std::string_view kIncompletedEntry = "INCOMPLETED ENTRY !";
 inline constexpr std::string_view kPullingIncompleted = "PULLING INCOMPLETED !";
 inline constexpr std::string_view kReceive = "RECEIVE:";
+// Asked before a pull with USER TABLE ticked in the dialog; Yes replaces this site's users.
+inline constexpr std::string_view kReplaceUsers =
+    "REPLACE THE USERS, PASSWORDS AND RIGHTS OF THIS SITE BY THOSE OF THE HOST ?";
 // The message of a pull that ended well.
 inline constexpr std::string_view kPullCompleted = "RECEIVE:<< COMPLETED >>";
 

@@ -42,7 +42,9 @@ void PullSession::wait(std::string text) {
 
 void PullSession::show(std::string_view text) {
     message_ = text;
-    cx_.ui.message(kRemoteTitle, message_, ports::MsgKind::Info);
+    std::string shown = message_;
+    if (counts_.total() > 0) shown += "\n" + valuesNotInFull(counts_, "RECEIVED");
+    cx_.ui.message(kRemoteTitle, shown, ports::MsgKind::Info);
 }
 
 std::string PullSession::GETDATA(double timeout, bool check, std::string_view terminator) {
@@ -53,6 +55,7 @@ bool PullSession::FILEPULL(const PullRequest& r) {
     TS_PROCEDURE(cx_.procedures(), "FILEPULL");
     message_.clear();
     merged_ = 0;
+    counts_ = {};
     cx_.areas().closeAll();
     const std::string name = modemPortName(cx_);
     port_ = openModemPort(ports_, name);
@@ -156,6 +159,7 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
         if (onError) onError(e);
         outcome = kPullingIncompleted;
     }
+    counts_ = merger.valueCounts();
     show(outcome);
 }
 
@@ -174,6 +178,7 @@ PullEntry PullEntry::fresh(core::Context& cx) {
     PullEntry e;
     e.start = e.stop = cx.clock.now().jdn;
     e.boxes.fill(true);
+    e.boxes[kUserTable - kFirstType] = false;
     return e;
 }
 
@@ -195,7 +200,8 @@ std::string selectionOf(const std::array<bool, 9>& boxes) {
     return s;
 }
 
-PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry, const WaitWindow& waitWindow) {
+PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry, const WaitWindow& waitWindow,
+                     UsersQuestion users) {
     if (xbase::trimBlanks(entry.user).empty() || xbase::trimBlanks(entry.password).empty()) {
         cx.ui.message(kRemoteTitle, kIncompletedEntry, ports::MsgKind::Info);
         return PullStart::IncompleteEntry;
@@ -205,6 +211,9 @@ PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& e
         cx.ui.message(kRemoteTitle, kPullingError, ports::MsgKind::Info);
         return PullStart::NothingSelected;
     }
+    if (users == UsersQuestion::Ask && entry.boxes[kUserTable - kFirstType] &&
+        !cx.ui.yesNo(kRemoteTitle, kReplaceUsers))
+        return PullStart::UsersKept;
     const PullRequest request{entry.user, entry.password, entry.start, entry.stop, selection, entry.telephone};
     if (waitWindow)
         waitWindow([&] { session.FILEPULL(request); });

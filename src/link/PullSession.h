@@ -20,6 +20,7 @@
 
 #include "core/Context.h"
 #include "link/LineReader.h"
+#include "link/RecordLine.h"
 #include "link/RequestLine.h"
 #include "ports/CommApi.h"
 
@@ -57,6 +58,9 @@ public:
     const std::string& message() const { return message_; }
     // Records merged by the last call.
     int recordsMerged() const { return merged_; }
+    // The numbers of those records that did not arrive whole (rounded, or stored as 0);
+    // when there are any, the final message says how many on a line of its own.
+    const ValueCounts& valueCounts() const { return counts_; }
 
     // GETDATA on the open port.
     std::string GETDATA(double timeout = 5, bool check = false, std::string_view terminator = "\r\n");
@@ -76,6 +80,7 @@ private:
     CallerLineReader reader_;
     std::string message_;
     int merged_ = 0;
+    ValueCounts counts_;
 };
 
 // The dialog (FCLIENT) without its widgets.
@@ -87,7 +92,8 @@ struct PullEntry {
     std::string telephone;        // "TEL.No.", 15 characters
     std::array<bool, 9> boxes{};  // the nine data sets
 
-    // As the dialog opens: both dates today, every box ticked.
+    // As the dialog opens: both dates today, every box ticked but USER TABLE (a pull of
+    // the host's users replaces this site's logins).
     static PullEntry fresh(core::Context& cx);
 };
 
@@ -97,13 +103,17 @@ std::vector<std::string> pullBoxCaptions(std::string_view ctable);
 // The selection of the ticked boxes: "1" for each ticked one, a blank for the others.
 std::string selectionOf(const std::array<bool, 9>& boxes);
 
-enum class PullStart { IncompleteEntry, NothingSelected, Pulled };
+enum class PullStart { IncompleteEntry, NothingSelected, UsersKept, Pulled };
 // Runs the call it is given inside the wait window "DATA PULLING...".
 using WaitWindow = std::function<void(const std::function<void()>& call)>;
+// Whether a pull of the user table is asked about first (the dialog's tick box is easily
+// left as it is; a command line's selection is written out).
+enum class UsersQuestion { Ask, DontAsk };
 // OK in the dialog: "INCOMPLETED ENTRY !" when the user or the password is empty,
-// "PULLING ERROR !" when no box is ticked (nothing is dialled), otherwise the call
-// inside the wait window (the view's; none given: the call alone).
-PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry,
-                     const WaitWindow& waitWindow = {});
+// "PULLING ERROR !" when no box is ticked (nothing is dialled); with USER TABLE ticked
+// and `users` Ask, the question kReplaceUsers (LinkTexts.h; No: nothing is dialled); otherwise the
+// call inside the wait window (the view's; none given: the call alone).
+PullStart FCLIENT_OK(core::Context& cx, PullSession& session, const PullEntry& entry, const WaitWindow& waitWindow = {},
+                     UsersQuestion users = UsersQuestion::DontAsk);
 
 }  // namespace datalink

@@ -25,6 +25,13 @@ bool allAsterisks(std::string_view s) {
     return true;
 }
 
+// The digits after the decimal point of a number column's text.
+int decimalsOf(std::string_view text) {
+    text = xbase::trimBlanks(text);
+    const std::size_t point = text.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(text.size() - point - 1);
+}
+
 }  // namespace
 
 long lineChecksum(std::string_view text) {
@@ -71,18 +78,44 @@ void appendTextColumn(std::string& out, std::string_view stored, int width) {
     if (stored.size() < w) out.append(w - stored.size(), ' ');
 }
 
-void appendNumberColumn(std::string& out, double value, int width, int decimals) {
-    std::string text;
+void ValueCounts::add(NumberFit fit) {
+    if (fit == NumberFit::Rounded) ++rounded;
+    if (fit == NumberFit::AsZero) ++asZero;
+}
+
+ValueCounts& ValueCounts::operator+=(const ValueCounts& other) {
+    rounded += other.rounded;
+    asZero += other.asZero;
+    return *this;
+}
+
+std::string valuesNotInFull(const ValueCounts& counts, std::string_view verb) {
+    return "VALUES NOT " + std::string(verb) + " IN FULL: " + std::to_string(counts.total()) + " (" +
+           std::to_string(counts.rounded) + " ROUNDED, " + std::to_string(counts.asZero) + " AS 0)";
+}
+
+NumberFit appendNumberColumn(std::string& out, double value, int width, int decimals, int fieldWidth,
+                             int fieldDecimals) {
+    const xbase::Value v = xbase::Value::number(value, decimals);
     for (int dec = decimals; dec >= 0; --dec) {
-        text = xbase::formatNumber(xbase::Value::number(value, decimals), width, dec);
-        if (text.find('*') == std::string::npos) break;
+        const std::string text = xbase::formatNumber(v, width, dec);
+        if (text.find('*') != std::string::npos) continue;
+        // Rounded up past what the field holds (9999999.9999 as 10000000.0): no value
+        // the other end could store.
+        if (fieldWidth > 0 &&
+            xbase::formatNumber(xbase::Value::number(xbase::textToNumber(text), dec), fieldWidth, fieldDecimals)
+                    .find('*') != std::string::npos)
+            break;
+        out += text;
+        return dec == decimals ? NumberFit::Whole : NumberFit::Rounded;
     }
-    out += text;
+    out.append(static_cast<std::size_t>(width), '*');
+    return NumberFit::AsZero;
 }
 
 void appendDateColumn(std::string& out, std::int32_t jdn) { xbase::appendDtoc(out, jdn, kDateFormat); }
 
-std::string buildRecordLine(const RecordLayout& layout, store::Table& table) {
+std::string buildRecordLine(const RecordLayout& layout, store::Table& table, ValueCounts* counts) {
     std::string line;
     line.reserve(layout.lineLength());
     line += typeText(layout.type);
@@ -96,12 +129,16 @@ std::string buildRecordLine(const RecordLayout& layout, store::Table& table) {
             }
             continue;
         }
-        const char fieldType = table.fields()[static_cast<std::size_t>(f)].type;
+        const store::FieldDef& field = table.fields()[static_cast<std::size_t>(f)];
+        const char fieldType = field.type;
         switch (c.kind) {
             case ColumnKind::Text: appendTextColumn(line, table.raw(f), c.width); break;
             case ColumnKind::Number: {
                 double v = fieldType == 'N' ? table.get(f).num() : xbase::textToNumber(table.raw(f));
-                appendNumberColumn(line, v, c.width, c.decimals);
+                const NumberFit fit = fieldType == 'N'
+                                          ? appendNumberColumn(line, v, c.width, c.decimals, field.len, field.dec)
+                                          : appendNumberColumn(line, v, c.width, c.decimals);
+                if (counts) counts->add(fit);
                 break;
             }
             case ColumnKind::Date: {
@@ -115,19 +152,24 @@ std::string buildRecordLine(const RecordLayout& layout, store::Table& table) {
     return line;
 }
 
-std::optional<std::vector<xbase::Value>> readRecordLine(const RecordLayout& layout, std::string_view line) {
+std::optional<std::vector<xbase::Value>> readRecordLine(const RecordLayout& layout, std::string_view line,
+                                                        std::vector<NumberFit>* fits) {
     if (line.size() != layout.lineLength()) return std::nullopt;
     std::vector<xbase::Value> values;
     values.reserve(layout.columns.size());
+    if (fits) fits->assign(layout.columns.size(), NumberFit::Whole);
     for (const Column& c : layout.columns) {
         std::string_view text = columnOf(line, c);
+        const std::size_t i = values.size();
         switch (c.kind) {
             case ColumnKind::Text: values.push_back(xbase::Value::text(text)); break;
             case ColumnKind::Number:
-                if (allAsterisks(text))
-                    values.emplace_back();
-                else
-                    values.push_back(xbase::Value::number(xbase::textToNumber(text), c.width, c.decimals));
+                // The runtime's VAL reads asterisks as 0, and so does this.
+                values.push_back(xbase::Value::number(xbase::textToNumber(text), c.width, c.decimals));
+                if (fits && allAsterisks(text))
+                    (*fits)[i] = NumberFit::AsZero;
+                else if (fits && decimalsOf(text) < c.decimals)
+                    (*fits)[i] = NumberFit::Rounded;
                 break;
             case ColumnKind::Date: values.push_back(xbase::Value::date(xbase::ctod(text, kDateFormat, 1900))); break;
         }

@@ -4,6 +4,7 @@
 #include "link/RecordLine.h"
 #include "store/TableHelpers.h"
 #include "xbase/Numbers.h"
+#include "xbase/Text.h"
 
 namespace datalink {
 
@@ -12,6 +13,35 @@ namespace {
 bool fits(const xbase::Value& v, const store::FieldDef& f) {
     if (!v.isNumber()) return true;
     return xbase::formatNumber(v, f.len, f.dec).find('*') == std::string::npos;
+}
+
+// The current record holds every value of the line (columns of fields the table lacks
+// aside).
+bool holdsLine(store::Table& t, const std::vector<xbase::Value>& values, const std::vector<int>& fieldOf) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int f = fieldOf[i];
+        const xbase::Value& v = values[i];
+        if (f < 0 || v.isNil()) continue;
+        const store::FieldDef& def = t.fields()[static_cast<std::size_t>(f)];
+        if (def.type == 'C' && v.isText()) {
+            if (t.raw(f) != xbase::padTo(v.str(), static_cast<std::size_t>(def.len))) return false;
+        } else if (def.type == 'N' && v.isNumber()) {
+            if (t.get(f).num() != v.num()) return false;
+        } else if (def.type == 'D' && v.isDate()) {
+            if (t.get(f).jdn() != v.jdn()) return false;
+        }
+    }
+    return true;
+}
+
+// From the first record of `key` on, the one that holds every value of the line; false,
+// off that key, when none does.
+bool seekSame(store::Table& t, const std::string& key, const std::vector<xbase::Value>& values,
+              const std::vector<int>& fieldOf) {
+    if (!t.seekKey(key)) return false;
+    for (; !t.eof() && t.currentKey(t.order()) == key; t.skip(1))
+        if (holdsLine(t, values, fieldOf)) return true;
+    return false;
 }
 
 }  // namespace
@@ -48,7 +78,8 @@ bool RecordMerger::openTarget(int type) {
 RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
     const RecordLayout* layout = findLayout(recordType(line));
     if (!layout) return Result::BadLine;
-    auto values = readRecordLine(*layout, line);
+    std::vector<NumberFit> fit;
+    auto values = readRecordLine(*layout, line, &fit);
     if (!values) return Result::BadLine;
 
     if (layout->type != type_) {
@@ -60,18 +91,28 @@ RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
     cx_.areas().select(kAlias);
     store::Table& t = cx_.areas().current();
 
-    // Field numbers, and a check that every number fits, before anything is written.
+    // Field numbers, and a number too wide for its field stored as 0: what writing it
+    // would leave there (asterisks) reads as 0, so it is not passed off as the value.
     std::vector<int> fieldOf(layout->columns.size(), -1);
     for (std::size_t i = 0; i < layout->columns.size(); ++i) {
         const int f = t.fieldIndex(layout->columns[i].field);
         if (f < 0) continue;
-        if (!fits((*values)[i], t.fields()[static_cast<std::size_t>(f)])) return Result::BadLine;
+        const store::FieldDef& def = t.fields()[static_cast<std::size_t>(f)];
+        if (!fits((*values)[i], def)) {
+            (*values)[i] = xbase::Value::number(0, def.len, def.dec);
+            fit[i] = NumberFit::AsZero;
+        }
         fieldOf[i] = f;
+        counts_.add(fit[i]);
     }
 
     store::HelperContext hc = cx_.helpers();
-    t.seekKey(mergeKey(*layout, line));
-    if (t.found()) {
+    const std::string key = mergeKey(*layout, line);
+    // Audit records of one second are told apart by all their fields: an edit of several
+    // fields in one save writes several, and the receiving site may have its own of that
+    // second. Only an identical record is the same one.
+    const bool found = layout->type == kAuditTrail ? seekSame(t, key, *values, fieldOf) : t.seekKey(key);
+    if (found) {
         store::REC_LOCK(hc, 0);
     } else {
         store::ADD_REC(hc, 0);

@@ -2,16 +2,19 @@
 // KEEPDATA: received record lines merged into the local tables. A line's type chooses
 // its table (opened shared under one alias with the index its key lives in first, then
 // its other indexes, so none goes stale); the key from the line finds
-// the local record. A record found is overwritten and, when marked deleted, recalled; a
+// the local record (an audit record, whose date and time do not tell it apart, finds only
+// an identical one). A record found is overwritten and, when marked deleted, recalled; a
 // record not found is appended. Local records that are not received are left alone.
 //
 // Every record is written whole under its lock, in one step: a new record is appended,
 // filled and written before its lock is released, so no other station and no
 // interrupted run ever sees a record that holds only its key. A line is read and checked
-// (length, numbers that fit their fields) before anything is written.
+// (type and length) before anything is written. A number that came rounded, or as
+// asterisks, or too wide for its field (stored as 0) is counted: valueCounts().
 #include <string_view>
 
 #include "core/Context.h"
+#include "link/RecordLine.h"
 
 namespace datalink {
 
@@ -24,7 +27,7 @@ public:
 
     enum class Result {
         Kept,     // the record is written
-        BadLine,  // not a record line of a known type and its length, or a value does not fit
+        BadLine,  // not a record line of a known type and its length
         NoTable,  // its table could not be opened (the opening told the operator)
     };
     Result KEEPDATA(std::string_view line);
@@ -32,6 +35,9 @@ public:
     // Writes what is pending to disk and closes all tables; the next line opens its
     // table again, as at the start of a call. Called when the call ends.
     void finish();
+
+    // The numbers of the lines kept so far that did not arrive whole.
+    const ValueCounts& valueCounts() const { return counts_; }
 
     // The alias the merge targets are opened under.
     static constexpr const char* kAlias = "REMOTE";
@@ -42,6 +48,7 @@ private:
     core::Context& cx_;
     int type_ = 0;       // the previous line's type; 0 ("00") at the start of a call
     bool open_ = false;  // its table is open
+    ValueCounts counts_;
 };
 
 }  // namespace datalink

@@ -88,8 +88,9 @@ void RemoteDialog::OK() {
     if (!ui::PictureLineEdit::runPendingChecks()) return;
     if (!dates_->check()) return;
     okPressed_ = true;
-    outcome_ = FCLIENT_OK(cx_, session_, entry(),
-                          [this](const std::function<void()>& call) { runInWaitWindow(session_, this, call); });
+    outcome_ = FCLIENT_OK(
+        cx_, session_, entry(), [this](const std::function<void()>& call) { runInWaitWindow(session_, this, call); },
+        UsersQuestion::Ask);
     if (outcome_ == PullStart::Pulled) accept();
 }
 

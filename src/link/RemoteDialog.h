@@ -1,7 +1,8 @@
 #pragma once
 // The dialog "  MODEM DATA REMOTE" (FCLIENT) over a PullSession: the host's USER and
 // PASSWORD, the dates START and STOP, the TEL.No. (empty for a direct cable), the nine
-// data-set boxes, OK and CANCEL. OK runs FCLIENT_OK: a refusal keeps the dialog open;
+// data-set boxes (USER TABLE unticked at first, and asked about when ticked), OK and
+// CANCEL. OK runs FCLIENT_OK: a refusal, or No to replacing the users, keeps the dialog open;
 // a call runs inside the wait window, which shows the session's texts, and then the
 // dialog closes.
 #include <QDialog>

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/AuditRecord.h"
 #include "maint/MaintTexts.h"
 #include "ports/Paths.h"
 #include "ports/WholeFile.h"
@@ -67,9 +68,19 @@ CopyResult BACKLOOP(core::Context& cx, const std::string& source, const std::str
         return CopyResult::Failed;
     }
     if (restoring) {
+        held.reset();
         std::string stem = to.substr(0, to.size() - 4);
         std::string index = ports::resolvePath(stem + ".ntx");
         if (ports::pathExists(index)) ::unlink(index.c_str());
+        // A table put back whole (the user table with its passwords and rights among them)
+        // is recorded: which one and how many records it now holds.
+        std::string records = "?";
+        try {
+            records = core::auditCountText(store::Table::open(to, store::OpenMode{true, true})->recCount());
+        } catch (const xbase::Error&) {
+            // the count is unknown; the restore is recorded all the same
+        }
+        core::recordAuditEvent(cx, "", target.substr(target.find_last_of("/\\") + 1), records, kTableRestoreRecord);
     }
     return CopyResult::Copied;
 }

@@ -8,13 +8,17 @@
 // restore also needs the table alone (another workstation writing the old file while it
 // is replaced would lose its writes): a table in use is reported busy and skipped. The
 // restored table's index file is removed, so that the next open builds it from the
-// restored records rather than using the old one.
+// restored records rather than using the old one. Each table restored is recorded in the
+// audit trail, however the audit switch stands: its file and the records it now holds.
 #include <string>
+#include <string_view>
 
 #include "core/Context.h"
 #include "maint/MaintDialogs.h"
 
 namespace maint {
+
+inline constexpr std::string_view kTableRestoreRecord = "TABLE RESTORE";
 
 enum class CopyResult { Copied, SourceMissing, Declined, Busy, Failed };
 

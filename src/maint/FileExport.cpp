@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/WorkTables.h"
 #include "maint/MaintTexts.h"
 #include "ports/Paths.h"
 #include "ports/WholeFile.h"
@@ -25,28 +26,12 @@ std::optional<std::string> tagged(std::string_view line, std::string_view tag) {
     return std::string(xbase::trimBlanks(line.substr(tag.size())));
 }
 
-// R_<user> made anew, opened alone as Script and filled with the script's lines; false
-// when another workstation of this user holds it.
+// R_<user> opened alone as Script, empty, and filled with the script's lines; false when
+// another workstation of this user holds it.
 bool loadScript(core::Context& cx, const std::vector<std::string>& lines) {
     const store::TableSchema schema = store::workTableSchema('R', xbase::trimBlanks(cx.text("CUSER")), {}, "Script");
-    const std::string folder = cx.text("CDRV4");
-    store::HelperContext hc = cx.helpers();
-    if (int area = cx.areas().areaOf(schema.alias)) cx.areas().close(area);
-    cx.areas().select(0);
-    if (ports::pathExists(folder + schema.name + ".dbf")) {
-        // Held by another workstation of this user: not made anew under it.
-        if (!store::NET_USE(hc, folder + schema.name, true, kScriptWait, schema.alias)) return false;
-        cx.areas().close();
-    }
-    store::createTable(schema, folder);
-    if (!store::NET_USE(hc, folder + schema.name, true, kScriptWait, schema.alias)) return false;
-    store::Table& t = cx.areas().current();
-    t.setHardCommit(false);  // scratch data, made anew by every export
-    for (const std::string& line : lines) {
-        t.append();
-        t.putText(0, line);
-    }
-    t.flush();
+    if (!core::openWorkTable(cx, schema, kScriptWait)) return false;
+    core::appendLines(cx.areas().current(), lines);
     return true;
 }
 

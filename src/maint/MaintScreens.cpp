@@ -102,7 +102,7 @@ void runTextEdit(core::Context& cx, QWidget* parent) {
         QFileDialog::getOpenFileName(parent, ui::qtext(kEditorTitle), folder, ui::qtext(kEditorFilter) + " (*.txt)",
                                      nullptr, QFileDialog::DontUseNativeDialog);
     if (file.isEmpty()) return;
-    TextEditSession session;
+    TextEditSession session(cx);
     if (session.load(file.toStdString()) != TextEditSession::Load::Ok) {
         cx.ui.message(kEditorTitle, session.refusal(), ports::MsgKind::Stop);
         return;

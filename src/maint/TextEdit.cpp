@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/AuditRecord.h"
 #include "ports/WholeFile.h"
 #include "xbase/Cp874.h"
 
@@ -60,6 +61,10 @@ std::string withLineEnd(const std::string& text, const std::string& end) {
 
 }  // namespace
 
+std::string textEditDescription(const std::string& path) {
+    return "TEXT EDIT " + path.substr(path.find_last_of("/\\") + 1);
+}
+
 TextEditSession::Load TextEditSession::load(const std::string& path) {
     path_ = path;
     refusal_.clear();
@@ -97,6 +102,8 @@ bool TextEditSession::save(const std::string& edited) {
         refusal_ = "FILE:" + path_ + " " + std::strerror(errno) + " !";
         return false;
     }
+    core::recordAuditEvent(cx_, "", std::to_string(original_.size()) + " BYTES",
+                           std::to_string(bytes.size()) + " BYTES", textEditDescription(path_));
     original_ = bytes;
     shown_ = edited;
     return true;

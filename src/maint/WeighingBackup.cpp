@@ -1,8 +1,10 @@
 #include "maint/WeighingBackup.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "core/AuditRecord.h"
 #include "maint/FileIndex.h"
 #include "maint/MaintTexts.h"
 #include "ports/Paths.h"
@@ -143,10 +145,36 @@ Outcome deleteWeighing(core::Context& cx, const DateRange& dates) {
     // The transactions of the period and those deleted earlier go; the rest are written to
     // new files that replace the old ones only when complete.
     const PeriodTest inPeriod(w, dates);
-    store::packReplacing(w, indexes, {}, inPeriod, cx.areas().keyCompiler);
+    const store::PackOutcome done = store::packReplacing(w, indexes, {}, inPeriod, cx.areas().keyCompiler);
     cx.areas().closeAll();
+    core::recordAuditEvent(cx, "", core::auditRangeText(dates), core::auditCountText(done.removed), kDeleteRecord);
     cx.ui.message(kDeletingSectionTitle, kDeletingDone, ports::MsgKind::Info);
     return Outcome::Done;
+}
+
+std::string deletingQuestion(core::Context& cx, const DateRange& dates) {
+    std::uint64_t inPeriod = 0, marked = 0;
+    {
+        store::HelperContext hc = cx.helpers();
+        store::SelectionGuard keep(cx.areas());
+        cx.areas().select(0);
+        if (store::NET_USE(hc, wdataFile(cx), false, kExclusiveWait)) {
+            store::Table& w = cx.areas().current();
+            const PeriodTest inRange(w, dates);
+            w.setOrder(0);
+            for (w.goTop(); !w.eof(); w.skip()) {
+                if (w.deleted())
+                    ++marked;
+                else if (inRange(w))
+                    ++inPeriod;
+            }
+            cx.areas().close(cx.areas().selected());
+        }
+    }
+    std::string q = "DELETE " + std::to_string(inPeriod) + " WEIGHINGS OUT " + xbase::dtoc(dates.start, "dd/mm/yyyy") +
+                    " - " + xbase::dtoc(dates.stop, "dd/mm/yyyy");
+    if (marked) q += " AND " + std::to_string(marked) + " MARKED DELETED";
+    return q + " ?";
 }
 
 void FGDELETE(core::Context& cx, MaintDialogs& dialogs) {
@@ -156,7 +184,8 @@ void FGDELETE(core::Context& cx, MaintDialogs& dialogs) {
     std::optional<DateRange> dates = dialogs.askDates(kDeletingSectionTitle, cx.clock.now().jdn);
     if (!dates) return;
     cx.TSOUND(8);
-    if (!cx.ui.yesNo(kDeletingSectionTitle, kDeletingConfirmation)) return;
+    // The second question says what goes.
+    if (!cx.ui.yesNo(kDeletingSectionTitle, deletingQuestion(cx, *dates))) return;
     deleteWeighing(cx, *dates);
 }
 
@@ -191,6 +220,15 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
         if (f >= 0 && t >= 0) map.emplace_back(f, t);
     }
     RestoreCounts seen;
+    // The weigh-out days of what came back, for the restore's audit record.
+    const int dayout = src.fieldIndex("DAYOUT");
+    DateRange restored{0, 0};
+    auto cameBack = [&] {
+        const std::int32_t d = dayout >= 0 ? src.get(dayout).jdn() : 0;
+        if (d <= 0) return;
+        restored.start = restored.start == 0 ? d : std::min(restored.start, d);
+        restored.stop = std::max(restored.stop, d);
+    };
     src.setOrder(0);
     for (src.goTop(); !src.eof(); src.skip()) {
         if (src.deleted()) continue;
@@ -200,6 +238,7 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
             for (auto [f, t] : map) copyField(src, f, w, t);
             w.flush();  // each transaction whole, with its keys, before the next
             ++seen.appended;
+            cameBack();
             continue;
         }
         // Equal keys: one that is live is enough; otherwise the first deleted comes back.
@@ -219,12 +258,17 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
             w.recall();
             w.flush();
             ++seen.recalled;
+            cameBack();
         }
     }
     cx.areas().table(wArea)->commit();
     if (counts) *counts = seen;
-    cx.ui.message(kRestoreTitle, kRestoreDone, ports::MsgKind::Info);
     cx.areas().closeAll();
+    // A restored weighing's print counts start again at zero, so its next ticket prints as
+    // an original: this record is what traces it.
+    core::recordAuditEvent(cx, "", restored.start ? core::auditRangeText(restored) : std::string(),
+                           core::auditCountText(seen.appended + seen.recalled), kRestoreRecord);
+    cx.ui.message(kRestoreTitle, kRestoreDone, ports::MsgKind::Info);
     return Outcome::Done;
 }
 

@@ -11,6 +11,7 @@
 // fields a backup carries over, one marked deleted is recalled, one present is left.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/Context.h"
 #include "maint/MaintDialogs.h"
@@ -19,8 +20,17 @@ namespace maint {
 
 enum class Outcome { Done, Stopped, Busy, Failed };
 
+// The audit records of a deletion (its dates and the records removed: those of the dates
+// and any marked deleted before) and of a restore (the weigh-out days of the weighings
+// that came back and their number), written however the audit switch stands.
+inline constexpr std::string_view kDeleteRecord = "WEIGHING DELETE";
+inline constexpr std::string_view kRestoreRecord = "WEIGHING RESTORE";
+
 void FGBACKUP(core::Context& cx, MaintDialogs& dialogs);
+// The deletion asks twice; the second question says what goes: "DELETE 3 WEIGHINGS OUT
+// 01/03/2024 - 31/03/2024 AND 1 MARKED DELETED ?".
 void FGDELETE(core::Context& cx, MaintDialogs& dialogs);
+std::string deletingQuestion(core::Context& cx, const DateRange& dates);
 void FGRESTORE(core::Context& cx, MaintDialogs& dialogs);
 
 // The backup once its dates and file are chosen: WDATA opened shared, the chosen
@@ -28,10 +38,11 @@ void FGRESTORE(core::Context& cx, MaintDialogs& dialogs);
 // (OPEN has told why).
 Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::string& file);
 // The deletion once its dates are chosen and confirmed: the range marked deleted and WDATA
-// packed. Busy (nothing said, nothing changed) when WDATA cannot be had alone.
+// packed, and the audit record. Busy (nothing said, nothing changed) when WDATA cannot be
+// had alone.
 Outcome deleteWeighing(core::Context& cx, const DateRange& dates);
-// The restore of a chosen backup file. Busy when WDATA or the backup cannot be had alone (the
-// message says which). A restore cut short leaves whole transactions only; running it
+// The restore of a chosen backup file, and its audit record. Busy when WDATA or the backup
+// cannot be had alone (the message says which). A restore cut short leaves whole transactions only; running it
 // again completes it.
 struct RestoreCounts {
     std::uint32_t appended = 0, recalled = 0, present = 0;

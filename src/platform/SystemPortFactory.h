@@ -16,7 +16,7 @@ public:
     explicit SystemPortFactory(std::array<std::string, 4> devices) : devices_(std::move(devices)) {}
     std::unique_ptr<ports::SerialPort> open(std::string_view name, int rxQueue, int txQueue) override;
     // Where a port name leads.
-    std::string deviceOf(std::string_view name) const;
+    std::string deviceOf(std::string_view name) const override;
 
 private:
     std::array<std::string, 4> devices_;

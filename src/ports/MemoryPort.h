@@ -60,6 +60,12 @@ public:
     // The line of a name ("COM1", ...), made on first use.
     MemoryLine& line(const std::string& name) { return lines_[name]; }
     std::unique_ptr<SerialPort> open(std::string_view name, int rxQueue, int txQueue) override;
+    // The devices named for ports, as a site's [Ports] names them ("" for none).
+    std::map<std::string, std::string, std::less<>> devices;
+    std::string deviceOf(std::string_view name) const override {
+        auto it = devices.find(name);
+        return it == devices.end() ? std::string() : it->second;
+    }
 
 private:
     std::map<std::string, MemoryLine> lines_;

@@ -29,6 +29,9 @@ public:
     virtual bool end() = 0;
     // Drops the job: nothing is printed.
     virtual void abandon() = 0;
+    // Whether the job last ended put its pages on a printer or into a file: false when
+    // it went to a print preview that was closed without printing it.
+    virtual bool delivered() const { return true; }
 };
 
 }  // namespace ports

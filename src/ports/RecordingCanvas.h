@@ -116,12 +116,16 @@ public:
     bool cancelChoice = false;
     // end() reports a failure.
     bool failEnd = false;
+    // The jobs go to a preview that the operator closes without printing: end() succeeds,
+    // delivered() is false.
+    bool previewOnly = false;
     int dpiX = 200, dpiY = 200;
     FontMeasure* measure = nullptr;
 
     Canvas* begin(const PrintRequest& request) override;
     bool end() override;
     void abandon() override;
+    bool delivered() const override { return !previewOnly; }
 
     // The last job's canvas (nullptr when there is none).
     RecordingCanvas* last() { return jobs.empty() ? nullptr : jobs.back().canvas.get(); }

@@ -49,6 +49,11 @@ public:
     // (no such device, already open here or in another process, ...). The queue sizes
     // are the driver's and advisory.
     virtual std::unique_ptr<SerialPort> open(std::string_view name, int rxQueue, int txQueue) = 0;
+    // The device behind a port name, for messages ("/dev/ttyS0"); "" when not known.
+    virtual std::string deviceOf(std::string_view name) const {
+        (void)name;
+        return {};
+    }
 };
 
 }  // namespace ports

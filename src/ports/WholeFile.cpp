@@ -1,11 +1,13 @@
 #include "ports/WholeFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -17,6 +19,7 @@ constexpr std::size_t kBufferSize = 1 << 16;
 // Names longer than this are shortened in the side name, which must stay a legal name.
 constexpr std::size_t kMaxStem = 200;
 constexpr int kNameTries = 16;
+constexpr std::size_t kRandomLength = 12;
 
 std::function<int(WholeFile::Step)>& faultHook() {
     static std::function<int(WholeFile::Step)> hook;
@@ -31,10 +34,10 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-// Twelve characters of [0-9A-Za-z] from the system's random source.
+// kRandomLength characters of [0-9A-Za-z] from the system's random source.
 std::string randomPart() {
     static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    unsigned char bytes[12];
+    unsigned char bytes[kRandomLength];
     std::size_t got = 0;
     while (got < sizeof bytes) {
         const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
@@ -51,12 +54,60 @@ std::string randomPart() {
     return s;
 }
 
-std::string sideName(const std::string& target) {
+// The folder part of a side name (with its slash, empty for the current folder) and the
+// name's stem.
+std::pair<std::string, std::string> sideStem(const std::string& target) {
     const auto slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string stem = slash == std::string::npos ? target : target.substr(slash + 1);
     if (stem.size() > kMaxStem) stem.resize(kMaxStem);
+    return {dir, stem};
+}
+
+std::string sideName(const std::string& target) {
+    const auto [dir, stem] = sideStem(target);
     return dir + stem + "." + randomPart() + ".part";
+}
+
+// A writer holds a lock on the first byte of its side file while it writes (an open file
+// description's lock, which no table lock of the store overlaps), so a side file nobody
+// holds is one a killed writer left.
+struct flock firstByte(short type) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;
+    return fl;
+}
+
+// A side file this young may be one whose writer has made it and not yet locked it.
+constexpr time_t kLeftAfterSeconds = 10;
+
+// Removes the side files of `target` that killed writers left: regular files under the
+// side name's pattern that nobody holds. Anything else standing there is left alone.
+void removeLeftSideFiles(const std::string& target) {
+    const auto [dir, stem] = sideStem(target);
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    const time_t now = ::time(nullptr);
+    while (dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        constexpr std::string_view kSuffix = ".part";
+        if (name.size() != stem.size() + 1 + kRandomLength + kSuffix.size() || name.substr(0, stem.size()) != stem ||
+            name[stem.size()] != '.' || name.substr(name.size() - kSuffix.size()) != kSuffix)
+            continue;
+        const std::string path = dir + std::string(name);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        struct flock fl = firstByte(F_WRLCK);
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= kLeftAfterSeconds &&
+            ::fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type == F_UNLCK)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(d);
 }
 
 bool writeRaw(int fd, const char* p, std::size_t n) {
@@ -114,6 +165,7 @@ WholeFile::WholeFile(std::string target) : target_(std::move(target)) {
         fail(e);
         return;
     }
+    removeLeftSideFiles(target_);
     // A name that happens to be taken is tried again under another random name; anything
     // standing there, a symlink or a FIFO included, is left alone.
     for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
@@ -134,6 +186,8 @@ WholeFile::WholeFile(std::string target) : target_(std::move(target)) {
     }
     dev_ = st.st_dev;
     ino_ = st.st_ino;
+    struct flock held = firstByte(F_WRLCK);
+    ::fcntl(fd_, F_OFD_SETLK, &held);  // where the folder's system has no such locks, only age tells
     // Made with 0666 less the umask, the mode a new file keeps; nobody else reads it
     // while it is written.
     mode_ = st.st_mode & 07777;

@@ -16,7 +16,9 @@
 //   the error is kept (error(), and errno after the call that failed).
 //
 // A kill before commit() leaves the old file, or none, and at most a side file named as
-// above; a program picking up finished files never sees half of one under its name. A
+// above, which the next writer of the same target removes (a writer holds a lock on its
+// side file, so only side files nobody holds, older than a few seconds, go); a program
+// picking up finished files never sees half of one under its name. A
 // target that is a symlink is replaced by the new file, not written through.
 #include <sys/types.h>
 

@@ -205,7 +205,9 @@ ReportOutcome REPSTART3(core::Context& cx, ports::Printing& printing, const Repo
         case FormatLoad::Loaded: break;
     }
     const FormatTable format(areas, areas.selected());
-    const std::vector<LayoutLine> layout = readLayout(formatLines(areas.current()));
+    const std::vector<std::string> lines = formatLines(areas.current());
+    const FormatPlaces places(rt, code, lines);
+    const std::vector<LayoutLine> layout = readLayout(lines);
     LayoutValues values(rt, {false, false});
     const std::string from = cx.text("cCodBeg"), to = cx.text("cCodEnd");
 

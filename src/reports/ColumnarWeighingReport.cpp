@@ -15,6 +15,7 @@
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
 #include "ui/ColumnarCsv.h"
+#include "ui/ColumnarXlsx.h"
 #include "ui/PrintStyle.h"
 #include "xbase/Dates.h"
 #include "xbase/Text.h"
@@ -120,7 +121,7 @@ private:
 
 void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t group, ui::GroupStart& start) {
     if (report.summary) {
-        if (footer) start.label = valueText(report.cx, report.eval(*footer));
+        if (footer) start.label = "  " + valueText(report.cx, report.eval(*footer));
         return;
     }
     start.blankLine = true;
@@ -147,7 +148,9 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         case FormatLoad::Busy: tell(cx, kFileBusy); return ReportOutcome::FileBusy;
         case FormatLoad::Loaded: break;
     }
-    const ColumnarFormat format = parseColumnarFormat(formatLines(areas.current()));
+    const std::vector<std::string> lines = formatLines(areas.current());
+    const FormatPlaces places(rt, selection.cRepNam, lines);
+    const ColumnarFormat format = parseColumnarFormat(lines);
     ColumnarRun run(cx);
     run.summary = kind == ReportKind::Summary;
     run.eject = selection.cEject == "Y";
@@ -193,62 +196,93 @@ ReportOutcome REPSTART(core::Context& cx, ports::Printing& printing, const Selec
         return report(ReportProgress::Phase::Selecting, done, total);
     });
     if (!filled.completed) return ReportOutcome::Cancelled;
+    // Nothing selected: no print job and no copy, as a page-layout report that found
+    // nothing; the operator is told.
+    if (filled.selected == 0) {
+        tell(cx, kOutOfData);
+        return ReportOutcome::OutOfData;
+    }
     indexReportData(cx, *format.index);
 
-    // The print job, the page with its fonts, pen and margins, the report.
-    ports::PrintRequest request;
-    request.jobName = kJobName;
-    // The report printer of the site, as the page-layout reports find it; without one
-    // the operator chooses.
-    request.printer = kReportPrinter;
-    request.preview = true;
-    ports::Canvas* canvas = printing.begin(request);
-    if (!canvas) return ReportOutcome::NoPrinter;
+    // The print job, the page with its fonts, pen and margins, the report; for the copy
+    // alone no print job and no page.
     ui::ReportLayout layout;
-    const ports::LocalTime now = cx.clock.now();
-    layout.titleLines = {trimmed(cx.text("CHLINE")), reportName(cx, selection.cRepNam), head1, head2};
-    layout.headerLines = {"DATE " + xbase::dtoc(now.jdn, "dd/mm/yyyy"),
-                          "TIME " + xbase::evaluate(rt, "TIME()").textOrEmpty()};
-    layout.page = options.paper;
-    ui::setUpColumnarPage(layout, rt, *canvas);
     layout.summary = run.summary;
     if (!run.summary) layout.groupFooter = format.gfoot;
+    ports::Canvas* canvas = nullptr;
+    if (options.pages) {
+        ports::PrintRequest request;
+        request.jobName = kJobName;
+        // The report printer of the site, as the page-layout reports find it; without one
+        // the operator chooses.
+        request.printer = kReportPrinter;
+        request.preview = true;
+        canvas = printing.begin(request);
+        if (!canvas) return ReportOutcome::NoPrinter;
+        const ports::LocalTime now = cx.clock.now();
+        layout.titleLines = {trimmed(cx.text("CHLINE")), reportName(cx, selection.cRepNam), head1, head2};
+        layout.headerLines = {"DATE " + xbase::dtoc(now.jdn, "dd/mm/yyyy"),
+                              "TIME " + xbase::evaluate(rt, "TIME()").textOrEmpty()};
+        layout.page = options.paper;
+        ui::setUpColumnarPage(layout, rt, *canvas);
+    }
+    auto abandon = [&] {
+        if (canvas) printing.abandon();
+    };
 
     CsvFile csv;
     std::ostringstream copyText;
     std::optional<ui::ColumnarCsv> copy;
+    std::optional<ui::ColumnarXlsx> book;
     try {
-        ui::ColumnarReport columnar(*canvas, columns, layout, rt.settings);
+        std::optional<ui::ColumnarReport> columnar;
+        if (canvas)
+            columnar.emplace(*canvas, columns, layout, rt.settings);
+        else
+            columnar.emplace(columns, layout, rt.settings);
         if (!options.csvPath.empty() && !csv.open(options.csvPath, columns)) {
-            printing.abandon();
+            abandon();
             tell(cx, kCsvNotWritten);
             return ReportOutcome::NotPrinted;
+        }
+        if (!options.xlsxPath.empty()) {
+            book.emplace(ports::resolvePath(options.xlsxPath), columns);
+            if (book->failed()) {
+                abandon();
+                tell(cx, kXlsxNotWritten);
+                return ReportOutcome::NotPrinted;
+            }
         }
         if (options.csvCopy) {
             copy.emplace(copyText, columns);
             copy->header();
         }
-        if (csv.writer() || copy) {
-            columnar.onLine = [&](const ui::ReportLine& line) {
+        if (csv.writer() || copy || book) {
+            columnar->onLine = [&](const ui::ReportLine& line) {
                 if (csv.writer()) csv.writer()->line(line);
                 if (copy) copy->line(line);
+                if (book) book->line(line);
             };
         }
         const std::uint64_t rows = filled.selected;
-        columnar.onProgress = [&](std::uint64_t done) { return report(ReportProgress::Phase::Printing, done, rows); };
+        columnar->onProgress = [&](std::uint64_t done) { return report(ReportProgress::Phase::Printing, done, rows); };
         DataRows data(run);
-        if (!columnar.print(data)) {
-            printing.abandon();
+        if (!(canvas ? columnar->print(data) : columnar->copy(data))) {
+            abandon();
             return ReportOutcome::Cancelled;
         }
     } catch (...) {
-        printing.abandon();
+        abandon();
         throw;
     }
     if (options.csvCopy) *options.csvCopy = std::move(copyText).str();
-    if (!printing.end()) return ReportOutcome::NotPrinted;
+    if (canvas && !printing.end()) return ReportOutcome::NotPrinted;
     if (!options.csvPath.empty() && !csv.commit()) {
         tell(cx, kCsvNotWritten);
+        return ReportOutcome::NotPrinted;
+    }
+    if (book && !book->commit()) {
+        tell(cx, kXlsxNotWritten);
         return ReportOutcome::NotPrinted;
     }
     return ReportOutcome::Printed;

@@ -27,8 +27,8 @@ struct ColumnarRun;
 
 // The start-of-group action of the columnar report: in detail form a blank line, the
 // group heading (the GHEAD expression's value) and, with EJECT "Y", a new page for every
-// group after the first; in summary form the group's label, the value of `footer` (the
-// GFOOT expression), printed in column 1.
+// group after the first; in summary form the group's label, two blanks and the value of
+// `footer` (the GFOOT expression), printed in column 1.
 void GROUPN(ColumnarRun& report, const xbase::Expression* footer, std::uint64_t group, ui::GroupStart& start);
 
 }  // namespace reports

@@ -59,6 +59,7 @@ ReportOutcome INREPORT(core::Context& cx, ports::Printing& printing, const Repor
         case FormatLoad::Loaded: break;
     }
     const std::vector<std::string> lines = formatLines(areas.current());
+    const FormatPlaces places(rt, kInProcFile, lines);
     const PageLayoutSettings settings = readSettings(lines);
     LayoutValues values(rt, {true, true});
     values.set("cRepName", Value::text(kInProcName));

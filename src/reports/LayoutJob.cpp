@@ -1,6 +1,9 @@
 #include "reports/LayoutJob.h"
 
+#include <cmath>
+
 #include "reports/PageLayoutTexts.h"
+#include "ui/PrintStyle.h"
 
 namespace reports {
 
@@ -27,6 +30,13 @@ bool LayoutJob::begin(const char* jobName, const std::vector<LayoutLine>& lines,
     values_.publishPage(geometry_);
     values_.clearAll();
     make_ = std::make_unique<Repmake>(cx_, *canvas, values_, lines, geometry_, reportStyle(rt), dataArea);
+    // Nothing is drawn below the bottom margin: a section that would be goes to the next
+    // page, after the foot of this one.
+    make_->setPageBottom(geometry_.vert - static_cast<int>(std::lround(ui::reportBottomMargin(rt) * geometry_.dpiV)));
+    make_->onPageFull = [this] {
+        pageFoot();
+        newPage(true);
+    };
     return true;
 }
 

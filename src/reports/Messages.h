@@ -19,5 +19,7 @@ inline constexpr const char* kNoLinePrefix = "NO ";
 inline constexpr const char* kNoLineSuffix = " LINE IN REPORT FORMAT !";
 // The CSV copy of a report could not be written.
 inline constexpr const char* kCsvNotWritten = "CSV FILE CANNOT BE WRITTEN !";
+// The workbook copy of a report could not be written.
+inline constexpr const char* kXlsxNotWritten = "XLSX FILE CANNOT BE WRITTEN !";
 
 }  // namespace reports

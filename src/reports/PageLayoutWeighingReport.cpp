@@ -83,6 +83,7 @@ ReportOutcome REPSTART2(core::Context& cx, ports::Printing& printing, const Sele
     }
     const FormatTable format(areas, areas.selected());
     const std::vector<std::string> lines = formatLines(areas.current());
+    const FormatPlaces places(rt, code, lines);
 
     // The settings; the input boxes in file order.
     const PageLayoutSettings settings = readSettings(lines);

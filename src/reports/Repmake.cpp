@@ -65,6 +65,11 @@ Repmake::Repmake(core::Context& cx, ports::Canvas& canvas, LayoutValues& values,
         if (text && !xbase::trimBlanks(*text).empty()) c.expr.emplace(xbase::Expression::compile(cx.rt(), *text));
         lines_.push_back(std::move(c));
     }
+    for (const ports::Font& f : style_.fonts) {
+        canvas_.setFont(f);
+        const ports::TextMetrics m = canvas_.textMetrics();
+        textHeight_ = std::max(textHeight_, m.ascent + m.descent);
+    }
 }
 
 Repmake::~Repmake() = default;
@@ -79,17 +84,33 @@ std::vector<std::string> Repmake::expressionTexts() const {
 void Repmake::startPage() {
     values_.resetRuleSpan();
     values_.nLine.set(0);
+    headLine_ = 0;
     if (pages_ > 0) canvas_.newPage();
     ++pages_;
     canvas_.setPaperSize(geometry_.paperWidth, geometry_.paperLength);
     open_ = true;
 }
 
-void Repmake::REPMAKE(char letter) {
-    if (beforeSection) beforeSection();
-    store::SelectionGuard selected(cx_.areas(), dataArea_);
+// The lowest a section draws: its last line's text cell or the rule along its bottom.
+bool Repmake::fits(char letter) const {
+    int advance = 0;
     for (const Compiled& c : lines_)
-        if (c.line.section == letter) run(c);
+        if (c.line.section == letter && (c.line.command == LayoutCommand::LF || c.line.command == LayoutCommand::LH))
+            ++advance;
+    const double last = values_.nLine.get() + advance;
+    return last * geometry_.lSpace + std::max(geometry_.lSpace, textHeight_) <= bottom_;
+}
+
+void Repmake::REPMAKE(char letter) {
+    if (bottom_ > 0 && onPageFull && letter != 'H' && letter != 'F' && values_.nLine.get() > headLine_ && !fits(letter))
+        onPageFull();
+    if (beforeSection) beforeSection();
+    {
+        store::SelectionGuard selected(cx_.areas(), dataArea_);
+        for (const Compiled& c : lines_)
+            if (c.line.section == letter) run(c);
+    }
+    if (letter == 'H') headLine_ = values_.nLine.get();
 }
 
 int Repmake::across(double inches) const {

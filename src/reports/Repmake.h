@@ -42,8 +42,16 @@ public:
     // current record's codes.
     std::function<void()> beforeSection;
 
-    // Prints every line of section `letter`.
+    // Prints every line of section `letter`. A section (other than H and F) that would
+    // draw below the page's last usable unit goes to the next page: onPageFull ends this
+    // page and starts the next before it is printed (not when the page holds nothing but
+    // its H yet, so that a section taller than a page still moves on).
     void REPMAKE(char letter);
+
+    // The lowest unit of the page a section may draw on (0: no limit), and what ends a
+    // full page and starts the next.
+    void setPageBottom(int bottom) { bottom_ = bottom; }
+    std::function<void()> onPageFull;
 
     // The texts of every expression the format holds (to see which tables it reads).
     std::vector<std::string> expressionTexts() const;
@@ -63,6 +71,7 @@ private:
     void rule(ports::Point from, ports::Point to, int pen);
     int across(double inches) const;
     int lineBottom(double line) const;
+    bool fits(char letter) const;
 
     core::Context& cx_;
     ports::Canvas& canvas_;
@@ -73,6 +82,9 @@ private:
     std::vector<Compiled> lines_;
     bool open_ = false;
     int pages_ = 0;
+    int bottom_ = 0;
+    int textHeight_ = 0;   // the tallest text cell of the report's fonts
+    double headLine_ = 0;  // the line the page's H section ended on
 };
 
 }  // namespace reports

@@ -23,7 +23,7 @@ int wrongValue(core::Context& cx, const std::string& why) {
     return core::kExitUsage;
 }
 
-// Nothing to print: a page-layout report that found nothing (no file written); failed:
+// Nothing to print: a report that found nothing (no file written); failed:
 // any other refusal or failure (its message told).
 int exitCode(ReportOutcome o) {
     if (o == ReportOutcome::Printed) return core::kExitDone;
@@ -81,17 +81,15 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
         cx.ui.message(kReportTitle, core::kNoAuthority, ports::MsgKind::Info);
         return core::kExitFailed;
     }
-    if (!openReportTables(cx)) return core::kExitFailed;
-
-    Selection sel = defaultSelection(cx);
     const std::string code = xbase::upperAscii(xbase::trimBlanks(xbase::utf8ToCp874(command.report)));
     if (code.size() > 8) return wrongValue(cx, "REPORT CODE IS LONGER THAN 8 CHARACTERS");
-    sel.cRepNam = xbase::padTo(code, 8);
     const ReportKind kind = reportKind(code);
-    if (!command.csv.empty() && (code == kInProcessCode || (kind != ReportKind::Summary && kind != ReportKind::Detail)))
+    if ((!command.csv.empty() || !command.xlsx.empty()) &&
+        (code == kInProcessCode || (kind != ReportKind::Summary && kind != ReportKind::Detail)))
         return wrongValue(cx, kCsvColumnarOnly);
     ReportOptions run = options;
     run.csvPath = command.csv;
+    run.xlsxPath = command.xlsx;
     run.dropEmptyJob = true;  // a report that prints nothing writes no file
     // The page-layout kinds of their own: the in-process and the code-table reports.
     if (code == kInProcessCode) {
@@ -99,6 +97,10 @@ int runReportCommand(core::Context& cx, ports::Printing& printing, const ReportC
         return exitCode(INREPORT(cx, printing, run));
     }
     if (kind == ReportKind::Refused) return codeTableCommand(cx, printing, code, command.values, run);
+    // The weighing report: the tables its dialog opens, and its defaults.
+    if (!openReportTables(cx)) return core::kExitFailed;
+    Selection sel = defaultSelection(cx);
+    sel.cRepNam = xbase::padTo(code, 8);
     const xbase::Settings& settings = cx.rt().settings;
     if (command.from) sel.dDayBeg = command.from;
     if (command.to) sel.dDayEnd = command.to;

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/WorkTables.h"
 #include "reports/RecordValues.h"
 #include "reports/WorkTables.h"
 #include "store/Schemas.h"
@@ -63,7 +64,7 @@ struct Copy {
 
 }  // namespace
 
-bool openReportData(core::Context& cx) { return openWorkTable(cx, store::workTableSchema('D', user(cx)), 10); }
+bool openReportData(core::Context& cx) { return core::openWorkTable(cx, store::workTableSchema('D', user(cx)), 10); }
 
 FillResult fillReportData(core::Context& cx, const Selection& selection,
                           const std::function<bool(std::uint64_t, std::uint64_t)>& progress) {

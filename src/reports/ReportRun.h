@@ -18,7 +18,7 @@ enum class ReportOutcome {
     FileBusy,          // "REPORT FILE BUSY !"
     FormatIncomplete,  // "NO ... LINE IN REPORT FORMAT !" ("CONDITION INCOMPLETED !")
     FormBusy,          // "REPORT FORM BUSY !"
-    OutOfData,         // a page-layout report that selected nothing: "OUT OF DATA !"
+    OutOfData,         // a report that selected nothing: "OUT OF DATA !" (no print job)
     NoPrinter,         // the operator chose no printer
     Cancelled,         // the progress callback stopped the run
     NotPrinted,        // the print job failed (it has told the operator)
@@ -39,6 +39,10 @@ struct ReportOptions {
     std::function<bool(const ReportProgress&)> progress;
     // A CSV copy of the report ("" for none), written whole when the report printed.
     std::string csvPath;
+    // A workbook copy of the report (xlsx, "" for none), written whole when it printed.
+    std::string xlsxPath;
+    // Columnar reports: false for the copies alone, with no page laid out and no print job.
+    bool pages = true;
     // A columnar report's CSV copy as text, for the print preview's export: filled before
     // the print job ends (so while the preview shows), cleared when there is none.
     std::string* csvCopy = nullptr;

@@ -7,7 +7,7 @@ namespace scale {
 ReadingOutcome readWeight(const ScaleSettings& settings, ReadingServices services, ports::Ui& ui, QWidget* parent) {
     ReadingSession session(settings, services);
     session.open();
-    {
+    if (!session.LEXIT()) {  // a port that cannot be opened ends the reading at once
         WeightReadingDialog dialog(session, parent);
         dialog.exec();
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/SoundPlayer.h"
+#include "scale/LiveWeight.h"
 #include "scale/OutputController.h"
 #include "scale/Repeats.h"
 #include "scale/WeightText.h"
@@ -26,6 +27,7 @@ void ReadingSession::open(std::optional<char> scaleOverride) {
     slotWeight_ = {0, 0};
     for (auto& s : slots_) s.LOPEN = false;
     LEXIT_ = false;
+    readOnce_ = false;
 
     if (services_.sounds) services_.sounds->TSOUND(12);
     if (services_.outputs) services_.outputs->send(OutputEvent::Reading, services_.direction);
@@ -56,17 +58,30 @@ void ReadingSession::DISPLAYW() {
         CNOFSCALE_ = kTwoScalesAdded;
         int a = def.size() > 1 ? def[1] - '0' : 1;
         int b = def.size() > 2 ? def[2] - '0' : 2;
-        ok = COPEN(services_.ports, settings_, a, slots_[0]) && COPEN(services_.ports, settings_, b, slots_[1]);
+        ok = COPEN(services_.ports, settings_, a, slots_[0]);
+        failedPort_ = a;
+        if (ok) {
+            ok = COPEN(services_.ports, settings_, b, slots_[1]);
+            failedPort_ = b;
+        }
         formats_[0] = frameFormatOf(slots_[0], settings_);
         formats_[1] = frameFormatOf(slots_[1], settings_);
     } else {
         int port = NCPORT_ - '0';
         CNOFSCALE_ = port;
         ok = COPEN(services_.ports, settings_, port, slots_[0]);
+        failedPort_ = port;
         formats_[0] = frameFormatOf(slots_[0], settings_);
     }
     timerRunning_ = ok;
     portFailed_ = !ok;
+    // A reading that cannot start ends here; its close says which port failed.
+    if (!ok) {
+        LEXIT_ = true;
+        closePorts();
+    } else {
+        failedPort_ = 0;
+    }
 }
 
 std::int64_t ReadingSession::GETWEI(int slot) {
@@ -101,6 +116,7 @@ void ReadingSession::RCOMM() {
     if (!signalLost_ && slots_[1].LOPEN) w += GETWEI(1);
     if (signalLost_) return;  // closing with state 3
     NWEI_ = w;
+    readOnce_ = true;
 
     const int stable = settings_.stable;
     countRepeats(NWEI_, NOLDWEI_, NCHKW_, stable);
@@ -144,7 +160,12 @@ ReadingOutcome ReadingSession::close(ports::Ui& ui) {
     ReadingOutcome out;
     out.scaleNumber = CNOFSCALE_;
     out.state = state();
-    if (out.state == ReadingState::Stable) {
+    if (portFailed_) {
+        const std::string name = ports::comName(failedPort_);
+        const std::string device = services_.ports.deviceOf(name);
+        ui.message("  Receive weighing signal",
+                   "CANNOT OPEN " + name + (device.empty() ? "" : " (" + device + ")") + " !", ports::MsgKind::Stop);
+    } else if (out.state == ReadingState::Stable) {
         out.accepted = Reading{NWEI_, CNOFSCALE_};
     } else {
         const bool cancelled = out.state == ReadingState::WaitingForZero;
@@ -155,5 +176,18 @@ ReadingOutcome ReadingSession::close(ports::Ui& ui) {
 }
 
 std::string ReadingSession::weightText() const { return scale::weightText(NWEI_); }
+
+std::string_view ReadingSession::stateWords() const {
+    if (portFailed_) return liveStateWords(LiveState::PortError);
+    if (signalLost_) return liveStateWords(LiveState::NoSignal);
+    if (!timerRunning_ && !LEXIT_) return "";
+    if (!readOnce_) return liveStateWords(LiveState::Waiting);
+    if (NWEI_ < 0) return liveStateWords(LiveState::Negative);
+    switch (state()) {
+        case ReadingState::Stable: return liveStateWords(LiveState::Stable);
+        case ReadingState::WaitingForZero: return "WAITING FOR ZERO";
+        default: return liveStateWords(LiveState::Motion);
+    }
+}
 
 }  // namespace scale

@@ -90,9 +90,10 @@ public:
     // ACCEPT: takes the weight in state 2, otherwise beeps. CANCEL: ends with no weight.
     void accept();
     void cancel();
-    // CANCEL is offered when "Exit" is "1", and always when the port could not be opened
-    // (the operator needs a way out of a reading that cannot start).
-    bool cancelOffered() const { return settings_.cancelButton || portFailed_; }
+    // CANCEL is offered when "Exit" is "1".
+    bool cancelOffered() const { return settings_.cancelButton; }
+    // A port of the scale could not be opened: the reading has ended (LEXIT) and its
+    // close names the port and its device.
     bool portFailed() const { return portFailed_; }
     // True when the dialog may close.
     bool LEXIT() const { return LEXIT_; }
@@ -107,6 +108,10 @@ public:
     char scale() const { return NCPORT_; }
     int scaleNumber() const { return CNOFSCALE_; }
     std::string weightText() const;
+    // The state in words beside the weight, as the live weight says it: "STABLE",
+    // "MOTION", "NEGATIVE", "NO SIGNAL", "PORT ERROR", "WAITING" (no frame yet), "WAITING
+    // FOR ZERO"; "" while the scale is not chosen.
+    std::string_view stateWords() const;
 
 private:
     void closePorts();
@@ -128,6 +133,8 @@ private:
     std::array<std::int64_t, 2> slotWeight_{0, 0};
     bool timerRunning_ = false;
     bool portFailed_ = false;
+    int failedPort_ = 0;     // the port that could not be opened
+    bool readOnce_ = false;  // a cycle has read a weight
     bool signalLost_ = false;
     bool closed_ = false;
 };

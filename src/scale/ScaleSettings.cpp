@@ -2,6 +2,7 @@
 
 #include "core/Startup.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -46,8 +47,10 @@ ScaleSettings ScaleSettings::fromVariables(const VariableLookup& lookup) {
     s.minus = lookup("CMINUS");
     s.statusPos = number(lookup, "CTLDST");
     s.signBit = number(lookup, "SIGNBIT");
-    // A timer of 0 or less would poll without pause (or never); 10 ms is the floor.
-    s.timerMs = std::max(10, number(lookup, "NINTERV"));
+    // A timer of 0 or less would poll without pause (or never); 10 ms is the floor. A live
+    // weight read less often than every 5 seconds is none (a typo of a few digits would
+    // otherwise freeze the reading for days): 5 seconds is the ceiling.
+    s.timerMs = std::clamp(number(lookup, "NINTERV"), 10, 5000);
     s.cancelButton = textEquals(lookup("LRW_EXIT"), "1");
     return s;
 }

@@ -34,6 +34,12 @@ WeightReadingDialog::WeightReadingDialog(ReadingSession& session, QWidget* paren
     weight_->setAlignment(Qt::AlignCenter);
     weight_->setAutoFillBackground(true);
     weight_->setMinimumWidth(520);
+    stateWords_ = new QLabel(this);
+    QFont words = stateWords_->font();
+    words.setPixelSize(24);
+    words.setBold(true);
+    stateWords_->setFont(words);
+    stateWords_->setAlignment(Qt::AlignCenter);
 
     scaleLabel_ = new QLabel(QStringLiteral("SCALE"), this);
     scaleField_ = new QLineEdit(this);
@@ -60,6 +66,7 @@ WeightReadingDialog::WeightReadingDialog(ReadingSession& session, QWidget* paren
     buttons->addWidget(cancel_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(weight_);
+    layout->addWidget(stateWords_);
     layout->addLayout(scaleRow);
     layout->addLayout(buttons);
 
@@ -76,6 +83,7 @@ WeightReadingDialog::WeightReadingDialog(ReadingSession& session, QWidget* paren
 
 void WeightReadingDialog::refresh() {
     weight_->setText(QString::fromStdString(session_.weightText()));
+    stateWords_->setText(QString::fromLatin1(session_.stateWords().data(), session_.stateWords().size()));
     auto [fg, bg] = stateColours(session_.state());
     QPalette pal = weight_->palette();
     pal.setColor(QPalette::WindowText, fg);
@@ -101,6 +109,7 @@ void WeightReadingDialog::scaleEntered() {
     if (session_.MULTISCL(scaleField_->text().toStdString())) {
         scaleField_->setEnabled(false);
         refresh();
+        finishIfDone();  // the scale's port could not be opened
         startTimerIfRunning();
     } else {
         scaleField_->selectAll();
@@ -125,10 +134,14 @@ void WeightReadingDialog::finishIfDone() {
 }
 
 void WeightReadingDialog::reject() {
-    if (session_.LEXIT()) QDialog::reject();
+    if (session_.LEXIT())
+        QDialog::reject();
+    else if (session_.cancelOffered())
+        cancelClicked();
 }
 
 void WeightReadingDialog::closeEvent(QCloseEvent* e) {
+    if (!session_.LEXIT() && session_.cancelOffered()) session_.cancel();
     if (session_.LEXIT())
         e->accept();
     else

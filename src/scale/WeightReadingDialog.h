@@ -1,8 +1,8 @@
 #pragma once
 // The dialog "  WEIGHT READING": the live weight in a large font coloured by the reading
-// state, the SCALE field when the scale must be chosen, ACCEPT (and CANCEL). It only shows
-// the reading session and forwards its timer ticks and buttons; it closes only when the
-// session allows it.
+// state with the state in words under it, the SCALE field when the scale must be chosen,
+// ACCEPT (and CANCEL, which Escape presses too). It only shows the reading session and
+// forwards its timer ticks and buttons; it closes only when the session allows it.
 #include <QDialog>
 #include <QTimer>
 
@@ -21,6 +21,7 @@ public:
     WeightReadingDialog(ReadingSession& session, QWidget* parent = nullptr);
 
     QLabel* weightLabel() const { return weight_; }
+    QLabel* stateLabel() const { return stateWords_; }
     QLineEdit* scaleField() const { return scaleField_; }
     QPushButton* acceptButton() const { return accept_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -29,7 +30,9 @@ public:
     static std::pair<QColor, QColor> stateColours(ReadingState state);
 
 public slots:
-    void reject() override;  // Escape and the close box do nothing until the session ends
+    // Escape and the close box: CANCEL where it is offered, else nothing until the
+    // session ends.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -46,6 +49,7 @@ private:
     ReadingSession& session_;
     QTimer timer_;
     QLabel* weight_ = nullptr;
+    QLabel* stateWords_ = nullptr;
     QLabel* scaleLabel_ = nullptr;
     QLineEdit* scaleField_ = nullptr;
     QPushButton* accept_ = nullptr;

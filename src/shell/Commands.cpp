@@ -26,7 +26,10 @@ int rightOf(Command c) {
         case Command::TableRestore: return core::kRightFileManagement;
         case Command::ModemHosting: return core::kRightModemHosting;
         case Command::ModemRemote: return core::kRightModemRemote;
-        case Command::Variable: return core::kRightVariables;
+        case Command::Variable:
+        // The text editors reach TRUCK.INI and the ticket scripts: the settings editor's right.
+        case Command::TextEditor:
+        case Command::TextEdit: return core::kRightVariables;
         case Command::ReportFont1:
         case Command::ReportFont2:
         case Command::ReportFont3:
@@ -34,10 +37,8 @@ int rightOf(Command c) {
         case Command::TicketFont2:
         case Command::TicketFont3: return core::kRightFonts;
         case Command::Printer:
-        case Command::TextEditor:
         case Command::Calculator:
-        case Command::Exit:
-        case Command::TextEdit: return 0;
+        case Command::Exit: return 0;
     }
     return 0;
 }

@@ -37,8 +37,8 @@ enum class Command {
     TextEditor,
     Calculator,
     Exit,
-    // The button bar's "Text Editor": the system's own editor (TEXTEDIT); the menu's TEXT
-    // EDITOR starts the platform's editor instead.
+    // The system's own editor (TEXTEDIT): the button bar's "Text Editor" and the menu's
+    // TEXT EDITOR both open it.
     TextEdit,
 };
 

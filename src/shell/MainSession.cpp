@@ -29,7 +29,8 @@ MainSession::Outcome MainSession::dispatch(Command c) {
     switch (c) {
         case Command::Exit: return Outcome::Close;
         case Command::Calculator: cx_.launcher.launch("Calc"); return Outcome::Ran;
-        case Command::TextEditor: cx_.launcher.launch("notepad"); return Outcome::Ran;
+        // The menu's TEXT EDITOR is the program's own editor: a desk may have no other.
+        case Command::TextEditor: c = Command::TextEdit; break;
         default: break;
     }
     auto it = screens_.find(c);

@@ -1,11 +1,14 @@
 #include "shell/VarSet.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "core/AuditRecord.h"
 #include "core/ConfigKeys.h"
 #include "core/Startup.h"
 #include "ports/Profile.h"
 #include "store/TableHelpers.h"
+#include "ui/PictureRules.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
@@ -29,10 +32,11 @@ constexpr Padded kPadded[] = {
 
 // The keys the save writes, in their order.
 constexpr std::string_view kWritten[] = {
-    "CDRV1",   "CDRV2",    "CDRV3",    "CDRV4",                                                    // [Path]
-    "CCPORT1", "CCPORT2",  "CCPORT3",  "CCPORT4",  "TMPORT",   "CPLENGHT", "CCPORT",  "CIOADDR",   // [Comm]
-    "CTABLE",  "CREMARK1", "CREMARK2", "CREMARK3", "CUNIT",    "CDISC1",   "CDISC2",  "CDISC3",    // [Assign]
-    "CMETHOD", "CSOUND",   "CPAGEL",   "CTAXRATE", "CVATCASE", "CRECTARE", "CAUDITR", "CPRINTER",  // [Misc]
+    "CDRV1",    "CDRV2",    "CDRV3",    "CDRV4",                                                    // [Path]
+    "CCPORT1",  "CCPORT2",  "CCPORT3",  "CCPORT4",  "TMPORT",   "CPLENGHT", "CCPORT",   "CIOADDR",  // [Comm]
+    "CTABLE",   "CREMARK1", "CREMARK2", "CREMARK3", "CUNIT",    "CDISC1",   "CDISC2",   "CDISC3",   // [Assign]
+    "CMETHOD",  "LMETHOD",  "CSOUND",   "CPAGEL",   "CTAXRATE", "CVATCASE", "CRECTARE", "CAUDITR",  // [Misc]
+    "CPRINTER",
 };
 
 std::string padded(std::string s, std::size_t width) {
@@ -48,16 +52,13 @@ const Padded* paddingOf(std::string_view variable) {
 
 std::string trimmed(std::string_view s) { return std::string(xbase::trimBlanks(s)); }
 
-// The literal characters of a template picture (the commas of the port settings) are
-// fixed in the value: whatever was typed over them, they stand where the picture has them.
-std::string withLiterals(std::string_view picture, std::string text) {
-    if (picture.empty() || picture[0] == '@' || text.size() != picture.size()) return text;
-    for (std::size_t i = 0; i < picture.size(); ++i)
-        if (std::string_view("9#!ANXLY").find(picture[i]) == std::string_view::npos) text[i] = picture[i];
-    return text;
-}
-
 }  // namespace
+
+std::string counterKeptText(std::string_view label, std::string_view edited, double kept) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.0f", kept);
+    return std::string(label) + " KEPT AT " + number + ": " + std::string(edited) + " WOULD HAND OUT NUMBERS TWICE !";
+}
 
 const std::vector<VarField>& varFields() {
     static const std::vector<VarField> fields = {
@@ -118,6 +119,7 @@ bool VarSetSession::begin() {
         }
         cx_.areas().close(area);
     }
+    auditSwitch_ = trimmed(cx_.text("CAUDITR"));
     counter1 = padded(read1_, 10);
     counter2 = padded(read2_, 10);
     for (const Padded& p : kPadded) cx_.setText(p.variable, padded(cx_.text(p.variable), p.width));
@@ -142,7 +144,12 @@ bool VarSetSession::allowed(const VarField& f, std::string_view text) {
     return text.size() == 1 && f.allowed.find(text[0]) != std::string_view::npos;
 }
 
-bool VarSetSession::set(const VarField& f, std::string_view text) {
+bool VarSetSession::set(const VarField& f, std::string_view typed) {
+    // As the field's picture lets it stand: a template's fixed characters (the commas of
+    // the port settings, the point of the tax rate) in their places.
+    const std::optional<std::string> fitted = ui::PictureRules(f.picture, 'C', f.width, 0).accept(typed);
+    if (!fitted) return false;
+    const std::string_view text = *fitted;
     if (!allowed(f, text)) return false;
     if (f.variable == "#1" || f.variable == "#2") {
         (f.variable == "#1" ? counter1 : counter2) = padded(std::string(text), 10);
@@ -152,8 +159,12 @@ bool VarSetSession::set(const VarField& f, std::string_view text) {
     } else if (const Padded* p = paddingOf(f.variable)) {
         cx_.setText(f.variable, padded(std::string(text), p->width));
     } else {
-        cx_.setText(f.variable, withLiterals(f.picture, std::string(text)));
+        cx_.setText(f.variable, text);
     }
+    // A weighing method is offered by the weighing screen only when the site allows it
+    // ([Misc] Process): choosing one allows it.
+    if (f.variable == "CMETHOD" && cx_.text("LMETHOD").find(text) == std::string::npos)
+        cx_.setText("LMETHOD", trimmed(cx_.text("LMETHOD")) + std::string(text));
     return true;
 }
 
@@ -174,6 +185,13 @@ void VarSetSession::save() {
         const core::ConfigKey& k = *core::configKeyOf(variable);
         ini.writeString(k.section, k.key, cx_.variableText(variable));
     }
+    // The audit switch turned either way is recorded whatever it now says: turned off, its
+    // record is the last one before the silence.
+    const std::string audit = trimmed(cx_.text("CAUDITR"));
+    if (audit != auditSwitch_) {
+        core::recordAuditEvent(cx_, "", auditSwitch_, audit, kAuditSwitch);
+        auditSwitch_ = audit;
+    }
     writeCounters();
 }
 
@@ -193,7 +211,11 @@ void VarSetSession::writeCounters() {
             // are never handed out again; 0 or blank switches to the per-type series.
             const double wanted = xbase::textToNumber(edited);
             const double now = xbase::textToNumber(t.get("CODE").textOrEmpty());
-            if (wanted > 0 && wanted < now) continue;
+            if (wanted > 0 && wanted < now) {
+                cx_.ui.message(kVarSetTitle, counterKeptText(r == 1 ? "NUMBER" : "TICKET No.", edited, now),
+                               ports::MsgKind::Info);
+                continue;
+            }
             if (!store::REC_LOCK(h, 0)) continue;
             t.put("CODE", Value::text(edited));
             t.commit();

@@ -7,8 +7,9 @@
 // other workstations go on drawing ticket numbers while the dialog is open. A counter is
 // written back only when the operator changed it, and a changed number is never written
 // below the counter as it stands in the file at the save: the numbers drawn meanwhile (or
-// before) are never handed out again. A counter set to 0 or blank (the series kept per
-// truck type) is written as it is.
+// before) are never handed out again, and the operator is told the counter was kept, with
+// its value. A counter set to 0 or blank (the series kept per truck type) is written as it
+// is. Turning the audit switch either way writes an audit record.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ namespace shell {
 inline constexpr std::string_view kVarSetTitle = "  VARIABLE SETTING";
 inline constexpr std::string_view kAccessError = "Access file error";
 inline constexpr std::string_view kDeadLock = "Variable dead lock !";
+// The audit record of the audit switch turned (old and new value "Y" or "N").
+inline constexpr std::string_view kAuditSwitch = "AUDIT TRAIL";
+
+// What the operator is told when a lowered counter was kept as the file holds it: `label`
+// the counter's field, `edited` what was typed, `kept` the counter in the file.
+std::string counterKeptText(std::string_view label, std::string_view edited, double kept);
 
 struct VarField {
     std::string_view tab;       // caption with its accelerator ("&Register")
@@ -50,8 +57,10 @@ public:
     std::string value(const VarField& f) const;
     // True when `text` may stand in the field (its allowed characters).
     static bool allowed(const VarField& f, std::string_view text);
-    // Leaving a field: the value is taken when allowed; false (nothing taken) when not.
-    bool set(const VarField& f, std::string_view text);
+    // Leaving a field: the value as the field's picture lets it stand (a template's fixed
+    // characters in their places) is taken when allowed; false (nothing taken) when not.
+    // A WEIGHT TYPE the site does not allow yet is added to the methods it allows.
+    bool set(const VarField& f, std::string_view typed);
 
     // However the dialog closes: texts trimmed, SCALE normalised, COMPANY read
     // from the file again, the keys written in their order, then the changed counters
@@ -71,6 +80,7 @@ private:
 
     core::Context& cx_;
     std::string read1_, read2_;  // the counters as they were read
+    std::string auditSwitch_;    // CAUDITR as the dialog found it
 };
 
 }  // namespace shell

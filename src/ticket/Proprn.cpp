@@ -2,8 +2,9 @@
 
 #include <filesystem>
 
-#include "audit/AuditWriter.h"
+#include "core/AuditRecord.h"
 #include "core/Rights.h"
+#include "core/WorkTables.h"
 #include "ports/Paths.h"
 #include "store/Schemas.h"
 #include "store/Table.h"
@@ -24,48 +25,8 @@ int fieldNumber(store::Table& t, std::string_view name) {
 
 void tell(core::Context& cx, std::string_view text) { cx.ui.message(kTicketTitle, text, ports::MsgKind::Info); }
 
-bool isScriptTable(store::Table& t) {
-    const auto& f = t.fields();
-    return f.size() == 1 && xbase::equalsNoCase(f[0].name, "CODE") && f[0].type == 'C' && f[0].len == 200;
-}
-
-// The script work table P_<user> in the work folder, emptied and open alone under
-// "ticprn" in a free area, which becomes the selected one. False when another
-// workstation has it (for 5 seconds).
 bool openScriptTable(core::Context& cx) {
-    store::TableSchema schema = store::workTableSchema('P', xbase::trimBlanks(cx.text("CUSER")));
-    std::string folder = cx.text("CDRV4");
-    std::string path = folder + schema.name;
-    store::HelperContext hc = cx.helpers();
-    cx.areas().select(0);
-    if (ports::pathExists(path + ".dbf")) {
-        // Emptied under our own exclusive use, so a station still printing with it is
-        // never pulled from under; a damaged or foreign file is made anew.
-        bool opened = false;
-        try {
-            opened = store::NET_USE(hc, path, true, 5, "ticprn");
-        } catch (const xbase::Error&) {
-            cx.areas().close();
-            store::createTable(schema, folder);
-            return store::NET_USE(hc, path, true, 5, "ticprn");
-        }
-        if (!opened) return false;
-        if (isScriptTable(cx.areas().current())) {
-            cx.areas().current().zap();
-            return true;
-        }
-        cx.areas().close();
-    }
-    store::createTable(schema, folder);
-    return store::NET_USE(hc, path, true, 5, "ticprn");
-}
-
-void loadScript(store::Table& t, const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        t.append();
-        t.putText(0, line);
-    }
-    t.flush();
+    return core::openWorkTable(cx, store::workTableSchema('P', xbase::trimBlanks(cx.text("CUSER"))), 5);
 }
 
 // One audit record of the ticket (TICKET1) on the transaction in `wdataArea`. The weighing
@@ -73,18 +34,8 @@ void loadScript(store::Table& t, const std::vector<std::string>& lines) {
 // that no copy goes unrecorded.
 void auditCopy(core::Context& cx, int wdataArea, const std::string& oldValue, const std::string& newValue,
                std::string_view description) {
-    store::HelperContext hc = cx.helpers();
-    store::SelectionGuard keep(cx.areas(), wdataArea);
-    const std::string ticket1 = cx.areas().current().get("TICKET1").textOrEmpty();
-    bool opened = false;
-    if (!cx.areas().areaOf("audit")) {
-        opened = store::OPEN(hc, cx.text("CDRV2"), store::schemaOf("Audit"), false, "AUDIT TRAIL");
-        if (!opened) return;
-    }
-    audit::AUDITADD(cx, ticket1, oldValue, newValue, description);
-    int auditArea = cx.areas().areaOf("audit");
-    if (store::Table* a = cx.areas().table(auditArea)) a->unlock();
-    if (opened) cx.areas().close(auditArea);
+    const std::string ticket1 = cx.areas().table(wdataArea)->get("TICKET1").textOrEmpty();
+    core::recordAuditEvent(cx, ticket1, oldValue, newValue, description);
 }
 
 // A PDF copy: nothing counted; the paper copies so far and the ticket's number audited.
@@ -165,7 +116,7 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     auto closeScript = [&] { areas.close(scriptArea); };
     store::Table* scriptTable = areas.table(scriptArea);
     try {
-        loadScript(*scriptTable, *lines);
+        core::appendLines(*scriptTable, *lines);
     } catch (...) {
         closeScript();
         throw;
@@ -216,6 +167,8 @@ TicketOutcome PROPRN(core::Context& cx, ports::Printing& printing, weighing::Tic
     bool printed = printing.end();
     closeScript();
     if (!printed) return TicketOutcome::NotPrinted;
+    // A copy is a page on paper (or in a file the operator chose), not a look at it.
+    if (!printing.delivered()) return TicketOutcome::Previewed;
 
     // The copy counts (a paper one), or is audited (a PDF one).
     if (options.copy == CopyKind::Pdf) {

@@ -27,6 +27,7 @@ enum class TicketOutcome {
     Busy,         // the script work table could not be had
     NoPrinter,    // the operator cancelled the printer choice: nothing printed, nothing counted
     NotPrinted,   // the printer or the file refused the job: nothing counted
+    Previewed,    // the preview was closed without printing: nothing counted
 };
 
 // A paper copy is counted in PRINT1 / PRINT2 and audited from the second on ("IN TICKET

@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "xbase/Cp874.h"
 #include "xbase/Settings.h"
 #include "xbase/Transform.h"
 
 namespace ui {
+
+int printedDecimals(const ReportColumn& column, int own) {
+    if (column.kind != ColumnKind::Plain)
+        if (std::optional<int> d = xbase::pictureDecimals(column.picture)) own = *d;
+    return std::clamp(own, 0, 9);
+}
 
 namespace {
 
@@ -14,9 +21,8 @@ constexpr std::uint64_t kProgressEvery = 256;
 constexpr const char* kContinued = " (CONTINUED)";
 constexpr std::string_view kAverageText = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-// Thai vowel and tone marks written above or below a consonant: a text is never cut
-// between a consonant and its marks.
-bool isThaiMark(unsigned char c) { return c == 0xD1 || (c >= 0xD4 && c <= 0xDA) || (c >= 0xE7 && c <= 0xEE); }
+// A text is never cut between a consonant and its marks.
+bool isThaiMark(unsigned char c) { return xbase::cp874IsMark(c); }
 
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -54,10 +60,10 @@ struct LineBox {
 }  // namespace
 
 struct ColumnarReport::State {
-    State(ports::Canvas& canvas, std::vector<ReportColumn> columns, ReportLayout layout, const xbase::Settings& s)
+    State(ports::Canvas* canvas, std::vector<ReportColumn> columns, ReportLayout layout, const xbase::Settings& s)
         : c(canvas), cols(std::move(columns)), L(std::move(layout)), settings(s) {}
 
-    ports::Canvas& c;
+    ports::Canvas* c;  // none for the lines alone
     std::vector<ReportColumn> cols;
     ReportLayout L;
     const xbase::Settings& settings;
@@ -90,22 +96,24 @@ struct ColumnarReport::State {
     std::uint64_t groupCount = 0, count = 0;
     std::string label;    // summary form: the current group's label
     std::string heading;  // detail form: the current group's heading, "" until printed
+    std::vector<std::string> groupName =
+        std::vector<std::string>(1);  // the current group's heading or label, for onLine
     std::vector<xbase::Value> cells;
 
     bool totalled() const { return firstTotalled >= 0; }
     int columns() const { return static_cast<int>(cols.size()); }
 
     int width(const ports::Font& f, std::string_view text) {
-        c.setFont(f);
-        return c.textWidth(text);
+        c->setFont(f);
+        return c->textWidth(text);
     }
 
     // Lines 1.3 character heights apart (the Thai faces' cells are far taller, to hold
     // marks stacked two high, and would space a report out); a cell height or a default
     // size keeps the cell.
     LineBox lineOf(const ports::Font& f) {
-        c.setFont(f);
-        const ports::TextMetrics m = c.textMetrics();
+        c->setFont(f);
+        const ports::TextMetrics m = c->textMetrics();
         const int cell = m.ascent + m.descent;
         LineBox b;
         if (f.height < 0) {
@@ -133,12 +141,25 @@ struct ColumnarReport::State {
                 std::max(std::max(1, col.width) * digit, width(L.fonts.heading, trimmed(col.heading)));
             tableWidth += colW[static_cast<size_t>(i)];
         }
+        // The footer and grand-total labels stand whole in the table, on a line of their
+        // own when a total takes column 1: a narrow table gets a wider last column.
+        if (n > 0) {
+            const bool anyTotalled = std::any_of(
+                cols.begin(), cols.end(), [](const ReportColumn& col) { return col.kind == ColumnKind::Totalled; });
+            const std::string count = "  9999999" + L.recordsLabel;
+            int labels = anyTotalled ? width(L.fonts.group, L.grandTotalLabel + count) : 0;
+            if (!L.summary) labels = std::max(labels, width(L.fonts.group, L.groupFooter + count));
+            if (labels > 0 && tableWidth - gap < labels) {
+                colW.back() += labels - (tableWidth - gap);
+                tableWidth = labels + gap;
+            }
+        }
         return tableWidth;
     }
 
     void measure() {
         const int n = columns();
-        const int dx = c.dpiX(), dy = c.dpiY();
+        const int dx = c->dpiX(), dy = c->dpiY();
         left = px(L.page.left, dx);
         right = px(L.page.right, dx);
         top = px(L.page.top, dy);
@@ -200,12 +221,12 @@ struct ColumnarReport::State {
         grandDec.assign(static_cast<size_t>(n), 0);
     }
 
-    void rule(int from, int to, int atY) { c.line({from, atY}, {to, atY}, L.rule); }
+    void rule(int from, int to, int atY) { c->line({from, atY}, {to, atY}, L.rule); }
 
     void text(const ports::Font& f, const LineBox& b, int x, std::string_view t, ports::Align a) {
         if (t.empty()) return;
-        c.setFont(f);
-        c.text(x, y + b.offset, t, a);
+        c->setFont(f);
+        c->text(x, y + b.offset, t, a);
     }
 
     // The grid for a band of `height` from y: the lines between the columns pass, but
@@ -214,7 +235,7 @@ struct ColumnarReport::State {
         for (int i = 1; i < columns(); ++i) {
             int& from = grid[static_cast<size_t>(i)];
             if (i < spanned) {
-                if (from >= 0 && from < y) c.line({boundary(i), from}, {boundary(i), y}, L.rule);
+                if (from >= 0 && from < y) c->line({boundary(i), from}, {boundary(i), y}, L.rule);
                 from = -1;
             } else if (from < 0) {
                 from = y;
@@ -311,13 +332,14 @@ struct ColumnarReport::State {
         line.totals = &tot;
         line.decimals = &dec;
         line.count = n;
+        if (kind == ReportLine::Kind::Group) line.groups = groupName;
         emit(line);
     }
 
     // --- pages ---
     void startPage() {
         ++page;
-        c.setPaperSize(paperW, paperL);
+        c->setPaperSize(paperW, paperL);
         y = top;
         const int centre = (left + pageW - right) / 2;
         for (size_t i = 0; i < L.titleLines.size(); ++i) {
@@ -356,12 +378,12 @@ struct ColumnarReport::State {
         y += pad / 2;
         rule(tableLeft, tableRight, y);
         // The grid: the table's sides and the lines between the columns.
-        c.line({tableLeft, tableTop}, {tableLeft, y}, L.rule);
+        c->line({tableLeft, tableTop}, {tableLeft, y}, L.rule);
         for (int i = 1; i < columns(); ++i) {
             const int from = grid[static_cast<size_t>(i)];
-            if (from >= 0 && from < y) c.line({boundary(i), from}, {boundary(i), y}, L.rule);
+            if (from >= 0 && from < y) c->line({boundary(i), from}, {boundary(i), y}, L.rule);
         }
-        c.line({tableRight, tableTop}, {tableRight, y}, L.rule);
+        c->line({tableRight, tableTop}, {tableRight, y}, L.rule);
         y = footerY;
         text(L.fonts.heading, head, left, L.pageLabel + std::to_string(page), ports::Align::Left);
     }
@@ -369,7 +391,7 @@ struct ColumnarReport::State {
     // A group going on over a page break shows its heading again at the top.
     void nextPage() {
         finishPage(false);
-        c.newPage();
+        c->newPage();
         startPage();
         if (!heading.empty()) {
             groupHeading(heading + kContinued);
@@ -393,6 +415,7 @@ struct ColumnarReport::State {
         std::fill(groupTot.begin(), groupTot.end(), 0.0L);
         std::fill(groupDec.begin(), groupDec.end(), 0);
         groupCount = 0;
+        groupName[0] = std::string(trimmed(L.summary ? g.label : g.heading));
         if (L.summary) {
             label = g.label;
             return;
@@ -470,6 +493,7 @@ struct ColumnarReport::State {
         if (emit) {
             ReportLine line;
             line.cells = &row;
+            line.groups = groupName;
             emit(line);
         }
     }
@@ -477,12 +501,58 @@ struct ColumnarReport::State {
 
 ColumnarReport::ColumnarReport(ports::Canvas& canvas, std::vector<ReportColumn> columns, ReportLayout layout,
                                const xbase::Settings& settings)
-    : s_(std::make_unique<State>(canvas, std::move(columns), std::move(layout), settings)) {}
+    : s_(std::make_unique<State>(&canvas, std::move(columns), std::move(layout), settings)) {}
+
+ColumnarReport::ColumnarReport(std::vector<ReportColumn> columns, ReportLayout layout, const xbase::Settings& settings)
+    : s_(std::make_unique<State>(nullptr, std::move(columns), std::move(layout), settings)) {}
 
 ColumnarReport::~ColumnarReport() = default;
 
 int ColumnarReport::pages() const { return s_->page; }
 std::uint64_t ColumnarReport::rows() const { return s_->count; }
+
+bool ColumnarReport::copy(ReportRows& rows) {
+    State& s = *s_;
+    s.emit = onLine;
+    const size_t n = s.cols.size();
+    s.groupTot.assign(n, 0);
+    s.grandTot.assign(n, 0);
+    s.groupDec.assign(n, 0);
+    s.grandDec.assign(n, 0);
+    s.cells.resize(n);
+    std::string key;
+    std::uint64_t groups = 0;
+    auto endGroup = [&] {
+        s.emitTotals(ReportLine::Kind::Group, s.L.summary ? s.label : s.footerLabel(s.groupCount), s.groupTot,
+                     s.groupDec, s.groupCount);
+    };
+    while (rows.next()) {
+        std::string next = rows.groupKey();
+        if (groups == 0 || next != key) {
+            if (groups > 0) endGroup();
+            key = std::move(next);
+            GroupStart g;
+            rows.startGroup(groups++, g);
+            std::fill(s.groupTot.begin(), s.groupTot.end(), 0.0L);
+            std::fill(s.groupDec.begin(), s.groupDec.end(), 0);
+            s.groupCount = 0;
+            s.label = g.label;
+            s.groupName[0] = std::string(trimmed(s.L.summary ? g.label : g.heading));
+        }
+        rows.cells(s.cells);
+        if (!s.L.summary && onLine) {
+            ReportLine line;
+            line.cells = &s.cells;
+            line.groups = s.groupName;
+            onLine(line);
+        }
+        s.add(s.cells);
+        if (s.count % kProgressEvery == 0 && onProgress && !onProgress(s.count)) return false;
+    }
+    if (groups > 0) endGroup();
+    s.emitTotals(ReportLine::Kind::Total, s.L.grandTotalLabel, s.grandTot, s.grandDec, s.count);
+    return !onProgress || onProgress(s.count);
+}
 
 bool ColumnarReport::print(ReportRows& rows) {
     State& s = *s_;

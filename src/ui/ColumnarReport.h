@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ struct ReportColumn {
     ColumnKind kind = ColumnKind::Plain;
     std::string picture;  // Picture and Totalled columns
 };
+
+// The decimals a figure of the column shows (0 to 9): its picture's, else the figure's own.
+int printedDecimals(const ReportColumn& column, int own);
 
 struct ReportFonts {
     ports::Font heading;  // title, page header and footer, column headings
@@ -110,12 +114,17 @@ struct ReportLine {
     const std::vector<long double>* totals = nullptr;
     const std::vector<int>* decimals = nullptr;
     std::uint64_t count = 0;  // rows in the group or the report
+    // Detail and Group: the group the line belongs to, outermost level first: its heading
+    // (detail form) or its label (summary form). Empty for the grand total.
+    std::span<const std::string> groups;
 };
 
 class ColumnarReport {
 public:
     ColumnarReport(ports::Canvas& canvas, std::vector<ReportColumn> columns, ReportLayout layout,
                    const xbase::Settings& settings);
+    // A report that lays out no page: it gives its lines alone (copy()).
+    ColumnarReport(std::vector<ReportColumn> columns, ReportLayout layout, const xbase::Settings& settings);
     ~ColumnarReport();
     ColumnarReport(const ColumnarReport&) = delete;
     ColumnarReport& operator=(const ColumnarReport&) = delete;
@@ -128,6 +137,9 @@ public:
     // Prints every row on the canvas, whose first page has begun. False when onProgress
     // stopped it (the pages drawn so far are incomplete).
     bool print(ReportRows& rows);
+    // Gives every line to onLine as print() would, without laying out a page (a copy
+    // alone); the rows are asked in the same order. False when onProgress stopped it.
+    bool copy(ReportRows& rows);
 
     int pages() const;
     std::uint64_t rows() const;

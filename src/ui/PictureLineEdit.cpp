@@ -14,15 +14,19 @@ namespace ui {
 
 namespace {
 
-// The picture as a validator: refuses what it does not take, upper-cases where it says.
+// The picture as a validator: refuses what it does not take, upper-cases where it says,
+// and puts a template's fixed characters in their places, the cursor after what was typed.
 class PictureValidator : public QValidator {
 public:
     PictureValidator(const PictureRules& p, QObject* parent) : QValidator(parent), p_(p) {}
-    State validate(QString& input, int&) const override {
-        std::optional<std::string> r = p_.accept(cp874(input));
+    State validate(QString& input, int& pos) const override {
+        std::optional<PictureRules::Fitted> r = p_.fit(cp874(input), static_cast<int>(pos));
         if (!r) return Invalid;
-        QString fixed = qtext(*r);
-        if (fixed.size() == input.size()) input = fixed;  // same places: keep the cursor
+        QString fitted = qtext(r->text);
+        if (fitted != input) {
+            input = fitted;
+            pos = r->cursor;
+        }
         return Acceptable;
     }
 
@@ -131,6 +135,21 @@ void PictureLineEdit::keyPressEvent(QKeyEvent* e) {
         }
         e->accept();
         return;
+    }
+    // A positional template is typed over, as its places are fixed: a key lands on the
+    // place at the cursor (a letter or digit past the fixed characters there) instead of
+    // pushing the rest along.
+    const QString key = e->text();
+    if (picture_.positional() && !hasSelectedText() && key.size() == 1 && key[0].isPrint()) {
+        const std::string typed = cp874(key);
+        int at = cursorPosition();
+        while (at < text().size() && picture_.fixedAt(at) && picture_.fixedAt(at) != typed[0] &&
+               key[0].isLetterOrNumber())
+            ++at;
+        if (at < text().size())
+            setSelection(at, 1);
+        else
+            setCursorPosition(at);
     }
     QLineEdit::keyPressEvent(e);
 }

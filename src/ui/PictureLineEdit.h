@@ -1,6 +1,7 @@
 #pragma once
 // An edit field that applies an xBase picture as the operator types (PictureRules: upper
-// case, digit places, number templates; blanks always allowed; no Qt input masks), shows
+// case, digit places, number templates, a template's fixed characters kept in their places
+// and typed over; blanks always allowed; no Qt input masks), shows
 // numbers right-aligned through the picture when the operator is not in it, and runs a
 // leave check that can keep the focus.
 //

@@ -57,7 +57,9 @@ void setUpColumnarPage(ReportLayout& layout, const xbase::Runtime& rt, const por
     layout.page.left = number(rt, "LMARGIN");
     layout.page.right = number(rt, "RMARGIN");
     layout.page.top = number(rt, "TMARGIN");
-    layout.page.bottom = number(rt, "BMARGIN");
+    layout.page.bottom = reportBottomMargin(rt);
 }
+
+double reportBottomMargin(const xbase::Runtime& rt) { return std::max(0.0, number(rt, "BMARGIN")); }
 
 }  // namespace ui

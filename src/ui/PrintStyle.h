@@ -33,4 +33,7 @@ PrintStyle printStyle(const xbase::Runtime& rt, int firstSlot);
 // pen 1 for the rules; the margins.
 void setUpColumnarPage(ReportLayout& layout, const xbase::Runtime& rt, const ports::Canvas& canvas);
 
+// The reports' bottom margin ([Page] Bottom), in inches.
+double reportBottomMargin(const xbase::Runtime& rt);
+
 }  // namespace ui

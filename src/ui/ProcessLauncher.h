@@ -1,8 +1,8 @@
 #pragma once
 // Starts the calculator and the text editor in the background. "Calc" runs the first
-// installed of gnome-calculator, galculator, kcalc, xcalc; "notepad [FILE]" the first
-// installed of mousepad, gedit, kate, xed, featherpad, else xdg-open for a file. When
-// none is installed the operator is told so.
+// installed of the common desktop calculators (gnome-calculator, galculator, kcalc, ...,
+// xcalc); "notepad [FILE]" the first installed of mousepad, gedit, kate, xed, featherpad,
+// else xdg-open for a file. When none is installed the operator is told what to install.
 #include <QStringList>
 #include <functional>
 #include <string>
@@ -24,6 +24,8 @@ public:
         QStringList arguments;
     };
     static Plan plan(std::string_view command, const std::function<QString(const QString&)>& findProgram);
+    // The message when none of a command's programs is installed: what to install.
+    static std::string missingText(std::string_view command);
 
 private:
     ports::Ui& ui_;

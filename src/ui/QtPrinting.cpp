@@ -1,14 +1,12 @@
 #include "ui/QtPrinting.h"
 
-#include <QGuiApplication>
 #include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
-#include <QScreen>
 
 #include "ui/PageOutput.h"
+#include "ui/PrintPreview.h"
 #include "ui/PrinterResolution.h"
 #include "ui/RawPrinter.h"
 #include "ui/Text.h"
@@ -24,16 +22,7 @@ QtPrinting::QtPrinting(ports::Ui& ui, const PrinterChoices* choices, QWidget* pa
         return d.exec() == QDialog::Accepted;
     };
     showPreview = [this](QPrinter& p, const std::function<void(QPrinter*)>& draw) {
-        QPrintPreviewDialog d(&p, parent_);
-        d.setWindowTitle(p.docName());
-        QObject::connect(&d, &QPrintPreviewDialog::paintRequested, &d, [&draw](QPrinter* q) { draw(q); });
-        // Nearly the whole screen, placed by hand: a display may have no window manager
-        // to maximise it.
-        QScreen* screen = parent_ ? parent_->screen() : QGuiApplication::primaryScreen();
-        if (screen) {
-            QRect g = screen->availableGeometry();
-            d.setGeometry(g.adjusted(g.width() / 20, g.height() / 20, -g.width() / 20, -g.height() / 20));
-        }
+        PrintPreview d(p, draw, parent_);
         d.exec();
     };
     sendRaw = [](const QString& printer, std::string_view bytes, const QString& job) {
@@ -93,17 +82,22 @@ bool QtPrinting::end() {
     canvas_.reset();
     QString error;
     bool ok = true;
+    delivered_ = false;
     if (request_.preview) {
         showPreview(*printer_, [&](QPrinter* p) {
             // The preview draws on a picture engine of its own; printing from the preview
             // draws on the printer, and only then does the printer get the raw bytes.
-            if (p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Picture)
+            if (p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Picture) {
                 drawPages(*p, pages, dpi_, dpi_);
-            else
-                ok = print(*p, pages, &error) && ok;
+            } else {
+                const bool done = print(*p, pages, &error);
+                ok = done && ok;
+                delivered_ = delivered_ || done;
+            }
         });
     } else {
         ok = print(*printer_, pages, &error);
+        delivered_ = ok;
     }
     if (!ok)
         ui_.message(

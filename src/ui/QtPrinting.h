@@ -5,9 +5,10 @@
 // own dots (its queue's resolution; kPageDpi when it does not say or the job goes to a
 // file) and recorded while the job runs (texts measured with the page's fonts); it is
 // drawn when the job ends: on the printer straight away, or in the print preview (the
-// printer's page), from which the operator may print it. Raw printer bytes go to a
-// printer queue in their place among the pages (PageOutput.h: printOrder), whether the
-// job is printed at once or from the preview; the preview alone sends nothing.
+// printer's page, PrintPreview.h), from which the operator may print it; a preview closed
+// without printing is no copy (delivered()). Raw printer bytes go to a printer queue in
+// their place among the pages (PageOutput.h: printOrder), whether the job is printed at
+// once or from the preview; the preview alone sends nothing.
 #include <QPointer>
 #include <QPrinter>
 #include <QStringList>
@@ -32,6 +33,9 @@ public:
     ports::Canvas* begin(const ports::PrintRequest& request) override;
     bool end() override;
     void abandon() override;
+    // False when the last job went to the preview and the preview closed without
+    // printing it.
+    bool delivered() const override { return delivered_; }
 
     // The parts that meet the operator and the machine, replaceable in tests.
     std::function<QStringList()> printerNames;     // the installed printers
@@ -58,6 +62,7 @@ private:
     std::unique_ptr<ports::RecordingCanvas> canvas_;
     ports::PrintRequest request_;
     int dpi_ = 0;  // the resolution the pages are laid out at
+    bool delivered_ = false;
 };
 
 // A job written to a PDF file instead of a printer, at the page resolution of printers;

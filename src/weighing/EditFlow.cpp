@@ -135,17 +135,30 @@ bool WeighingSession::PROCSEEKS(std::string_view text) {
     TS_PROCEDURE(cx_.procedures(), "PROCSEEKS");
     store::SelectionGuard keep(cx_.areas(), wdataArea_);
     store::Table& w = wdata();
-    std::uint32_t back = w.recno();
-    bool found = false;
-    if (!w.eof()) w.skip(1);
-    while (!text.empty() && !w.eof()) {
+    const std::uint32_t back = w.recno();
+    auto matches = [&] {
         std::string line = w.get("TICKET1").textOrEmpty() + "," + w.get("TRUCK").textOrEmpty() + "," +
                            xbase::dtoc(w.get("DAYIN").jdn(), "dd/mm/yyyy") + "," + w.get("TMIN").textOrEmpty() + "," +
                            xbase::formatNumber(w.get("W1"), 6, 0);
-        if (line.find(text) != std::string::npos) {
+        return line.find(text) != std::string::npos;
+    };
+    // From the record after the current one to the end, then from the top round to the
+    // current one itself: every weighing is tested once, the current one last.
+    bool found = false;
+    bool wrapped = false;
+    if (!w.eof()) w.skip(1);
+    while (!text.empty()) {
+        if (w.eof()) {
+            if (wrapped) break;
+            wrapped = true;
+            w.goTop();
+            continue;
+        }
+        if (matches()) {
             found = true;
             break;
         }
+        if (wrapped && w.recno() == back) break;
         w.skip(1);
     }
     if (!found) {

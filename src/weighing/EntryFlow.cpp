@@ -157,7 +157,14 @@ bool WeighingSession::PTRKCHK() {
                 CARINCHK();
             }
         } else if (step_ == Step::OneStep) {
-            // One-step: a truck without recorded tare needs the zero-tare switch.
+            // One-step: not for a truck in process (it is weighed out), and a truck
+            // without recorded tare needs the zero-tare switch.
+            if (truckInProcess(typed, false)) {
+                cx_.ui.message(kTruckProcessTitle, kInProcessOneStep, ports::MsgKind::Info);
+                PROGETC();
+                truckKnown();
+                return true;
+            }
             if (!known && cx_.text("CTRKTARE3") == "0") {
                 cx_.ui.message(kTruckProcessTitle, "TRUCK HISTORY NOT FOUND !", ports::MsgKind::Info);
                 PROGETC();

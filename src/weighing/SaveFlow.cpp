@@ -80,7 +80,10 @@ bool WeighingSession::refuseSave(const std::string& message) {
 
 bool WeighingSession::refuseDraw(DrawStatus st) {
     cx_.areas().unlockAll();
-    cx_.ui.message(kProcessTitle, st == DrawStatus::CounterBusy ? kCounterBusy : kNoTypeCounter, ports::MsgKind::Stop);
+    const char* why = st == DrawStatus::CounterBusy ? kCounterBusy
+                      : st == DrawStatus::UsedUp    ? kCounterUsedUp
+                                                    : kNoTypeCounter;
+    cx_.ui.message(kProcessTitle, why, ports::MsgKind::Stop);
     return false;  // the entry stays open: the operator saves again or enters a type
 }
 
@@ -127,7 +130,7 @@ bool WeighingSession::save() {
         if (!counters.open()) return refuseDraw(DrawStatus::CounterBusy);
         // Another station may have weighed the same truck in since the number was taken;
         // none can now until this record is written.
-        if (step == Step::WeighIn && truckInProcess(form.text(Field::Truck))) return refuseSave(kAlreadyIn);
+        if (truckInProcess(form.text(Field::Truck), step == Step::WeighIn)) return refuseSave(kAlreadyIn);
         DrawResult d = counters.draw(step == Step::WeighIn ? std::vector<int>{1} : std::vector<int>{1, 2}, type, true);
         if (d.status != DrawStatus::Ok) return refuseDraw(d.status);
         form.set(Field::InNumber, Value::text(d.numbers[0]));
@@ -178,10 +181,10 @@ bool WeighingSession::save() {
     return true;
 }
 
-bool WeighingSession::truckInProcess(const std::string& truck) {
+bool WeighingSession::truckInProcess(const std::string& truck, bool deletedCounts) {
     store::Table& w = wdata();
     w.setOrder(kStatusOrder);
-    bool taken = w.seek(Value::text("1" + xbase::padTo(truck, 20))) && !w.eof();
+    bool taken = w.seek(Value::text("1" + xbase::padTo(truck, 20))) && !w.eof() && (deletedCounts || !w.deleted());
     w.setOrder(kBrowseOrder);
     w.goTo(npos());
     return taken;

@@ -93,6 +93,18 @@ DrawResult TicketCounters::draw(const std::vector<int>& series, const std::strin
         store::REC_LOCK(h, 0);  // waits without limit; the holder keeps it for one write
     }
 
+    // Nothing is drawn when one of the series has no number left.
+    for (std::size_t i = 0; assign && i < series.size(); ++i) {
+        const double n = global[i] ? counterValue(counters, series[i])
+                         : types   ? types->get(series[i] == 1 ? "QIN" : "QOUT").num()
+                                   : 0;
+        if (n > kLastTicketDrawn) {
+            if (types) types->unlock();
+            r.status = DrawStatus::UsedUp;
+            return r;
+        }
+    }
+
     for (std::size_t i = 0; i < series.size(); ++i) {
         int s = series[i];
         if (global[i]) {

@@ -28,7 +28,12 @@ enum class DrawStatus {
     Ok,
     CounterBusy,    // consec could not be opened alone within 10 seconds
     NoTypeCounter,  // a per-type series and the type code is empty or not in Cartype
+    UsedUp,         // the counter stands at the last number a ticket field holds
 };
+
+// The highest counter value a draw still takes: the number after it would not fit the
+// ten digits of a ticket (it would be cut to a number handed out long ago).
+inline constexpr double kLastTicketDrawn = 9999999998.0;
 
 struct DrawResult {
     DrawStatus status = DrawStatus::Ok;

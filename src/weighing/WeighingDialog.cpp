@@ -204,7 +204,12 @@ WeighingDialog::WeighingDialog(WeighingSession& session, QWidget* parent, scale:
         auto* sc = new QShortcut(QKeySequence(QString::fromStdString(key)), this);
         sc->setAutoRepeat(false);
         connect(sc, &QShortcut::activated, this, [this, key] { pressKey(key.c_str()); });
+        screenKeys_.push_back(sc->key());
     }
+    // A line edit keeps Ctrl+Home and Ctrl+End for itself (the start and end of its text):
+    // the screen's keys go to the screen from whatever widget has the focus.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
 
     s_.processEvents = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     refresh();
@@ -433,6 +438,11 @@ void WeighingDialog::act(bool checkFirst, const std::function<void()>& action, b
 }
 
 bool WeighingDialog::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // Not offered to the widget: the shortcut map then gives the key to the screen.
+        const QKeySequence pressed(static_cast<QKeyEvent*>(e)->keyCombination());
+        if (std::find(screenKeys_.begin(), screenKeys_.end(), pressed) != screenKeys_.end()) return true;
+    }
     if (e->type() == QEvent::FocusOut && !busy_) {
         auto* fe = static_cast<QFocusEvent*>(e);
         bool ok = false;

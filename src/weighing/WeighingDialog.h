@@ -8,11 +8,13 @@
 // Every button has its keys (KeyMap.h). Beside the form: the live weight and the trucks on
 // site (Enter on one takes it up for its weigh-out); below it, the message bar.
 #include <QDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <array>
 #include <map>
+#include <vector>
 
 #include "weighing/WeighingSession.h"
 
@@ -97,7 +99,8 @@ private:
     ui::RecordListView* onSite_ = nullptr;
     QLabel* messageBar_ = nullptr;
     QTimer* noticeTimer_ = nullptr;
-    bool busy_ = false;  // a check or an action is running
+    std::vector<QKeySequence> screenKeys_;  // the keys of the buttons and of the screen
+    bool busy_ = false;                     // a check or an action is running
 };
 
 }  // namespace weighing

@@ -70,17 +70,19 @@ void WeighingSession::openField(Field f, bool on) {
     highlighted_[idx(f)] = on;
 }
 
-bool WeighingSession::twoStepAllowed() const {
+// Two-step weighing is always offered, so that a truck in process can be weighed out
+// whatever the method; the one-step method ("3") offers one-step weighing beside it.
+bool WeighingSession::oneStepAllowed() const {
     std::string m = cx_.text("CMETHOD");
-    return m == "1" || m == "2";
+    return m != "1" && m != "2";
 }
 
 void WeighingSession::enableBrowseButtons(bool on) {
     for (Button b : {Button::Prev, Button::Next, Button::Top, Button::Bottom, Button::Edit, Button::Delete,
                      Button::Search, Button::Print, Button::Exit})
         setButton(b, on);
-    setButton(Button::TwoStep, on && twoStepAllowed());
-    setButton(Button::OneStep, on && !twoStepAllowed());
+    setButton(Button::TwoStep, on);
+    setButton(Button::OneStep, on && oneStepAllowed());
     setButton(Button::Calc, true);
 }
 

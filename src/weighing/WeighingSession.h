@@ -43,8 +43,11 @@ inline constexpr const char* kSearchTitle = "  TRUCK WEIGHING DATA";
 // another station changed the weighing first, or a typed number is not one.
 inline constexpr const char* kCounterBusy = "TICKET COUNTER IS BUSY, PLEASE SAVE AGAIN !";
 inline constexpr const char* kNoTypeCounter = "TICKET No. IS COUNTED BY TYPE, PLEASE ENTER A VALID TYPE !";
+inline constexpr const char* kCounterUsedUp = "TICKET No. 9999999999 IS THE LAST, THE COUNTER CANNOT GO ON !";
 inline constexpr const char* kAlreadyOut = "THIS TRUCK HAS BEEN WEIGHED OUT BY ANOTHER STATION !";
 inline constexpr const char* kAlreadyIn = "THIS TRUCK IS IN PROCESS AT ANOTHER STATION !";
+// A one-step weighing of a truck that has a weighing in process would leave that one open.
+inline constexpr const char* kInProcessOneStep = "THIS TRUCK IS IN PROCESS, WEIGH IT OUT WITH 2 STEP WEIGHING !";
 inline constexpr const char* kDeletedMeanwhile = "THIS WEIGHING HAS BEEN DELETED BY ANOTHER STATION !";
 inline constexpr const char* kStateChanged = "THIS WEIGHING HAS BEEN CHANGED BY ANOTHER STATION, NOTHING SAVED !";
 // Follows the field's caption ("PRICE", "WEIGHT IN", the site's remark caption).
@@ -186,7 +189,7 @@ private:
     void setStep(Step s);
     void setNpos(std::uint32_t r);
     std::uint32_t npos() const;
-    bool twoStepAllowed() const;
+    bool oneStepAllowed() const;
     void enableBrowseButtons(bool on);
     void sendOutput(scale::OutputEvent e);
     void sendReset();
@@ -209,7 +212,9 @@ private:
     // it was loaded: deleted, another state, or one of the `changed` fields changed too.
     // The message that refuses the save, or nothing.
     std::optional<std::string> changedElsewhere(store::Table& w, const std::vector<Field>& changed);
-    bool truckInProcess(const std::string& truck);
+    // Whether the truck has a weighing in process; one marked deleted counts when
+    // `deletedCounts` (it blocks a weigh-in, not a one-step weighing).
+    bool truckInProcess(const std::string& truck, bool deletedCounts = true);
     void beep();
     std::string today() const;
 

@@ -17,6 +17,11 @@ namespace xbase {
 
 // The Unicode code point of a CP874 byte (for an undefined byte: U+F700 + byte).
 char32_t cp874ToUnicode(unsigned char byte);
+// A Thai vowel or tone mark written above or below its consonant: it takes no column of
+// its own and never stands apart from the consonant before it.
+inline bool cp874IsMark(unsigned char byte) {
+    return byte == 0xD1 || (byte >= 0xD4 && byte <= 0xDA) || (byte >= 0xE7 && byte <= 0xEE);
+}
 // True when the byte has a character of its own in CP874.
 bool cp874Defined(unsigned char byte);
 // The CP874 byte of a code point, or -1 when CP874 has none.

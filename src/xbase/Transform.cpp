@@ -444,4 +444,10 @@ std::string transform(const Value& v, std::string_view picture, const Settings& 
     return std::string();
 }
 
+std::optional<int> pictureDecimals(std::string_view picture) {
+    const Picture& p = cachedPicture(picture);
+    if ((p.flags & kDate) || p.places == 0) return std::nullopt;
+    return p.decimals;
+}
+
 }  // namespace xbase

@@ -13,6 +13,7 @@
 // point, , a thousands separator shown only after a digit; anything else is a literal.
 // Text templates: ! (upper case) 9 # A N X L Y (T/t/Y/y become Y, anything else N) take a
 // character each; anything else is a literal that replaces a character unless @R.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,9 @@ class Settings;
 // STR() shows them, or by the FIXED setting; dates as DTOC(); logicals as T/F). The value
 // must not be NIL.
 std::string transform(const Value& v, std::string_view picture, const Settings& s);
+
+// The decimals a number shows through the picture: the digit places after its template's
+// point; none when the template has no digit places (the number keeps its own decimals).
+std::optional<int> pictureDecimals(std::string_view picture);
 
 }  // namespace xbase

@@ -165,9 +165,8 @@ const std::vector<ActionRow>& actionRows() {
              EXPECT_EQ(out[out.size() - 3], "READING  FILE  1-2") << r.out;
              EXPECT_EQ(out.back(), "RECEIVE:<< COMPLETED >>");
          },
-         "{ini} --link-pull ADMIN ADMIN 02/03/2026 --user ADMIN",
-         "--link-pull: needs USER PASSWORD FROM TO SELECTION [TEL]", "--pdf x.pdf", "--link-pull", Hold::Exclusive,
-         "FILE:WDATA OPEN ERROR !"},
+         "{ini} --link-pull ADMIN ADMIN 02/03/2026 --user ADMIN", "--link-pull: needs USER - FROM TO SELECTION [TEL]",
+         "--pdf x.pdf", "--link-pull", Hold::Exclusive, "FILE:WDATA OPEN ERROR !"},
         {"--reindex", "{ini} --reindex --user ADMIN", 0, nullptr, "{ini} --reindex --user", "--user: needs CODE",
          "--pdf x.pdf", "", Hold::Shared, "WDATA BUSY !"},
         {"--backup", "{ini} --backup {from} {to} {out} --user ADMIN", 0,
@@ -188,6 +187,13 @@ const std::vector<ActionRow>& actionRows() {
          },
          "{ini} --audit-backup 02/03/2026 {out} --user ADMIN", "--audit-backup: needs FROM TO OUT.txt", "--csv x.csv",
          "--audit-backup", Hold::Exclusive, "FILE:AUDIT TRAIL OPEN ERROR !"},
+        // A site without [HeadOffice]: refused, saying what it lacks.
+        {"--ship", "{ini} --ship --once --user ADMIN", 1,
+         [](const Outcome& r) {
+             EXPECT_NE(r.err.find("names no head office: [HeadOffice] needs Site= and Database="), std::string::npos)
+                 << r.err;
+         },
+         "{ini} --ship --once --user", "--user: needs CODE", "--from 02/03/2026", "", Hold::None, ""},
     };
     return rows;
 }

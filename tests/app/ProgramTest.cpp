@@ -60,6 +60,10 @@ TEST(ProgramTest, HelpAndArgumentErrorsNeedNoDisplay) {
     // The usage says how dates are written and the exit codes of every action.
     for (const char* part : {"dd/mm/yyyy, also d/m/yyyy or the eight digits", "  2  wrong usage", "  4  busy"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part << "\n" << help.out;
+    // The password at the host is never shown on the command line, only its "-".
+    EXPECT_NE(help.out.find("--link-pull USER - FROM TO SELECTION [TEL]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("TRUCKSCALE_REMOTE_PASSWORD"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("PASSWORD FROM"), std::string::npos) << help.out;
     EXPECT_FALSE(std::filesystem::exists(dir.file("TRUCK.INI"))) << "help and errors read no site";
 }
 

@@ -1,5 +1,5 @@
 // truckscale --audit-backup FROM TO OUT.txt on a demo site: the text the audit screen's
-// backup writes, as a user with right 3; the refusals on stderr with exit code 1.
+// backup writes, as a user with rights 3 and 4; the refusals on stderr with exit code 1.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,7 +50,8 @@ protected:
         } recs[] = {{7, "09:00:00", "PRICE", "10.0000", "12.0000", false},
                     {6, "23:59:59", "DELETE", "0000000009", "", true},
                     {8, "00:00:00", "OUT TICKET RE-PRINT", "3 copys", "0000000004", false},
-                    {9, "07:00:00", "COMPANY", "C01", "C02", false}};
+                    {9, "07:00:00", "COMPANY", "C01", "C02", false},
+                    {10, "07:30:00", "PRICE", "      420.0000", "      450.5000", false}};
         for (const Rec& r : recs) {
             ASSERT_TRUE(a->append());
             a->put("DATE", Value::date(xbase::dateFromYmd(2026, 12, r.day)));
@@ -64,8 +65,9 @@ protected:
             a->commit();
         }
         a->unlock();
-        // A clerk without right 3.
+        // A clerk without right 3; a user who may look at the trail but not back it up.
         testsupport::addUser(site, {"CLERK", "SECRET", testsupport::rightsWith({1})});
+        testsupport::addUser(site, {"LOOKER", "ABCDEF", testsupport::rightsWith({1, 2, 3})});
     }
 };
 
@@ -83,11 +85,25 @@ TEST_F(AuditBackupCommandTest, WritesTheRangeAsTheScreensBackupDoes) {
     EXPECT_EQ(testsupport::TempDir::read(out), "");
 }
 
+// The numbers of an edit record stand right-aligned in their fields: the text keeps the
+// leading blanks and removes only the trailing ones.
+TEST_F(AuditBackupCommandTest, TextsKeepTheirLeadingBlanks) {
+    const Run r = run("10/12/2026 10/12/2026 '" + out + "' --user ADMIN");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(testsupport::TempDir::read(out),
+              "20261210,\"07:30:00\",\"0000000001\",\"ADMIN\",\"PRICE\",\"      420.0000\",\"      450.5000\"\r\n");
+}
+
 TEST_F(AuditBackupCommandTest, RefusalsGoToStderrWithExitCode1AndWriteNothing) {
     struct Case {
         std::string args, password, err;
     } cases[] = {
         {"01/12/2026 31/12/2026 '" + out + "' --user CLERK", "SECRET", "YOU HAVE NO AUTHORITY !\n"},
+        // The screen's BACKUP needs right 4 besides the screen's 3.
+        {"01/12/2026 31/12/2026 '" + out + "' --user LOOKER", "ABCDEF", "YOU HAVE NO AUTHORITY !\n"},
+        // A password one character longer than the field is not the one it begins with.
+        {"01/12/2026 31/12/2026 '" + out + "' --user ADMIN", "ADMIN X", "INCORRECT USER AND PASSWORD !\n"},
+        {"01/12/2026 31/12/2026 '" + out + "' --user LOOKER", "ABCDEFX", "INCORRECT USER AND PASSWORD !\n"},
         {"01/12/2026 31/12/2026 '" + out + "' --user ADMIN", "WRONG", "INCORRECT USER AND PASSWORD !\n"},
         {"01/12/2026 31/12/2026 '" + dir.file("none/x.txt") + "' --user ADMIN", "ADMIN",
          "truckscale: " + dir.file("none/x.txt") + ": No such file or directory\n"},

@@ -34,6 +34,9 @@ int main(int argc, char** argv) {
     }
     testsupport::TestContext station(argv[1]);
     station.cx.setText("CTRUSTEE", core::allRights());
+    station.cx.setText("CUSER", "ADMIN");
+    // The deletion's own record is written on the 10th, after every record of the tests.
+    station.clock.t.jdn = xbase::dateFromYmd(2026, 12, 10);
     Answers answers;
     answers.range = {xbase::ctod(argv[2], "dd/mm/yyyy", 1980), xbase::ctod(argv[3], "dd/mm/yyyy", 1980)};
     ports::RecordingPrinting printing;

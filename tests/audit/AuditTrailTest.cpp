@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "AuditRecords.h"
 #include "ChildProcess.h"
 #include "HeldTable.h"
 #include "TestContext.h"
@@ -100,22 +101,25 @@ protected:
              {day(9), "07:00:00", "0000000004", "IN TICKET RE-PRINT", "2 copys", "0000000004"},
              {day(7), "11:00:00", "0000000005", "ABC PRODUCT", "ABC", "XYZ"}});
     }
-    // The tickets of the table in index order (deleted ones with a *).
+    // A record as the tests name it: the last digit of its ticket, or the description of a
+    // record without one (the deletion's own).
+    static std::string label(store::Table& t) {
+        const std::string ticket = xbase::trimTrailing(t.raw(t.fieldIndex("TICKET")));
+        return ticket.size() > 9 ? ticket.substr(9) : xbase::trimTrailing(t.raw(t.fieldIndex("DESCRIP")));
+    }
+    // The records of the table in index order (deleted ones with a *).
     std::vector<std::string> tickets() {
         auto t = store::Table::open(site.folder() + "Audit", store::OpenMode{true, true});
         std::vector<std::pair<std::string, std::string>> keyed;
         for (t->goTop(); !t->eof(); t->skip())
-            keyed.emplace_back(
-                xbase::dtos(t->get("DATE").jdn()) + std::string(t->raw(t->fieldIndex("TIME"))),
-                xbase::trimTrailing(t->raw(t->fieldIndex("TICKET"))).substr(9) + (t->deleted() ? "*" : ""));
+            keyed.emplace_back(xbase::dtos(t->get("DATE").jdn()) + std::string(t->raw(t->fieldIndex("TIME"))),
+                               label(*t) + (t->deleted() ? "*" : ""));
         std::stable_sort(keyed.begin(), keyed.end());
         std::vector<std::string> out;
         for (auto& k : keyed) out.push_back(k.second);
         return out;
     }
-    std::string currentTicket(audit::AuditTrailSession& s) {
-        return xbase::trimTrailing(s.list().table().raw(s.list().table().fieldIndex("TICKET"))).substr(9);
-    }
+    std::string currentTicket(audit::AuditTrailSession& s) { return label(s.list().table()); }
 };
 
 TEST_F(AuditTrailTest, OpensAtTheFirstRecordInTimeOrderAndWithoutTheTableDoesNotOpen) {
@@ -240,6 +244,8 @@ TEST_F(AuditTrailTest, BackupWritesTheRangeAsDelimitedTextWithDeletedRecords) {
 
 TEST_F(AuditTrailTest, DeleteRemovesTheRangeAndWhatWasMarkedAfterConfirmation) {
     addStandard();
+    site.clock.t.jdn = day(10);  // the deletions' own records come after the others
+    cx.setText("CUSER", "ADMIN");
     audit::AuditTrailSession s(cx, ask, printing);
     ASSERT_TRUE(s.open());
     const auto all = tickets();
@@ -252,12 +258,14 @@ TEST_F(AuditTrailTest, DeleteRemovesTheRangeAndWhatWasMarkedAfterConfirmation) {
     ask.ranges = {audit::DateRange{day(5), day(9)}};
     s.AUDITDEL();
     EXPECT_EQ(site.ui.shown.back().title, "  WARNNING !");
-    EXPECT_EQ(site.ui.shown.back().text, "PLEASE CONFIRM ?");
+    EXPECT_EQ(site.ui.shown.back().text, "DELETE 4 AUDIT RECORDS OF 05/12/2026 - 09/12/2026 ?")
+        << "the range and how many records go";
     ask.ranges = {audit::DateRange{day(9), day(5)}};
     site.ui.answers = {true};
     s.AUDITDEL();
     EXPECT_EQ(site.ui.lastText(), "DELETING COMPLETED !");
-    EXPECT_EQ(tickets(), (std::vector<std::string>{"1", "2", "5", "4"}));
+    EXPECT_EQ(tickets(), (std::vector<std::string>{"1", "2", "5", "4", "AUDIT DELETE"}))
+        << "a deletion leaves its record";
 
     // The 5th to the 7th: the marked record goes too; the 9th stays.
     s.list().bottom();
@@ -266,10 +274,17 @@ TEST_F(AuditTrailTest, DeleteRemovesTheRangeAndWhatWasMarkedAfterConfirmation) {
     s.AUDITDEL();
     EXPECT_EQ(site.ui.shown.back().title, "  AUDIT TRIAL DELETING");
     EXPECT_EQ(site.ui.lastText(), "DELETING COMPLETED !");
-    EXPECT_EQ(tickets(), (std::vector<std::string>{"4"}));
+    EXPECT_EQ(tickets(), (std::vector<std::string>{"4", "AUDIT DELETE", "AUDIT DELETE"}));
     ASSERT_TRUE(s.isOpen());
     EXPECT_EQ(currentTicket(s), "4") << "reopened at the first record";
-    ASSERT_EQ(s.list().visible().size(), 1u);
+    ASSERT_EQ(s.list().visible().size(), 3u);
+    // Who deleted which range and how many records went (the record marked before with
+    // them); the cancelled and unconfirmed deletions left nothing.
+    auto records = testsupport::auditRecords(site.folder());
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(records, (std::vector<std::string>{"AUDIT DELETE|05122026-07122026|3 RECORDS||ADMIN",
+                                                 "AUDIT DELETE|09122026-05122026|1 RECORD||ADMIN",
+                                                 "IN TICKET RE-PRINT|2 copys|0000000004|0000000004|CLERK"}));
     EXPECT_TRUE(cx.areas().tableOf("Audit")->shared());
     // The index was built again for the new table: a seek finds the record.
     EXPECT_TRUE(s.AUDITFIND("RE-PRINT") == false) << "one record: nothing after it";
@@ -297,7 +312,9 @@ TEST_F(AuditTrailTest, DeleteIsRefusedWhileAnotherProcessHasTheTableOpen) {
 TEST_F(AuditTrailTest, AKillInTheMiddleOfTheDeletionLeavesAWholeTable) {
     addStandard();
     const std::vector<std::string> before = tickets();
+    // Without the range, then with the deletion's own record.
     const std::vector<std::string> after{"4"};
+    const std::vector<std::string> recorded{"4", "AUDIT DELETE"};
     // The audit files as they were, put back before each run.
     testsupport::TempDir saved{"ts-audit-saved"};
     auto auditFiles = [](const std::string& folder) {
@@ -324,20 +341,22 @@ TEST_F(AuditTrailTest, AKillInTheMiddleOfTheDeletionLeavesAWholeTable) {
     ASSERT_EQ(counted.status, 0) << counted.output;
     const long writes = std::atol(counted.output.c_str());
     ASSERT_GT(writes, 0);
-    EXPECT_EQ(tickets(), after);
+    EXPECT_EQ(tickets(), recorded);
 
     // The table as the next station finds it: the whole table or the table without the
     // range, and the screen (building the index again when it is missing) lists the same.
     auto checkTable = [&]() -> std::vector<std::string> {
         const std::vector<std::string> now = tickets();
-        EXPECT_TRUE(now == before || now == after) << ::testing::PrintToString(now);
+        EXPECT_TRUE(now == before || now == after || now == recorded) << ::testing::PrintToString(now);
         audit::AuditTrailSession s(cx, ask, printing);
         EXPECT_TRUE(s.open());
         if (!s.isOpen()) return now;
         std::vector<std::string> listed;
         store::Table& t = s.list().table();
         for (t.goTop(); !t.eof(); t.skip()) listed.push_back(currentTicket(s) + (t.deleted() ? "*" : ""));
-        EXPECT_EQ(listed, now);
+        // The deletion's own record is appended once the deletion is whole; a kill inside
+        // that append may leave it out of the index, as any append killed halfway.
+        EXPECT_TRUE(listed == now || (now == recorded && listed == after)) << ::testing::PrintToString(listed);
         return now;
     };
     for (long n = 1; n <= writes; ++n) {
@@ -356,7 +375,7 @@ TEST_F(AuditTrailTest, AKillInTheMiddleOfTheDeletionLeavesAWholeTable) {
         EXPECT_TRUE(r.status == 0 || r.status == 4) << r.output;
         const std::vector<std::string> now = checkTable();
         if (r.status == 0) {
-            EXPECT_EQ(now, after);
+            EXPECT_TRUE(now == after || now == recorded) << ::testing::PrintToString(now);
         }
         EXPECT_FALSE(std::filesystem::exists(site.folder() + "Audit.dbf.pack")) << "the partial copy is removed";
     }

@@ -78,9 +78,18 @@ TEST_F(UserAccessTest, WhatTheFieldsTurnIntoDecides) {
         {"admin", "admin", true},    // letters turned to upper case as typed
         {"ADMIN ", "ADMIN ", true},  // blank-padded to six
         {"clerk", "ab", true},       // a short password is padded before scrambling
-        {"CLERK", "AB ", true},      {"CLERK", "ABC", false}, {"CLER", "AB", false},  // the code is sought exactly
-        {"NEWBIE", "", false},                                                        // a blank password cannot log in
-        {"NEWBIE", "      ", false}, {"", "", false},         {"NOBODY", "ADMIN", false},
+        {"CLERK", "AB ", true},
+        {"CLERK", "ABC", false},
+        {"CLER", "AB", false},  // the code is sought exactly
+        {"NEWBIE", "", false},  // a blank password cannot log in
+        {"NEWBIE", "      ", false},
+        {"", "", false},
+        {"NOBODY", "ADMIN", false},
+        // Longer than the field: never the password it begins with.
+        {"CLERK", "AB     X", false},
+        {"ADMIN", "ADMINXX", false},
+        {"ADMIN", "ADMIN X", false},
+        {"ADMINX1", "ADMIN", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(core::USERCHK(site.cx, core::entryField(c.code), core::entryField(c.password)), c.ok)

@@ -110,6 +110,21 @@ TEST_F(HostFixture, SendsTheSelectedSetsOfTheRangeAndWritesNothing) {
     EXPECT_EQ(line.written.substr(0, 7), "ATS0=0\r");
 }
 
+// A table that cannot be opened: the other data sets are sent, but the call does not
+// end "<< COMPLETED >>", or the caller would take what came for all there is.
+TEST_F(HostFixture, DataSetThatCannotBeOpenedMakesTheCallIncomplete) {
+    withTable(site.cx, 3, [&](store::Table& t) { addRow(t, codeRow(3, "C1")); });
+    withTable(site.cx, 4, [&](store::Table& t) { addRow(t, codeRow(4, "P1")); });
+    std::filesystem::remove(site.folder() + "Company.dbf");
+    call("ADMIN", "SECRET", march1, march1, "  11");
+    std::vector<std::string> expected;
+    for (const auto& [key, l] : linesOf(site.cx, 4)) expected.push_back(l);
+    expected.push_back("<< INCOMPLETED >>\r\n");
+    EXPECT_EQ(afterAnswer(), expected);
+    EXPECT_EQ(site.ui.lastText(), "FILE:COMPANY NOT FOUND !");
+    EXPECT_EQ(host.callsCompleted(), 0);
+}
+
 TEST_F(HostFixture, RefusesAnyCallerButAUserWithRightSevenAndItsPassword) {
     struct Case {
         const char* user;

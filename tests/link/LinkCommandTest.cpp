@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "LinkRun.h"
+#include "PtyPair.h"
 #include "SiteUsers.h"
 #include "TestContext.h"
 #include "core/Rights.h"
@@ -57,10 +58,12 @@ struct Outcome {
     std::string err;
 };
 
-Outcome truckscale(const testsupport::SiteContext& site, const std::string& password, const std::string& args) {
+// `env`: more variables, "NAME=value ...".
+Outcome truckscale(const testsupport::SiteContext& site, const std::string& password, const std::string& args,
+                   const std::string& env = "") {
     const std::string err = site.dir.file("stderr.txt");
-    testsupport::CommandResult r = runCommand("TRUCKSCALE_PASSWORD='" + password + "' '" + kProgram + "' '" + site.ini +
-                                              "' " + args + " 2>'" + err + "'");
+    testsupport::CommandResult r = runCommand(env + " TRUCKSCALE_PASSWORD='" + password + "' '" + kProgram + "' '" +
+                                              site.ini + "' " + args + " 2>'" + err + "'");
     Outcome run{r.status, {}, testsupport::TempDir::read(err)};
     std::size_t from = 0;
     for (std::size_t nl; (nl = r.output.find('\n', from)) != std::string::npos; from = nl + 1)
@@ -82,6 +85,17 @@ struct LinkCommandTest : ::testing::Test {
         addUser(caller.cx, "PULLER", "LOCAL1", withoutRight(core::kRightModemHosting));
         addUser(caller.cx, "VIEWER", "LOCAL1", withoutRight(core::kRightModemRemote));
     }
+
+    // The two sites linked over TCP on a free port, and the command that hosts on the
+    // host's end as ADMIN (password SECRET).
+    std::vector<std::string> hostingCommand() {
+        const int port = freeTcpPort();
+        EXPECT_NE(port, 0);
+        setModemDevice(host, "tcp-listen://127.0.0.1:" + std::to_string(port));
+        setModemDevice(caller, "tcp://127.0.0.1:" + std::to_string(port));
+        return {"/bin/sh", "-c",
+                "TRUCKSCALE_PASSWORD=SECRET exec '" + kProgram + "' '" + host.ini + "' --link-host --user ADMIN"};
+    }
 };
 
 TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
@@ -96,14 +110,7 @@ TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
     });
     const Snapshot hostData = snapshot(host.cx, march1, march1);
     const Snapshot before = snapshot(caller.cx, march1, march1);
-    const int port = freeTcpPort();
-    ASSERT_NE(port, 0);
-    setModemDevice(host, "tcp-listen://127.0.0.1:" + std::to_string(port));
-    setModemDevice(caller, "tcp://127.0.0.1:" + std::to_string(port));
-
-    ChildProcess hosting(
-        {"/bin/sh", "-c",
-         "TRUCKSCALE_PASSWORD=SECRET exec '" + kProgram + "' '" + host.ini + "' --link-host --user ADMIN"});
+    ChildProcess hosting(hostingCommand());
     ASSERT_TRUE(hosting.started());
     ASSERT_EQ(hosting.readLine(20).value_or("?"), "WAITING FOR CLIENT...");
 
@@ -138,6 +145,58 @@ TEST_F(LinkCommandTest, PullFromAHostingSiteOverTcp) {
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "CONNECTION..."), 2);
 }
 
+// The password at the host given as "-": from TRUCKSCALE_REMOTE_PASSWORD, else asked on
+// the terminal without echo; with neither the pull is refused before anything is dialled.
+// A value that could not come whole is counted under the final message, and by the host.
+TEST_F(LinkCommandTest, HostPasswordFromTheEnvironmentOrTheTerminal) {
+    addUser(host.cx, "ADMIN", "SECRET", core::allRights());
+    withTable(host.cx, 1, [&](store::Table& t) {
+        Row atLimit = weighing(march1, 1);
+        for (auto& [name, v] : atLimit)
+            if (name == "PRICE") v = Value::number(9999999.9999, 12, 4);
+        addRow(t, atLimit);
+    });
+    ChildProcess hosting(hostingCommand());
+    ASSERT_TRUE(hosting.started());
+    ASSERT_EQ(hosting.readLine(20).value_or("?"), "WAITING FOR CLIENT...");
+    const std::string pull = "--link-pull admin - 01/03/2022 01/03/2022 1 --user PULLER";
+
+    Outcome fromEnv = truckscale(caller, "LOCAL1", pull, "TRUCKSCALE_REMOTE_PASSWORD=secret");
+    EXPECT_EQ(fromEnv.rc, 0) << fromEnv.err;
+    ASSERT_GE(fromEnv.out.size(), 2u);
+    EXPECT_EQ(fromEnv.out[fromEnv.out.size() - 2], "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(fromEnv.out.back(), "VALUES NOT RECEIVED IN FULL: 1 (0 ROUNDED, 1 AS 0)");
+    withTable(caller.cx, 1, [&](store::Table& t) {
+        ASSERT_EQ(t.recCount(), 1u);
+        t.goTop();
+        EXPECT_EQ(t.get("PRICE").num(), 0);
+    });
+
+    Outcome none = truckscale(caller, "LOCAL1", pull + " </dev/null");
+    EXPECT_EQ(none.rc, 1);
+    EXPECT_EQ(none.err,
+              "truckscale: no password for ADMIN at the host: set TRUCKSCALE_REMOTE_PASSWORD or run on a terminal\n");
+    EXPECT_TRUE(none.out.empty()) << "nothing was dialled";
+
+    testsupport::PtyPair tty;
+    ASSERT_FALSE(tty.slavePath.empty());
+    const std::string out = caller.dir.file("tty-out.txt");
+    ChildProcess asked({"/bin/sh", "-c",
+                        "TRUCKSCALE_PASSWORD=LOCAL1 exec '" + kProgram + "' '" + caller.ini + "' " + pull + " <'" +
+                            tty.slavePath + "' 2>'" + tty.slavePath + "' >'" + out + "'"});
+    const std::string prompt = "Password for ADMIN at the host: ";
+    EXPECT_NE(tty.receive(prompt, 20000).find(prompt), std::string::npos);
+    tty.send("secret\n");
+    EXPECT_EQ(tty.receive("secret", 1000).find("secret"), std::string::npos) << "typed without echo";
+    EXPECT_EQ(asked.wait(), 0);
+    EXPECT_NE(testsupport::TempDir::read(out).find("RECEIVE:<< COMPLETED >>\n"), std::string::npos);
+
+    hosting.kill(SIGTERM);
+    std::vector<std::string> statuses;
+    EXPECT_EQ(hosting.finish(statuses, 30), 0);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "VALUES NOT SENT IN FULL: 1 (0 ROUNDED, 1 AS 0)"), 2);
+}
+
 // Everything that ends an action before any line is used: the local user's log-in and
 // right, the arguments, a port that does not open.
 TEST_F(LinkCommandTest, RefusalsAndWrongArguments) {
@@ -167,7 +226,7 @@ TEST_F(LinkCommandTest, RefusalsAndWrongArguments) {
         {false, "LOCAL1", "--link-pull A BCDEFGH 01/03/2022 01/03/2022 1 --user PULLER", 2, "",
          "truckscale: --link-pull: PASSWORD has six characters at most: BCDEFGH\n"},
         {false, "LOCAL1", "--link-pull A B 01/03/2022 --user PULLER", 2, "",
-         "truckscale: --link-pull: needs USER PASSWORD FROM TO SELECTION [TEL]\n"},
+         "truckscale: --link-pull: needs USER - FROM TO SELECTION [TEL]\n"},
         // Nothing selected and an empty host user are the dialog's own refusals.
         {false, "LOCAL1", "--link-pull A B 01/03/2022 01/03/2022 000000000 --user PULLER", 1, "PULLING ERROR !", ""},
         {false, "LOCAL1", "--link-pull '' B 01/03/2022 01/03/2022 1 --user PULLER", 1, "INCOMPLETED ENTRY !", ""},

@@ -140,6 +140,12 @@ Row codeRow(int type, const std::string& code, int variant) {
     }
 }
 
+std::string recordKey(const datalink::RecordLayout& layout, const std::string& line) {
+    std::string key = datalink::mergeKey(layout, line);
+    if (layout.type == datalink::kAuditTrail) key += line;
+    return key;
+}
+
 std::map<std::string, std::string> linesOf(core::Context& cx, int type, std::int32_t first, std::int32_t last,
                                            bool withDeleted) {
     std::map<std::string, std::string> out;
@@ -153,7 +159,7 @@ std::map<std::string, std::string> linesOf(core::Context& cx, int type, std::int
             }
             if (t.deleted() && !withDeleted) continue;
             std::string line = datalink::buildRecordLine(l, t);
-            out[datalink::mergeKey(l, line)] = line;
+            out[recordKey(l, line)] = line;
         }
     });
     return out;

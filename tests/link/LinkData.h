@@ -30,7 +30,11 @@ Row auditRow(std::int32_t jdn, const std::string& time, const std::string& ticke
 // A record of code table `type` (3..9) with code `code`; `variant` changes its values.
 Row codeRow(int type, const std::string& code, int variant = 0);
 
-// The table's records as record lines by merge key, in index order. For weighings and
+// The key a test tells two records apart by: the merge key; for audit records, which
+// are not keyed, the whole line.
+std::string recordKey(const datalink::RecordLayout& layout, const std::string& line);
+
+// The table's records as record lines by recordKey, in index order. For weighings and
 // audit records only those of the date range; records marked deleted only when asked.
 std::map<std::string, std::string> linesOf(core::Context& cx, int type, std::int32_t first = 0,
                                            std::int32_t last = 0x7fffffff, bool withDeleted = false);

@@ -10,9 +10,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "LinkData.h"
@@ -20,12 +22,14 @@
 #include "LinkSite.h"
 #include "ModemSim.h"
 #include "core/Rights.h"
+#include "core/Scramble.h"
 #include "link/LinkTexts.h"
 #include "link/PullSession.h"
 #include "platform/ListenPort.h"
 #include "platform/SystemPortFactory.h"
 #include "platform/TcpPort.h"
 #include "store/Table.h"
+#include "xbase/Dates.h"
 #include "xbase/Text.h"
 
 using namespace datalink;
@@ -111,6 +115,16 @@ struct ModemLink {
     HostThread hosting;
 };
 
+// The host hosting on the device end of a cable; the caller's ports lead to the other.
+struct CableLink {
+    explicit CableLink(core::Context& host)
+        : hostPorts(onCom2(cable.device)), callerPorts(cable.master), hosting(host, hostPorts) {}
+    Cable cable;
+    platform::SystemPortFactory hostPorts;
+    MasterPortFactory callerPorts;
+    HostThread hosting;
+};
+
 struct LinkTest : ::testing::Test {
     FastClock hostClock, callerClock;
     LinkSite host{hostClock}, caller{callerClock};
@@ -127,14 +141,11 @@ TEST_F(LinkTest, FullPullOverACable) {
     const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
     ASSERT_EQ(hostData.at(1).size(), 499u);  // the deleted one is not there to send
 
-    Cable cable;
-    ASSERT_FALSE(cable.device.empty());
-    platform::SystemPortFactory hostPorts(onCom2(cable.device));
-    MasterPortFactory callerPorts(cable.master);
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
+    CableLink link(host.cx);
+    ASSERT_FALSE(link.cable.device.empty());
+    ASSERT_TRUE(link.hosting.ready());
 
-    PullSession pull(caller.cx, callerPorts);
+    PullSession pull(caller.cx, link.callerPorts);
     pull.onWait = [&](const std::string& s) { waits.push_back(s); };
     EXPECT_TRUE(pull.FILEPULL(everything()));
     EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
@@ -148,17 +159,137 @@ TEST_F(LinkTest, FullPullOverACable) {
     EXPECT_NE(outside.begin()->second.find("LOCAL ONLY"), std::string::npos);
     auto companies = linesOf(caller.cx, 3);
     EXPECT_NE(companies[xbase::padTo("CDEL", 10)].find("COMPANY CDEL 5"), std::string::npos);
-    // The two audit records of one moment are one, the later.
+    // The two audit records of one moment both arrived (expectPulled tells them apart).
     const auto audit = linesOf(caller.cx, 2, kMarch1, kMarch1);
-    ASSERT_FALSE(audit.empty());
-    EXPECT_NE(audit.rbegin()->second.find("RECALL"), std::string::npos);
+    EXPECT_EQ(std::count_if(audit.begin(), audit.end(),
+                            [](const auto& a) { return a.second.find("12:00:00") != std::string::npos; }),
+              2);
 
     int total = 0;
     for (const auto& [type, lines] : hostData) total += static_cast<int>(lines.size());
-    EXPECT_EQ(pull.recordsMerged(), total + 1);  // the audit record of the same moment twice
+    EXPECT_EQ(pull.recordsMerged(), total);
     ASSERT_FALSE(waits.empty());
     EXPECT_EQ(waits.front(), "READING  FILE  1-1");
-    EXPECT_EQ(hosting.session.callsCompleted(), 1);
+    EXPECT_EQ(link.hosting.session.callsCompleted(), 1);
+}
+
+// An edit of two fields in one save writes two audit records of one second; the caller
+// has a record of its own of that second. All three are there after the pull, and after
+// a second pull of the same day still three.
+TEST_F(LinkTest, AuditRecordsOfOneSecondAllArrive) {
+    const Row price = auditRow(kMarch1, "09:15:30", "0000000007", "PRICE");
+    const Row truck = auditRow(kMarch1, "09:15:30", "0000000007", "TRUCK");
+    const Row own = auditRow(kMarch1, "09:15:30", "0000000042", "DELETE");
+    withTable(host.cx, 2, [&](store::Table& t) {
+        addRow(t, price);
+        addRow(t, truck);
+    });
+    withTable(caller.cx, 2, [&](store::Table& t) { addRow(t, own); });
+    withTable(host.cx, 8, [&](store::Table& t) {
+        addRow(t, {{"CODE", xbase::Value::text("ADMIN")},
+                   {"TRUSTEE", xbase::Value::text(core::allRights())},
+                   {"PASS_W", xbase::Value::text(core::ENCRYPT("SECRET"))}});
+    });
+    const auto hostAudit = linesOf(host.cx, 2);
+    ASSERT_EQ(hostAudit.size(), 2u);
+
+    CableLink link(host.cx);
+    ASSERT_FALSE(link.cable.device.empty());
+    ASSERT_TRUE(link.hosting.ready());
+    PullSession pull(caller.cx, link.callerPorts);
+    PullRequest auditOnly = everything();
+    auditOnly.selection = " 1";
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("pull " + std::to_string(round));
+        EXPECT_TRUE(pull.FILEPULL(auditOnly));
+        EXPECT_EQ(pull.recordsMerged(), 2);
+        const auto atCaller = linesOf(caller.cx, 2);
+        EXPECT_EQ(recordCount(caller.cx, 2), 3);
+        for (const auto& [key, line] : hostAudit) EXPECT_EQ(atCaller.count(key), 1u) << line;
+        EXPECT_TRUE(std::any_of(atCaller.begin(), atCaller.end(),
+                                [](const auto& a) { return a.second.find("0000000042") != std::string::npos; }));
+    }
+}
+
+// A weighing with every number at its field's limit and one with values too wide for 4
+// decimals on the line: the pull completes, the values that could not go whole are
+// counted at both ends (rounded ones as they came, the others stored as 0), and every
+// other record of the day arrives as it is.
+TEST_F(LinkTest, ValuesAtTheirLimitsDoNotStopAPull) {
+    fillHost(host.cx, kMarch1, 60);
+    auto set = [](Row row, const std::map<std::string, double>& values) {
+        for (auto& [name, v] : row)
+            if (auto it = values.find(name); it != values.end()) v = xbase::Value::number(it->second, 12, 4);
+        return row;
+    };
+    const Row limits = set(weighing(kMarch1, 601), {{"PRICE", 9999999.9999},
+                                                    {"RATE", 999999.999},
+                                                    {"VAT_R", 9999999.99},
+                                                    {"W1", 999999},
+                                                    {"W2", 999999},
+                                                    {"ADJ_W1", 9999999.9999},
+                                                    {"ADJ_W2", -999999.9999},
+                                                    {"ADJ_M", -999999.9999},
+                                                    {"PRINT1", 99},
+                                                    {"PRINT2", 99},
+                                                    {"SCALEIN", 9},
+                                                    {"SCALEOUT", 9}});
+    const Row decimals = set(weighing(kMarch1, 602), {{"PRICE", 123456.7891}, {"ADJ_M", -99999.9999}});
+    withTable(host.cx, 1, [&](store::Table& t) {
+        addRow(t, limits);
+        addRow(t, decimals);
+    });
+    Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    auto keyOf = [](const Row& row) {
+        std::string tmin, ticket;
+        for (const auto& [name, v] : row) {
+            if (name == "TMIN") tmin = v.str();
+            if (name == "TICKET1") ticket = v.str();
+        }
+        return xbase::dtos(kMarch1) + tmin + ticket;
+    };
+    const std::string limitsKey = keyOf(limits), decimalsKey = keyOf(decimals);
+    ASSERT_EQ(hostData.at(1).erase(limitsKey) + hostData.at(1).erase(decimalsKey), 2u);
+
+    CableLink link(host.cx);
+    ASSERT_FALSE(link.cable.device.empty());
+    ASSERT_TRUE(link.hosting.ready());
+    PullSession pull(caller.cx, link.callerPorts);
+    EXPECT_TRUE(pull.FILEPULL(everything()));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(caller.ui.lastText(), "RECEIVE:<< COMPLETED >>\nVALUES NOT RECEIVED IN FULL: 6 (2 ROUNDED, 4 AS 0)");
+    EXPECT_EQ(pull.valueCounts(), (ValueCounts{2, 4}));
+    EXPECT_TRUE(link.hosting.shows("VALUES NOT SENT IN FULL: 6 (2 ROUNDED, 4 AS 0)", 0));
+    EXPECT_TRUE(link.hosting.shows("WAITING FOR CLIENT !", 0));
+
+    Snapshot after = snapshot(caller.cx, kMarch1, kMarch1);
+    const auto pulledLimits = after.at(1).find(limitsKey);
+    const auto pulledDecimals = after.at(1).find(decimalsKey);
+    ASSERT_NE(pulledLimits, after.at(1).end());
+    ASSERT_NE(pulledDecimals, after.at(1).end());
+    const RecordLayout& l = layoutOf(kWeighingData);
+    auto column = [&](const std::string& line, const char* field) {
+        const Column* c = l.column(field);
+        return xbase::trimBlanks(
+            line.substr(static_cast<std::size_t>(c->start - 1), static_cast<std::size_t>(c->width)));
+    };
+    const struct {
+        const std::string& line;
+        const char* field;
+        const char* text;
+    } values[] = {
+        {pulledLimits->second, "PRICE", "0.0000"},       {pulledLimits->second, "ADJ_W1", "0.0000"},
+        {pulledLimits->second, "ADJ_W2", "0.0000"},      {pulledLimits->second, "ADJ_M", "0.0000"},
+        {pulledLimits->second, "RATE", "999999.999"},    {pulledLimits->second, "VAT_R", "9999999.99"},
+        {pulledLimits->second, "W1", "999999"},          {pulledLimits->second, "PRINT2", "99"},
+        {pulledLimits->second, "SCALEOUT", "9"},         {pulledDecimals->second, "PRICE", "123456.789"},
+        {pulledDecimals->second, "ADJ_M", "-100000.00"},
+    };
+    for (const auto& v : values) EXPECT_EQ(column(v.line, v.field), v.text) << v.field;
+    after.at(1).erase(limitsKey);
+    after.at(1).erase(decimalsKey);
+    expectPulled(hostData, before, after);
 }
 
 // Dialling through two modems; a byte damaged on the way is sent again.
@@ -242,6 +373,22 @@ TEST_F(LinkTest, RingThenNoCarrier) {
     EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "CONNECTION..."), statuses.end());
     EXPECT_EQ(link.hosting.session.callsAnswered(), 0);
     EXPECT_EQ(recordCount(caller.cx, 3), 0);
+}
+
+// A modem that never answers: the host's line never rings; the caller gives up after its
+// minute, hangs up and shows nothing.
+TEST_F(LinkTest, NobodyAnswers) {
+    ModemLink link(host.cx);
+    ASSERT_TRUE(link.hosting.ready());
+    EXPECT_EQ(link.modems.sim.command("answer noanswer"), "ok answer noanswer");
+    PullSession pull(caller.cx, link.callerPorts);
+    const auto from = callerClock.monotonic();
+    EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
+    EXPECT_GE(callerClock.monotonic() - from, std::chrono::seconds(60));
+    EXPECT_EQ(pull.message(), "");
+    EXPECT_TRUE(caller.ui.shown.empty());
+    const auto statuses = link.hosting.statuses();
+    EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
 }
 
 // A host listening on TCP takes one caller at a time and goes on after a broken call.

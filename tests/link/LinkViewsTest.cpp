@@ -82,6 +82,39 @@ TEST_F(HostingViewTest, FollowsTheCallAndCancelWaitsForTheTick) {
     EXPECT_FALSE(line.isOpen());
 }
 
+// A call that could not send a value whole: the status moves on to waiting, and what the
+// call could not send stays in view under it until the next call.
+TEST_F(HostingViewTest, ValuesNotSentWholeStayInViewUntilTheNextCall) {
+    withTable(site.cx, 1, [&](store::Table& t) {
+        Row w = weighing(march1, 1);
+        for (auto& [name, v] : w)
+            if (name == "PRICE") v = Value::number(9999999.9999, 12, 4);
+        addRow(t, w);
+    });
+    ASSERT_TRUE(session.start());
+    HostingDialog dialog(session);
+    dialog.show();
+    auto* values = dialog.findChild<QLabel*>("VALUES");
+    ASSERT_NE(values, nullptr);
+    EXPECT_FALSE(values->isVisible());
+    auto call = [&](const std::string& selection) {
+        peer.request = buildRequestLine(Request{"ADMIN", "SECRET", march1, march1, selection});
+        peer.ring();
+        site.clock.advanceMs(HostSession::kTimerMs);
+        dialog.poll();
+    };
+    call("1");
+    EXPECT_EQ(labelText(&dialog, "STATUS"), "WAITING FOR CLIENT !");
+    EXPECT_TRUE(values->isVisible());
+    EXPECT_EQ(values->text(), "VALUES NOT SENT IN FULL: 1 (0 ROUNDED, 1 AS 0)");
+    site.clock.advanceMs(HostSession::kTimerMs);
+    dialog.poll();  // a tick without a call
+    EXPECT_TRUE(values->isVisible());
+    call("        1");
+    EXPECT_FALSE(values->isVisible());
+    session.stop();
+}
+
 struct RemoteViewTest : ScriptedLink<ScriptedHost, PullSession> {
     std::unique_ptr<RemoteDialog> dialog;
     void SetUp() override {
@@ -112,8 +145,40 @@ TEST_F(RemoteViewTest, TheFormAsItOpens) {
     for (int n = 1; n <= 9; ++n) {
         ASSERT_NE(box(n), nullptr);
         EXPECT_EQ(box(n)->text(), captions[n - 1]);
-        EXPECT_TRUE(box(n)->isChecked());
+        EXPECT_EQ(box(n)->isChecked(), n != 8) << captions[n - 1] << ": only the users are left out";
     }
+}
+
+// USER TABLE ticked: before anything is dialled the operator is asked whether this site's
+// users are to be replaced; No (the default) leaves them and the dialog as they are, Yes
+// pulls them.
+TEST_F(RemoteViewTest, UserTableIsPulledOnlyAfterYes) {
+    testsupport::addUser(site.folder(), {"ADMIN", "LOCAL1", core::allRights(), "OUR ADMIN"});
+    const auto users = linesOf(site.cx, 8);
+    testsupport::SiteContext other(true);
+    testsupport::addUser(other.folder(), {"ADMIN", "THEIRS", std::string(14, ' '), "THEIR ADMIN"});
+    testsupport::addUser(other.folder(), {"CLERK", "CLERK1", core::allRights()});
+    peer.lines.clear();
+    for (const auto& [key, l] : linesOf(other.cx, 8)) peer.lines.push_back(l);
+    QTest::keyClicks(field("USER"), "admin");
+    QTest::keyClicks(field("PASSWORD"), "secret");
+    for (int n = 1; n <= 9; ++n) box(n)->setChecked(n == 8);
+
+    dialog->OK();  // answered No
+    ASSERT_FALSE(site.ui.shown.empty());
+    EXPECT_EQ(site.ui.shown.back().kind, "yesno");
+    EXPECT_EQ(site.ui.shown.back().title, "  MODEM DATA REMOTE");
+    EXPECT_EQ(lastMessage(), "REPLACE THE USERS, PASSWORDS AND RIGHTS OF THIS SITE BY THOSE OF THE HOST ?");
+    EXPECT_EQ(dialog->outcome(), PullStart::UsersKept);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(line.opens, 0) << "nothing was dialled";
+    EXPECT_EQ(linesOf(site.cx, 8), users);
+
+    site.ui.answers.push_back(true);
+    dialog->OK();
+    EXPECT_EQ(lastMessage(), "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(peer.request.substr(32, 9), "       1 ");
+    EXPECT_EQ(linesOf(site.cx, 8), linesOf(other.cx, 8));
 }
 
 TEST_F(RemoteViewTest, RefusalsKeepTheDialogAndOkPullsInTheWaitWindow) {

@@ -85,7 +85,7 @@ TEST(Merge, EveryTypeRoundTripsUnchanged) {
         SCOPED_TRACE(cases[i].what);
         const RecordLayout& l = layoutOf(cases[i].type);
         EXPECT_EQ(lines[i].size(), l.lineLength());
-        EXPECT_EQ(linesOf(caller.cx, cases[i].type)[mergeKey(l, lines[i])], lines[i]);
+        EXPECT_EQ(linesOf(caller.cx, cases[i].type)[recordKey(l, lines[i])], lines[i]);
     }
 }
 
@@ -110,15 +110,33 @@ TEST(Merge, SameKeyOverwrittenAndRecalledOthersLeftAlone) {
     EXPECT_EQ(after[mergeKey(layoutOf(1), other)], other);
 }
 
-TEST(Merge, AuditRecordsOfTheSameMomentEndAsOneTheLaterWinning) {
+// Audit records are not keyed: several of one second are all kept (an edit of two fields
+// in one save, the receiving site's own record of that second), and a record arrives as
+// a new one unless an identical one is there already, which a second pull finds.
+TEST(Merge, AuditRecordsOfOneSecondAreOneOnlyWhenEveryFieldIsEqual) {
     testsupport::SiteContext caller(true);
     const std::int32_t d = day(2022, 3, 1);
-    const std::string first = lineOf(2, auditRow(d, "10:00:00", "0000000001", "PRICE"));
-    const std::string second = lineOf(2, auditRow(d, "10:00:00", "0000000002", "DELETE"));
-    EXPECT_TRUE(keepAll(caller.cx, {first, second}));
-    auto lines = linesOf(caller.cx, 2);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines.begin()->second, second);
+    const Row own = auditRow(d, "10:00:00", "0000000009", "REMARK1");
+    const Row gone = auditRow(d, "10:00:00", "0000000001", "W1");
+    withTable(caller.cx, 2, [&](store::Table& t) {
+        addRow(t, own);
+        addRow(t, gone, true);  // received once, deleted here since
+    });
+    const Row price = auditRow(d, "10:00:00", "0000000001", "PRICE");
+    const std::vector<std::string> received = {
+        lineOf(2, price),
+        // The same field of the same ticket, another value: not the same record.
+        lineOf(2, with(price, "NEWDATA", Value::text("NEW PRICE 2"))),
+        lineOf(2, auditRow(d, "10:00:00", "0000000001", "TRUCK")),
+        lineOf(2, gone),
+    };
+    EXPECT_TRUE(keepAll(caller.cx, received));
+    EXPECT_TRUE(keepAll(caller.cx, received));  // pulled again
+    EXPECT_EQ(recordCount(caller.cx, 2), 5);
+    const auto lines = linesOf(caller.cx, 2);  // deleted ones left out
+    EXPECT_EQ(lines.size(), 5u) << "the deleted copy was recalled";
+    for (const std::string& line : received) EXPECT_EQ(lines.count(recordKey(layoutOf(2), line)), 1u) << line;
+    EXPECT_EQ(lines.count(recordKey(layoutOf(2), lineOf(2, own))), 1u);
 }
 
 TEST(Merge, ReceivedUserReplacesNameRightsAndPassword) {
@@ -136,12 +154,7 @@ TEST(Merge, ReceivedUserReplacesNameRightsAndPassword) {
 TEST(Merge, LinesThatCannotBeKeptWriteNothing) {
     testsupport::SiteContext caller(true);
     const std::string product = lineOf(4, codeRow(4, "P001"));
-    // A value that does not fit its field (RATE is N10.3 here).
-    std::string tooWide = product.substr(0, product.size() - 8);
-    tooWide.replace(static_cast<std::size_t>(layoutOf(4).column("RATE")->start - 1), 10, "9999999999");
-    finishLine(tooWide);
     RecordMerger merger(caller.cx);
-    EXPECT_EQ(merger.KEEPDATA(tooWide), RecordMerger::Result::BadLine);
     EXPECT_EQ(merger.KEEPDATA(product.substr(0, 100) + "\r\n"), RecordMerger::Result::BadLine);
     EXPECT_EQ(merger.KEEPDATA("10" + product.substr(2)), RecordMerger::Result::BadLine);
     EXPECT_EQ(merger.KEEPDATA("<< COMPLETED >>\r\n"), RecordMerger::Result::BadLine);
@@ -152,4 +165,47 @@ TEST(Merge, LinesThatCannotBeKeptWriteNothing) {
     std::filesystem::remove(caller.folder() + "Product.dbf");
     EXPECT_EQ(merger.KEEPDATA(product), RecordMerger::Result::NoTable);
     EXPECT_EQ(caller.ui.lastText(), "FILE:PRODUCT NOT FOUND !");
+}
+
+// A number that did not come whole is stored as what came (a rounded value; 0 for
+// asterisks and for a value too wide for its field, whatever the record held), counted,
+// and the merge goes on.
+TEST(Merge, NumbersThatDidNotComeWholeAreStoredAsTheyCameAndCounted) {
+    testsupport::SiteContext caller(true);
+    const std::int32_t d = day(2022, 3, 1);
+    auto withColumn = [](std::string line, int type, const char* field, const std::string& text) {
+        line.resize(line.size() - 8);
+        line.replace(static_cast<std::size_t>(layoutOf(type).column(field)->start - 1), text.size(), text);
+        finishLine(line);
+        return line;
+    };
+    // The weighing is there already, with a price the line does not carry.
+    withTable(caller.cx, 1, [&](store::Table& t) { addRow(t, weighing(d, 1)); });
+    std::string scale = lineOf(1, weighing(d, 1));
+    scale = withColumn(scale, 1, "PRICE", "**********");
+    scale = withColumn(scale, 1, "ADJ_M", "-100000.00");
+    // RATE is N10.3: ten nines do not fit.
+    const std::string product = withColumn(lineOf(4, codeRow(4, "P001")), 4, "RATE", "9999999999");
+
+    RecordMerger merger(caller.cx);
+    EXPECT_EQ(merger.KEEPDATA(scale), RecordMerger::Result::Kept);
+    EXPECT_EQ(merger.KEEPDATA(product), RecordMerger::Result::Kept);
+    EXPECT_EQ(merger.KEEPDATA(lineOf(4, codeRow(4, "P002"))), RecordMerger::Result::Kept);
+    EXPECT_EQ(merger.valueCounts(), (ValueCounts{1, 2}));
+    merger.finish();
+
+    withTable(caller.cx, 1, [&](store::Table& t) {
+        ASSERT_EQ(t.recCount(), 1u);
+        t.goTop();
+        EXPECT_EQ(t.get("PRICE").num(), 0);
+        EXPECT_EQ(t.get("ADJ_M").num(), -100000);
+        for (const auto& [name, v] : weighing(d, 1))
+            if (name == "W1") EXPECT_EQ(t.get("W1").num(), v.num()) << "the rest of the line as it came";
+    });
+    withTable(caller.cx, 4, [&](store::Table& t) {
+        ASSERT_TRUE(t.seekKey("P001"));
+        EXPECT_EQ(t.get("RATE").num(), 0);
+        EXPECT_EQ(t.get("PRICE_T").num(), 125);
+    });
+    EXPECT_EQ(recordCount(caller.cx, 4), 2);
 }

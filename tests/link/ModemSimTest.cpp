@@ -85,6 +85,22 @@ TEST(ModemSim, OutcomesAsTold) {
     }
     EXPECT_EQ(caller, "\r\nNO CARRIER\r\n");
     EXPECT_NE(host.find("RING"), std::string::npos);
+    // Nobody picks up at all: no ring there, and the caller hears nothing until it gives
+    // up and hangs up; the next call rings again.
+    EXPECT_EQ(p.m.command("answer noanswer", 0), "ok answer noanswer");
+    p.run(1, "ATDT1\r", 50);
+    host.clear();
+    caller.clear();
+    for (double t = 50; t < 200; t += 0.5) {
+        host += p.out(0, t);
+        caller += p.m.takeOutput(1);
+    }
+    EXPECT_EQ(host, "");
+    EXPECT_EQ(caller, "");
+    EXPECT_EQ(p.run(1, "ATH\r", 200), "\r\nOK\r\n");
+    p.m.command("answer connect", 0);
+    p.run(1, "ATDT1\r", 201);
+    EXPECT_EQ(p.out(0, 201), "\r\nRING\r\n");
     EXPECT_EQ(p.m.command("bogus", 0).rfind("error", 0), 0u);
 }
 

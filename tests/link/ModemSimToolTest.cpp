@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "TempDir.h"
@@ -64,6 +66,35 @@ TEST(ModemSimTool, CallsAsToldAndDataAcross) {
     // The caller closes its port: the host's modem reports the carrier lost.
     caller.reset();
     EXPECT_NE(readUntil(*host, "NO CARRIER").find("NO CARRIER"), std::string::npos);
+    sim.write("quit\n");
+    EXPECT_EQ(sim.waitFor("ok", 3), "ok quit");
+}
+
+// Every outcome its help lists is taken on the command line: with noanswer the far end
+// never rings and the caller hears nothing until it hangs up.
+TEST(ModemSimTool, NoAnswerAsHelpSays) {
+    testsupport::ChildProcess help({TS_BINARY_DIR "/tools/modem-sim/modem-sim", "--help"});
+    std::vector<std::string> text;
+    EXPECT_EQ(help.finish(text, 10), 0);
+    bool listed = false;
+    for (const std::string& l : text) listed = listed || l.find("noanswer") != std::string::npos;
+    EXPECT_TRUE(listed);
+
+    testsupport::ChildProcess sim(
+        {TS_BINARY_DIR "/tools/modem-sim/modem-sim", "--answer", "noanswer", "--no-echo", "--ring-ms", "100"}, true);
+    ASSERT_TRUE(sim.started());
+    const std::string a = sim.waitFor("A ", 5), b = sim.waitFor("B ", 5);
+    ASSERT_FALSE(a.empty()) << "the option was refused";
+    ASSERT_FALSE(b.empty());
+    platform::SystemPortFactory ports({a.substr(2), b.substr(2), "", ""});
+    auto host = ports.open("COM1", 1024, 1024);
+    auto caller = ports.open("COM2", 1024, 1024);
+    ASSERT_TRUE(host && caller);
+    caller->write("ATDT5551234\r");
+    EXPECT_EQ(readUntil(*host, "RING", 500), "");
+    EXPECT_EQ(readUntil(*caller, "\r\n", 100), "");
+    caller->write("ATH\r");
+    EXPECT_EQ(readUntil(*caller, "OK\r\n"), "\r\nOK\r\n");
     sim.write("quit\n");
     EXPECT_EQ(sim.waitFor("ok", 3), "ok quit");
 }

@@ -65,16 +65,32 @@ TEST(RecordLine, NumberColumns) {
     struct Case {
         double value;
         int width, dec;
+        int fieldWidth, fieldDec;  // the field the value comes from (0: none)
         const char* text;
+        NumberFit fit;
     };
-    for (const Case& c : {Case{2.3345, 10, 4, "    2.3345"}, Case{-3.25, 10, 3, "    -3.250"},
-                          Case{29339, 6, 0, " 29339"}, Case{7, 10, 2, "      7.00"}, Case{0, 2, 0, " 0"},
-                          // Too wide for its decimals: as many decimals as fit, the value kept.
-                          Case{549994.5, 10, 4, "549994.500"}, Case{1234567.891, 10, 4, "1234567.89"},
-                          // Too wide for the column at all.
-                          Case{1e12, 10, 4, "**********"}}) {
+    const NumberFit whole = NumberFit::Whole, rounded = NumberFit::Rounded, asZero = NumberFit::AsZero;
+    for (const Case& c : {
+             Case{2.3345, 10, 4, 12, 4, "    2.3345", whole},
+             Case{-3.25, 10, 3, 10, 3, "    -3.250", whole},
+             Case{29339, 6, 0, 6, 0, " 29339", whole},
+             Case{7, 10, 2, 10, 2, "      7.00", whole},
+             Case{0, 2, 0, 0, 0, " 0", whole},
+             Case{999999.999, 10, 3, 10, 3, "999999.999", whole},  // RATE at its limit fits whole
+             // Too wide for its decimals: as many decimals as fit, the value kept.
+             Case{549994.5, 10, 4, 12, 4, "549994.500", rounded},
+             Case{1234567.891, 10, 4, 12, 4, "1234567.89", rounded},
+             Case{123456.7891, 10, 4, 12, 4, "123456.789", rounded},
+             Case{-99999.9999, 10, 4, 12, 4, "-100000.00", rounded},
+             Case{9999999.996, 10, 4, 0, 0, "10000000.0", rounded},  // no field to fit
+             // Rounded up past what the field holds, or too wide for the column at all.
+             Case{9999999.9999, 10, 4, 12, 4, "**********", asZero},
+             Case{9999999.996, 10, 4, 12, 4, "**********", asZero},
+             Case{-999999.9999, 10, 4, 12, 4, "**********", asZero},
+             Case{1e12, 10, 4, 0, 0, "**********", asZero},
+         }) {
         std::string out;
-        appendNumberColumn(out, c.value, c.width, c.dec);
+        EXPECT_EQ(appendNumberColumn(out, c.value, c.width, c.dec, c.fieldWidth, c.fieldDec), c.fit) << c.value;
         EXPECT_EQ(out, c.text) << c.value;
     }
 }
@@ -99,15 +115,26 @@ TEST(RecordLine, ChecksumAndType) {
     EXPECT_EQ(typeText(1), " 1");
 }
 
-TEST(RecordLine, AsterisksReadAsNoValue) {
+// Asterisks read as 0, as VAL reads them; a number with fewer decimals than its column
+// has was rounded by its sender. Both are told apart from whole ones.
+TEST(RecordLine, AsterisksReadAsZeroAndShortenedNumbersAreKnown) {
     const RecordLayout& l = layoutOf(4);
-    std::string line = " 4" + xbase::padTo("P1", 10) + std::string(60, ' ') + "**********" + std::string(30, ' ') +
-                       "     1.000" + std::string(60, ' ');
+    std::string line = " 4" + xbase::padTo("P1", 10) + std::string(60, ' ') + "**********" + "   123.000" +
+                       "  123456.7" + "    -0.125" + "     1.000" + std::string(60, ' ');
     finishLine(line);
-    auto values = readRecordLine(l, line);
+    std::vector<NumberFit> fits;
+    auto values = readRecordLine(l, line, &fits);
     ASSERT_TRUE(values);
-    EXPECT_TRUE((*values)[2].isNil());                // RATE
-    EXPECT_DOUBLE_EQ((*values)[6].num(), 1.0);        // PRICE_C
+    const std::vector<double> numbers = {0, 123, 123456.7, -0.125, 1};
+    const std::vector<NumberFit> expected = {NumberFit::AsZero, NumberFit::Whole, NumberFit::Rounded, NumberFit::Whole,
+                                             NumberFit::Whole};
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(l.columns[i + 2].field);
+        ASSERT_TRUE((*values)[i + 2].isNumber());
+        EXPECT_DOUBLE_EQ((*values)[i + 2].num(), numbers[i]);
+        EXPECT_EQ(fits[i + 2], expected[i]);
+    }
+    EXPECT_EQ(fits[0], NumberFit::Whole);             // CODE
     EXPECT_FALSE(readRecordLine(l, line.substr(1)));  // one byte short
 }
 

@@ -2,6 +2,7 @@
 // questions and refusals.
 #include <filesystem>
 
+#include "AuditRecords.h"
 #include "MaintFixture.h"
 #include "TempDir.h"
 #include "maint/CodeTableCopy.h"
@@ -61,6 +62,10 @@ TEST_F(CodeTableCopyTest, RestoreAsksBeforeOverwritingAndLeavesTheIndexToBeRebui
     // The restored table's old index is gone: the next open builds it from its records.
     EXPECT_FALSE(std::filesystem::exists(site.folder() + "Company.ntx"));
     EXPECT_TRUE(std::filesystem::exists(site.folder() + "Cartype.ntx"));
+    // The table put back is in the audit trail with the records it now holds; the ones
+    // declined or missing are not.
+    EXPECT_EQ(testsupport::auditRecords(site.folder()),
+              (std::vector<std::string>{"TABLE RESTORE|Company.dbf|1 RECORD||ADMIN"}));
 }
 
 TEST_F(CodeTableCopyTest, ATableInUseIsNotRestoredUnderIt) {
@@ -72,6 +77,7 @@ TEST_F(CodeTableCopyTest, ATableInUseIsNotRestoredUnderIt) {
               maint::CopyResult::Busy);
     EXPECT_EQ(site.ui.lastText(), "FILE:" + site.folder() + "Company.dbf BUSY !");
     EXPECT_EQ(testsupport::TempDir::read(site.folder() + "Company.dbf"), live);
+    EXPECT_TRUE(testsupport::auditRecords(site.folder()).empty()) << "nothing restored, nothing recorded";
 }
 
 }  // namespace

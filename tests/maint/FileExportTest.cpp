@@ -5,8 +5,10 @@
 #include "TempDir.h"
 #include "core/NewSite.h"
 #include "maint/FileExport.h"
+#include "store/Schemas.h"
 #include "store/TableHelpers.h"
 #include "weighing/Export.h"
+#include "xbase/Text.h"
 
 namespace mainttest {
 namespace {
@@ -82,6 +84,24 @@ namespace mainttest {
 namespace {
 
 // The demo site's Export.txt: one CSV line per weighing in export/out/.
+// An export killed while it made its work table anew leaves an empty file or a header cut
+// short; the next export makes the table anew instead of failing on it for good.
+TEST_F(FileExportTest, AWorkTableLeftDamagedByAKillIsMadeAnew) {
+    script("FILE=CDRV2+'CEXPORT/a.txt'\nDATA=TRIM(TRUCK)\n");
+    ASSERT_EQ(maint::FILEEXP(cx), ExportResult::Written);
+    const std::string work = store::resolveFile(
+        cx.text("CDRV4") + store::workTableSchema('R', xbase::trimBlanks(cx.text("CUSER"))).name, ".dbf");
+    const std::string whole = testsupport::TempDir::read(work);
+    ASSERT_GT(whole.size(), 32u);
+    for (const std::string& left : {std::string(), whole.substr(0, 20), whole.substr(0, 40)}) {
+        testsupport::TempDir::write(work, left);
+        std::filesystem::remove(exportDir + "a.txt");
+        EXPECT_EQ(maint::FILEEXP(cx), ExportResult::Written) << left.size() << " bytes left";
+        EXPECT_EQ(testsupport::TempDir::read(exportDir + "a.txt"), "70-1234") << left.size() << " bytes left";
+    }
+    EXPECT_TRUE(site.ui.shown.empty()) << site.ui.lastText();
+}
+
 TEST(DemoExportTest, TheDemoSiteWritesACsvLinePerWeighing) {
     testsupport::TempDir dir{"ts-demo-export"};
     core::NewSiteOptions o;

@@ -46,11 +46,11 @@ protected:
         int rc;
         std::string out, err;
     };
-    Run run(const std::string& user, const std::string& args) {
+    Run run(const std::string& user, const std::string& args, const std::string& env = "") {
         const std::string errFile = dir.file("stderr.txt");
-        auto r = testsupport::runCommand("env -u QT_QPA_PLATFORM TRUCKSCALE_PASSWORD=" + user + " '" + kProgram +
-                                         "' '" + site + "/TRUCK.INI' " + args + " --user " + user + " 2>'" + errFile +
-                                         "' </dev/null");
+        auto r = testsupport::runCommand("env -u QT_QPA_PLATFORM " + env + " TRUCKSCALE_PASSWORD=" + user + " '" +
+                                         kProgram + "' '" + site + "/TRUCK.INI' " + args + " --user " + user + " 2>'" +
+                                         errFile + "' </dev/null");
         return Run{r.status, r.output, testsupport::TempDir::read(errFile)};
     }
     std::uint32_t records(const std::string& file) {
@@ -104,6 +104,39 @@ TEST_F(MaintCommandTest, RightsAndBusyTables) {
     EXPECT_NE(r.err.find("WDATA BUSY !"), std::string::npos) << r.err;
     EXPECT_EQ(records(site + "/WData.dbf"), 2u);
     holder.kill(SIGKILL);
+}
+
+// On a disk that fills up while the command writes, the command ends with the system's
+// message and exit code 1, whatever write was the first to fail (closing the tables after
+// the failure fails again and must not take the program down), and a later run on a disk
+// with room completes.
+TEST_F(MaintCommandTest, AFullDiskEndsReindexAndRestoreWithTheirMessage) {
+    const std::string backup = dir.file("b.dbf");
+    {
+        // Weighings the site does not have, for the restore to append.
+        std::filesystem::copy_file(site + "/WData.dbf", backup);
+        auto b = store::Table::open(backup, store::OpenMode{false, false});
+        b->zap();
+        for (int i = 0; i < 30; ++i) {
+            b->append();
+            b->put("STAT", xbase::Value::text("2"));
+            b->put("TICKET1", xbase::Value::text(std::to_string(1000000100 + i)));
+            b->put("DAYIN", xbase::Value::date(xbase::dateFromYmd(2024, 3, 6)));
+            b->put("DAYOUT", xbase::Value::date(xbase::dateFromYmd(2024, 3, 6)));
+        }
+        b->close();
+    }
+    for (const std::string& args : {std::string("--reindex"), "--restore '" + backup + "'"}) {
+        for (int nth : {1, 2, 3, 5, 8, 13, 21, 34}) {
+            Run r = run("ADMIN", args, "TS_FAULT=full@" + std::to_string(nth));
+            EXPECT_EQ(r.rc, 1) << args << " full@" << nth << ": " << r.err;
+            EXPECT_EQ(r.err.find("terminate"), std::string::npos) << args << " full@" << nth << ": " << r.err;
+            EXPECT_NE(r.err.find("Write error"), std::string::npos) << args << " full@" << nth << ": " << r.err;
+        }
+        Run r = run("ADMIN", args);
+        EXPECT_EQ(r.rc, 0) << args << ": " << r.err;
+    }
+    EXPECT_EQ(records(site + "/WData.dbf"), 31u);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(MaintViewsTest, TheEditorWritesOnlyOnSave) {
         "A\xA0"
         "B\r\nC\r\n";
     testsupport::TempDir::write(file, bytes);
-    maint::TextEditSession session;
+    maint::TextEditSession session(site.cx);
     ASSERT_EQ(session.load(file), maint::TextEditSession::Load::Ok);
     {
         maint::TextEditWindow window(session, nullptr);

@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "AuditRecords.h"
 #include "MaintFixture.h"
 #include "TempDir.h"
 #include "WholeFileFault.h"
@@ -15,6 +16,7 @@ using maint::TextEditSession;
 
 class TextEditTest : public ::testing::Test {
 protected:
+    testsupport::SiteContext site{true};
     testsupport::TempDir dir{"ts-edit"};
     std::string file = dir.file("ticket1.txt");
 };
@@ -23,7 +25,7 @@ TEST_F(TextEditTest, UnchangedTextIsWrittenBackByteForByte) {
     // Thai in CP874, mixed line ends, a tab and the old end-of-file mark.
     const std::string bytes = "\xA1\xD2\xC3\r\nLINE\t2\nLINE 3\r\x1A";
     testsupport::TempDir::write(file, bytes);
-    TextEditSession s;
+    TextEditSession s{site.cx};
     ASSERT_EQ(s.load(file), TextEditSession::Load::Ok);
     EXPECT_EQ(s.title(), file);
     EXPECT_EQ(s.text(), "\u0E01\u0E32\u0E23\nLINE\t2\nLINE 3\n\x1A");
@@ -42,7 +44,7 @@ TEST_F(TextEditTest, EditedTextKeepsTheFilesLineEndCodePageAndPermissions) {
     for (const Case& c : cases) {
         testsupport::TempDir::write(file, c.before);
         std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-        TextEditSession s;
+        TextEditSession s{site.cx};
         ASSERT_EQ(s.load(file), TextEditSession::Load::Ok);
         ASSERT_TRUE(s.save(c.edited));
         EXPECT_EQ(testsupport::TempDir::read(file), c.after) << c.before;
@@ -64,18 +66,18 @@ TEST_F(TextEditTest, FilesThatAreNotTextOrTooLargeAreRefusedUntouched) {
     };
     for (const Case& c : cases) {
         testsupport::TempDir::write(file, c.bytes);
-        TextEditSession s;
+        TextEditSession s{site.cx};
         EXPECT_EQ(s.load(file), c.load);
         EXPECT_NE(s.refusal().find(file), std::string::npos) << s.refusal();
         EXPECT_EQ(testsupport::TempDir::read(file), c.bytes);
     }
-    TextEditSession s;
+    TextEditSession s{site.cx};
     EXPECT_EQ(s.load(dir.file("missing.txt")), TextEditSession::Load::Unreadable);
 }
 
 TEST_F(TextEditTest, TextCodePage874CannotHoldIsNotSaved) {
     testsupport::TempDir::write(file, "A\r\n");
-    TextEditSession s;
+    TextEditSession s{site.cx};
     ASSERT_EQ(s.load(file), TextEditSession::Load::Ok);
     EXPECT_FALSE(s.save("A\n\u4E2D\n"));
     EXPECT_FALSE(s.refusal().empty());
@@ -84,7 +86,7 @@ TEST_F(TextEditTest, TextCodePage874CannotHoldIsNotSaved) {
 
 TEST_F(TextEditTest, AFullDiskLeavesTheFileAsItWasAndSaysWhy) {
     testsupport::TempDir::write(file, "A\r\n");
-    TextEditSession s;
+    TextEditSession s{site.cx};
     ASSERT_EQ(s.load(file), TextEditSession::Load::Ok);
     {
         testsupport::WholeFileFault full(ports::WholeFile::Step::Write, ENOSPC);
@@ -93,8 +95,28 @@ TEST_F(TextEditTest, AFullDiskLeavesTheFileAsItWasAndSaysWhy) {
     EXPECT_EQ(s.refusal(), "FILE:" + file + " No space left on device !");
     EXPECT_EQ(testsupport::TempDir::read(file), "A\r\n");
     EXPECT_TRUE(testsupport::sideFilesOf(file).empty());
+    EXPECT_TRUE(testsupport::auditRecords(site.folder()).empty()) << "a save not written is not recorded";
     ASSERT_TRUE(s.save("A\nB\n")) << "the text is kept for another try";
     EXPECT_EQ(testsupport::TempDir::read(file), "A\r\nB\r\n");
+}
+
+// Each save is in the audit trail, whoever makes it and whatever the audit switch says:
+// the file (its name as far as the description holds it) and its size before and after.
+TEST_F(TextEditTest, EverySaveIsRecordedInTheAuditTrail) {
+    site.cx.setText("CUSER", "ADMIN");
+    site.cx.setText("CAUDITR", "N");
+    const std::string ini = dir.file("TRUCK.INI");
+    testsupport::TempDir::write(ini, "[Misc]\r\nAudit=Y\r\n");
+    TextEditSession s{site.cx};
+    ASSERT_EQ(s.load(ini), TextEditSession::Load::Ok);
+    ASSERT_TRUE(s.save("[Misc]\nAudit=N\n"));
+    testsupport::TempDir::write(file, "A\r\n");
+    TextEditSession script{site.cx};
+    ASSERT_EQ(script.load(file), TextEditSession::Load::Ok);
+    ASSERT_TRUE(script.save("A\nBC\n"));
+    EXPECT_EQ(testsupport::auditRecords(site.folder()),
+              (std::vector<std::string>{"TEXT EDIT TRUCK.INI|17 BYTES|17 BYTES||ADMIN",
+                                        "TEXT EDIT ticket1.tx|3 BYTES|7 BYTES||ADMIN"}));
 }
 
 }  // namespace

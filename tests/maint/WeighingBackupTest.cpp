@@ -1,6 +1,7 @@
 // The weighing backup, deletion and restore on a site, with their questions and messages.
 #include <filesystem>
 
+#include "AuditRecords.h"
 #include "MaintFixture.h"
 #include "TempDir.h"
 #include "maint/WeighingBackup.h"
@@ -79,10 +80,15 @@ TEST_F(WeighingBackupTest, DeleteRemovesThePeriodAndEarlierDeletionsOnlyAfterTwo
     site.ui.answers = {true, true};
     maint::FGDELETE(cx, dialogs);
     EXPECT_EQ(shownTexts(), (std::vector<std::string>{"yesno|  DATA DELETING|DELETING CONFIRMATION !",
-                                                      "yesno|  DATA DELETING SECTION|DELETING CONFIRMATION !",
+                                                      "yesno|  DATA DELETING SECTION|DELETE 2 WEIGHINGS OUT "
+                                                      "02/03/2024 - 04/03/2024 AND 1 MARKED DELETED ?",
                                                       "info|  DATA DELETING SECTION|DELETING COMPLETED !"}));
     EXPECT_EQ(rows(), (std::vector<Row>{{before, "2", false}, {after, "2", false}, {inProcess, "1", false}}));
     expectWdataIndexesSound();
+    // Who removed which dates, and how many records went (the earlier deletion with them);
+    // the deletions answered No left nothing.
+    EXPECT_EQ(testsupport::auditRecords(site.folder()),
+              (std::vector<std::string>{"WEIGHING DELETE|02032024-04032024|3 RECORDS||ADMIN"}));
 }
 
 TEST_F(WeighingBackupTest, RestoreMergesByWeighInDateTimeAndNumber) {
@@ -106,6 +112,11 @@ TEST_F(WeighingBackupTest, RestoreMergesByWeighInDateTimeAndNumber) {
     EXPECT_EQ(counts.present, 2u);
     EXPECT_EQ(rows(), live);
     expectWdataIndexesSound();
+    // Each deletion and restore is in the audit trail: the weigh-out days of what came back.
+    EXPECT_EQ(testsupport::auditRecords(site.folder()),
+              (std::vector<std::string>{"WEIGHING DELETE|04032024-04032024|2 RECORDS||ADMIN",
+                                        "WEIGHING RESTORE|02032024-04032024|2 RECORDS||ADMIN",
+                                        "WEIGHING RESTORE||0 RECORDS||ADMIN"}));
 }
 
 TEST_F(WeighingBackupTest, ARestoredTransactionKeepsItsFiguresAndStartsItsCountsAfresh) {
@@ -133,6 +144,9 @@ TEST_F(WeighingBackupTest, ARestoredTransactionKeepsItsFiguresAndStartsItsCounts
         EXPECT_EQ(xbase::trimBlanks(w->get("LINK").textOrEmpty()), "");
     }
     EXPECT_TRUE(seen);
+    // Its next ticket prints as an original again: the restore's record, whose days hold
+    // its weigh-out, is what traces a second original.
+    EXPECT_EQ(testsupport::auditRecords(site.folder()).back(), "WEIGHING RESTORE|02032024-04032024|3 RECORDS||ADMIN");
 }
 
 }  // namespace

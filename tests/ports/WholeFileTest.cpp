@@ -174,6 +174,48 @@ TEST_F(WholeFileTest, AKillBeforeTheCommitLeavesTheOldFile) {
     EXPECT_EQ(testsupport::sideFilesOf(target).size(), 1u) << "a kill leaves its side file, under a side name";
 }
 
+// What a killed writer left is removed by the next write of the same target; a side file
+// a live writer holds, one made a moment ago, and whatever else stands under a side name
+// (a symlink, a FIFO) are left alone.
+TEST_F(WholeFileTest, TheNextWriteRemovesTheSideFilesKilledWritersLeft) {
+    auto makeOld = [](const std::string& path) {
+        struct timespec times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    TempDir::write(target, "old");
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(inChild([&] {
+                      WholeFile out(target);
+                      out.write("cut short");
+                      ::raise(SIGKILL);
+                      return 0;
+                  }),
+                  128 + SIGKILL);
+    auto left = testsupport::sideFilesOf(target);
+    ASSERT_EQ(left.size(), 2u);
+    makeOld(dir.file(left[0]));  // the other one is young: its writer may not hold it yet
+    const std::string symlinkSide = target + ".ABCDEFGHIJKL.part", fifoSide = target + ".MNOPQRSTUVWX.part";
+    ASSERT_EQ(::symlink(dir.file("elsewhere").c_str(), symlinkSide.c_str()), 0);
+    ASSERT_EQ(::mkfifo(fifoSide.c_str(), 0666), 0);
+    makeOld(symlinkSide);
+    makeOld(fifoSide);
+    WholeFile live(target);  // a writer at work in another station
+    ASSERT_FALSE(live.failed());
+    ASSERT_TRUE(live.write("live"));
+    makeOld(live.sidePath());
+
+    ::alarm(20);  // opening the FIFO to look at it would never end
+    ASSERT_TRUE(ports::writeWhole(target, "new"));
+    ::alarm(0);
+    EXPECT_EQ(TempDir::read(target), "new");
+    EXPECT_FALSE(fs::exists(dir.file(left[0])));
+    EXPECT_TRUE(fs::exists(dir.file(left[1])));
+    EXPECT_TRUE(fs::is_symlink(symlinkSide));
+    EXPECT_TRUE(fs::is_fifo(fifoSide));
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(TempDir::read(target), "live");
+}
+
 TEST_F(WholeFileTest, ANameThatCannotBeWrittenIsRefusedWithNothingLeft) {
     // No such folder.
     errno = 0;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
+#include "SteppedRows.h"
 #include "ports/RecordingCanvas.h"
 #include "ui/ColumnarReport.h"
 #include "xbase/Settings.h"
@@ -18,20 +20,14 @@ using ports::CanvasOp;
 using xbase::Value;
 
 // Rows given as a list: group key, group heading, cells.
-struct ListRows final : ui::ReportRows {
+struct ListRows final : SteppedRows {
     struct Row {
         std::string key;
         std::vector<Value> cells;
     };
     std::vector<Row> rows;
     bool eject = false;
-    size_t at = 0;
-    bool started = false;
-    bool next() override {
-        if (started) ++at;
-        started = true;
-        return at < rows.size();
-    }
+    bool next() override { return step(rows.size()); }
     std::string groupKey() override { return rows[at].key; }
     void startGroup(std::uint64_t number, ui::GroupStart& g) override {
         g.blankLine = true;
@@ -71,18 +67,22 @@ protected:
         }
     }
 
-    bool print() {
-        ui::ColumnarReport report(canvas, columns, layout, settings);
+    bool print(bool pages = true) {
+        std::unique_ptr<ui::ColumnarReport> made =
+            pages ? std::make_unique<ui::ColumnarReport>(canvas, columns, layout, settings)
+                  : std::make_unique<ui::ColumnarReport>(columns, layout, settings);
+        ui::ColumnarReport& report = *made;
         report.onLine = [this](const ui::ReportLine& l) {
             std::string s = l.kind == ui::ReportLine::Kind::Detail  ? "detail"
                             : l.kind == ui::ReportLine::Kind::Group ? "group"
                                                                     : "total";
             if (l.cells) s += " " + (*l.cells)[0].str();
             if (!l.label.empty()) s += " " + std::string(l.label);
-            if (l.totals) s += " " + std::to_string(static_cast<long long>((*l.totals)[2]));
+            if (l.totals && l.totals->size() > 2) s += " " + std::to_string(static_cast<long long>((*l.totals)[2]));
+            if (!l.groups.empty()) s += " [" + l.groups[0] + "]";
             lines.push_back(s);
         };
-        return report.print(rows);
+        return pages ? report.print(rows) : report.copy(rows);
     }
 
     std::vector<const CanvasOp*> textsOn(size_t page) const {
@@ -153,8 +153,8 @@ TEST_F(ColumnarLayoutTest, PlacesTitlesHeadingsRowsAndTotals) {
     for (const CanvasOp* l : linesOn(0))
         if (l->y == l->y2 && l->x == 40 && l->x2 == 460) ++across;
     EXPECT_GE(across, 4) << "above and below the headings, above the grand total, under the table";
-    EXPECT_EQ(lines, (std::vector<std::string>{"detail 0000000001", "detail 0000000002", "group Subtotal  2 RECORDS 3",
-                                               "total GRAND TOTAL 3"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"detail 0000000001 [GROUP A]", "detail 0000000002 [GROUP A]",
+                                               "group Subtotal  2 RECORDS 3 [GROUP A]", "total GRAND TOTAL 3"}));
 }
 
 TEST_F(ColumnarLayoutTest, EveryPageEndsWithTheRunningTotalsAndTheLastWithTheGrandTotal) {
@@ -251,7 +251,8 @@ TEST_F(ColumnarLayoutTest, SummaryPrintsALineAGroupWithItsLabelOrTheLabelAbove) 
     EXPECT_EQ(total->font.weight, 400) << "a summary line is not a footer";
     EXPECT_EQ(find(0, "0000000001"), nullptr) << "no rows";
     EXPECT_EQ(find(0, "GROUP A"), nullptr) << "no headings";
-    EXPECT_EQ(lines, (std::vector<std::string>{"group LABEL A 6", "group LABEL B 9", "total GRAND TOTAL 15"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"group LABEL A 6 [LABEL A]", "group LABEL B 9 [LABEL B]",
+                                               "total GRAND TOTAL 15"}));
 
     // With the total in column 1 the label stands on a line of its own above it.
     std::swap(columns[0], columns[2]);
@@ -265,6 +266,49 @@ TEST_F(ColumnarLayoutTest, SummaryPrintsALineAGroupWithItsLabelOrTheLabelAbove) 
     total = find(0, "6");
     ASSERT_TRUE(a && total);
     EXPECT_GT(total->y, a->y);
+}
+
+// A table narrower than its labels (one totalled column): the footer and the grand total
+// stand whole inside the table, which widens to hold them.
+TEST_F(ColumnarLayoutTest, ANarrowTableHoldsItsLabelsWhole) {
+    columns = {{"NET", 6, ui::ColumnKind::Totalled, "999,999"}};
+    for (int i = 0; i < 10; ++i) rows.rows.push_back({"A", {Value::integer(i)}});
+    ASSERT_TRUE(print());
+    int right = 0;
+    for (const CanvasOp* l : linesOn(0)) right = std::max({right, l->x, l->x2});
+    for (const char* label : {"Subtotal  10 RECORDS", "GRAND TOTAL  10 RECORDS"}) {
+        const CanvasOp* op = find(0, label);
+        ASSERT_NE(op, nullptr) << label;
+        canvas.setFont(op->font);
+        EXPECT_LE(op->x + canvas.textWidth(op->bytes), right) << label;
+    }
+}
+
+// The lines alone (a copy without pages) are the lines the printed report gives, in both
+// forms, and no page is drawn.
+TEST_F(ColumnarLayoutTest, TheLinesAloneAreThoseOfThePrintedReport) {
+    addRows("A", 3);
+    addRows("B", 300, 4);
+    addRows("C", 1, 304);
+    for (bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "summary" : "detail");
+        layout.summary = summary;
+        std::vector<std::vector<std::string>> got;
+        for (bool pages : {true, false}) {
+            canvas.pages.assign(1, {});
+            lines.clear();
+            rows.at = 0;
+            rows.started = false;
+            ASSERT_TRUE(print(pages));
+            got.push_back(lines);
+            if (!pages) {
+                EXPECT_TRUE(canvas.pages.size() == 1 && canvas.pages[0].ops.empty());
+            }
+        }
+        EXPECT_EQ(got[0], got[1]);
+        EXPECT_EQ(got[1].back(), "total GRAND TOTAL " + std::to_string(304 * 305 / 2));
+    }
+    EXPECT_EQ(lines.front(), "group LABEL A 6 [LABEL A]");
 }
 
 TEST_F(ColumnarLayoutTest, WideColumnsTurnThePaperThenMakeTheFontsSmaller) {

@@ -8,6 +8,8 @@
 #include "reports/Messages.h"
 #include "reports/WorkTables.h"
 #include "store/TableHelpers.h"
+#include "xbase/Error.h"
+#include "xbase/Expression.h"
 #include "xbase/Text.h"
 
 namespace reportstest {
@@ -95,9 +97,9 @@ TEST_F(RepstartTest, SummaryPrintsOneLinePerGroup) {
     auto first = std::find(t.begin(), t.end(), "NET");
     ASSERT_NE(first, t.end());
     EXPECT_EQ(std::vector<std::string>(first + 1, t.end()),
-              (std::vector<std::string>{"C01 FIRST COMPANY", "1", "18,500", "C02 SECOND COMPANY", "2", "38,500",
+              (std::vector<std::string>{"  C01 FIRST COMPANY", "1", "18,500", "  C02 SECOND COMPANY", "2", "38,500",
                                         "GRAND TOTAL  3 RECORDS", "3", "57,000", "PAGE 1"}))
-        << "no rows, no group headings: the label and the totals on one line per group";
+        << "no rows, no group headings: the label (after two blanks) and the totals on one line per group";
     // A summary never starts a new page for a group.
     reports::Selection s = selection("SCOMP");
     s.cEject = "Y";
@@ -211,6 +213,54 @@ TEST_F(RepstartTest, RefusalsTellTheOperatorAndPrintNothing) {
     site.ui.shown.clear();
     EXPECT_EQ(run(selection("")), ReportOutcome::Blank);
     EXPECT_TRUE(site.ui.shown.empty());
+}
+
+// A mistake in a format, found as it is compiled or as it runs, of either kind of report:
+// the error names the format file, its line and the expression.
+TEST_F(RepstartTest, AMistakeInAFormatNamesTheFileTheLineAndTheExpression) {
+    addTransaction({});
+    struct Case {
+        std::string code;
+        std::vector<std::string> lines;
+        std::string place;
+    };
+    const Case cases[] = {
+        {"BADCD", {"INDEX COMPANY", "GROUP COMPANY", "CT 01 A", "CD101 TICKET2 +"}, "BADCD.txt line 4: TICKET2 +"},
+        {"BADRUN",
+         {"INDEX COMPANY", "GROUP COMPANY", "GHEAD COMPANY", "CT 01 A", "CD101 COMPANY", "CT 02 B", "CD102 COMPANY+1"},
+         "BADRUN.txt line 7: COMPANY+1"},
+        {"BADHEAD",
+         {"INDEX COMPANY", "GROUP COMPANY", "HEAD1 'FROM '+dDayBeg", "CT 01 A", "CD101 COMPANY"},
+         "BADHEAD.txt line 3: 'FROM '+dDayBeg"},
+        // A page-layout format's settings are read in upper case.
+        {"DBADGRP",
+         {"I,INDEX TICKET2", "I,group company &", "I,BLOCK COMPANY", "D NF SAYR1 00100 wdata->TICKET2"},
+         "DBADGRP.txt line 2: COMPANY &"},
+        {"DBADSAY",
+         {"I,INDEX TICKET2", "I,GROUP COMPANY", "I,BLOCK COMPANY", "H NF SAYR1 00100 'TICKET'",
+          "D NF SAYR1 00100 wdata->W1 + 'KG'"},
+         "DBADSAY.txt line 5: wdata->W1 + 'KG'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        format(c.code, c.lines);
+        try {
+            run(selection(c.code));
+            ADD_FAILURE() << "no error";
+        } catch (const xbase::Error& e) {
+            EXPECT_EQ(e.place, c.place) << xbase::placedMessage(e);
+            const std::string shown = xbase::placedMessage(e);
+            EXPECT_EQ(shown.substr(shown.size() - c.place.size() - 4), " in " + c.place);
+        }
+        cx.areas().closeAll();
+    }
+    // Once the run is over, texts are placed as before it.
+    try {
+        xbase::evaluate(cx.rt(), "COMPANY &");
+        ADD_FAILURE() << "no error";
+    } catch (const xbase::Error& e) {
+        EXPECT_EQ(e.place, "");
+    }
 }
 
 TEST_F(RepstartTest, WorkTablesHeldByAnotherStationAreBusy) {

@@ -11,8 +11,10 @@
 #include "DemoSite.h"
 #include "PdfApp.h"
 #include "PdfCheck.h"
+#include "ports/RecordingCanvas.h"
 #include "reports/ReportCommand.h"
 #include "ui/PdfStream.h"
+#include "ui/PrintStyle.h"
 #include "xbase/Cp874.h"
 #include "xbase/Dates.h"
 #include "xbase/Expression.h"
@@ -98,6 +100,50 @@ TEST_F(DemoLayoutReportsTest, EveryDemoPageLayoutReportPrints) {
         std::vector<PdfWord> words = testsupport::pdfWords(pdf);
         EXPECT_NE(find(words, c.word), nullptr) << c.word;
         EXPECT_NE(find(words, "DEMO"), nullptr) << "the owner's name heads the page";
+    }
+}
+
+// Every demo page-layout report over a month of data, with the demo's settings and with
+// the settings' defaults (60 lines and a feed of 5): no text and no rule below the page's
+// bottom margin or above its top; a section that does not fit goes to the next page.
+TEST_F(DemoLayoutReportsTest, NothingIsDrawnOutsideThePrintableArea) {
+    for (bool defaults : {false, true}) {
+        if (defaults) {
+            demo.cx.setText("CPAGEL", "60");
+            demo.cx.setText("CPLENGHT", "5");
+        }
+        for (const char* code : {"DAILY", "INPROC", "COD01", "COD02", "COD03", "COD05", "COD06", "COD07"}) {
+            SCOPED_TRACE(std::string(code) + (defaults ? " with the defaults" : " with the demo's settings"));
+            reports::ReportCommand c;
+            c.report = code;
+            c.from = xbase::dateArgument("01/03/2024");
+            c.to = xbase::dateArgument("31/03/2024");
+            ports::RecordingPrinting printing;
+            ASSERT_EQ(reports::runReportCommand(demo.cx, printing, c), 0) << demo.ui.lastText();
+            ASSERT_EQ(printing.jobs.size(), 1u);
+            ports::RecordingCanvas& canvas = *printing.jobs[0].canvas;
+            const double bottomMargin = ui::reportBottomMargin(demo.cx.rt());
+            size_t pageNo = 0;
+            for (const ports::RecordedPage& page : canvas.pages) {
+                ++pageNo;
+                const int limit = static_cast<int>(std::lround(page.lengthTenthsMm / 254.0 * canvas.dpiY())) -
+                                  static_cast<int>(std::lround(bottomMargin * canvas.dpiY()));
+                for (const ports::CanvasOp& op : page.ops) {
+                    int top = op.y, bottom = op.y;
+                    if (op.kind == ports::CanvasOp::Kind::Text) {
+                        canvas.setFont(op.font);
+                        const ports::TextMetrics m = canvas.textMetrics();
+                        bottom = op.y + m.ascent + m.descent;
+                    } else if (op.kind == ports::CanvasOp::Kind::Line) {
+                        top = std::min(op.y, op.y2);
+                        bottom = std::max(op.y, op.y2);
+                    }
+                    EXPECT_LE(bottom, limit) << "page " << pageNo << ": " << op.describe();
+                    EXPECT_GE(top, 0) << "page " << pageNo << ": " << op.describe();
+                }
+            }
+            EXPECT_GT(canvas.pages.size(), 0u);
+        }
     }
 }
 
@@ -238,7 +284,7 @@ TEST(ReportCliTest, TheProgramPrintsAReportAsTheUserNamed) {
     // Arguments the command does not take.
     r = run("ADMIN", "--report COD01 --user ADMIN");
     EXPECT_EQ(r.rc, 2);
-    EXPECT_NE(r.err.find("--pdf OUT.pdf or --csv OUT.csv is required"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--pdf OUT.pdf or --csv OUT.csv or --xlsx OUT.xlsx is required"), std::string::npos) << r.err;
     r = run("ADMIN", "--report COD01 --pdf '" + pdf + "' --user ADMIN --set cCodBeg");
     EXPECT_EQ(r.rc, 2);
 }

@@ -42,6 +42,7 @@ protected:
         c.to = xbase::dateArgument(to);
         const std::string pdf = kept(name + ".pdf");
         c.csv = kept(name + ".csv");
+        c.xlsx = kept(name + ".xlsx");
         std::filesystem::remove(pdf);
         ui::PdfStreamPrinting printing(QString::fromStdString(pdf));
         int rc = reports::runReportCommand(demo.cx, printing, c);
@@ -77,6 +78,40 @@ protected:
         return out;
     }
 
+    // The workbook as a spreadsheet program reads it: how many ticket numbers (the cells
+    // under "TICKET No.") are not texts of ten digits, then the figures of its last row
+    // (the grand total), a column each, 0 where there is none.
+    static std::pair<int, std::vector<double>> workbook(const std::string& xlsx) {
+        testsupport::TempDir dir;
+        const std::string script = dir.file("book.py");
+        testsupport::TempDir::write(
+            script,
+            "import sys, re, zipfile, xml.etree.ElementTree as ET\n"
+            "m = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+            "sheet = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml'))\n"
+            "rows = []\n"
+            "for r in sheet.iter(m + 'row'):\n"
+            "    cells = {}\n"
+            "    for c in r.iter(m + 'c'):\n"
+            "        col = ord(re.match('[A-Z]', c.get('r')).group()) - 65\n"
+            "        if c.get('t') == 'inlineStr': cells[col] = ('s', ''.join(t.text or '' for t in c.iter(m + 't')))\n"
+            "        else: cells[col] = (c.get('t', 'n'), c.find(m + 'v').text)\n"
+            "    rows.append(cells)\n"
+            "width = max(max(r) for r in rows if r) + 1\n"
+            "ticket = [k for k, v in rows[0].items() if v[1] == 'TICKET No.']\n"
+            "bad = sum(1 for r in rows[1:] for k in ticket if k in r and r[k][0] == 'n')\n"
+            "bad += sum(1 for r in rows[1:] for k in ticket if k in r and r[k][0] == 's' and\n"
+            "           re.match('[0-9]', r[k][1]) and not re.fullmatch('[0-9]{10}', r[k][1]))\n"
+            "last = rows[-1]\n"
+            "print(bad, *(float(last[k][1]) if k in last and last[k][0] == 'n' else 0 for k in range(width)))\n");
+        std::istringstream in(testsupport::runCommand("/usr/bin/python3 '" + script + "' '" + xlsx + "'").output);
+        std::pair<int, std::vector<double>> out{-1, {}};
+        in >> out.first;
+        double v;
+        while (in >> v) out.second.push_back(v);
+        return out;
+    }
+
     static double number(const std::string& text) {
         std::string digits;
         for (char ch : text)
@@ -104,6 +139,12 @@ TEST_F(DemoReportsTest, EveryDemoFormatPrintsAndItsCopiesAgree) {
                 EXPECT_NEAR(sums["detail"][i], sums["total"][i], 0.005) << "column " << i + 1;
             }
         }
+        // The workbook keeps the ticket numbers as texts and gives the same totals.
+        const auto [untyped, bookTotals] = workbook(kept(std::string("demo-") + code + ".xlsx"));
+        EXPECT_EQ(untyped, 0) << "ticket numbers that are not texts of ten digits";
+        ASSERT_EQ(bookTotals.size(), sums["total"].size());
+        for (size_t i = 0; i < bookTotals.size(); ++i)
+            EXPECT_NEAR(bookTotals[i], sums["total"][i], 0.0005) << "column " << i + 1;
         // The PDF's grand total line carries the CSV's totals, as printed.
         auto grand = std::find_if(words.begin(), words.end(), [](const PdfWord& w) { return w.text == "GRAND"; });
         ASSERT_NE(grand, words.end());
@@ -220,7 +261,7 @@ TEST_F(DemoReportsTest, TheProgramWritesAColumnarReportAndItsCsv) {
         EXPECT_NE(e.path().extension(), ".pdf") << e.path() << ": the pages of a CSV-only run are removed";
 
     const std::pair<std::string, std::pair<int, std::string>> refused[] = {
-        {"--report WDAILY", {2, "--pdf OUT.pdf or --csv OUT.csv is required"}},
+        {"--report WDAILY", {2, "--pdf OUT.pdf or --csv OUT.csv or --xlsx OUT.xlsx is required"}},
         {"--report DAILY --csv '" + out.file("d.csv") + "'", {2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"}},
         {"--report WDAILY --pdf '" + pdf + "' --set cNoSuch=1", {2, "NO SELECTION VALUE cNoSuch"}},
         {"--report WDAILY --pdf '" + pdf + "' --from 30/02/2024", {2, "truckscale: --from: not a date: 30/02/2024"}},

@@ -123,7 +123,8 @@ TEST_F(Repstart2Test, SectionsFollowTheGroupsAndBlocksWithTheirCountersAndSums) 
 TEST_F(Repstart2Test, APageIsFilledByRecordsAndTheLastPageHasNoFoot) {
     for (int i = 0; i < 25; ++i) addTransaction({});
     // Two heading lines, three lines a transaction: 19 transactions reach line 59, which
-    // is below the 60 lines of a page, so a 20th follows and reaches line 62.
+    // is below the 60 lines of a page, so a 20th follows; it would reach line 62, below
+    // the bottom margin (1 inch: 2339 - 200 dots), and goes to the next page instead.
     format("DLONG", {settingLine("I,INDEX", "ticket1"), settingLine("I,GROUP", "company"),
                      settingLine("I,BLOCK", "company"), layoutLine('H', "LF", "SAYR1", "00100", "'TITLE'"),
                      layoutLine('H', "LF", "SAYR1", "00100", "'PAGE '+LTRIM(STR(nPage))"),
@@ -137,12 +138,12 @@ TEST_F(Repstart2Test, APageIsFilledByRecordsAndTheLastPageHasNoFoot) {
     auto count = [](const std::vector<std::string>& t, const std::string& prefix) {
         return std::count_if(t.begin(), t.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
     };
-    EXPECT_EQ(count(p[0], "D1 "), 20);
-    EXPECT_EQ(count(p[1], "D1 "), 5);
+    EXPECT_EQ(count(p[0], "D1 "), 19);
+    EXPECT_EQ(count(p[1], "D1 "), 6);
     // The spacing is the page over 60 + 5 lines: A4 at 200 dots an inch gives 35.
-    EXPECT_EQ(lowest(0, "D3"), 62 * 35);
-    EXPECT_EQ(p[0].back(), "FOOT 62");  // evaluated before LF takes its line
-    EXPECT_EQ(lowest(0, "FOOT"), 63 * 35);
+    EXPECT_EQ(lowest(0, "D3"), 59 * 35);
+    EXPECT_EQ(p[0].back(), "FOOT 59");  // evaluated before LF takes its line
+    EXPECT_EQ(lowest(0, "FOOT"), 60 * 35);
     EXPECT_EQ(p[1].front(), "TITLE");
     EXPECT_EQ(p[1][1], "PAGE 2");
     EXPECT_EQ(count(p[1], "FOOT"), 0) << "the last page gets no F";

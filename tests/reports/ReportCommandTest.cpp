@@ -7,6 +7,8 @@
 #include "ReportFixture.h"
 #include "WholeFileFault.h"
 #include "reports/ReportCommand.h"
+#include "store/Schemas.h"
+#include "store/Table.h"
 
 namespace reportstest {
 namespace {
@@ -34,6 +36,7 @@ protected:
 TEST_F(ReportCommandTest, PrintsTodaysReportAsTheUserLoggedInWithItsCsv) {
     ReportCommand c = command();
     c.csv = site.dir.file("out.csv");
+    c.xlsx = site.dir.file("out.xlsx");
     EXPECT_EQ(run(c), 0) << site.ui.lastText();
     ASSERT_EQ(printing.printed(), 1);
     std::vector<std::string> t = texts();
@@ -44,9 +47,25 @@ TEST_F(ReportCommandTest, PrintsTodaysReportAsTheUserLoggedInWithItsCsv) {
     EXPECT_EQ(cx.areas().areaOf("WData"), 0) << "every table closed";
     EXPECT_TRUE(cx.rt().get("cComBeg").isNil()) << "the selection values released";
     const std::string csv = testsupport::TempDir::read(c.csv);
-    EXPECT_NE(csv.find("detail,0000000002,18500.00\r\n"), std::string::npos) << csv;
-    EXPECT_NE(csv.find("total,GRAND TOTAL,37000.00\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("detail,C02,0000000002,18500\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("total,,GRAND TOTAL,37000\r\n"), std::string::npos) << csv;
     EXPECT_TRUE(testsupport::sideFilesOf(c.csv).empty());
+    EXPECT_EQ(testsupport::TempDir::read(c.xlsx).substr(0, 2), "PK") << "a workbook (a zip file)";
+    EXPECT_TRUE(testsupport::sideFilesOf(c.xlsx).empty());
+}
+
+// The copy alone lays out no page and begins no print job; it is the copy the printed
+// report gives.
+TEST_F(ReportCommandTest, ACsvCopyAloneBeginsNoPrintJob) {
+    ReportCommand c = command();
+    c.csv = site.dir.file("printed.csv");
+    ASSERT_EQ(run(c), 0) << site.ui.lastText();
+    c.csv = site.dir.file("alone.csv");
+    reports::ReportOptions alone;
+    alone.pages = false;
+    ASSERT_EQ(reports::runReportCommand(cx, printing, c, alone), 0) << site.ui.lastText();
+    EXPECT_EQ(printing.jobs.size(), 1u) << "the first run's job only";
+    EXPECT_EQ(testsupport::TempDir::read(c.csv), testsupport::TempDir::read(site.dir.file("printed.csv")));
 }
 
 TEST_F(ReportCommandTest, DatesAndValuesNarrowTheSelection) {
@@ -89,6 +108,11 @@ TEST_F(ReportCommandTest, RefusalsGiveTheSystemsMessageAndExitCode) {
              c.csv = "out.csv";
          },
          2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"},
+        {[](ReportCommand& c, core::Context&) {
+             c.report = "DLIST";
+             c.xlsx = "out.xlsx";
+         },
+         2, "A CSV COPY IS MADE OF COLUMNAR REPORTS ONLY"},
     };
     for (const Case& c : cases) {
         site.ui.shown.clear();
@@ -101,6 +125,47 @@ TEST_F(ReportCommandTest, RefusalsGiveTheSystemsMessageAndExitCode) {
         EXPECT_EQ(cx.areas().areaOf("WData"), 0);
     }
     EXPECT_TRUE(printing.jobs.empty());
+}
+
+// A report that selects nothing, of either kind, ends no print job and writes no copy:
+// exit code 3, and the operator is told.
+TEST_F(ReportCommandTest, AReportThatFindsNothingWritesNothing) {
+    format("DWEIGHED", {"I,INDEX TICKET2", "I,GROUP COMPANY", "I,BLOCK COMPANY", "D NF SAYR1 00100 wdata->TICKET2"});
+    for (const char* code : {"WEIGHED", "DWEIGHED"}) {
+        site.ui.shown.clear();
+        ReportCommand c = command();
+        c.report = code;
+        c.from = c.to = day(2023, 1, 1);
+        if (code[0] == 'W') c.csv = site.dir.file("empty.csv");
+        EXPECT_EQ(run(c), 3) << code;
+        EXPECT_EQ(site.ui.lastText(), "OUT OF DATA !") << code;
+        EXPECT_EQ(printing.printed(), 0) << code;
+        EXPECT_FALSE(std::filesystem::exists(site.dir.file("empty.csv")));
+    }
+}
+
+// A code list reads one code table: it prints while another station holds the weighing
+// table. The in-process report opens its own tables, named by their files when one fails.
+TEST_F(ReportCommandTest, CodeListsAndTheInProcessReportOpenOnlyTheTablesTheyRead) {
+    add("Replist", {{"CODE", Value::text("COD02")}, {"NAME", Value::text("COMPANY LIST")}});
+    format("COD02", {"D NF SAYR1 00100 wdata->CODE"});
+    const auto hold = [&](const char* table, const std::string& folder) {
+        return store::Table::open(folder + store::schemaOf(table).name, store::OpenMode{false, false});
+    };
+    {
+        auto held = hold("WData", cx.text("CDRV2"));
+        ReportCommand c = command();
+        c.report = "COD02";
+        EXPECT_EQ(run(c), 0) << site.ui.lastText();
+        EXPECT_EQ(printing.printed(), 1);
+    }
+    auto held = hold("Company", cx.text("CDRV1"));
+    site.ui.shown.clear();
+    ReportCommand c = command();
+    c.report = "INPROC";
+    EXPECT_EQ(run(c), 1);
+    ASSERT_FALSE(site.ui.shown.empty());
+    EXPECT_EQ(site.ui.shown[0].text, "FILE:Company OPEN ERROR !");
 }
 
 TEST_F(ReportCommandTest, ACsvThatCannotBeWrittenFailsTheCommand) {

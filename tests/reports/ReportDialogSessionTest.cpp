@@ -183,12 +183,12 @@ TEST_F(ReportDialogSessionTest, TheCsvCopyIsWholeWhenThePreviewShows) {
     ASSERT_EQ(s.START(job, o), ReportOutcome::Printed) << site.ui.lastText();
     EXPECT_EQ(atEnd, copy);
     EXPECT_EQ(copy,
-              "\xEF\xBB\xBFrow,TICKET,NET\r\n"
-              "detail,0000000001,18500.00\r\n"
-              "group,Subtotal  1 RECORDS,18500.00\r\n"
-              "detail,0000000002,18500.00\r\n"
-              "group,Subtotal  1 RECORDS,18500.00\r\n"
-              "total,GRAND TOTAL,37000.00\r\n");
+              "\xEF\xBB\xBFrow,GROUP,TICKET,NET\r\n"
+              "detail,C01,0000000001,18500\r\n"
+              "group,C01,Subtotal  1 RECORDS,18500\r\n"
+              "detail,C02,0000000002,18500\r\n"
+              "group,C02,Subtotal  1 RECORDS,18500\r\n"
+              "total,,GRAND TOTAL,37000\r\n");
 }
 
 }  // namespace

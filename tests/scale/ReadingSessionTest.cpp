@@ -214,24 +214,30 @@ TEST_F(ReadingSessionTest, CancelEndsWithoutAWeight) {
     EXPECT_EQ(ui.shown[0].title, "  Receive weighing signal");
 }
 
-TEST_F(ReadingSessionTest, APortThatCannotBeOpenedStartsNoTimerAndOffersCancel) {
+// A port that cannot be opened (no device, or one that refuses its settings) ends the
+// reading at once, with a message naming the port and its device: no weight, no way to
+// wait for ever on "0 Kg.".
+TEST_F(ReadingSessionTest, APortThatCannotBeOpenedEndsTheReadingNamingIt) {
     settings.cancelButton = false;
+    serial.devices["COM1"] = "/dev/ttyUSB7";
     for (bool refuseOpen : {true, false}) {
+        SCOPED_TRACE(refuseOpen ? "no device" : "settings refused");
         ports::MemoryLine& l = serial.line("COM1");
         l.refuseOpen = refuseOpen;
         l.refuseState = !refuseOpen;
         auto s = open();
         EXPECT_TRUE(s->portFailed());
+        EXPECT_TRUE(s->LEXIT());
         EXPECT_FALSE(s->timerRunning());
-        EXPECT_TRUE(s->cancelOffered());  // the way out although "Exit" is not "1"
         EXPECT_FALSE(l.isOpen());
         EXPECT_EQ(s->scaleNumber(), 1);  // the scale number is set all the same
-        s->RCOMM();                      // a stray tick does nothing
+        EXPECT_EQ(s->stateWords(), "PORT ERROR");
+        s->RCOMM();  // a stray tick does nothing
         EXPECT_EQ(s->weight(), 0);
-        s->cancel();
         auto out = s->close(ui);
         EXPECT_FALSE(out.accepted);
-        EXPECT_EQ(ui.lastText(), "Receiving cancel !");
+        EXPECT_EQ(ui.lastText(), "CANNOT OPEN COM1 (/dev/ttyUSB7) !");
+        EXPECT_EQ(ui.shown.back().title, "  Receive weighing signal");
     }
 }
 
@@ -242,6 +248,41 @@ TEST_F(ReadingSessionTest, TheSecondOfTwoScalesOpensOnlyWhenTheFirstDid) {
     EXPECT_TRUE(s->portFailed());
     EXPECT_EQ(serial.line("COM2").opens, 0);
     EXPECT_EQ(s->scaleNumber(), 9);
+    s->close(ui);
+    EXPECT_EQ(ui.lastText(), "CANNOT OPEN COM1 !") << "no device known: the port alone";
+
+    // The first opened, the second not: the message names the second; none stays open.
+    serial.line("COM1").refuseOpen = false;
+    serial.line("COM2").refuseOpen = true;
+    s = open();
+    EXPECT_TRUE(s->portFailed());
+    EXPECT_FALSE(serial.line("COM1").isOpen());
+    s->close(ui);
+    EXPECT_EQ(ui.lastText(), "CANNOT OPEN COM2 !");
+}
+
+// The state in words, as the main window's live weight says it.
+TEST_F(ReadingSessionTest, TheStateInWords) {
+    settings.zeroFirst = false;
+    settings.operatorAccepts = true;  // the stable weight stays on show
+    auto s = open();
+    EXPECT_EQ(s->stateWords(), "WAITING") << "no frame yet";
+    const struct {
+        std::int64_t w;
+        const char* words;
+    } cycles[] = {
+        {500, "MOTION"},   {500, "MOTION"},   {500, "MOTION"},   {500, "STABLE"},   {501, "MOTION"},
+        {-20, "NEGATIVE"}, {-20, "NEGATIVE"}, {-20, "NEGATIVE"}, {-20, "NEGATIVE"},
+    };
+    for (const auto& c : cycles) {
+        cycle(*s, c.w);
+        EXPECT_EQ(s->stateWords(), c.words) << c.w;
+    }
+    settings.zeroFirst = true;
+    s.reset();  // the port is free again
+    s = open();
+    cycle(*s, 800);
+    EXPECT_EQ(s->stateWords(), "WAITING FOR ZERO");
 }
 
 TEST_F(ReadingSessionTest, TheScaleFieldAcceptsOnlyAPortOrPlus) {

@@ -113,6 +113,8 @@ TEST(ScaleSettings, StableBelowTwoCountsAsTwoAndFlagsFollowTheTextRule) {
     EXPECT_FALSE(s.operatorAccepts);  // "12" does not begin with "2"
     EXPECT_FALSE(s.cancelButton);     // " 1" does not begin with "1"
     EXPECT_EQ(s.timerMs, 10);         // a timer of 0 would poll without pause
+    v.m["NINTERV"] = "2147483647";    // a cycle of 24 days
+    EXPECT_EQ(ScaleSettings::fromVariables(v.lookup()).timerMs, 5000);
 }
 
 TEST(OutputSettings, NumbersFromText) {

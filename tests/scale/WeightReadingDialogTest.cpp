@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "FrameEncoder.h"
 #include "QtTestApp.h"
@@ -70,28 +71,92 @@ TEST_F(DialogTest, ShowsTheWeightInTheColoursOfItsState) {
     EXPECT_EQ(s.close(ui).accepted->weight, 12340);
 }
 
-TEST_F(DialogTest, CancelIsOfferedByExitOrWhenThePortFailed) {
+// CANCEL is there when "Exit" is "1"; Escape presses it, and does nothing without it.
+TEST_F(DialogTest, CancelIsOfferedByExitAndEscapePressesIt) {
     struct Case {
         bool exitButton;
-        bool portFails;
-        bool cancelShown;
+        bool byEscape;
     };
-    for (Case c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}}) {
+    for (Case c : {Case{false, true}, Case{true, false}, Case{true, true}}) {
+        SCOPED_TRACE(std::string(c.exitButton ? "Exit 1" : "no CANCEL") + (c.byEscape ? ", Esc" : ", click"));
         settings.cancelButton = c.exitButton;
-        serial.line("COM1").refuseOpen = c.portFails;
         ReadingSession s(settings, services());
         s.open();
         WeightReadingDialog d(s);
         d.show();
-        EXPECT_EQ(d.cancelButton()->isVisible(), c.cancelShown);
+        EXPECT_EQ(d.cancelButton()->isVisible(), c.exitButton);
         EXPECT_TRUE(d.acceptButton()->isVisible());
-        if (c.cancelShown) {
+        if (c.byEscape)
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
             QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
-            EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.isVisible(), !c.exitButton);
+        if (c.exitButton) {
             EXPECT_FALSE(s.close(ui).accepted);
             EXPECT_EQ(ui.lastText(), "Receiving cancel !");
         }
     }
+}
+
+// A scale whose device is missing ends the reading with a message naming the port and
+// the device; nothing is taken and no dialog waits on "0 Kg.".
+TEST_F(DialogTest, AMissingDeviceEndsTheReadingWithAMessage) {
+    serial.devices["COM1"] = "/dev/ttyUSB0";
+    serial.line("COM1").refuseOpen = true;
+    // A dialog that opened all the same would wait: it is found and ended.
+    bool dialogShown = false;
+    QObject guard;
+    QTimer::singleShot(500, &guard, [&] {
+        if (auto* w = qobject_cast<WeightReadingDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            w->cancelButton()->click();
+        }
+    });
+    ReadingOutcome out = readWeight(settings, services(), ui, nullptr);
+    EXPECT_FALSE(out.accepted);
+    EXPECT_EQ(ui.lastText(), "CANNOT OPEN COM1 (/dev/ttyUSB0) !");
+    EXPECT_FALSE(dialogShown);
+    QApplication::processEvents();
+
+    // Chosen in the SCALE field, the dialog closes as the port fails.
+    settings.defaultScale = "012";
+    serial.line("COM2").refuseOpen = true;
+    ReadingSession s(settings, services());
+    s.open();
+    WeightReadingDialog d(s);
+    d.show();
+    QTest::keyClicks(d.scaleField(), "2");
+    QTest::keyClick(d.scaleField(), Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.stateLabel()->text(), "PORT ERROR");
+    EXPECT_FALSE(s.close(ui).accepted);
+    EXPECT_EQ(ui.lastText(), "CANNOT OPEN COM2 !");
+}
+
+// The virtual indicator's weight moves, then settles: the dialog says MOTION, then STABLE.
+TEST_F(DialogTest, TheStateIsShownInWords) {
+    settings.operatorAccepts = true;
+    settings.timerMs = 10;
+    int n = 0;
+    serial.line("COM1").onRead = [&n](ports::MemoryLine& l) {
+        const std::int64_t w = n < 6 ? 12000 + 40 * n : 12340;
+        ++n;
+        l.send(scalesim::encodeFrame(w, FrameFormat{}));
+    };
+    ReadingSession s(settings, services());
+    s.open();
+    WeightReadingDialog d(s);
+    d.show();
+    std::vector<QString> seen;
+    auto note = [&] {
+        const QString t = d.stateLabel()->text();
+        if (seen.empty() || seen.back() != t) seen.push_back(t);
+        return t == "STABLE";
+    };
+    ASSERT_TRUE(QTest::qWaitFor(note, 3000));
+    EXPECT_EQ(seen, (std::vector<QString>{"WAITING", "MOTION", "STABLE"}));
+    QTest::mouseClick(d.acceptButton(), Qt::LeftButton);
+    EXPECT_EQ(s.close(ui).accepted->weight, 12340);
 }
 
 TEST_F(DialogTest, TheScaleFieldStartsTheReadingOnlyForAPortOrPlus) {

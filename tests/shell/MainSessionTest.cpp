@@ -42,10 +42,6 @@ TEST_F(MainSessionTest, EmptyRightsLeaveOnlyTheUnguardedCommands) {
                 EXPECT_EQ(o, Outcome::Ran);
                 EXPECT_EQ(t.launcher.launched, std::vector<std::string>{"Calc"});
                 break;
-            case Command::TextEditor:
-                EXPECT_EQ(o, Outcome::Ran);
-                EXPECT_EQ(t.launcher.launched, std::vector<std::string>{"notepad"});
-                break;
             case Command::Exit: EXPECT_EQ(o, Outcome::Close); break;
             case Command::Printer:
                 // Needs no right; its screen is not part of this build.
@@ -63,6 +59,15 @@ TEST_F(MainSessionTest, EmptyRightsLeaveOnlyTheUnguardedCommands) {
     t.ui.shown.clear();
     EXPECT_EQ(session.click(200, 200), Outcome::Refused);
     EXPECT_EQ(t.ui.lastText(), "YOU HAVE NO AUTHORITY");
+}
+
+TEST_F(MainSessionTest, TheMenusTextEditorIsTheProgramsOwn) {
+    rights(rightsWith({10}));  // the settings editor's right guards every text editor
+    int opened = 0;
+    session.install(Command::TextEdit, [&](core::Context&) { ++opened; });
+    EXPECT_EQ(session.run(Command::TextEditor), Outcome::Ran);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(t.launcher.launched.empty()) << "no \"notepad\" looked for";
 }
 
 TEST_F(MainSessionTest, RightTwoOnlyOpensTheReportsButNotTheAuditTrail) {
@@ -173,7 +178,7 @@ TEST(MainMenu, EveryCommandItemTestsItsRight) {
         {"USER TABLE", 4},     {"FILE INDEX", 5},      {"WEIGHING BACKUP", 6},
         {"TABLE RESTORE", 6},  {"FILE DELETE", 6},     {"MODEM HOSTING", 7},
         {"MODEM REMOTE", 8},   {"VARIABLE", 10},       {"PRINTER", 0},
-        {"REPORT FONT#1", 13}, {"TICKET FONT#3", 13},  {"TEXT EDITOR", 0},
+        {"REPORT FONT#1", 13}, {"TICKET FONT#3", 13},  {"TEXT EDITOR", 10},
         {"EXIT", 0},
     };
     std::map<std::string, int> found;
@@ -201,7 +206,7 @@ TEST(ButtonBar, PicturesTooltipsGroupsAndRights) {
         rights += std::to_string(shell::rightOf(x.command)) + " ";
     }
     EXPECT_EQ(groups, "G.G.G.G..G");
-    EXPECT_EQ(rights, "1 2 7 8 5 10 0 0 0 0 ");
+    EXPECT_EQ(rights, "1 2 7 8 5 10 0 0 10 0 ") << "the text editor needs the settings editor's right";
     EXPECT_EQ(b[0].picture, "bitmaps\\Process.bmp");
     EXPECT_EQ(b[5].message, "SYSTEM VARIABLE SETTING");
     EXPECT_EQ(b[8].message, "Text Editor");

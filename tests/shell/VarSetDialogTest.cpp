@@ -59,4 +59,45 @@ TEST(VarSetDialogTest, AWeightTypeNotAllowedKeepsTheFocusAndEscapeSaves) {
     EXPECT_EQ(site.cx.text("CMETHOD"), "3");
 }
 
+// What the operator types is what is saved: the tax rate's point where it was typed, a port
+// setting typed without its commas saved with them.
+TEST(VarSetDialogTest, TypedSettingsAreSavedAsThePictureMeansThem) {
+    testsupport::qtApp();
+    testsupport::SiteContext site(true);
+    struct Case {
+        const char* label;
+        const char* keys;
+        const char* section;
+        const char* key;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"TAXRATE", "7.00", "Misc", "Tax Rate", "7.00"},
+        {"TAXRATE", "7.5", "Misc", "Tax Rate", "7.5"},
+        {"TAXRATE", "9.25", "Misc", "Tax Rate", "9.25"},
+        {"Port#&1", "09600E71002005005", "Comm", "Port#1", "09600,E,7,1,002,005,005"},
+        {"Port#&2", "19200n81", "Comm", "Port#2", "19200,N,8,1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " typed '" + c.keys + "'");
+        testsupport::onNextDialog([&](QWidget* d) {
+            auto* w = qobject_cast<shell::VarSetDialog*>(d);
+            ASSERT_NE(w, nullptr);
+            ui::PictureLineEdit* field = w->field(c.label);
+            ASSERT_NE(field, nullptr);
+            w->tabs()->setCurrentWidget(field->parentWidget());
+            field->setFocus();
+            QApplication::processEvents();
+            field->selectAll();
+            QTest::keyClicks(field, c.keys);
+            QTest::keyClick(field, Qt::Key_Tab);
+            QApplication::processEvents();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        shell::VARSET(site.cx, nullptr);
+        EXPECT_EQ(ports::Profile(site.ini).read(c.section, c.key).value_or("(absent)"), c.saved);
+    }
+    EXPECT_EQ(site.cx.text("CTAXRATE"), "9.25") << "in force at once";
+}
+
 }  // namespace

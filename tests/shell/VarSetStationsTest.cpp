@@ -40,8 +40,10 @@ TEST_F(VarSetStationsTest, AuditTrailSetToYRecordsTheNextEditWithoutARestart) {
 
     editPrice("270");
     auto a = openTable("Audit");
-    ASSERT_EQ(a->recCount(), 1u);
+    ASSERT_EQ(a->recCount(), 2u) << "the switch turned, then the edit";
     a->goTo(1);
+    EXPECT_EQ(xbase::trimTrailing(a->get("DESCRIP").str()), "AUDIT TRAIL");
+    a->goTo(2);
     EXPECT_EQ(xbase::trimTrailing(a->get("DESCRIP").str()), "PRICE");
 }
 

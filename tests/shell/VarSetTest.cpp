@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "AuditRecords.h"
 #include "HeldTable.h"
 #include "TestContext.h"
 #include "ports/Profile.h"
@@ -155,7 +156,33 @@ TEST_F(VarSetTest, AFileWrittenAfreshListsTheKeysInTheirOrder) {
     EXPECT_EQ(keys,
               "[Main] Name [Path] Table Exe BackUp Work [Comm] Port#1 Port#2 Port#3 Port#4 Modem Feed Default I/O "
               "[Assign] Table Remark#1 Remark#2 Remark#3 Unit Disc#1 Disc#2 Disc#3 "
-              "[Misc] Method Sound PageL Tax Rate VatCase RecTare Audit Printer ");
+              "[Misc] Method Process Sound PageL Tax Rate VatCase RecTare Audit Printer ");
+}
+
+// A WEIGHT TYPE chosen is a method the site allows, so the weighing screen offers it.
+TEST_F(VarSetTest, AWeightTypeChosenIsAllowed) {
+    const struct {
+        const char* allowedBefore;
+        const char* chosen;
+        const char* allowedAfter;
+    } cases[] = {
+        {"0", "3", "03"},
+        {"13", "3", "13"},
+        {"", "2", "2"},
+        {"3", "1", "31"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.allowedBefore) + " + " + c.chosen);
+        cx.setText("LMETHOD", c.allowedBefore);
+        ASSERT_TRUE(session.begin());
+        ASSERT_TRUE(session.set(field("WEIGHT TYPE"), c.chosen));
+        session.save();
+        EXPECT_EQ(cx.text("LMETHOD"), c.allowedAfter);
+        EXPECT_EQ(ini("Misc", "Process"), c.allowedAfter);
+        EXPECT_EQ(ini("Misc", "Method"), c.chosen);
+    }
+    EXPECT_FALSE(session.set(field("WEIGHT TYPE"), "4"));
+    EXPECT_EQ(cx.text("LMETHOD"), "31") << "a refused type allows nothing";
 }
 
 // Numbers drawn by other workstations while the dialog is open are never handed out again.
@@ -164,13 +191,16 @@ TEST_F(VarSetTest, CountersAreWrittenOnlyWhenChangedAndNeverBelowTheFile) {
         const char* edited;     // "" leaves the counter as read (41)
         const char* meanwhile;  // what another workstation left in the file ("" nothing)
         const char* after;
+        const char* told;  // what the operator is told ("" nothing)
     } cases[] = {
-        {"", "45", "45"},    // not changed here: the other station's counter stands
-        {"60", "45", "60"},  // raised above what was drawn: written
-        {"43", "45", "45"},  // below what was drawn meanwhile: not written
-        {"30", "", "41"},    // below the counter as it stands: never lowered
-        {"0", "45", "0"},    // 0: the numbers are kept per truck type
-        {"100", "", "100"},
+        {"", "45", "45", ""},    // not changed here: the other station's counter stands
+        {"60", "45", "60", ""},  // raised above what was drawn: written
+        // below what was drawn meanwhile: not written, and the operator knows it
+        {"43", "45", "45", "NUMBER KEPT AT 45: 43 WOULD HAND OUT NUMBERS TWICE !"},
+        // below the counter as it stands: never lowered
+        {"30", "", "41", "NUMBER KEPT AT 41: 30 WOULD HAND OUT NUMBERS TWICE !"},
+        {"0", "45", "0", ""},  // 0: the numbers are kept per truck type
+        {"100", "", "100", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edited) + " / " + c.meanwhile);
@@ -181,10 +211,40 @@ TEST_F(VarSetTest, CountersAreWrittenOnlyWhenChangedAndNeverBelowTheFile) {
             ASSERT_TRUE(s.set(field("NUMBER"), c.edited));
         }
         if (*c.meanwhile) setCounter(1, c.meanwhile);
+        site.ui.shown.clear();
         s.save();
         EXPECT_EQ(counter(1), c.after);
         EXPECT_EQ(counter(2), "17");
+        if (*c.told) {
+            ASSERT_EQ(site.ui.shown.size(), 1u);
+            EXPECT_EQ(site.ui.shown[0].title, "  VARIABLE SETTING");
+            EXPECT_EQ(site.ui.shown[0].text, c.told);
+        } else {
+            EXPECT_TRUE(site.ui.shown.empty()) << site.ui.lastText();
+        }
     }
+    // The second counter is named by its own field.
+    shell::VarSetSession s(cx);
+    ASSERT_TRUE(s.begin());
+    ASSERT_TRUE(s.set(field("TICKET No."), "9"));
+    s.save();
+    EXPECT_EQ(counter(2), "17");
+    EXPECT_EQ(site.ui.lastText(), "TICKET No. KEPT AT 17: 9 WOULD HAND OUT NUMBERS TWICE !");
+}
+
+// The audit switch turned either way leaves a record, whatever it now says: turned off, it
+// is the last record before the silence. A save that leaves it as it was writes none.
+TEST_F(VarSetTest, TurningTheAuditSwitchIsRecorded) {
+    cx.setText("CUSER", "CLERK");
+    for (const char* audit : {"Y", "Y", "N"}) {
+        shell::VarSetSession s(cx);
+        ASSERT_TRUE(s.begin());
+        ASSERT_TRUE(s.set(field("AUDIT TRAIL"), audit));
+        s.save();
+    }
+    EXPECT_EQ(testsupport::auditRecords(site.folder()),
+              (std::vector<std::string>{"AUDIT TRAIL|N|Y||CLERK", "AUDIT TRAIL|Y|N||CLERK"}));
+    EXPECT_EQ(ini("Misc", "Audit"), "N");
 }
 
 TEST_F(VarSetTest, CountersBusyAfterTheDialogSaveTheSettingsButNotTheCounters) {

@@ -12,8 +12,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
 #include "QtTestApp.h"
+#include "SiteUsers.h"
 #include "TestContext.h"
 #include "core/NewSite.h"
 #include "core/Rights.h"
@@ -135,6 +137,42 @@ TEST_F(ViewsTest, MainWindowShowsMenuButtonsAndPicture) {
     // The calculator needs no right.
     buttons[6]->click();
     EXPECT_EQ(t->launcher.launched, std::vector<std::string>{"Calc"});
+}
+
+// The text editors reach TRUCK.INI (the audit switch) and the ticket scripts: a clerk
+// who may weigh opens neither the button bar's nor the menu's; the settings editor's right
+// opens both.
+TEST_F(ViewsTest, TheTextEditorsNeedTheSettingsEditorsRight) {
+    auto t = site();
+    shell::MainSession session(t->cx);
+    int opened = 0;
+    session.install(shell::Command::TextEdit, [&](core::Context&) { ++opened; });
+    shell::MainWindow w(t->cx, session);
+    QToolButton* editorButton = nullptr;
+    for (auto* b : w.buttonBar()->findChildren<QToolButton*>())
+        if (b->toolTip() == "TextEdit") editorButton = b;
+    ASSERT_NE(editorButton, nullptr);
+    QAction* editorItem = nullptr;
+    for (QAction* a : w.menuBar()->actions()[4]->menu()->actions())
+        if (a->text() == "TEXT EDITOR") editorItem = a;
+    ASSERT_NE(editorItem, nullptr);
+
+    t->cx.setText("CTRUSTEE", testsupport::rightsWith({1}));
+    for (auto open :
+         std::vector<std::function<void()>>{[&] { editorButton->click(); }, [&] { editorItem->trigger(); }}) {
+        t->ui.shown.clear();
+        open();
+        ASSERT_EQ(t->ui.shown.size(), 1u);
+        EXPECT_EQ(t->ui.lastText(), "YOU HAVE NO AUTHORITY !");
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(t->launcher.launched.empty());
+
+    t->cx.setText("CTRUSTEE", testsupport::rightsWith({1, 10}));
+    t->ui.shown.clear();
+    editorButton->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(t->ui.shown.empty()) << t->ui.lastText();
 }
 
 TEST_F(ViewsTest, ClosingTheWindowAsksFirst) {

@@ -21,7 +21,7 @@
 
 #include <QAction>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QToolBar>
 
 #include "PdfCheck.h"
@@ -30,6 +30,7 @@
 #include "ports/Ui.h"
 #include "ticket/ScriptPlayer.h"
 #include "ticket/TicketStyle.h"
+#include "ui/PrintPreview.h"
 #include "ui/QtPrinting.h"
 
 extern char** environ;
@@ -320,25 +321,18 @@ TEST_F(CupsTest, APreviewedTicketSendsItsRawDataWhenPrintedFromThePreview) {
         c->text(100, 100, "PREVIEWED");
         c->raw("DRAWER");
         onNextDialog([printIt](QWidget* w) {
-            auto* preview = qobject_cast<QPrintPreviewDialog*>(w);
-            ASSERT_NE(preview, nullptr);
+            auto* preview = qobject_cast<ui::PrintPreview*>(w);
+            if (!preview) {
+                ADD_FAILURE() << "not the program's preview";
+                w->close();  // do not hang
+                return;
+            }
             if (!printIt) {
                 preview->reject();
                 return;
             }
-            // The print button of the preview's tool bar, then OK in its printer dialog.
-            onNextDialog(
-                [](QWidget* d) {
-                    auto* pd = qobject_cast<QPrintDialog*>(d);
-                    ASSERT_NE(pd, nullptr);
-                    pd->accept();
-                },
-                preview);
-            QAction* print = nullptr;
-            for (QAction* a : preview->findChildren<QAction*>())
-                if (a->text().contains("Print", Qt::CaseInsensitive) && !a->text().contains("Setup")) print = a;
-            ASSERT_NE(print, nullptr);
-            print->trigger();
+            // PRINT: the preview's printer is the queue, so nothing is asked.
+            preview->printButton()->click();
         });
         EXPECT_TRUE(p.end());
     };

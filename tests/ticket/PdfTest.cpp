@@ -9,6 +9,7 @@
 #include <memory>
 #include <tuple>
 
+#include "AuditRecords.h"
 #include "PdfCheck.h"
 #include "PtyPair.h"
 #include "SiteUsers.h"
@@ -155,20 +156,7 @@ protected:
         int rc = runCommand(env + "'" + program + "' " + args + " </dev/null 2>'" + errFile + "'").status;
         return {rc, testsupport::TempDir::read(errFile)};
     }
-    // The audit records as "description|old|new|ticket|staff", trailing blanks removed.
-    std::vector<std::string> audit() {
-        auto a = store::Table::open(site + "/Audit", store::OpenMode{true, true});
-        std::vector<std::string> out;
-        auto field = [&](const char* f) {
-            std::string s(a->raw(a->fieldIndex(f)));
-            while (!s.empty() && s.back() == ' ') s.pop_back();
-            return s;
-        };
-        for (a->goTop(); !a->eof(); a->skip())
-            out.push_back(field("DESCRIP") + "|" + field("OLDDATA") + "|" + field("NEWDATA") + "|" + field("TICKET") +
-                          "|" + field("STAFF"));
-        return out;
-    }
+    std::vector<std::string> audit() { return testsupport::auditRecords(site); }
     double copies(int recno, const char* counter) {
         auto w = store::Table::open(site + "/WData", store::OpenMode{true, true});
         w->goTo(static_cast<std::uint32_t>(recno));
@@ -288,8 +276,9 @@ TEST_F(TicketCliTest, FailuresGoToStderrWithExitCodeOne) {
 TEST_F(TicketCliTest, TheCommandRunsAsAUserWithAPassword) {
     const std::string ini = site + "/TRUCK.INI";
     const std::string pdf = dir.file("x.pdf");
-    addUser("CLERK", "CLERK1", std::string(1, '\x02'));  // right 1 only
-    addUser("GONE", "GONE1", core::allRights(), true);   // deleted
+    addUser("CLERK", "CLERK1", std::string(1, '\x02'));        // right 1 only
+    addUser("GONE", "GONE1", core::allRights(), true);         // deleted
+    addUser("READER", "READ1", testsupport::rightsWith({2}));  // reports only
     const struct {
         std::string args;
         const char* password;
@@ -303,6 +292,8 @@ TEST_F(TicketCliTest, TheCommandRunsAsAUserWithAPassword) {
         {"--ticket 1 --user GONE", "GONE1", 1, "INCORRECT USER AND PASSWORD !\n"},
         // Ticket 1 has a paper copy already: a further copy needs the re-print right.
         {"--ticket 1 --user CLERK", "CLERK1", 1, "YOU HAVE NO AUTHORITY !\n"},
+        // Even a first copy is a weighing's ticket: not for a user who may not weigh.
+        {"--ticket 2 --user READER", "READ1", 1, "YOU HAVE NO AUTHORITY !\n"},
     };
     for (const auto& c : cases) {
         Run r = run("'" + ini + "' " + c.args + " --pdf '" + pdf + "'", c.password);

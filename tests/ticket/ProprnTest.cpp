@@ -239,6 +239,23 @@ TEST_F(ProprnTest, CancelledOrFailedJobsCountNothing) {
     EXPECT_EQ(cx.areas().current().alias(), "WDATA");
 }
 
+// A preview closed without printing is no copy: the counter stays, and a clerk without
+// the re-print right still prints the ticket afterwards.
+TEST_F(ProprnTest, APreviewClosedUnprintedIsNoCopy) {
+    addTransaction({});
+    printing.previewOnly = true;
+    EXPECT_EQ(print(), TicketOutcome::Previewed);
+    EXPECT_EQ(print(), TicketOutcome::Previewed);
+    EXPECT_EQ(number("PRINT1"), 0);
+    EXPECT_TRUE(site.ui.shown.empty()) << site.ui.lastText();
+    EXPECT_EQ(cx.areas().areaOf("ticprn"), 0);
+    EXPECT_EQ(cx.areas().current().alias(), "WDATA");
+    printing.previewOnly = false;
+    EXPECT_EQ(print(), TicketOutcome::Printed);
+    EXPECT_EQ(number("PRINT1"), 1);
+    EXPECT_TRUE(auditLines().empty()) << "the printed copy is the first";
+}
+
 TEST_F(ProprnTest, AFailingExpressionAbandonsTheJob) {
     for (const char* bad : {"SAYR1 00100 00050 NOSUCHVAR", "SAYR1 00100 00050 'A' +", "SAYR1 00100 00050 WDATA->W1"}) {
         SCOPED_TRACE(bad);

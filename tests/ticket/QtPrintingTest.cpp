@@ -10,6 +10,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <filesystem>
@@ -17,12 +19,15 @@
 #include "PdfCheck.h"
 #include "QtTestApp.h"
 #include "TestContext.h"
+#include "TicketFixture.h"
 #include "ports/RecordingCanvas.h"
 #include "ticket/FontSel.h"
+#include "ticket/Proprn.h"
 #include "ticket/QtFontDialog.h"
 #include "ticket/TicketPrinting.h"
 #include "ui/PageOutput.h"
 #include "ui/PrintFont.h"
+#include "ui/PrintPreview.h"
 #include "ui/PrinterChoice.h"
 #include "ui/QtPrinting.h"
 #include "xbase/Cp874.h"
@@ -290,6 +295,81 @@ TEST(TicketPrinting, WithNoPrinterAtAllThePreviewOpensWithoutAsking) {
     // The operator's own choice stays for the other jobs.
     EXPECT_EQ(qt.begin({"REPORT", "REPORT", false}), nullptr);
     EXPECT_EQ(asked, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The ticket's preview by the keyboard, with the clerk who may print a ticket once: Esc
+// closes it and nothing is counted; Ctrl+P, or Enter on PRINT, prints it (here into the
+// file the clerk chose) and only that is the copy.
+class PreviewCopyTest : public tickettest::TicketFixture {
+protected:
+    void SetUp() override {
+        testsupport::qtApp();
+        TicketFixture::SetUp();
+        cx.setText("CPRINTER", "N");  // through the preview
+        script("ticket1.txt", {"SAYR1 00100 00050 'IN '+WDATA->TICKET1"});
+        script("ticket2.txt", {"SAYR1 00100 00050 'OUT '+WDATA->TICKET2"});
+        qt.printerNames = [] { return QStringList{}; };
+        qt.choosePrinter = [this](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(QString::fromStdString(out));
+            return true;
+        };
+    }
+    // Prints the ticket of the shown transaction, pressing `key` in the preview when one
+    // opens; whether one did.
+    ticket::TicketOutcome printWith(QKeyCombination key, bool* previewed) {
+        *previewed = false;
+        testsupport::onNextDialog([&](QWidget* w) {
+            *previewed = qobject_cast<ui::PrintPreview*>(w) != nullptr;
+            QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+            QTest::keyClick(to, key.key(), key.keyboardModifiers());
+            if (w->isVisible()) w->close();  // the key did nothing: do not hang
+        });
+        return ticket::PROPRN(cx, qt, weighing::TicketFormat::First);
+    }
+    std::string out = site.folder() + "ticket.pdf";
+    ui::QtPrinting qt{site.ui};
+};
+
+TEST_F(PreviewCopyTest, OnlyAPrintFromThePreviewCountsACopy) {
+    using ticket::TicketOutcome;
+    addTransaction({});
+    const struct {
+        const char* what;
+        QKeyCombination key;
+        TicketOutcome outcome;
+        int copies;  // PRINT1 after it
+        bool file;   // the ticket was written
+    } steps[] = {
+        {"Esc", QKeyCombination(Qt::Key_Escape), TicketOutcome::Previewed, 0, false},
+        {"Esc again", QKeyCombination(Qt::Key_Escape), TicketOutcome::Previewed, 0, false},
+        {"Ctrl+P", Qt::ControlModifier | Qt::Key_P, TicketOutcome::Printed, 1, true},
+    };
+    for (const auto& s : steps) {
+        bool previewed = false;
+        EXPECT_EQ(printWith(s.key, &previewed), s.outcome) << s.what;
+        EXPECT_TRUE(previewed) << s.what;
+        EXPECT_EQ(number("PRINT1"), s.copies) << s.what;
+        EXPECT_EQ(std::filesystem::exists(out), s.file) << s.what;
+        EXPECT_EQ(site.ui.lastText(), "") << s.what << ": no message, only the beep of no TICKET printer";
+    }
+    EXPECT_EQ(pdfWords(out).at(0).text, "IN");
+    // The copy is had: a further one is a re-print.
+    EXPECT_EQ(ticket::PROPRN(cx, qt, weighing::TicketFormat::First), TicketOutcome::NoAuthority);
+    EXPECT_EQ(site.ui.lastText(), "YOU HAVE NO AUTHORITY !");
+
+    // Enter presses PRINT, the preview's default button.
+    std::filesystem::remove(out);
+    addTransaction({{"STAT", xbase::Value::text("2")}, {"TICKET2", xbase::Value::text("0000000077")}});
+    bool previewed = false;
+    EXPECT_EQ(printWith(QKeyCombination(Qt::Key_Return), &previewed), TicketOutcome::Printed);
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(number("PRINT2"), 1);
+    EXPECT_EQ(pdfWords(out).at(1).text, "0000000077");
 }
 
 }  // namespace

@@ -66,6 +66,79 @@ TEST(PictureRules, WhatEachPictureTakesAsTheOperatorTypes) {
     }
 }
 
+// A template's fixed characters stand where the template has them, whatever was typed:
+// a letter or digit steps over them, a separator typed early moves what was typed up to
+// them, and a number kept as text takes its point where the operator types it.
+TEST(PictureRules, FixedCharactersOfATemplateStandInTheirPlaces) {
+    struct Case {
+        const char* picture;
+        int width;
+        const char* typed;
+        const char* result;  // nullptr: refused
+    };
+    const char* port = "99999,!,9,9,999,999,999";
+    const Case cases[] = {
+        {"99.99", 5, "7.00", "7.00"},
+        {"99.99", 5, "7.5", "7.5"},
+        {"99.99", 5, "9.25", "9.25"},
+        {"99.99", 5, "12.5", "12.5"},
+        {"99.99", 5, "700", "70.0"},   // a digit where the point stands steps over it
+        {"99.99", 5, "7,5", nullptr},  // the point is typed as a point
+        {"99.99", 5, " 7.00", " 7.00"},
+        {"99.99", 5, "", ""},
+        {"99.99", 5, "123.4", nullptr},
+        {"99.99", 5, "1.234", nullptr},
+        {"99.99", 5, "7.0.", nullptr},
+        {"99.99", 5, "7a", nullptr},
+        {port, 23, "09600E71002005005", "09600,E,7,1,002,005,005"},
+        {port, 23, "09600,e,7,1,002,005,005", "09600,E,7,1,002,005,005"},
+        {port, 23, "9600,E,7,1,2,5,5", "09600,E,7,1,002,005,5"},  // the last group has no comma to move to
+        {port, 23, "19200.N,8,1;002,005 005", "19200,N,8,1,002,005,005"},
+        {port, 23, "09600", "09600"},
+        {port, 23, "09600,", "09600,"},
+        {port, 23, "0960A", nullptr},
+        {port, 23, "09600E71002005005X", nullptr},
+        {"99/99/9999", 10, "01032024", "01/03/2024"},
+        {"99/99/9999", 10, "1/3/2024", "01/03/2024"},
+        {"99/99/9999", 10, "05/03/2024", "05/03/2024"},
+        {"99/99/9999", 10, "  /  /    ", "  /  /    "},
+        {"99/99/9999", 10, "1/x", nullptr},
+        // No fixed characters: as before.
+        {"9999999999", 10, "123", "123"},
+        {"!!!", 3, "a1b", "A1B"},
+    };
+    for (const Case& c : cases) {
+        PictureRules p(c.picture, 'C', c.width, 0);
+        std::optional<std::string> r = p.accept(c.typed);
+        if (c.result == nullptr)
+            EXPECT_FALSE(r) << c.picture << " '" << c.typed << "' gave '" << r.value_or("") << "'";
+        else
+            EXPECT_EQ(r.value_or("(refused)"), c.result) << c.picture << " '" << c.typed << "'";
+    }
+}
+
+// Where the cursor goes when the text around it is fitted: after what was typed and after a
+// fixed character put in before it, so that the next key lands after them.
+TEST(PictureRules, TheCursorFollowsWhatWasTyped) {
+    PictureRules port("99999,!,9,9,999,999,999", 'C', 23, 0);
+    std::optional<PictureRules::Fitted> f = port.fit("09600E", 6);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->text, "09600,E");
+    EXPECT_EQ(f->cursor, 7);
+    f = port.fit("9600,", 5);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->text, "09600,");
+    EXPECT_EQ(f->cursor, 6);
+    PictureRules tax("99.99", 'C', 5, 0);
+    f = tax.fit("700", 3);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->text, "70.0");
+    EXPECT_EQ(f->cursor, 4);
+    f = tax.fit("700", 1);  // typed in front of what stands
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->cursor, 1);
+}
+
 TEST(PictureRules, NumbersShowThroughThePictureAndComeBackAtTheFieldsDecimals) {
     PictureRules price("999,999.99", 'N', 10, 3);
     EXPECT_EQ(price.display(Value::number(4500, 6, 3)), "4,500.00");

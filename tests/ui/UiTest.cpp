@@ -42,6 +42,19 @@ TEST(ProcessLauncher, CommandsMapToTheFirstInstalledProgram) {
     }
 }
 
+TEST(ProcessLauncher, NothingInstalledSaysWhatToInstall) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Calc", "NO CALCULATOR IS INSTALLED (apt-get install gnome-calculator) !"},
+        {"notepad error.log", "NO TEXT EDITOR IS INSTALLED (apt-get install mousepad) !"},
+        {"viewer", "NO PROGRAM FOR \"viewer\" IS INSTALLED !"},
+    };
+    for (auto [command, text] : cases) EXPECT_EQ(ProcessLauncher::missingText(command), text) << command;
+    // A desk with only one of the less common calculators still has one.
+    auto plan = ProcessLauncher::plan(
+        "Calc", [](const QString& name) { return name == "mate-calc" ? QString("/usr/bin/mate-calc") : QString(); });
+    EXPECT_EQ(plan.program, "/usr/bin/mate-calc");
+}
+
 TEST(ScreenFont, LogicalHeights) {
     EXPECT_EQ(ui::characterPixels(-16), 16);
     EXPECT_EQ(ui::characterPixels(12), 10);

@@ -108,5 +108,67 @@ TEST_F(WeighingTest, FiguresWaitForTheWeightOut) {
     EXPECT_FALSE(session().outFiguresPending());
 }
 
+// One site, both methods: a truck weighed in under the two-step method is weighed out
+// after the site took up one-step weighing, beside a one-step truck; a one-step weighing
+// of the truck in process is refused and leaves nothing behind.
+TEST_F(WeighingTest, OneSiteWeighsBothWaysAndATruckInProcessIsAlwaysWeighedOut) {
+    cx().setText("LMETHOD", "13");
+    cx().setText("CMETHOD", "1");
+    weighIn("90-0001", 15000);
+    EXPECT_FALSE(session().enabled(Button::OneStep));
+
+    cx().setText("CMETHOD", "3");  // as the settings editor leaves it
+    reopen();
+    EXPECT_TRUE(session().enabled(Button::OneStep));
+    EXPECT_TRUE(session().enabled(Button::TwoStep));
+
+    // One-step of the truck in process: refused, the entry ends, nothing written.
+    session().PROADD(Step::OneStep);
+    ASSERT_TRUE(type(Field::Truck, "90-0001"));
+    EXPECT_EQ(site.ui.lastText(), kInProcessOneStep);
+    EXPECT_EQ(site.ui.shown.back().title, "  WEIGHING TRUCK PROCESS");
+    EXPECT_EQ(session().step(), Step::Browsing);
+    EXPECT_EQ(openTable("WData")->recCount(), 1u);
+
+    // A one-step truck (its tare recorded) beside it.
+    session().PROADD(Step::OneStep);
+    ASSERT_TRUE(type(Field::Truck, "70-1234"));
+    ASSERT_EQ(session().step(), Step::OneStep);
+    for (auto [f, code] :
+         {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"}, {Field::Subcon, "S01"}})
+        ASSERT_TRUE(type(f, code));
+    ASSERT_TRUE(session().GETTARE(2));
+    weigh(1, 30000);
+    ASSERT_TRUE(session().PROGETU());
+
+    // The truck in process, picked from the trucks on site, weighed out.
+    ASSERT_NE(session().onSiteList(), nullptr);
+    session().onSiteList()->refresh();
+    ASSERT_TRUE(session().pickOnSite());
+    ASSERT_EQ(session().step(), Step::WeighOut);
+    weigh(2, 6000);
+    ASSERT_TRUE(session().PROGETU());
+
+    auto w = openTable("WData");
+    ASSERT_EQ(w->recCount(), 2u);
+    struct Row {
+        std::string truck, stat;
+        double w1, w2;
+    };
+    std::vector<Row> rows;
+    for (std::uint32_t r = 1; r <= 2; ++r) {
+        w->goTo(r);
+        rows.push_back(
+            {w->get("TRUCK").str().substr(0, 7), w->get("STAT").str(), w->get("W1").num(), w->get("W2").num()});
+    }
+    EXPECT_EQ(rows[0].truck, "90-0001");
+    EXPECT_EQ(rows[0].stat, "2") << "weighed out under the one-step method";
+    EXPECT_EQ(rows[0].w2, 6000);
+    EXPECT_EQ(rows[1].truck, "70-1234");
+    EXPECT_EQ(rows[1].stat, "2");
+    EXPECT_EQ(rows[1].w1, 30000);
+    EXPECT_EQ(rows[1].w2, 12500);
+}
+
 }  // namespace
 }  // namespace weighing::testing

@@ -161,6 +161,41 @@ TEST_F(EditSearchTest, FindNextStartsAfterTheCurrentRecord) {
     EXPECT_EQ(var(kPosition), "1/3");
 }
 
+// Find-next goes on from the top past the last weighing, once round: any weighing that
+// matches is found wherever the search starts, the current one last.
+TEST_F(EditSearchTest, FindNextGoesRoundFromTheTopOnce) {
+    const char* trucks[] = {"70-1234", "80-9999", "70-1235"};
+    for (int i = 0; i < 3; ++i) {
+        site.clock.t.secondsOfDay = (8 + i) * 3600;
+        weighIn(trucks[i], 20000 + i);
+    }
+    const struct {
+        int from;  // 0 first .. 2 last; -1 the empty record past the end
+        const char* text;
+        const char* found;  // the truck shown after it
+        bool notFound;
+    } cases[] = {
+        {2, "70-1234", "70-1234", false},  // the first weighing, from the last
+        {2, "70-123", "70-1234", false},   // past the end to the first that matches
+        {1, "70-1234", "70-1234", false},  {0, "80-9999", "80-9999", false},
+        {0, "70-1234", "70-1234", false},  // only the current one matches: it is found
+        {-1, "80-9999", "80-9999", false}, {1, "NOWHERE", "80-9999", true},
+    };
+    for (const auto& c : cases) {
+        session().PROTOP();
+        if (c.from < 0) {
+            session().wdata().goBottom();
+            session().wdata().skip(1);
+        } else {
+            for (int i = 0; i < c.from; ++i) session().PRONEXT();
+        }
+        site.ui.shown.clear();
+        EXPECT_TRUE(session().PROCSEEKS(c.text));
+        EXPECT_EQ(session().wdata().get("TRUCK").str().substr(0, 7), c.found) << c.from << " " << c.text;
+        EXPECT_EQ(site.ui.lastText(), c.notFound ? "FIND NOT FOUND !" : "") << c.from << " " << c.text;
+    }
+}
+
 TEST_F(EditSearchTest, BrowsingKeepsTheRecordCaption) {
     session();
     EXPECT_EQ(var(kPosition), "0/0");

@@ -74,7 +74,7 @@ TEST_F(WeighingTest, OneStepWithRecordedTare) {
     cx().setText("LMETHOD", "3");
     session();
     EXPECT_TRUE(session().enabled(Button::OneStep));
-    EXPECT_FALSE(session().enabled(Button::TwoStep));
+    EXPECT_TRUE(session().enabled(Button::TwoStep)) << "trucks in process are still weighed out";
     session().PROADD(Step::OneStep);
     ASSERT_TRUE(type(Field::Truck, "70-1234"));
     EXPECT_EQ(session().step(), Step::OneStep);
@@ -170,10 +170,12 @@ TEST_F(WeighingTest, WeightRuleOfTheSave) {
         EXPECT_EQ(shownError, c.w2 == 0 && (c.step == 4 || c.w1 == 0) && std::string(c.zeroTare) != "1");
         EXPECT_EQ(session().step(), Step::Browsing) << "saved or refused, the entry ends";
         if (c.saved && c.step == 1) {
-            // The weigh-in must not stay in process for the next case.
-            session().PROADD(Step::WeighOut);
-            type(Field::Truck, "70-1234");
+            // The weigh-in must not stay in process for the next case: the saved record
+            // is the one shown, deleted.
+            site.ui.answers = {true};
+            cx().setText("CTRUSTEE", core::allRights());
             session().PRODEL();
+            ASSERT_TRUE(session().wdata().deleted());
         }
     }
 }

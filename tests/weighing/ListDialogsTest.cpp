@@ -106,6 +106,26 @@ TEST_F(ListDialogsTest, InProcessListShowsTrucksInProcessAndADoubleClickTakesOne
     EXPECT_EQ(var("CSAY01"), std::string(20, ' '));
 }
 
+// SEARCH (F7) on the last weighing finds the first one: the find-next goes round.
+TEST_F(ListDialogsTest, SearchFromTheLastWeighingFindsTheFirst) {
+    weighIn("70-1234", 31000);
+    weighIn("80-9999", 20000);
+    session().PROBOTTOM();
+    ASSERT_EQ(var("CSAY01").substr(0, 7), "80-9999");
+    driver.onSearch = [&](SearchListDialog& d) {
+        d.textField()->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(d.textField(), "70-1234");
+        QTest::keyClick(d.textField(), Qt::Key_Tab);
+        QApplication::processEvents();
+        ui::PictureLineEdit::runPendingChecks();
+        EXPECT_EQ(cell(d.list(), d.list()->window().rowPos(), 1), "70-1234");
+    };
+    session().PROCSEEK();
+    EXPECT_EQ(var("CSAY01").substr(0, 7), "70-1234");
+    EXPECT_EQ(site.ui.lastText(), "");
+}
+
 TEST_F(ListDialogsTest, SearchTextFieldFindsTheNextMatchAndTheButtonsMoveTheList) {
     weighIn("70-1234", 31000);
     weighIn("80-9999", 20000);

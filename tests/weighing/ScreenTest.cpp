@@ -2,9 +2,12 @@
 // which buttons run the check of the field being left, and Escape during an entry.
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +15,7 @@
 #include "QtTestApp.h"
 #include "WeighingFixture.h"
 #include "ui/RecordListView.h"
+#include "weighing/KeyMap.h"
 #include "weighing/WeighingDialog.h"
 
 namespace weighing::testing {
@@ -322,6 +326,72 @@ TEST_F(ScreenTest, EnterSavesAfterTheReadingDialogHasClosed) {
     ASSERT_EQ(num("CSAY22"), 31000);
     key(Qt::Key_Return);
     EXPECT_EQ(session().step(), Step::Browsing);
+}
+
+// The browse keys the buttons show move through the weighings from wherever the keyboard's
+// focus stands on the screen, as the mouse does.
+TEST_F(ScreenTest, BrowseKeysMoveFromWhereverTheFocusIs) {
+    twoInProcessOneCompleted();
+    dialog->refresh();
+    dialog->activateWindow();
+    QApplication::processEvents();
+    const std::pair<const char*, QWidget*> places[] = {
+        {"truck field", dialog->field(Field::Truck)},
+        {"weight field", dialog->field(Field::W1)},
+        {"trucks on site", dialog->onSiteList() ? static_cast<QWidget*>(dialog->onSiteList()->table()) : nullptr},
+        {"a picture button", dialog->button(Button::Search)},
+    };
+    const struct {
+        QKeyCombination key;
+        const char* position;  // shown after the key, from the last weighing
+    } moves[] = {
+        {Qt::ControlModifier | Qt::Key_Home, "1/3"},
+        {Qt::ControlModifier | Qt::Key_End, "3/3"},
+        {QKeyCombination(Qt::Key_PageUp), "2/3"},
+    };
+    for (auto [where, w] : places) {
+        ASSERT_NE(w, nullptr) << where;
+        for (const auto& m : moves) {
+            session().PROBOTTOM();
+            dialog->refresh();
+            ASSERT_EQ(dialog->positionLabel()->text(), "3/3");
+            w->setFocus();
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), w) << where;
+            QTest::keyClick(w, m.key.key(), m.key.keyboardModifiers());
+            QApplication::processEvents();
+            EXPECT_EQ(dialog->positionLabel()->text().toStdString(), m.position)
+                << where << " " << QKeySequence(m.key).toString().toStdString();
+        }
+    }
+}
+
+// No widget of the screen keeps a key its buttons show for itself, in any state: the key
+// reaches the screen's shortcut wherever the focus is.
+TEST_F(ScreenTest, NoWidgetTakesAButtonsKeyForItself) {
+    auto check = [this](const char* state) {
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (w->focusPolicy() == Qt::NoFocus || !w->isEnabled()) continue;
+            for (const ButtonKeys& k : buttonKeys())
+                for (const char* key : {k.key, k.alt}) {
+                    if (!*key || std::string_view(key) == kCancelKey) continue;
+                    const QKeyCombination c = QKeySequence(QString(key))[0];
+                    QKeyEvent override(QEvent::ShortcutOverride, c.key(), c.keyboardModifiers());
+                    override.ignore();
+                    QApplication::sendEvent(w, &override);
+                    EXPECT_FALSE(override.isAccepted())
+                        << state << ": " << w->metaObject()->className() << " keeps " << key;
+                }
+        }
+    };
+    twoInProcessOneCompleted();
+    dialog->refresh();
+    check("browsing");
+    click(Button::TwoStep);
+    typeInto(Field::Truck, "NEW-1");
+    QTest::keyClick(dialog->field(Field::Truck), Qt::Key_Tab);
+    ASSERT_EQ(session().step(), Step::WeighIn);
+    check("weigh-in");
 }
 
 TEST_F(ScreenTest, EscapeCancelsAnEntryAfterTheQuestion) {

@@ -57,6 +57,24 @@ TEST_F(TicketNumbersTest, GlobalSeriesGivesTheCounterAndAdvancesIt) {
     EXPECT_EQ(counter(2), "1") << "the out-series is untouched";
 }
 
+// The number after 9999999999 does not fit a ticket: the counter stops at the last number
+// it can still advance from, and the save says why, drawing nothing.
+TEST_F(TicketNumbersTest, ACounterAtItsLastNumberRefusesToDraw) {
+    setCounter(1, "9999999998");
+    session();
+    DrawResult r = drawTickets(cx(), {1}, "", true);
+    ASSERT_EQ(r.status, DrawStatus::Ok);
+    EXPECT_EQ(r.numbers[0], "9999999998");
+    EXPECT_EQ(counter(1), "9999999999");
+    for (int i = 0; i < 2; ++i) {
+        r = drawTickets(cx(), {1, 2}, "", true);
+        EXPECT_EQ(r.status, DrawStatus::UsedUp);
+        EXPECT_TRUE(r.numbers.empty());
+    }
+    EXPECT_EQ(counter(1), "9999999999") << "not cut to 1000000000";
+    EXPECT_EQ(counter(2), "1") << "the other series of the same draw is not taken";
+}
+
 TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
     setCounter(1, "0");
     setCounter(2, "");
@@ -71,12 +89,13 @@ TEST_F(TicketNumbersTest, ZeroOrBlankCounterHandsTheSeriesToTheType) {
     EXPECT_EQ(typeCounter("T01", "QOUT"), 700);
     EXPECT_EQ(counter(1), "0");
 
-    // One-step advances both series once.
+    // One-step advances both series once (another truck: 70-1234 is in process).
     s_.reset();
+    add("TruckDT", {{"CODE", Value::text("70-5678")}, {"WEIGHT", Value::integer(10000, 10)}});
     cx().setText("CMETHOD", "3");
     cx().setText("LMETHOD", "3");
     session().PROADD(Step::OneStep);
-    ASSERT_TRUE(type(Field::Truck, "70-1234"));
+    ASSERT_TRUE(type(Field::Truck, "70-5678"));
     for (auto [f, code] :
          {std::pair{Field::Type, "T01"}, {Field::Company, "C01"}, {Field::Product, "P01"}, {Field::Subcon, "S01"}})
         ASSERT_TRUE(type(f, code));

@@ -91,10 +91,43 @@ TEST(ThaiWords, MinutesBetweenTwoMoments) {
     for (const auto& c : cases) EXPECT_EQ(evaluate(rt, c.expr).intValue(), c.minutes) << c.expr;
 }
 
+// A long text (an amount in words) over several lines of a form: line n of the text broken
+// at blanks into lines of a width; a word wider than a line is cut; Thai marks take no
+// column and stay with their consonant.
+TEST(ThaiWords, SplitGivesOneLineOfALongText) {
+    Runtime rt;
+    const struct {
+        const char* expr;
+        const char* line;
+    } cases[] = {
+        {"SPLIT('ONE TWO THREE FOUR', 9, 1)", "ONE TWO"},
+        {"SPLIT('ONE TWO THREE FOUR', 9, 2)", "THREE"},
+        {"SPLIT('ONE TWO THREE FOUR', 9, 3)", "FOUR"},
+        {"SPLIT('ONE TWO THREE FOUR', 9, 4)", ""},
+        {"SPLIT('ONE TWO THREE FOUR', 7, 1)", "ONE TWO"},
+        {"SPLIT('ONE TWO THREE FOUR', 7.9, 2)", "THREE"},
+        {"SPLIT('ABCDEFGHIJ KL', 4, 1)", "ABCD"},
+        {"SPLIT('ABCDEFGHIJ KL', 4, 2)", "EFGH"},
+        {"SPLIT('ABCDEFGHIJ KL', 4, 3)", "IJ"},
+        {"SPLIT('ABCDEFGHIJ KL', 4, 4)", "KL"},
+        {"SPLIT('  LEADING   BLANKS  ', 8, 1)", "LEADING"},
+        {"SPLIT('  LEADING   BLANKS  ', 8, 2)", "BLANKS"},
+        {"SPLIT('  LEADING   BLANKS  ', 8, 3)", ""},
+        {"SPLIT('', 8, 1)", ""},
+        {"SPLIT('ABC', 0, 1)", ""},
+        {"SPLIT('ABC', 5, 0)", ""},
+        {"SPLIT('หนึ่งร้อยบาท', 4, 1)", "หนึ่งร้"},
+        {"SPLIT('หนึ่งร้อยบาท', 4, 2)", "อยบา"},
+        {"SPLIT('หนึ่งร้อยบาท', 4, 3)", "ท"},
+        {"SPLIT('(หนึ่งร้อยบาทถ้วน) (สองบาท)', 16, 2)", "(สองบาท)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(thai(rt, utf8ToCp874(c.expr)), c.line) << c.expr;
+}
+
 TEST(ThaiWords, WrongArgumentsAreArgumentErrors) {
     Runtime rt;
-    for (const char* expr :
-         {"BAHT(\"12\")", "TON(NIL)", "MONTHNAME(\"1\")", "BCYEAR(1)", "TIME2TIME(1, 2, 3, 4)", "BAHT(10 ** 30)"}) {
+    for (const char* expr : {"BAHT(\"12\")", "TON(NIL)", "MONTHNAME(\"1\")", "BCYEAR(1)", "TIME2TIME(1, 2, 3, 4)",
+                             "BAHT(10 ** 30)", "SPLIT(1, 2, 3)", "SPLIT('A', '2', 1)", "SPLIT('A', 2)"}) {
         try {
             evaluate(rt, expr);
             ADD_FAILURE() << expr;

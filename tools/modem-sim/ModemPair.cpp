@@ -150,6 +150,12 @@ void ModemPair::startCall(int s, double now) {
         return;
     }
     x.state = State::Dialing;
+    if (set_.outcome == Outcome::NoAnswer) {
+        // The far modem never picks up: it does not ring, and the calling modem says
+        // nothing until its program gives up and hangs up.
+        event("UNANSWERED");
+        return;
+    }
     o.state = State::Ringing;
     o.rings = 0;
     o.nextRing = now;
@@ -307,8 +313,10 @@ std::string ModemPair::command(std::string_view line, double) {
             set_.outcome = Outcome::Busy;
         else if (o == "NOCARRIER")
             set_.outcome = Outcome::NoCarrier;
+        else if (o == "NOANSWER")
+            set_.outcome = Outcome::NoAnswer;
         else
-            return "error answer needs connect, busy or nocarrier";
+            return "error answer needs connect, busy, nocarrier or noanswer";
         return "ok answer " + a;
     }
     if (verb == "RATE") {

@@ -17,6 +17,9 @@
 
 namespace modemsim {
 
+// How the next calls end up: connected once answered (ATA, or S0 rings); BUSY at once;
+// NO CARRIER to both once answered; or never picked up at all: no RING at the far end and
+// not a word to the caller, whose program must give up by itself.
 enum class Outcome { Connect, Busy, NoCarrier, NoAnswer };
 
 struct Settings {
@@ -55,7 +58,8 @@ public:
 
     static constexpr const char* kCommands =
         "Commands (one per line on standard input):\n"
-        "  answer connect|busy|nocarrier|noanswer   outcome of the next calls\n"
+        "  answer connect|busy|nocarrier|noanswer   outcome of the next calls (noanswer:\n"
+        "                   the far end never rings and the caller hears nothing)\n"
         "  rate N           bytes per second per direction (0: no limit)\n"
         "  corrupt A|B N    change the Nth data byte side A (or B) sends in a call\n"
         "  cut A|B N        the line goes silent after the Nth data byte from A (or B)\n"

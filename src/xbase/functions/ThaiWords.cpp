@@ -5,6 +5,7 @@
 // write it out place by place. Beyond the printed layout of nine whole digits the
 // millions are read again the same way ("... ล้านล้าน"); a negative amount is written as
 // its absolute value after "ลบ" (minus).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -181,9 +182,45 @@ Value TIME2TIME(Runtime& rt, Args& a) {
     return Value::integer(r);
 }
 
+// SPLIT(text, width, n): line n (from 1) of the text broken into lines of at most `width`
+// columns, for a long text (an amount in words) printed over several lines of a form.
+// Lines break at blanks, which are dropped at the break; a word wider than a line is cut
+// at the width. A Thai mark takes no column and stays with its consonant. A line past the
+// last, a width below 1 or an n below 1 give "".
+Value SPLIT(Runtime& rt, Args& a) {
+    if (!a[0].isText() || !a[1].isNumber() || !a[2].isNumber()) return argError(rt, a, 3108, "SPLIT");
+    const double width = count(a[1]), wanted = count(a[2]);
+    if (width < 1 || wanted < 1) return Value::text("");
+    const std::string& t = a[0].str();
+    const auto columns = static_cast<std::size_t>(std::min(width, 1e9));
+    std::size_t at = 0, line = 0;
+    for (;;) {
+        while (at < t.size() && t[at] == ' ') ++at;
+        if (at >= t.size()) return Value::text("");
+        // The longest piece of `columns` columns from `at`; then back to its last blank
+        // when the text goes on in the middle of a word.
+        std::size_t end = at, used = 0;
+        while (end < t.size() && (used < columns || cp874IsMark(static_cast<unsigned char>(t[end])))) {
+            if (!cp874IsMark(static_cast<unsigned char>(t[end]))) ++used;
+            ++end;
+        }
+        std::size_t next = end;
+        if (end < t.size() && t[end] != ' ') {
+            const std::size_t blank = t.rfind(' ', end - 1);
+            if (blank != std::string::npos && blank > at) next = end = blank;
+        }
+        if (++line == static_cast<std::size_t>(std::min(wanted, 1e9))) {
+            while (end > at && t[end - 1] == ' ') --end;
+            return Value::text(t.substr(at, end - at));
+        }
+        at = next;
+    }
+}
+
 }  // namespace
 
 void registerThaiFunctions(FunctionRegistry& r) {
+    r.add("SPLIT", SPLIT);
     r.add("BAHT", BAHT);
     r.add("TON", TON);
     r.add("MONTHNAME", MONTHNAME);
