@@ -147,22 +147,23 @@ bool NtxFile::beginUpdates() {
     return true;
 }
 
-void NtxFile::writeHeld() {
-    // Pages new to the file first, as in writeDirty.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (Page* p : dirty_) {
-            if ((p->off >= heldFrom_) != (pass == 0)) continue;
-            file_->writeAt(p->off, p->data, kNtxPage);
-            if (journal_) journal_->afterWrite(p->off, p->data, kNtxPage);
-        }
-    }
-    for (Page* p : dirty_) p->dirty = false;
-    dirty_.clear();
+void NtxFile::forEachHeld(const std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)>& f) const {
+    // Pages new to the file first, as in writeDirty; the header last.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Page* p : dirty_)
+            if ((p->off >= heldFrom_) == (pass == 0)) f(static_cast<std::uint32_t>(p->off), p->data, kNtxPage);
     if (headerHeld_) {
         std::uint8_t h[12];
         writeNtxHeader12(header_, h);
-        file_->writeAt(0, h, sizeof h);
-        if (journal_) journal_->afterWrite(0, h, sizeof h);
+        f(0, h, sizeof h);
+    }
+}
+
+void NtxFile::writeHeld() {
+    forEachHeld([&](std::uint32_t off, const std::uint8_t* bytes, std::size_t n) { file_->writeAt(off, bytes, n); });
+    for (Page* p : dirty_) p->dirty = false;
+    dirty_.clear();
+    if (headerHeld_) {
         if (shared()) file_->noteIndexVersionRaised();
         headerHeld_ = false;
     }

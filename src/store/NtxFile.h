@@ -16,6 +16,7 @@
 // Equal keys keep their insertion order: a new key goes after every equal key, and a
 // record's entry is found by walking the run of equal keys for its record number.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,9 +52,6 @@ public:
         virtual void beforeRewrite(std::uint32_t off, const std::uint8_t* page) = 0;
         // Before the file is first made longer than `end` bytes.
         virtual void beforeExtend(std::uint64_t end) = 0;
-        // After `n` bytes of the save were written at `off` (a page, or the header's first
-        // bytes): what the file must hold for the save to count as complete.
-        virtual void afterWrite(std::uint32_t off, const std::uint8_t* bytes, std::size_t n) = 0;
     };
     // What this process can learn of saves cut short by stations that stopped (killed,
     // crashed) while writing.
@@ -133,8 +131,10 @@ public:
     // cached is kept.
     bool beginUpdates();
     void setPageJournal(PageJournal* journal) { journal_ = journal; }
-    // Writes the pages and the header the save's updates changed (new pages first), each
-    // told to the journal once written.
+    // The pages and the header bytes the save's updates changed, as writeHeld() will write
+    // them and in its order (new pages first, the header last): `f(offset, bytes, n)`.
+    void forEachHeld(const std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)>& f) const;
+    // Writes them.
     void writeHeld();
     void endUpdates(bool restored = false);
     // Saves cut short elsewhere are looked for whenever the index lock is taken afresh.

@@ -50,16 +50,17 @@ struct Layout {
         std::uint64_t oldSize;  // a new record: the table's length before it
         std::uint32_t tailLen;
         std::uint32_t images;  // published after the image is complete
-        // The seal, written once every byte of the save is written: what the files hold
-        // when the save is complete (kSealed, the record's hash, the written pieces), and
-        // a hash over all of that, so that a seal only half on disk is no seal.
-        std::uint32_t sealed;
+        // What the files hold once the save is complete: the hash of the record's new
+        // bytes and the pieces of the indexes it writes (`afters` of them, each with the
+        // hash of its bytes). Known before anything is written, so that the note that
+        // goes to disk before the save says both what to put back and what to keep.
         std::uint32_t afters;
+        std::uint32_t reserved;
         std::uint64_t recordHash;
-        std::uint64_t sealHash;
-        // A hash over the note (this head but the seal, the index notes, the record's
-        // bytes and the images), set when the note goes to disk: a note that does not
-        // match it never reached the disk whole, and nothing of its save was written.
+        // A hash over the note (this head but the owner, the index notes, the record's
+        // bytes, the images and the pieces), set when the note goes to disk: a note that
+        // does not match it never reached the disk whole, and nothing of its save was
+        // written.
         std::uint64_t noteHash;
     };
     // A piece of an index file the save wrote, and the hash of its bytes.
@@ -79,7 +80,6 @@ struct Layout {
         std::uint8_t data[kNtxPage];
     };
     static constexpr std::uint32_t kChange = 1, kAppend = 2;
-    static constexpr std::uint32_t kSealed = 0x5EA1ED02;
     static constexpr std::uint32_t kMaxAfters = 128;
 
     static std::size_t headSize() { return 64; }
@@ -119,21 +119,11 @@ Registry& registry() {
     return *r;
 }
 
-// FNV-1a, 64 bits: what a seal says the files hold.
+// FNV-1a, 64 bits: what a note says the files hold.
 std::uint64_t hashBytes(const void* data, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ULL) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
     return h;
-}
-
-// The hash over a seal: the save it belongs to and everything it says.
-std::uint64_t sealHashOf(const Layout::SlotHead& h, const Layout::After* afters) {
-    std::uint64_t x = hashBytes(&h.kind, sizeof h.kind);
-    x = hashBytes(&h.recno, sizeof h.recno, x);
-    x = hashBytes(&h.oldSize, sizeof h.oldSize, x);
-    x = hashBytes(&h.afters, sizeof h.afters, x);
-    x = hashBytes(&h.recordHash, sizeof h.recordHash, x);
-    return hashBytes(afters, sizeof(Layout::After) * std::min(h.afters, Layout::kMaxAfters), x);
 }
 
 }  // namespace
@@ -142,15 +132,19 @@ std::uint64_t SaveJournal::noteHashOf(const SlotView& s) const {
     const Layout::SlotHead& h = *s.head;
     const std::uint32_t n = std::min<std::uint32_t>(h.indexes, kMaxIndexes);
     const std::uint32_t m = std::min<std::uint32_t>(h.images, kMaxImages);
+    const std::uint32_t a = std::min<std::uint32_t>(h.afters, Layout::kMaxAfters);
     std::uint64_t x = hashBytes(&h.kind, sizeof h.kind);
     x = hashBytes(&h.recno, sizeof h.recno, x);
     x = hashBytes(&h.indexes, sizeof h.indexes, x);
     x = hashBytes(&h.oldSize, sizeof h.oldSize, x);
     x = hashBytes(&h.tailLen, sizeof h.tailLen, x);
     x = hashBytes(&h.images, sizeof h.images, x);
+    x = hashBytes(&h.afters, sizeof h.afters, x);
+    x = hashBytes(&h.recordHash, sizeof h.recordHash, x);
     x = hashBytes(s.indexes, sizeof(Layout::IndexNote) * n, x);
     x = hashBytes(s.record, recordLen_, x);
-    return hashBytes(s.images, sizeof(Layout::Image) * m, x);
+    x = hashBytes(s.images, sizeof(Layout::Image) * m, x);
+    return hashBytes(s.afters, sizeof(Layout::After) * a, x);
 }
 
 namespace {
@@ -349,19 +343,13 @@ void SaveJournal::publish() {
     const std::uint64_t at = slotAt(own_);
     const std::uint32_t n = std::min<std::uint32_t>(s.head->indexes, kMaxIndexes);
     const std::uint32_t m = std::min<std::uint32_t>(s.head->images, kMaxImages);
+    const std::uint32_t a = std::min<std::uint32_t>(s.head->afters, Layout::kMaxAfters);
     file_->writeNote(at, s.head, Layout::headSize());
     if (n) file_->writeNote(at + Layout::headSize(), s.indexes, sizeof(Layout::IndexNote) * n);
     file_->writeNote(at + Layout::recordAt(), s.record, recordLen_);
     if (m) file_->writeNote(at + Layout::imagesAt(recordLen_), s.images, sizeof(Layout::Image) * m);
-    setState(own_, 1);
-}
-
-void SaveJournal::publishSeal() {
-    SlotView s = slot(own_);
-    const std::uint64_t at = slotAt(own_);
-    const std::uint32_t a = std::min<std::uint32_t>(s.head->afters, Layout::kMaxAfters);
     if (a) file_->writeNote(at + Layout::aftersAt(recordLen_), s.afters, sizeof(Layout::After) * a);
-    file_->writeNote(at, s.head, Layout::headSize());
+    setState(own_, 1);
 }
 
 bool SaveJournal::touches(const OsFile& index) const {
@@ -487,9 +475,9 @@ void SaveJournal::rollback(int k, bool owner) {
         std::vector<OsFile*> touched{&t};
         for (std::uint32_t i = 0; i < n; ++i)
             if (files[i]) touched.push_back(files[i].get());
-        // A save of a station that stopped after writing all of it (its seal says what
+        // A save of a station that stopped after writing all of it (its note says what
         // the files hold when it is complete, and they hold that): kept as it is.
-        if (!owner && sealedAndWritten(s, files)) {
+        if (!owner && allWritten(s, files)) {
             for (std::uint32_t i = 0; i < n; ++i)
                 if (files[i]) files[i]->noteIndexChange();
             t.dropRecordCache();
@@ -552,10 +540,9 @@ void SaveJournal::rollback(int k, bool owner) {
     release();
 }
 
-bool SaveJournal::sealedAndWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const {
+bool SaveJournal::allWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const {
     const Layout::SlotHead& h = *s.head;
-    if (h.sealed != Layout::kSealed || h.afters > Layout::kMaxAfters || h.sealHash != sealHashOf(h, s.afters))
-        return false;
+    if (h.afters > Layout::kMaxAfters) return false;
     OsFile& t = *table_;
     const std::uint64_t at = headerLen_ + std::uint64_t(h.recno - 1) * recordLen_;
     std::vector<std::uint8_t> buf(std::max<std::size_t>(recordLen_, kNtxPage));
@@ -600,18 +587,6 @@ struct SaveJournal::Save::IndexJournal final : NtxFile::PageJournal {
         Layout::IndexNote& note = j.slot(j.own_).indexes[no];
         if (note.oldEnd == 0) note.oldEnd = end;
     }
-    void afterWrite(std::uint32_t off, const std::uint8_t* bytes, std::size_t n) override {
-        Layout::SlotHead& h = *j.slot(j.own_).head;
-        if (h.afters >= Layout::kMaxAfters)
-            throw tableError(xbase::EG_LIMIT, EDBF_LIMITEXCEEDED, "Save too large for its journal", j.path());
-        Layout::After& a = j.slot(j.own_).afters[h.afters];
-        a.index = no;
-        a.off = off;
-        a.len = static_cast<std::uint32_t>(n);
-        a.reserved = 0;
-        a.hash = hashBytes(bytes, n);
-        ++h.afters;
-    }
     IndexJournal(SaveJournal& jj, std::uint32_t n, NtxFile& f) : j(jj), no(n), ntx(f) {}
     NtxFile& ntx;
 };
@@ -636,7 +611,6 @@ void SaveJournal::Save::change(std::uint32_t recno, const char* before) {
     s.head->tailLen = 0;
     store32(s.head->indexes, 0);
     store32(s.head->images, 0);
-    s.head->sealed = 0;
     s.head->afters = 0;
     std::memcpy(s.record, before, j_.recordLen_);
     noted_ = true;
@@ -652,7 +626,6 @@ void SaveJournal::Save::append(std::uint32_t recno, std::uint64_t oldSize, const
     std::memcpy(s.record, tail.data(), t);
     store32(s.head->indexes, 0);
     store32(s.head->images, 0);
-    s.head->sealed = 0;
     s.head->afters = 0;
     noted_ = true;
 }
@@ -682,35 +655,37 @@ void SaveJournal::Save::forgetIndexes() {
     indexes_.clear();
 }
 
-void SaveJournal::Save::durable() {
+void SaveJournal::Save::durable(const char* record) {
     if (!noted_) return;
+    // What the save will write, with a hash of each piece: after a power cut the next
+    // opening keeps the save only if the files hold all of it.
     SlotView s = j_.slot(j_.own_);
+    s.head->recordHash = hashBytes(record, j_.recordLen_);
+    std::uint32_t a = 0;
+    for (const auto& ix : indexes_) {
+        ix->ntx.forEachHeld([&](std::uint32_t off, const std::uint8_t* bytes, std::size_t n) {
+            if (a >= Layout::kMaxAfters)
+                throw tableError(xbase::EG_LIMIT, EDBF_LIMITEXCEEDED, "Save too large for its journal", j_.path());
+            s.afters[a++] = Layout::After{ix->no, off, static_cast<std::uint32_t>(n), 0, hashBytes(bytes, n)};
+        });
+    }
+    s.head->afters = a;
     s.head->noteHash = j_.noteHashOf(s);
     j_.publish();
     j_.file_->sync();
     durable_ = true;
 }
 
-void SaveJournal::Save::recordWritten(const char* after) {
-    j_.slot(j_.own_).head->recordHash = hashBytes(after, j_.recordLen_);
-}
-
 void SaveJournal::Save::end() {
     if (!noted_) return;
     if (!durable_)
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Save written before its journal was on disk", j_.path());
-    // The seal, then every file of the save and the seal on disk together: should the
-    // power fail meanwhile, the next opening keeps the save only if all of it got there.
-    SlotView s = j_.slot(j_.own_);
-    s.head->sealHash = sealHashOf(*s.head, s.afters);
-    store32(s.head->sealed, Layout::kSealed);
-    j_.publishSeal();
+    // The table and its indexes on disk together. The note stays on disk until the next
+    // save's note goes there: should the power fail before, the files hold everything
+    // the note says the save writes, and the next opening keeps it.
     std::vector<OsFile*> files{j_.table_.get()};
     for (const auto& ix : indexes_) files.push_back(&ix->ntx.osFile());
-    files.push_back(j_.file_.get());
     syncFiles(files);
-    // The note goes; on disk it goes with the next save's note, and until then the seal
-    // keeps it from undoing this save.
     j_.setState(j_.own_, 0);
     noted_ = false;
 }

@@ -7,22 +7,25 @@
 // before it changes anything: the record as it was (or, for a new record, the table's
 // length before it); then, under the write lock of each index it will change, the index
 // header and every page of the file as they were before their first change, and the
-// index's length before it grows. The index changes are made in the index's cache only.
-// Then, in this order:
+// index's length before it grows. The index changes are made in the index's cache only,
+// so that before anything is written the note can also say what the save will write: a
+// hash of the record's new bytes and of each index piece (page or header). Then, in this
+// order, with one flush of the journal and one of the table and its indexes:
 //   1. the note, with a hash over it, is flushed to disk;
-//   2. the record, the index pages (new ones first) and the index headers are written;
-//   3. the note is sealed with what the files now hold (a hash of the record and of each
-//      piece written), and the table, the indexes and the journal are flushed together;
-//   4. the note is cleared (in memory: it reaches the disk with the next save's note).
+//   2. the record, the index pages (new ones first) and the index headers are written,
+//      and the table and the indexes are flushed together;
+//   3. the note is cleared (in the file's cache: it reaches the disk with the next save's
+//      note, of this process or another, which is flushed before anything else changes).
 // Only then is the save done and reported. A save that fails (a full disk) puts
 // everything back from its note and flushes that before the error is reported. A save cut
 // short leaves its note behind: the next of our processes to open the table, append to
 // it, lock one of its records or take one of its index locks afresh finds the note of a
 // process that no longer exists (or, after a power cut, a note on disk nobody holds) and
-// either keeps the save, when the note is sealed and the files hold everything the seal
-// says, or puts everything back from the note; what it kept or put back is flushed before
-// the note goes. A note whose hash does not match never reached the disk whole; nothing of
-// its save was written, and it is dropped.
+// either keeps the save, when the files hold everything the note says it writes (it was
+// complete, perhaps reported, when the power failed), or puts everything back from the
+// note; what it kept or put back is flushed before the note goes. A note whose hash does
+// not match never reached the disk whole; nothing of its save was written, and it is
+// dropped.
 //
 // What is promised: a save reported done is on the disk and stays after a kill, a full
 // disk or a power cut at any moment, and a save not reported is there whole or not at
@@ -31,7 +34,10 @@
 // sector is written whole or not at all. Not promised: a disk (or a virtual disk, or a
 // network file system) that reports a flush done before the data is on stable storage, or
 // that tears a sector, can lose a reported save or leave a page half written; no journal
-// can mend that. Files written by programs that know no journal are not covered.
+// can mend that. Files written by programs that know no journal are not covered, nor a
+// record written by a work area of ours that has none of the table's indexes open (such
+// a write is not journaled) over a record a journaled save wrote moments before, should
+// the power fail before the next journaled save.
 //
 // The journal is written in full and flushed when it is made (its name flushed with its
 // folder), so writing a note over its bytes cannot fail for want of disk space. Each
@@ -103,9 +109,8 @@ private:
     void setState(int k, std::uint32_t v);
     // Where slot k begins in the file.
     std::uint64_t slotAt(int k) const;
-    // Writes this process's note to the file (its body, then its state), and its seal.
+    // Writes this process's note to the file (its body, then its state).
     void publish();
-    void publishSeal();
     // Takes a slot for this process's saves (once).
     void claim();
     // Puts back what the note of slot k says; `owner`: it is this process's own failed
@@ -113,9 +118,9 @@ private:
     // the table and index locks here.
     void rollback(int k, bool owner);
     void recover(int k);
-    // Whether the note of slot k is sealed and the files hold everything its seal says
+    // Whether the files hold everything the note of slot view s says its save writes
     // (the save was complete when its station stopped).
-    bool sealedAndWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const;
+    bool allWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const;
     // The hash a note of slot view s has when it is whole.
     std::uint64_t noteHashOf(const SlotView& s) const;
     // With slot k's lock held: its note, if any, undone (the lock is given back should
@@ -156,13 +161,12 @@ public:
     // The index locks had to be given back before all were taken: the indexes noted so
     // far are forgotten (nothing of them was changed).
     void forgetIndexes();
-    // Everything the save will write is noted: the journal goes to disk, and only then may
-    // the save write the table and its indexes.
-    void durable();
-    // The record's bytes as the save wrote them.
-    void recordWritten(const char* after);
-    // Everything is written: the save is sealed, its files and the journal are flushed to
-    // disk together, and the note goes. Only then is the save done.
+    // The index updates are made (in the caches) and the record will be `record`: the
+    // note, with what the save will write, goes to disk, and only then may the save write
+    // the table and its indexes.
+    void durable(const char* record);
+    // Everything is written: the table and its indexes are flushed to disk together, and
+    // the note goes. Only then is the save done.
     void end();
     // Puts back what was written so far (the save failed); the note goes.
     void rollback();

@@ -642,8 +642,8 @@ void Table::saveWithKeys(bool added) {
                 journal.undoStopped();
             }
             // The keys change in the index caches first, each page noted as it was;
-            // then the journal goes to disk, and only then are the table and the
-            // indexes written; end() flushes them and the seal together.
+            // then the journal goes to disk with what the save will write, and only
+            // then are the table and the indexes written; end() flushes them together.
             for (std::size_t i = 0; i < locked; ++i) {
                 Order& o = *changed[i];
                 const auto* nk = reinterpret_cast<const std::uint8_t*>(o.newKey.data());
@@ -654,14 +654,13 @@ void Table::saveWithKeys(bool added) {
                 }
                 if (&o - orders_.data() + 1 == order_) cursor_.recno = 0;
             }
-            save.durable();
+            save.durable(buf_.data());
             if (held) {
                 dbf_->writeHeld(buf_.data());
             } else {
                 dbf_->writeRecord(recno_, buf_.data());
                 if (added) dbf_->flush();
             }
-            save.recordWritten(buf_.data());
             for (std::size_t i = 0; i < locked; ++i) changed[i]->ntx->writeHeld();
             save.end();
         } catch (...) {
