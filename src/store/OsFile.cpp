@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "ports/WholeFile.h"
 #include "store/FaultHook.h"
 #include "store/FileSystemKind.h"
 #include "store/IndexLease.h"
@@ -156,6 +157,13 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     // Opened without O_TRUNC: the file is emptied only once it is held.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw fail(dosCode(errno));
+    return adopt(fd, path, subCode, shared, truncate);
+}
+
+std::shared_ptr<OsFile> OsFile::adopt(int fd, const std::string& path, int subCode, bool shared, bool truncate) {
+    auto fail = [&](int os) { return tableError(xbase::EG_CREATE, subCode, "Create error", path, os); };
+    Registry& reg = registry();
+    struct stat st;
     const bool useFlock = fileSystemOf(fd, path) == FileSystemKind::Local;
     if (!takeShareMode(fd, useFlock, !shared, !shared)) {
         ::close(fd);
@@ -183,23 +191,43 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     return f;
 }
 
-std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCode) {
+void OsFile::removeLeftSideFiles(const std::string& path, const char* suffix) {
     auto slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".new";
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    const std::size_t tail = std::strlen(suffix);
     if (DIR* d = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(d)) {
-            if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+            const std::size_t n = std::strlen(e->d_name);
+            if (n < prefix.size() + tail || std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0 ||
+                std::strcmp(e->d_name + n - tail, suffix) != 0)
+                continue;
             std::string left = folder + "/" + e->d_name;
-            int fd = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
+            // Only a regular file is looked into: a symlink is not followed, a FIFO not
+            // waited on.
+            int fd = ::open(left.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) continue;
+            struct stat st;
             const bool useFlock = fileSystemOf(fd, left) == FileSystemKind::Local;
-            if (!heldByAnyone(fd, useFlock)) ::unlink(left.c_str());  // nobody builds it
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !heldByAnyone(fd, useFlock))
+                ::unlink(left.c_str());  // nobody builds it
             ::close(fd);
         }
         ::closedir(d);
     }
-    return create(path + ".new" + std::to_string(::getpid()), subCode);
+}
+
+std::shared_ptr<OsFile> OsFile::createSide(const std::string& path, const char* suffix, int subCode) {
+    std::string side;
+    int fd = ports::createSideFile(path, suffix, O_RDWR, side);
+    if (fd < 0) throw tableError(xbase::EG_CREATE, subCode, "Create error", path, dosCode(errno));
+    std::lock_guard<std::mutex> g(registry().mu);
+    return adopt(fd, side, subCode, false, false);
+}
+
+std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCode) {
+    removeLeftSideFiles(path, ".new");
+    return createSide(path, ".new", subCode);
 }
 
 void OsFile::share() {

@@ -45,9 +45,15 @@ public:
     static std::shared_ptr<OsFile> create(const std::string& path, int subCode, bool shared = false,
                                           bool truncate = true);
     // A new file beside `path`, held exclusively, for a file built whole before it takes
-    // that name (the name: `path` + ".new" + this process's id). Files of that kind that
-    // nobody holds, left by builds cut short, are removed first.
+    // that name: `path` + "." + a random part + ".new", made new and exclusive, so that a
+    // symlink or a FIFO planted under a name is never written through. Files of that kind
+    // that nobody holds, left by builds cut short, are removed first.
     static std::shared_ptr<OsFile> createBeside(const std::string& path, int subCode);
+    // The same under `path` + "." + a random part + `suffix`, nothing removed first.
+    static std::shared_ptr<OsFile> createSide(const std::string& path, const char* suffix, int subCode);
+    // Removes the regular files named `path` + "." + anything + `suffix` that nobody holds
+    // (side files of builds cut short); other kinds of file under such names are left.
+    static void removeLeftSideFiles(const std::string& path, const char* suffix);
     // The file was given another name (rename, link).
     void renamed(const std::string& path) { path_ = path; }
     // A file held exclusively, now to be used shared (once it took its name).
@@ -138,6 +144,8 @@ public:
     lease::TimePoint releaseLeaseIfDue(lease::TimePoint now);
 
 private:
+    // Registers a file just opened at `path` (the registry's mutex held), once it is held.
+    static std::shared_ptr<OsFile> adopt(int fd, const std::string& path, int subCode, bool shared, bool truncate);
     OsFile() = default;
     bool osLock(std::uint64_t off, std::uint64_t len, short type, bool wait);
     void noteUse();  // publishes when the lease falls due (under mu_)

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "ports/WholeFile.h"
 #include "store/DbfFile.h"
 #include "store/DbfHeader.h"
 #include "store/LockWait.h"
@@ -152,15 +153,16 @@ namespace {
 int osError(int err) { return err == ENOSPC ? 39 : err == EACCES || err == EPERM || err == EROFS ? 5 : 31; }
 
 // Writes a new journal for the table (every byte, so that writing into the mapped file
-// later never needs disk space) under a temporary name, then puts it in place: beside any
-// journal already there (`replace` false: link, which fails when one appeared meanwhile),
-// or over a stale one.
+// later never needs disk space) under a temporary name (random, made new and exclusive),
+// then puts it in place: beside any journal already there (`replace` false: link, which
+// fails when one appeared meanwhile), or over a stale one.
 void makeJournal(const std::string& path, const DbfFile& table, dev_t dev, ino_t ino, bool replace) {
-    std::string tmp = path + ".new" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    OsFile::removeLeftSideFiles(path, ".new");  // of makers killed (one makes at a time)
+    std::string tmp;
+    int fd = ports::createSideFile(path, ".new", O_RDWR, tmp);
     auto fail = [&](int err) {
         if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
+        if (!tmp.empty()) ::unlink(tmp.c_str());
         throw tableError(xbase::EG_CREATE, EDBF_CREATE_DBF, "Create error (save journal)", path, osError(err));
     };
     if (fd < 0) fail(errno);
