@@ -39,6 +39,12 @@
 // a write is not journaled) over a record a journaled save wrote moments before, should
 // the power fail before the next journaled save.
 //
+// Batches (a link merge, a restore, a code-table copy, a pack's deletions) save record by
+// record through the same saves: each record they save is done, with its two flushes,
+// when its save returns, and a power cut inside a batch leaves every record saved before
+// it present and the record it cut whole or absent. They do not share one round of
+// flushes.
+//
 // The journal is written in full and flushed when it is made (its name flushed with its
 // folder), so writing a note over its bytes cannot fail for want of disk space. Each
 // process makes its note in memory of its own and writes it with pwrite (the body, then
