@@ -11,8 +11,7 @@
 #
 #   scripts/power-cut.sh [-c CUTS] [-s STATIONS] [-b BUILD] [-d DIR]
 #
-# Defaults: 10 cuts, 1 station (several stations on one cutfs mount do not open the
-# tables yet: to be looked into), the build in build/, a new folder under /var/tmp (on the
+# Defaults: 10 cuts, 1 station, the build in build/, a new folder under /var/tmp (on the
 # disk; kept, with each station's output, for a look afterwards). Needs FUSE (/dev/fuse)
 # and python3-fusepy (installed with apt-get when missing, as root). Device-mapper
 # (dm-flakey, dm-log-writes) would cut a block device instead; kernels without it, such as
@@ -35,6 +34,7 @@ if ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends python3-fusepy fuse3 >/dev/null
 fi
 [ -n "$dir" ] || dir=$(mktemp -d /var/tmp/power-cut-XXXXXX)
+driverPath=$(realpath "$driver")
 disk=$dir/disk   # what the disk holds
 mnt=$dir/mnt     # the site as the stations see it
 logs=$dir/logs
@@ -62,7 +62,9 @@ for c in $(seq 1 "$cuts"); do
   mountCut
   declare -a pid=()
   for i in $(seq 1 "$stations"); do
-    "$driver" "$mnt/site/TRUCK.INI" "C$c.S$i" --loop >"$logs/cut$c.station$i.out" 2>"$logs/cut$c.station$i.err" &
+    # In the site's folder, as a station runs: the site's paths (".\") are relative to it.
+    (cd "$mnt/site" && exec "$driverPath" TRUCK.INI "C$c.S$i" --loop) >"$logs/cut$c.station$i.out" \
+      2>"$logs/cut$c.station$i.err" &
     pid[$i]=$!
   done
   sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", 0.5 + r / 32767 * 2.5 }')"
