@@ -64,9 +64,9 @@ std::pair<std::string, std::string> sideStem(const std::string& target) {
     return {dir, stem};
 }
 
-std::string sideName(const std::string& target) {
+std::string sideName(const std::string& target, const char* suffix) {
     const auto [dir, stem] = sideStem(target);
-    return dir + stem + "." + randomPart() + ".part";
+    return dir + stem + "." + randomPart() + suffix;
 }
 
 // A writer holds a lock on the first byte of its side file while it writes (an open file
@@ -154,6 +154,19 @@ private:
     WholeFile& file_;
 };
 
+int createSideFile(const std::string& target, const char* suffix, int access, std::string& side) {
+    // A name that happens to be taken is tried again under another random name; anything
+    // standing there, a symlink or a FIFO included, is left alone.
+    int fd = -1;
+    for (int i = 0; i < kNameTries && fd < 0; ++i) {
+        side = sideName(target, suffix);
+        fd = ::open(side.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) side.clear();
+    return fd;
+}
+
 void WholeFile::setFaultHook(std::function<int(Step)> hook) { faultHook() = std::move(hook); }
 
 WholeFile::WholeFile(std::string target) : target_(std::move(target)) {
@@ -166,13 +179,7 @@ WholeFile::WholeFile(std::string target) : target_(std::move(target)) {
         return;
     }
     removeLeftSideFiles(target_);
-    // A name that happens to be taken is tried again under another random name; anything
-    // standing there, a symlink or a FIFO included, is left alone.
-    for (int i = 0; i < kNameTries && fd_ < 0; ++i) {
-        side_ = sideName(target_);
-        fd_ = ::open(side_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ < 0 && errno != EEXIST) break;
-    }
+    fd_ = createSideFile(target_, ".part", O_WRONLY, side_);
     if (fd_ < 0) {
         const int e = errno;
         side_.clear();

@@ -31,6 +31,13 @@
 
 namespace ports {
 
+// Makes a new side file beside `target`, named `<name>.<random><suffix>`, new and exclusive
+// (O_CREAT|O_EXCL|O_NOFOLLOW) and opened with `access` (O_WRONLY or O_RDWR): a symlink, a
+// FIFO or any other file standing under a name is never followed or opened, and the name
+// cannot be guessed beforehand. Returns its descriptor and sets `side`, or -1 with errno
+// set (and `side` empty). The one name maker of the program's side files.
+int createSideFile(const std::string& target, const char* suffix, int access, std::string& side);
+
 class WholeFile {
 public:
     // Makes the side file beside `target` at once; failed() tells when it could not.

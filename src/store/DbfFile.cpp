@@ -39,7 +39,9 @@ std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode) {
             t->count_ = t->countFromSize();
             t->file_->unlock(kLockBase, 1);
         }
-        if (stored > t->count_)
+        // Unless a save cut short by a power failure left it so: its note in the save
+        // journal puts the header back once the table is open.
+        if (stored > t->count_ && SaveJournal::countNotes(path) == 0)
             throw corruption(path, "the header counts " + std::to_string(stored) + " records but the file holds " +
                                        std::to_string(t->count_) + ": it was cut short");
     }

@@ -43,7 +43,15 @@ public:
     // process has alone: every change), and whenever the root or the free list moved, so
     // that the header on disk always leads to the tree the pages now hold.
     void commit() {
-        if (f_.changed_) {
+        if (f_.changed_ && f_.journal_) {
+            // A save: the pages stay in the cache until its journal is on disk.
+            bool raise = !f_.shared() || (!f_.file_->indexVersionRaised() && !f_.headerHeld_);
+            if (raise) f_.header_.version = static_cast<std::uint16_t>(f_.header_.version + 1);
+            if (raise || f_.header_.root != root_ || f_.header_.nextFree != nextFree_) f_.headerHeld_ = true;
+            f_.heldFrom_ = std::min(f_.heldFrom_, f_.newFrom_);
+            if (f_.shared()) f_.seenChanges_ = f_.file_->noteIndexChange();
+            ++f_.gen_;
+        } else if (f_.changed_) {
             f_.writeDirty();
             bool raise = !f_.shared() || !f_.file_->indexVersionRaised();
             if (raise) f_.header_.version = static_cast<std::uint16_t>(f_.header_.version + 1);
@@ -134,12 +142,43 @@ void NtxFile::unlockForWrite(bool kept) {
 bool NtxFile::beginUpdates() {
     if (!takeWriteLock()) return false;
     updating_ = true;
+    heldFrom_ = ~0ULL;
+    headerHeld_ = false;
     return true;
+}
+
+void NtxFile::forEachHeld(const std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)>& f) const {
+    // Pages new to the file first, as in writeDirty; the header last.
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Page* p : dirty_)
+            if ((p->off >= heldFrom_) == (pass == 0)) f(static_cast<std::uint32_t>(p->off), p->data, kNtxPage);
+    if (headerHeld_) {
+        std::uint8_t h[12];
+        writeNtxHeader12(header_, h);
+        f(0, h, sizeof h);
+    }
+}
+
+void NtxFile::writeHeld() {
+    forEachHeld([&](std::uint32_t off, const std::uint8_t* bytes, std::size_t n) { file_->writeAt(off, bytes, n); });
+    for (Page* p : dirty_) p->dirty = false;
+    dirty_.clear();
+    if (headerHeld_) {
+        if (shared()) file_->noteIndexVersionRaised();
+        headerHeld_ = false;
+    }
+    heldFrom_ = ~0ULL;
 }
 
 void NtxFile::endUpdates(bool restored) {
     updating_ = false;
     journal_ = nullptr;
+    if (!dirty_.empty() || headerHeld_) {
+        // Held changes never written (the save failed before): they never reach the file.
+        restored = true;
+        dirty_.clear();
+        headerHeld_ = false;
+    }
     if (restored) {
         // The file was put back behind this index's back: its header is read again, and
         // the other indexes of this process on the file are told.

@@ -16,6 +16,7 @@
 // Equal keys keep their insertion order: a new key goes after every equal key, and a
 // record's entry is found by walking the run of equal keys for its record number.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,12 +123,19 @@ public:
 
     // A save's changes under one write lock held throughout: beginUpdates takes it
     // (false, holding nothing, when a stopped save left this index half written: the
-    // caller undoes it and tries again); each update() is written at once; endUpdates
-    // gives the lock back. Meanwhile `journal` hears of every page about to be rewritten.
-    // After a failed update, once the caller has put the file back as it was
-    // (`restored`), the header is read again and nothing cached is kept.
+    // caller undoes it and tries again); endUpdates gives the lock back. With a journal
+    // set, every page about to be rewritten is told to it and each update() changes the
+    // pages in the cache only: nothing reaches the file until writeHeld(), which the
+    // save calls once its journal is on disk. After a failed update, once the caller has
+    // put the file back as it was (`restored`), the header is read again and nothing
+    // cached is kept.
     bool beginUpdates();
     void setPageJournal(PageJournal* journal) { journal_ = journal; }
+    // The pages and the header bytes the save's updates changed, as writeHeld() will write
+    // them and in its order (new pages first, the header last): `f(offset, bytes, n)`.
+    void forEachHeld(const std::function<void(std::uint32_t, const std::uint8_t*, std::size_t)>& f) const;
+    // Writes them.
+    void writeHeld();
     void endUpdates(bool restored = false);
     // Saves cut short elsewhere are looked for whenever the index lock is taken afresh.
     void watchStoppedSaves(StoppedSaves* s) { stopped_ = s; }
@@ -199,7 +207,9 @@ private:
     bool writing_ = false;
     bool updating_ = false;  // between beginUpdates and endUpdates
     bool changed_ = false;
-    std::uint64_t newFrom_ = ~0ULL;  // where the current update began adding pages
+    std::uint64_t newFrom_ = ~0ULL;   // where the current update began adding pages
+    std::uint64_t heldFrom_ = ~0ULL;  // ... and where the save's held updates began
+    bool headerHeld_ = false;         // the header is to be written with the held pages
     PageJournal* journal_ = nullptr;
     StoppedSaves* stopped_ = nullptr;
 };

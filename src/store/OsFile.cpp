@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 
+#include "ports/WholeFile.h"
 #include "store/FaultHook.h"
 #include "store/FileInUse.h"
 #include "store/FileSystemKind.h"
@@ -157,6 +158,13 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     // Opened without O_TRUNC: the file is emptied only once it is held.
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) throw fail(dosCode(errno));
+    return adopt(fd, path, subCode, shared, truncate);
+}
+
+std::shared_ptr<OsFile> OsFile::adopt(int fd, const std::string& path, int subCode, bool shared, bool truncate) {
+    auto fail = [&](int os) { return tableError(xbase::EG_CREATE, subCode, "Create error", path, os); };
+    Registry& reg = registry();
+    struct stat st;
     const bool useFlock = fileSystemOf(fd, path) == FileSystemKind::Local;
     if (!takeShareMode(fd, useFlock, !shared, !shared)) {
         ::close(fd);
@@ -184,23 +192,43 @@ std::shared_ptr<OsFile> OsFile::create(const std::string& path, int subCode, boo
     return f;
 }
 
-std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCode) {
+void OsFile::removeLeftSideFiles(const std::string& path, const char* suffix) {
     auto slash = path.find_last_of('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".new";
+    std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    const std::size_t tail = std::strlen(suffix);
     if (DIR* d = ::opendir(folder.c_str())) {
         while (dirent* e = ::readdir(d)) {
-            if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+            const std::size_t n = std::strlen(e->d_name);
+            if (n < prefix.size() + tail || std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0 ||
+                std::strcmp(e->d_name + n - tail, suffix) != 0)
+                continue;
             std::string left = folder + "/" + e->d_name;
-            int fd = ::open(left.c_str(), O_RDONLY | O_CLOEXEC);
+            // Only a regular file is looked into: a symlink is not followed, a FIFO not
+            // waited on.
+            int fd = ::open(left.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) continue;
+            struct stat st;
             const bool useFlock = fileSystemOf(fd, left) == FileSystemKind::Local;
-            if (!heldByAnyone(fd, useFlock)) ::unlink(left.c_str());  // nobody builds it
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && !heldByAnyone(fd, useFlock))
+                ::unlink(left.c_str());  // nobody builds it
             ::close(fd);
         }
         ::closedir(d);
     }
-    return create(path + ".new" + std::to_string(::getpid()), subCode);
+}
+
+std::shared_ptr<OsFile> OsFile::createSide(const std::string& path, const char* suffix, int subCode) {
+    std::string side;
+    int fd = ports::createSideFile(path, suffix, O_RDWR, side);
+    if (fd < 0) throw tableError(xbase::EG_CREATE, subCode, "Create error", path, dosCode(errno));
+    std::lock_guard<std::mutex> g(registry().mu);
+    return adopt(fd, side, subCode, false, false);
+}
+
+std::shared_ptr<OsFile> OsFile::createBeside(const std::string& path, int subCode) {
+    removeLeftSideFiles(path, ".new");
+    return createSide(path, ".new", subCode);
 }
 
 bool fileInUse(const std::string& path) {
@@ -273,6 +301,7 @@ std::size_t OsFile::readAt(std::uint64_t off, void* buf, std::size_t n) const {
 
 void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
     if (readOnly_) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
+    unsynced_.store(true, std::memory_order_relaxed);
     std::size_t done = 0;
     const auto* p = static_cast<const char*>(buf);
     if (fault::armed) {
@@ -283,8 +312,24 @@ void OsFile::writeAt(std::uint64_t off, const void* buf, std::size_t n) {
             if (allowed > 0 && ::pwrite(fd_, p, allowed, static_cast<off_t>(off)) < 0) allowed = 0;
             throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(ENOSPC));
         }
+        fault::changing(fd_);
     }
     while (done < n) {
+        ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+        }
+        done += static_cast<std::size_t>(r);
+    }
+}
+
+void OsFile::writeNote(std::uint64_t off, const void* buf, std::size_t n) {
+    if (readOnly_) throw tableError(xbase::EG_READONLY, EDBF_READONLY, "Write not allowed", path_);
+    unsynced_.store(true, std::memory_order_relaxed);
+    if (fault::armed) fault::changing(fd_);
+    const auto* p = static_cast<const char*>(buf);
+    for (std::size_t done = 0; done < n;) {
         ssize_t r = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(off + done));
         if (r < 0) {
             if (errno == EINTR) continue;
@@ -305,22 +350,41 @@ std::uint64_t OsFile::size() const {
 }
 
 void OsFile::truncate(std::uint64_t size) {
-    if (fault::armed) fault::beforeWrite(0, 0);
+    if (fault::armed) {
+        fault::beforeWrite(0, 0);
+        fault::changing(fd_);
+    }
     if (records_) records_->unmap();  // a page past the new end must not be read
+    unsynced_.store(true, std::memory_order_relaxed);
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0)
         throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
 }
 
 void* OsFile::map(std::size_t bytes, bool writable, std::uint64_t offset) {
+    if (fault::armed && writable) fault::changing(fd_);
     void* m =
         ::mmap(nullptr, bytes, PROT_READ | (writable ? PROT_WRITE : 0), MAP_SHARED, fd_, static_cast<off_t>(offset));
     return m == MAP_FAILED ? nullptr : m;
 }
 
 void OsFile::sync() {
-    if (readOnly_) return;
-    if (::fdatasync(fd_) != 0 && errno != EINVAL)
-        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(errno));
+    if (readOnly_ || !unsynced_.exchange(false)) return;
+    if (fault::armed) fault::beforeFlush();
+    if (::fdatasync(fd_) != 0 && errno != EINVAL) {
+        int e = errno;
+        unsynced_.store(true);
+        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Write error", path_, dosCode(e));
+    }
+    if (fault::armed) fault::flushed(fd_);
+}
+
+void OsFile::syncFolderOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 bool OsFile::osLock(std::uint64_t off, std::uint64_t len, short type, bool wait) {
@@ -534,6 +598,18 @@ std::uint64_t OsFile::unlockIndexWrite() {
 }
 
 std::uint64_t OsFile::beginLease(std::unique_lock<std::mutex>& g, bool write) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - leaseSince_ >= lease::kMaxHold) {
+        // Held its longest already (a save waits for the disk under it): given back now,
+        // since the lease thread seldom finds a busy writer's lock unused.
+        osLock(kIndexLockOffset, 1, F_UNLCK, false);
+        lease_ = false;
+        leaseWrite_ = false;
+        forcedAt_ = now;
+        std::uint64_t hold = holdNo_;
+        g.unlock();
+        return hold;
+    }
     lease_ = true;
     leaseWrite_ = write;
     // The longest hold counts from when the OS lock was taken, not from each use of it:

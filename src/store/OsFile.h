@@ -45,9 +45,15 @@ public:
     static std::shared_ptr<OsFile> create(const std::string& path, int subCode, bool shared = false,
                                           bool truncate = true);
     // A new file beside `path`, held exclusively, for a file built whole before it takes
-    // that name (the name: `path` + ".new" + this process's id). Files of that kind that
-    // nobody holds, left by builds cut short, are removed first.
+    // that name: `path` + "." + a random part + ".new", made new and exclusive, so that a
+    // symlink or a FIFO planted under a name is never written through. Files of that kind
+    // that nobody holds, left by builds cut short, are removed first.
     static std::shared_ptr<OsFile> createBeside(const std::string& path, int subCode);
+    // The same under `path` + "." + a random part + `suffix`, nothing removed first.
+    static std::shared_ptr<OsFile> createSide(const std::string& path, const char* suffix, int subCode);
+    // Removes the regular files named `path` + "." + anything + `suffix` that nobody holds
+    // (side files of builds cut short); other kinds of file under such names are left.
+    static void removeLeftSideFiles(const std::string& path, const char* suffix);
     // The file was given another name (rename, link).
     void renamed(const std::string& path) { path_ = path; }
     // A file held exclusively, now to be used shared (once it took its name).
@@ -69,10 +75,21 @@ public:
     std::size_t readAt(std::uint64_t off, void* buf, std::size_t n) const;
     // Writes all n bytes at off. Throws EG_WRITE.
     void writeAt(std::uint64_t off, const void* buf, std::size_t n);
+    // The same for a save journal's note, over bytes the file already has: the fault hook
+    // does not count it (its kills and full disks cut the table and index writes), but a
+    // power cut holds it back like any other.
+    void writeNote(std::uint64_t off, const void* buf, std::size_t n);
     std::uint64_t size() const;
     void truncate(std::uint64_t size);
-    // Flushes written data to the disk (fdatasync).
+    // Flushes to the disk (fdatasync) what this process wrote to the file since its last
+    // flush; nothing to do (no system call) when it wrote nothing.
     void sync();
+    // The file was written other than through writeAt (through a mapping, or another
+    // descriptor): the next sync() flushes it.
+    void noteWritten() { unsynced_.store(true, std::memory_order_relaxed); }
+    // Flushes the folder of `path`, so that a file made or renamed there stays after a
+    // power cut.
+    static void syncFolderOf(const std::string& path);
     // Maps `bytes` of the file from `offset` (a multiple of the page size) into memory,
     // shared with every process that maps it (writable or read-only); nullptr when the
     // system refuses (errno tells).
@@ -127,6 +144,8 @@ public:
     lease::TimePoint releaseLeaseIfDue(lease::TimePoint now);
 
 private:
+    // Registers a file just opened at `path` (the registry's mutex held), once it is held.
+    static std::shared_ptr<OsFile> adopt(int fd, const std::string& path, int subCode, bool shared, bool truncate);
     OsFile() = default;
     bool osLock(std::uint64_t off, std::uint64_t len, short type, bool wait);
     void noteUse();  // publishes when the lease falls due (under mu_)
@@ -157,6 +176,7 @@ private:
     std::uint64_t writeHolds_ = 0;    // OS write locks taken on the index
     std::uint64_t raisedIn_ = ~0ULL;  // ... and the one under which the version went up
     std::atomic<std::uint64_t> indexChanges_{0};
+    std::atomic<bool> unsynced_{false};  // written to since the last flush
     std::chrono::steady_clock::time_point leaseSince_{}, lastUse_{}, forcedAt_{};
     // The earliest moment the lease may be given back, for the lease thread's look
     // without the mutex (steady-clock ticks).

@@ -10,10 +10,12 @@
 #include <map>
 #include <mutex>
 
+#include "ports/WholeFile.h"
 #include "store/DbfFile.h"
 #include "store/DbfHeader.h"
 #include "store/LockWait.h"
 #include "store/NtxFormat.h"
+#include "store/ParallelSync.h"
 #include "store/StoreError.h"
 
 namespace store {
@@ -24,7 +26,7 @@ namespace {
 // files, the record's bytes (before a change) or the bytes a new record wrote over, then
 // the pages as they were. Numbers are this machine's own: the journal never leaves it.
 struct Layout {
-    static constexpr char kMagic[8] = {'T', 'S', 'J', 'O', 'U', 'R', 'N', '1'};
+    static constexpr char kMagic[8] = {'T', 'S', 'J', 'O', 'U', 'R', 'N', '2'};
     static constexpr std::size_t kHeader = 4096;
     static constexpr std::size_t kStates = 512;  // offset of the slots' states in the header
     static constexpr int kSlots = 16;
@@ -49,6 +51,23 @@ struct Layout {
         std::uint64_t oldSize;  // a new record: the table's length before it
         std::uint32_t tailLen;
         std::uint32_t images;  // published after the image is complete
+        // What the files hold once the save is complete: the hash of the record's new
+        // bytes and the pieces of the indexes it writes (`afters` of them, each with the
+        // hash of its bytes). Known before anything is written, so that the note that
+        // goes to disk before the save says both what to put back and what to keep.
+        std::uint32_t afters;
+        std::uint32_t reserved;
+        std::uint64_t recordHash;
+        // A hash over the note (this head but the owner, the index notes, the record's
+        // bytes, the images and the pieces), set when the note goes to disk: a note that
+        // does not match it never reached the disk whole, and nothing of its save was
+        // written.
+        std::uint64_t noteHash;
+    };
+    // A piece of an index file the save wrote, and the hash of its bytes.
+    struct After {
+        std::uint32_t index, off, len, reserved;
+        std::uint64_t hash;
     };
     struct IndexNote {
         std::uint64_t dev, ino;
@@ -62,12 +81,16 @@ struct Layout {
         std::uint8_t data[kNtxPage];
     };
     static constexpr std::uint32_t kChange = 1, kAppend = 2;
+    static constexpr std::uint32_t kMaxAfters = 128;
 
     static std::size_t headSize() { return 64; }
     static std::size_t recordAt() { return headSize() + sizeof(IndexNote) * SaveJournal::kMaxIndexes; }
     static std::size_t imagesAt(std::uint32_t recordLen) { return recordAt() + (recordLen + 7) / 8 * 8; }
+    static std::size_t aftersAt(std::uint32_t recordLen) {
+        return imagesAt(recordLen) + sizeof(Image) * SaveJournal::kMaxImages;
+    }
     static std::size_t slotSize(std::uint32_t recordLen) {
-        std::size_t n = imagesAt(recordLen) + sizeof(Image) * SaveJournal::kMaxImages;
+        std::size_t n = aftersAt(recordLen) + sizeof(After) * kMaxAfters;
         return (n + 4095) / 4096 * 4096;
     }
 };
@@ -79,6 +102,7 @@ struct SaveJournal::SlotView {
     Layout::IndexNote* indexes;
     std::uint8_t* record;
     Layout::Image* images;
+    Layout::After* afters;
 };
 
 namespace {
@@ -96,18 +120,49 @@ Registry& registry() {
     return *r;
 }
 
+// FNV-1a, 64 bits: what a note says the files hold.
+std::uint64_t hashBytes(const void* data, std::size_t n, std::uint64_t h = 0xcbf29ce484222325ULL) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001b3ULL;
+    return h;
+}
+
+}  // namespace
+
+std::uint64_t SaveJournal::noteHashOf(const SlotView& s) const {
+    const Layout::SlotHead& h = *s.head;
+    const std::uint32_t n = std::min<std::uint32_t>(h.indexes, kMaxIndexes);
+    const std::uint32_t m = std::min<std::uint32_t>(h.images, kMaxImages);
+    const std::uint32_t a = std::min<std::uint32_t>(h.afters, Layout::kMaxAfters);
+    std::uint64_t x = hashBytes(&h.kind, sizeof h.kind);
+    x = hashBytes(&h.recno, sizeof h.recno, x);
+    x = hashBytes(&h.indexes, sizeof h.indexes, x);
+    x = hashBytes(&h.oldSize, sizeof h.oldSize, x);
+    x = hashBytes(&h.tailLen, sizeof h.tailLen, x);
+    x = hashBytes(&h.images, sizeof h.images, x);
+    x = hashBytes(&h.afters, sizeof h.afters, x);
+    x = hashBytes(&h.recordHash, sizeof h.recordHash, x);
+    x = hashBytes(s.indexes, sizeof(Layout::IndexNote) * n, x);
+    x = hashBytes(s.record, recordLen_, x);
+    x = hashBytes(s.images, sizeof(Layout::Image) * m, x);
+    return hashBytes(s.afters, sizeof(Layout::After) * a, x);
+}
+
+namespace {
+
 int osError(int err) { return err == ENOSPC ? 39 : err == EACCES || err == EPERM || err == EROFS ? 5 : 31; }
 
 // Writes a new journal for the table (every byte, so that writing into the mapped file
-// later never needs disk space) under a temporary name, then puts it in place: beside any
-// journal already there (`replace` false: link, which fails when one appeared meanwhile),
-// or over a stale one.
+// later never needs disk space) under a temporary name (random, made new and exclusive),
+// then puts it in place: beside any journal already there (`replace` false: link, which
+// fails when one appeared meanwhile), or over a stale one.
 void makeJournal(const std::string& path, const DbfFile& table, dev_t dev, ino_t ino, bool replace) {
-    std::string tmp = path + ".new" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    OsFile::removeLeftSideFiles(path, ".new");  // of makers killed (one makes at a time)
+    std::string tmp;
+    int fd = ports::createSideFile(path, ".new", O_RDWR, tmp);
     auto fail = [&](int err) {
         if (fd >= 0) ::close(fd);
-        ::unlink(tmp.c_str());
+        if (!tmp.empty()) ::unlink(tmp.c_str());
         throw tableError(xbase::EG_CREATE, EDBF_CREATE_DBF, "Create error (save journal)", path, osError(err));
     };
     if (fd < 0) fail(errno);
@@ -132,14 +187,17 @@ void makeJournal(const std::string& path, const DbfFile& table, dev_t dev, ino_t
         off_t at = static_cast<off_t>(Layout::kHeader + slotSize * static_cast<std::size_t>(k));
         if (::pwrite(fd, block.data(), slotSize, at) != static_cast<ssize_t>(slotSize)) fail(errno ? errno : ENOSPC);
     }
+    // On disk before it takes its name, and the name on disk before a save relies on it.
+    if (::fdatasync(fd) != 0) fail(errno);
     ::close(fd);
     fd = -1;
     if (replace) {
         if (::rename(tmp.c_str(), path.c_str()) != 0) fail(errno);
-        return;
+    } else {
+        if (::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) fail(errno);
+        ::unlink(tmp.c_str());
     }
-    if (::link(tmp.c_str(), path.c_str()) != 0 && errno != EEXIST) fail(errno);
-    ::unlink(tmp.c_str());
+    OsFile::syncFolderOf(path);
 }
 
 // Whether the journal file `f` belongs to this table as it is now.
@@ -160,6 +218,12 @@ bool journalFits(OsFile& f, const DbfFile& table, dev_t dev, ino_t ino) {
 std::string SaveJournal::pathFor(const std::string& tablePath) { return tablePath + ".jnl"; }
 
 int SaveJournal::dropNotes(const std::string& tablePath) {
+    int notes = countNotes(tablePath);
+    ::unlink(pathFor(tablePath).c_str());
+    return notes;
+}
+
+int SaveJournal::countNotes(const std::string& tablePath) {
     const std::string path = pathFor(tablePath);
     int notes = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -173,7 +237,6 @@ int SaveJournal::dropNotes(const std::string& tablePath) {
             if (s != 0) ++notes;
     }
     ::close(fd);
-    ::unlink(path.c_str());
     return notes;
 }
 
@@ -235,7 +298,9 @@ std::shared_ptr<SaveJournal> SaveJournal::attach(DbfFile& table, bool create) {
     j->ino_ = ino;
     // Mapped through the OsFile's own descriptor: a second one, once closed, would drop
     // this process's locks on the file.
-    void* m = f->map(j->mapped_, writable);
+    // Read through the mapping; this process writes its own slot with writeNote (a store
+    // into a mapping costs the disk a journal commit at every flush).
+    void* m = f->map(j->mapped_, false);
     if (!m) throw tableError(xbase::EG_OPEN, EDBF_OPEN_DBF, "Open error (save journal)", path, osError(errno));
     j->base_ = static_cast<std::uint8_t*>(m);
     {
@@ -256,11 +321,14 @@ SaveJournal::~SaveJournal() {
     if (it != reg.journals.end() && it->second.expired()) reg.journals.erase(it);
 }
 
+std::uint64_t SaveJournal::slotAt(int k) const { return Layout::kHeader + slotSize_ * static_cast<std::size_t>(k); }
+
 SaveJournal::SlotView SaveJournal::slot(int k) const {
-    std::uint8_t* s = base_ + Layout::kHeader + slotSize_ * static_cast<std::size_t>(k);
+    std::uint8_t* s = k == own_ && !ownSlot_.empty() ? const_cast<std::uint8_t*>(ownSlot_.data()) : base_ + slotAt(k);
     return SlotView{reinterpret_cast<Layout::SlotHead*>(s),
                     reinterpret_cast<Layout::IndexNote*>(s + Layout::headSize()), s + Layout::recordAt(),
-                    reinterpret_cast<Layout::Image*>(s + Layout::imagesAt(recordLen_))};
+                    reinterpret_cast<Layout::Image*>(s + Layout::imagesAt(recordLen_)),
+                    reinterpret_cast<Layout::After*>(s + Layout::aftersAt(recordLen_))};
 }
 
 std::uint32_t SaveJournal::state(int k) const {
@@ -268,7 +336,22 @@ std::uint32_t SaveJournal::state(int k) const {
 }
 
 void SaveJournal::setState(int k, std::uint32_t v) {
-    store32(reinterpret_cast<std::uint32_t*>(base_ + Layout::kStates)[k], v);
+    file_->writeNote(Layout::kStates + 4 * static_cast<std::uint64_t>(k), &v, sizeof v);
+}
+
+void SaveJournal::publish() {
+    // The note's body first; its state only once the body is there.
+    SlotView s = slot(own_);
+    const std::uint64_t at = slotAt(own_);
+    const std::uint32_t n = std::min<std::uint32_t>(s.head->indexes, kMaxIndexes);
+    const std::uint32_t m = std::min<std::uint32_t>(s.head->images, kMaxImages);
+    const std::uint32_t a = std::min<std::uint32_t>(s.head->afters, Layout::kMaxAfters);
+    file_->writeNote(at, s.head, Layout::headSize());
+    if (n) file_->writeNote(at + Layout::headSize(), s.indexes, sizeof(Layout::IndexNote) * n);
+    file_->writeNote(at + Layout::recordAt(), s.record, recordLen_);
+    if (m) file_->writeNote(at + Layout::imagesAt(recordLen_), s.images, sizeof(Layout::Image) * m);
+    if (a) file_->writeNote(at + Layout::aftersAt(recordLen_), s.afters, sizeof(Layout::After) * a);
+    setState(own_, 1);
 }
 
 bool SaveJournal::touches(const OsFile& index) const {
@@ -323,8 +406,18 @@ void SaveJournal::claim() {
         const std::uint64_t byte = Layout::kSlotLock + static_cast<std::uint64_t>(k);
         if (!file_->lock(byte, 1, LockKind::Write, false)) continue;
         undoHeld(k);  // a note left in a slot nobody held: its owner stopped
-        store32(slot(k).head->ownerPid, static_cast<std::uint32_t>(::getpid()));
         own_ = k;
+        ownSlot_.assign(slotSize_, 0);
+        SlotView s = slot(k);
+        s.head->ownerPid = static_cast<std::uint32_t>(::getpid());
+        try {
+            file_->writeNote(slotAt(k), s.head, Layout::headSize());
+        } catch (...) {
+            file_->unlock(byte, 1);
+            own_ = -1;
+            ownSlot_.clear();
+            throw;
+        }
         return;
     }
     throw busyError(path());
@@ -347,6 +440,9 @@ void SaveJournal::rollback(int k, bool owner) {
             if (locked[i]) files[i]->unlockIndexWrite();
         if (tookAppendLock) table_->unlock(kLockBase, 1);
     };
+    // A note of a station that stopped before its note was whole on disk (the power
+    // failed while it went there): the save wrote nothing yet.
+    if (!owner && s.head->noteHash != noteHashOf(s)) return;
     try {
         if (!owner && kind == Layout::kAppend && table_->shared() && !table_->holds(kLockBase, 1)) {
             if (!table_->lock(kLockBase, 1, LockKind::Write, true)) throw busyError(table_->path());
@@ -375,6 +471,22 @@ void SaveJournal::rollback(int k, bool owner) {
                 locked[i] = true;
             }
         }
+        OsFile& t = *table_;
+        // Whatever happens next is on disk before the note goes: a note cleared while
+        // what it undid (or kept) is not would leave half a save with nothing to undo it.
+        std::vector<OsFile*> touched{&t};
+        for (std::uint32_t i = 0; i < n; ++i)
+            if (files[i]) touched.push_back(files[i].get());
+        // A save of a station that stopped after writing all of it (its note says what
+        // the files hold when it is complete, and they hold that): kept as it is.
+        if (!owner && allWritten(s, files)) {
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (files[i]) files[i]->noteIndexChange();
+            t.dropRecordCache();
+            syncFiles(touched);
+            release();
+            return;
+        }
         // Each index as it was: its pages, its header, its length.
         for (std::uint32_t i = 0; i < n; ++i) {
             if (!files[i]) continue;
@@ -394,7 +506,6 @@ void SaveJournal::rollback(int k, bool owner) {
             f.noteIndexChange();
         }
         // The record as it was, or no record.
-        OsFile& t = *table_;
         if (kind == Layout::kChange) {
             t.writeAt(headerLen_ + std::uint64_t(recno - 1) * recordLen_, s.record, recordLen_);
         } else if (kind == Layout::kAppend) {
@@ -423,11 +534,38 @@ void SaveJournal::rollback(int k, bool owner) {
             }
         }
         t.dropRecordCache();
+        syncFiles(touched);
     } catch (...) {
         release();
         throw;
     }
     release();
+}
+
+bool SaveJournal::allWritten(const SlotView& s, const std::vector<std::shared_ptr<OsFile>>& files) const {
+    const Layout::SlotHead& h = *s.head;
+    if (h.afters > Layout::kMaxAfters) return false;
+    OsFile& t = *table_;
+    const std::uint64_t at = headerLen_ + std::uint64_t(h.recno - 1) * recordLen_;
+    std::vector<std::uint8_t> buf(std::max<std::size_t>(recordLen_, kNtxPage));
+    if (t.readAt(at, buf.data(), recordLen_) != recordLen_ || hashBytes(buf.data(), recordLen_) != h.recordHash)
+        return false;
+    if (h.kind == Layout::kAppend) {
+        // The header counts the new record.
+        std::uint8_t raw[8];
+        if (t.readAt(0, raw, sizeof raw) != sizeof raw) return false;
+        const std::uint32_t count = std::uint32_t(raw[4]) | std::uint32_t(raw[5]) << 8 | std::uint32_t(raw[6]) << 16 |
+                                    std::uint32_t(raw[7]) << 24;
+        if (count < h.recno) return false;
+    }
+    for (std::uint32_t a = 0; a < h.afters; ++a) {
+        const Layout::After& w = s.afters[a];
+        if (w.index >= files.size() || w.len > buf.size()) return false;
+        if (!files[w.index]) continue;  // that index was built anew since
+        if (files[w.index]->readAt(w.off, buf.data(), w.len) != w.len || hashBytes(buf.data(), w.len) != w.hash)
+            return false;
+    }
+    return true;
 }
 
 // --- one save ------------------------------------------------------------------------
@@ -451,7 +589,8 @@ struct SaveJournal::Save::IndexJournal final : NtxFile::PageJournal {
         Layout::IndexNote& note = j.slot(j.own_).indexes[no];
         if (note.oldEnd == 0) note.oldEnd = end;
     }
-    IndexJournal(SaveJournal& jj, std::uint32_t n) : j(jj), no(n) {}
+    IndexJournal(SaveJournal& jj, std::uint32_t n, NtxFile& f) : j(jj), no(n), ntx(f) {}
+    NtxFile& ntx;
 };
 
 SaveJournal::Save::Save(SaveJournal& j) : j_(j) {
@@ -474,8 +613,8 @@ void SaveJournal::Save::change(std::uint32_t recno, const char* before) {
     s.head->tailLen = 0;
     store32(s.head->indexes, 0);
     store32(s.head->images, 0);
+    s.head->afters = 0;
     std::memcpy(s.record, before, j_.recordLen_);
-    j_.setState(j_.own_, 1);
     noted_ = true;
 }
 
@@ -489,7 +628,7 @@ void SaveJournal::Save::append(std::uint32_t recno, std::uint64_t oldSize, const
     std::memcpy(s.record, tail.data(), t);
     store32(s.head->indexes, 0);
     store32(s.head->images, 0);
-    j_.setState(j_.own_, 1);
+    s.head->afters = 0;
     noted_ = true;
 }
 
@@ -507,7 +646,7 @@ NtxFile::PageJournal* SaveJournal::Save::index(NtxFile& ntx) {
     note.pathLen = static_cast<std::uint32_t>(p.size());
     std::memcpy(note.path, p.data(), p.size());
     store32(s.head->indexes, n + 1);
-    indexes_.push_back(std::make_unique<IndexJournal>(j_, n));
+    indexes_.push_back(std::make_unique<IndexJournal>(j_, n, ntx));
     return indexes_.back().get();
 }
 
@@ -518,8 +657,37 @@ void SaveJournal::Save::forgetIndexes() {
     indexes_.clear();
 }
 
+void SaveJournal::Save::durable(const char* record) {
+    if (!noted_) return;
+    // What the save will write, with a hash of each piece: after a power cut the next
+    // opening keeps the save only if the files hold all of it.
+    SlotView s = j_.slot(j_.own_);
+    s.head->recordHash = hashBytes(record, j_.recordLen_);
+    std::uint32_t a = 0;
+    for (const auto& ix : indexes_) {
+        ix->ntx.forEachHeld([&](std::uint32_t off, const std::uint8_t* bytes, std::size_t n) {
+            if (a >= Layout::kMaxAfters)
+                throw tableError(xbase::EG_LIMIT, EDBF_LIMITEXCEEDED, "Save too large for its journal", j_.path());
+            s.afters[a++] = Layout::After{ix->no, off, static_cast<std::uint32_t>(n), 0, hashBytes(bytes, n)};
+        });
+    }
+    s.head->afters = a;
+    s.head->noteHash = j_.noteHashOf(s);
+    j_.publish();
+    j_.file_->sync();
+    durable_ = true;
+}
+
 void SaveJournal::Save::end() {
     if (!noted_) return;
+    if (!durable_)
+        throw tableError(xbase::EG_WRITE, EDBF_WRITE, "Save written before its journal was on disk", j_.path());
+    // The table and its indexes on disk together. The note stays on disk until the next
+    // save's note goes there: should the power fail before, the files hold everything
+    // the note says the save writes, and the next opening keeps it.
+    std::vector<OsFile*> files{j_.table_.get()};
+    for (const auto& ix : indexes_) files.push_back(&ix->ntx.osFile());
+    syncFiles(files);
     j_.setState(j_.own_, 0);
     noted_ = false;
 }
@@ -527,6 +695,11 @@ void SaveJournal::Save::end() {
 void SaveJournal::Save::rollback() {
     if (!noted_) return;
     noted_ = false;
+    if (!durable_) {
+        // Nothing of the save was written: the note only goes.
+        j_.setState(j_.own_, 0);
+        return;
+    }
     try {
         j_.rollback(j_.own_, true);
         j_.setState(j_.own_, 0);

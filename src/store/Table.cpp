@@ -641,12 +641,9 @@ void Table::saveWithKeys(bool added) {
                     throw corruption(changed[0]->ntx->path(), "a save cut short elsewhere could not be undone");
                 journal.undoStopped();
             }
-            if (held) {
-                dbf_->writeHeld(buf_.data());
-            } else {
-                dbf_->writeRecord(recno_, buf_.data());
-                if (added) dbf_->flush();
-            }
+            // The keys change in the index caches first, each page noted as it was;
+            // then the journal goes to disk with what the save will write, and only
+            // then are the table and the indexes written; end() flushes them together.
             for (std::size_t i = 0; i < locked; ++i) {
                 Order& o = *changed[i];
                 const auto* nk = reinterpret_cast<const std::uint8_t*>(o.newKey.data());
@@ -657,6 +654,14 @@ void Table::saveWithKeys(bool added) {
                 }
                 if (&o - orders_.data() + 1 == order_) cursor_.recno = 0;
             }
+            save.durable(buf_.data());
+            if (held) {
+                dbf_->writeHeld(buf_.data());
+            } else {
+                dbf_->writeRecord(recno_, buf_.data());
+                if (added) dbf_->flush();
+            }
+            for (std::size_t i = 0; i < locked; ++i) changed[i]->ntx->writeHeld();
             save.end();
         } catch (...) {
             // Everything back as it was, then the error.

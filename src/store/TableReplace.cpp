@@ -14,6 +14,8 @@
 #include <future>
 #include <utility>
 
+#include "ports/WholeFile.h"
+#include "store/FaultHook.h"
 #include "store/NtxBuilder.h"
 #include "store/NtxFormat.h"
 #include "store/OsFile.h"
@@ -27,18 +29,8 @@ namespace {
 
 constexpr const char* kBuildSuffix = ".pack";
 
-std::string folderOf(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // Renames are durable only once the folder is on disk.
-void syncFolder(const std::string& path) {
-    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
+void syncFolder(const std::string& path) { OsFile::syncFolderOf(path); }
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -58,18 +50,17 @@ struct FreshIndex {
     std::unique_ptr<NtxBuilder> builder;
 };
 
-// The kept records of `table` into a new table file at `out`, with the old file's header
+// The kept records of `table` into the new table file `file`, with the old file's header
 // (its date and flags kept, the count changed), each one's keys given to the new
 // indexes' builders under its new number. `firstGone` is the first record that goes; the
 // records before it are copied as they lie.
-std::uint32_t copyKept(Table& table, const std::string& out, std::uint32_t firstGone,
+std::uint32_t copyKept(Table& table, const std::shared_ptr<OsFile>& file, std::uint32_t firstGone,
                        const std::function<bool(Table&)>& drop, std::vector<FreshIndex>& fresh) {
     DbfFile& dbf = table.dbf();
     const std::size_t rl = dbf.recordLen();
     std::vector<char> header(dbf.headerLen());
     if (dbf.osFile().readAt(0, header.data(), header.size()) != header.size())
         throw corruption(dbf.path(), "short header");
-    auto file = OsFile::create(out, EDBF_CREATE_DBF);
     std::uint64_t at = header.size();
     std::vector<std::uint8_t> keyBytes(256);
     auto addKeys = [&](const char* rec, std::uint32_t recno) {
@@ -162,14 +153,14 @@ struct Rename {
     std::string from, to;
 };
 
-// The note, written whole under a new name and locked before it takes its own: a note
-// under the note's name is always complete.
+// The note, written whole under a new name (random, made new and exclusive) and locked
+// before it takes its own: a note under the note's name is always complete.
 int writeNote(const std::string& notePath, const std::vector<Rename>& renames) {
     std::string text;
     for (const Rename& r : renames) text += r.from + '\t' + r.to + '\n';
-    const std::string building = notePath + ".new";
-    int fd = ::open(building.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw tableError(xbase::EG_CREATE, EDBF_CREATE_DBF, "Create error", building, 5);
+    std::string building;
+    int fd = ports::createSideFile(notePath, ".new", O_RDWR, building);
+    if (fd < 0) throw tableError(xbase::EG_CREATE, EDBF_CREATE_DBF, "Create error", notePath, 5);
     auto fail = [&](int e) {
         ::close(fd);
         removeQuietly(building);
@@ -276,7 +267,6 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
     }
 
     const std::string path = table.dbf().path();
-    const std::string newTable = path + kBuildSuffix;
     std::vector<Rename> renames;
     std::vector<Table::IndexRequest> building;
     std::vector<Table::IndexRequest> all = indexes;
@@ -286,17 +276,35 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
             listed = listed || resolveFile(r.file, ".ntx") == resolveFile(o.file, ".ntx");
         if (!listed) all.push_back(o);
     }
-    for (const Table::IndexRequest& r : all) {
-        std::string target = resolveFile(r.file, ".ntx");
-        renames.push_back({target + kBuildSuffix, target});
-        building.push_back({target + kBuildSuffix, r.key, r.unique});
-    }
-    renames.push_back({newTable, path});  // the table last: its old file is the one we hold
+    // What a build cut short left; nobody else can be building (we hold the table).
+    OsFile::removeLeftSideFiles(path, kBuildSuffix);
+    OsFile::removeLeftSideFiles(path, ".pack.jnl");
+    for (const Table::IndexRequest& r : all) OsFile::removeLeftSideFiles(resolveFile(r.file, ".ntx"), kBuildSuffix);
+    // Every file is built under a name of its own, random and made new, so that nothing
+    // planted in the folder is written through.
+    std::string newTable;
     auto removeBuilt = [&] {
         for (const Rename& r : renames) removeQuietly(r.from);
-        removeQuietly(SaveJournal::pathFor(newTable));
+        if (!newTable.empty()) removeQuietly(SaveJournal::pathFor(newTable));
     };
-    removeBuilt();  // what a build cut short left; nobody else can be building (we hold the table)
+    std::shared_ptr<OsFile> tableFile;
+    try {
+        for (const Table::IndexRequest& r : all) {
+            std::string target = resolveFile(r.file, ".ntx");
+            std::string name;
+            int fd = ports::createSideFile(target, kBuildSuffix, O_RDWR, name);
+            if (fd < 0) throw tableError(xbase::EG_CREATE, EDBF_CREATE_INDEX, "Create error", target, 5);
+            ::close(fd);  // its name kept for the index built beside it
+            renames.push_back({name, target});
+            building.push_back({name, r.key, r.unique});
+        }
+        tableFile = OsFile::createSide(path, kBuildSuffix, EDBF_CREATE_DBF);
+        newTable = tableFile->path();
+    } catch (...) {
+        removeBuilt();
+        throw;
+    }
+    renames.push_back({newTable, path});  // the table last: its old file is the one we hold
 
     try {
         // The new indexes' keys are gathered as the records are copied, then sorted and
@@ -311,13 +319,16 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
             f.builder = std::make_unique<NtxBuilder>(*f.ntx, budget);
             fresh.push_back(std::move(f));
         }
-        outcome.kept = copyKept(table, newTable, first, drop, fresh);
+        outcome.kept = copyKept(table, tableFile, first, drop, fresh);
+        tableFile.reset();
         std::vector<std::future<void>> running;
         running.push_back(std::async(std::launch::async, [&newTable] {
             // A descriptor of its own, outside the file registry: only its data is wanted.
             int fd = ::open(newTable.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fault::armed) fault::beforeFlush();
             bool ok = fd >= 0 && ::fdatasync(fd) == 0;
             int e = errno;
+            if (ok && fault::armed) fault::flushed(fd);
             if (fd >= 0) ::close(fd);
             if (!ok)
                 throw tableError(xbase::EG_WRITE, EDBF_WRITE, std::string("Sync error: ") + std::strerror(e), newTable);
@@ -341,6 +352,7 @@ PackOutcome packReplacing(Table& table, const std::vector<Table::IndexRequest>& 
         std::vector<OsFile*> files;
         for (const Rename& r : renames) {
             built.push_back(OsFile::open(r.from, OpenMode{false, false}, EDBF_OPEN_INDEX));
+            built.back()->noteWritten();  // written through the builders' own opens
             files.push_back(built.back().get());
         }
         syncFiles(files);

@@ -143,7 +143,11 @@ TEST(LinkKill, MergeStoppedAtAnyWriteLeavesNoBlankRecord) {
         const Snapshot before = snapshot(caller.cx, march1, march1);
         std::map<int, std::map<std::string, std::string>> own;  // every record, deleted ones too
         for (int type = 1; type <= 9; ++type) own[type] = linesOf(caller.cx, type, 0, 0x7fffffff, true);
-        EXPECT_EQ(run(caller, "kill@" + std::to_string(n)).status, 128 + SIGKILL);
+        // The count varies a little from run to run (an index lock kept between saves or
+        // taken afresh writes the index header once or at each save), so the merge may end
+        // before the last write counted.
+        const int status = run(caller, "kill@" + std::to_string(n)).status;
+        EXPECT_TRUE(status == 128 + SIGKILL || (n == writes && status == 0)) << "status " << status;
         for (int type = 1; type <= 9; ++type) {
             SCOPED_TRACE("record type " + std::to_string(type));
             const auto now = linesOf(caller.cx, type, 0, 0x7fffffff, true);

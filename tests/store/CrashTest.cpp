@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "SampleWeighings.h"
 #include "TempDir.h"
 #include "store/FieldCodec.h"
 #include "store/IndexCheck.h"
@@ -23,6 +24,9 @@
 #include "store/Schemas.h"
 #include "store/Table.h"
 
+using storetest::Layout;
+using storetest::openWData;
+using storetest::trimmed;
 using testsupport::TempDir;
 
 using namespace store;
@@ -32,25 +36,6 @@ namespace {
 
 const std::string kWorker = std::string(TS_BINARY_DIR) + "/tests/store/store_worker";
 const char* const kFiles[] = {"WData.dbf", "wdata.ntx", "wdata2.ntx"};
-
-std::string trimmed(const Value& v) {
-    std::string s = v.str();
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-std::unique_ptr<Table> openWData(const std::string& dir) {
-    auto t = Table::open(dir + "/WData", OpenMode{true, false});
-    t->addIndex(dir + "/wdata");
-    t->addIndex(dir + "/wdata2");
-    return t;
-}
-
-struct Layout {
-    const char* name;
-    int records;  // weighings in the table before the save
-    bool moved;   // a third of them moved to the end of the date order (pages freed)
-};
 
 // What the worker's save writes (StoreWorker.cpp): the fields of a weighing.
 struct Weighing {
@@ -74,35 +59,7 @@ protected:
     // A table of `l.records` weighings with both indexes built (every page full), as a
     // snapshot of its files.
     void prepare(const Layout& l) {
-        createTable(*findSchema("WData"), dir.path());
-        {
-            auto t = Table::open(dir / "WData", OpenMode{false, false});
-            for (int i = 1; i <= l.records; ++i) {
-                ASSERT_TRUE(t->append());
-                char ticket[11], truck[16], time[9];
-                std::snprintf(ticket, sizeof ticket, "%010d", i);
-                std::snprintf(truck, sizeof truck, "T%05d", (i * 7919) % 100000);
-                std::snprintf(time, sizeof time, "%02d:%02d:00", i / 60 % 24, i % 60);
-                t->put("STAT", Value::text(i % 3 ? "2" : "1"));
-                t->put("TRUCK", Value::text(truck));
-                t->put("TICKET1", Value::text(ticket));
-                t->put("DAYIN", Value::date(jdnFromYmd(2024, 1, 1) + i * 30 / l.records));
-                t->put("TMIN", Value::text(time));
-                t->put("W1", Value::integer(i));
-            }
-            t->createIndexes({{dir / "wdata", "STAT+TRUCK"}, {dir / "wdata2", "DTOS(DAYIN)+TMIN+TICKET1"}});
-        }
-        if (l.moved) {
-            auto t = openWData(dir.path());
-            t->setOrder(0);
-            for (int r = 2; r <= l.records; r += 3) {
-                t->goTo(static_cast<std::uint32_t>(r));
-                ASSERT_TRUE(t->lockCurrent());
-                t->put("DAYIN", Value::date(jdnFromYmd(2024, 3, 1)));
-                t->commit();
-                t->unlock();
-            }
-        }
+        storetest::makeSampleWeighings(dir.path(), l);
         for (const char* f : kFiles) snapshot.push_back(TempDir::read(dir / f));
         records = static_cast<std::uint32_t>(l.records);
     }

@@ -20,6 +20,15 @@
 //                                         saves one more weighing (TICKET1 "AFTER") with
 //                                         nothing armed and prints "after saved"; with
 //                                         count, "writes N" after the first save
+//   store_worker cut DIR weighings|pack|again
+//                                         the work of a station while the power fails
+//                                         (TS_FAULT=cut@N or count, TS_FAULT_DUMP): a
+//                                         weigh-in, its weigh-out and a one-step weighing,
+//                                         each followed by "saved in|out|one" once done;
+//                                         or the table packed ("saved pack"); or the
+//                                         table opened and one weigh-in ("saved again"). With count, "events N"
+//                                         (its writes and flushes);
+//                                         then the power fails (unless it did before)
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +41,7 @@
 #include "store/FaultHook.h"
 #include "store/FieldCodec.h"
 #include "store/Table.h"
+#include "store/TableReplace.h"
 #include "xbase/Error.h"
 
 using namespace store;
@@ -196,6 +206,55 @@ int saveOnce(const std::string& dir, const std::string& kind, const std::string&
     return 0;
 }
 
+// The work the power-cut tests cut short; what each save writes is what they check.
+int cutShort(const std::string& dir, const std::string& work) {
+    if (work == "pack") {
+        auto t = Table::open(dir + "/WData", OpenMode{false, false});
+        packReplacing(*t, {{dir + "/wdata", "STAT+TRUCK"}, {dir + "/wdata2", "DTOS(DAYIN)+TMIN+TICKET1"}});
+        say("saved pack");
+    } else if (work == "again") {
+        // The next station: it opens the table (undoing what a cut left), then weighs in.
+        auto t = openWData(dir, true);
+        if (!t->append()) throw std::runtime_error("append lock refused");
+        putWeighing(*t, "AGAIN00001", "BB-7000", 20, "13:00:00", 22000);
+        t->commit();
+        t->unlock();
+        say("saved again");
+    } else {
+        auto t = openWData(dir, true);
+        // The weigh-in: a new weighing with its first weight.
+        if (!t->append()) throw std::runtime_error("append lock refused");
+        const std::uint32_t in = t->recno();
+        putWeighing(*t, "IN00000001", "MM-5000", 15, "12:00:00", 31000);
+        t->commit();
+        t->unlock();
+        say("saved in");
+        // Its weigh-out: the second weight, the key fields of both indexes change.
+        t->goTo(in);
+        if (!t->lockCurrent()) throw std::runtime_error("record lock refused");
+        t->put("STAT", Value::text("2"));
+        t->put("TICKET2", Value::text("OUT0000001"));
+        t->put("DAYOUT", Value::date(jdnFromYmd(2024, 1, 1) + 16));
+        t->put("TMOUT", Value::text("08:30:00"));
+        t->put("W2", Value::integer(12000));
+        t->commit();
+        t->unlock();
+        say("saved out");
+        // A one-step weighing: both weights in one save.
+        if (!t->append()) throw std::runtime_error("append lock refused");
+        putWeighing(*t, "ONE0000001", "AA-0002", 2, "06:00:00", 28000);
+        t->put("STAT", Value::text("2"));
+        t->put("TICKET2", Value::text("ONE0000001"));
+        t->put("W2", Value::integer(9000));
+        t->commit();
+        t->unlock();
+        say("saved one");
+    }
+    if (fault::armed) say("events " + std::to_string(fault::writesSeen() + fault::flushesSeen()));
+    fault::cutNow();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,6 +268,7 @@ int main(int argc, char** argv) {
         if (cmd == "append" && argc == 4) return appendUntilKilled(dir, std::string(argv[3]) == "shared");
         if (cmd == "save" && argc == 5) return saveOnce(dir, argv[3], argv[4]);
         if (cmd == "freeze" && argc == 4) return freeze(dir, argv[3]);
+        if (cmd == "cut" && argc == 4) return cutShort(dir, argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "store_worker: %s\n", e.what());
         say(std::string("error ") + e.what());

@@ -9,8 +9,9 @@
 
 namespace testsupport {
 
-TempDir::TempDir(const char* tag) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(tag) + "-XXXXXX")).string();
+TempDir::TempDir(const char* tag, const std::string& base) {
+    std::filesystem::path under = base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+    std::string tmpl = (under / (std::string(tag) + "-XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
 }

@@ -7,7 +7,8 @@ namespace testsupport {
 
 class TempDir {
 public:
-    explicit TempDir(const char* tag = "ts-test");
+    // Under the system's temporary folder, or under `base` when given.
+    explicit TempDir(const char* tag = "ts-test", const std::string& base = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
