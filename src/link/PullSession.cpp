@@ -7,6 +7,7 @@
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "link/RecordMerger.h"
+#include "weighing/IncomingWeighing.h"
 #include "xbase/Text.h"
 
 namespace datalink {
@@ -44,6 +45,7 @@ void PullSession::show(std::string_view text) {
     message_ = text;
     std::string shown = message_;
     if (counts_.total() > 0) shown += "\n" + valuesNotInFull(counts_, "RECEIVED");
+    if (!refusals_.empty()) shown += "\n" + weighing::weighingsRefused(static_cast<int>(refusals_.size()));
     cx_.ui.message(kRemoteTitle, shown, ports::MsgKind::Info);
 }
 
@@ -56,6 +58,7 @@ bool PullSession::FILEPULL(const PullRequest& r) {
     message_.clear();
     merged_ = 0;
     counts_ = {};
+    refusals_.clear();
     cx_.areas().closeAll();
     const std::string name = modemPortName(cx_);
     port_ = openModemPort(ports_, name);
@@ -127,6 +130,14 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
                 retries = kMaxRetries;
                 break;
             }
+            if (kept == RecordMerger::Result::Refused) {
+                // Refused here, not by the host: it goes on with the next line.
+                wait("REFUSED " + merger.refusals().back());
+                send(kAck);
+                lastRecord = text;
+                retries = 0;
+                continue;
+            }
             if (kept == RecordMerger::Result::Kept) {
                 ++merged_;
                 wait("READING " + number + " FILE " + typeText(type) + "-" + std::to_string(merged_));
@@ -141,7 +152,7 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
             continue;
         }
         ++retries;
-        if (text == kCheckError || (text.empty() && merged_ > 0)) {
+        if (text == kCheckError || (text.empty() && (merged_ > 0 || !merger.refusals().empty()))) {
             if (lineGone(port_.get())) retries = kMaxRetries;
             continue;
         }
@@ -160,6 +171,7 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
         outcome = kPullingIncompleted;
     }
     counts_ = merger.valueCounts();
+    refusals_ = merger.refusals();
     show(outcome);
 }
 

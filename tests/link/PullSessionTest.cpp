@@ -187,3 +187,34 @@ TEST_F(PullFixture, PortThatCannotBeOpened) {
     EXPECT_EQ(site.ui.shown.back().title, "  MODEM DATA REMOTE");
     EXPECT_EQ(site.ui.shown.back().text, "COM:COM2 OPEN ERROR !");
 }
+
+// Weighings the merge refuses are answered like any other line: the pull goes on to its
+// end, shows each refusal as it comes and says how many there were.
+TEST_F(PullFixture, RefusedWeighingsAreAnsweredShownAndCounted) {
+    testsupport::SiteContext other(true);
+    withTable(other.cx, 1, [&](store::Table& t) {
+        addRow(t, weighing(march1, 1));
+        addRow(t, weighing(march1, 2));
+    });
+    const auto weighings = linesOf(other.cx, 1);
+    const RecordLayout& l = layoutOf(kWeighingData);
+    std::vector<std::string> sent;
+    for (const auto& [key, text] : weighings) {
+        std::string bad = text.substr(0, text.size() - 8);
+        bad[static_cast<std::size_t>(l.column("STAT")->start - 1)] = 'X';
+        finishLine(bad);
+        sent.push_back(bad);
+        sent.push_back(text);
+    }
+    host.lines.insert(host.lines.begin(), sent.begin(), sent.end());
+
+    EXPECT_TRUE(pull.FILEPULL(request));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(site.ui.shown.back().text, "RECEIVE:<< COMPLETED >>\nWEIGHINGS REFUSED: 2");
+    EXPECT_EQ(host.oks, 7);
+    EXPECT_EQ(pull.refusals().size(), 2u);
+    EXPECT_EQ(waits[0].substr(0, 8), "REFUSED ");
+    EXPECT_NE(waits[0].find(": STAT X IS NO STATE"), std::string::npos) << waits[0];
+    EXPECT_EQ(linesOf(site.cx, 1), weighings);
+    EXPECT_EQ(merged(), 3);
+}
