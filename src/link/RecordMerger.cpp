@@ -108,11 +108,9 @@ RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
         if (std::optional<std::string> why =
                 weighing::incomingRefusal(incomingFields(*layout, line), weighing::DateForm::Line, t, replacing)) {
             const Column& ticket = *layout->column("TICKET1");
-            std::string number(
-                line.substr(static_cast<std::size_t>(ticket.start - 1), static_cast<std::size_t>(ticket.width)));
-            for (char& c : number)
-                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-            refusals_.push_back(number + ": " + *why);
+            refusals_.push_back(xbase::shownControls(line.substr(static_cast<std::size_t>(ticket.start - 1),
+                                                                 static_cast<std::size_t>(ticket.width))) +
+                                ": " + *why);
             return Result::Refused;
         }
     }

@@ -246,10 +246,8 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
     std::vector<char> image;
     // A refusal names the record by its in-ticket number as the backup holds it.
     auto refuse = [&](const std::string& why) {
-        std::string number(srcTicket >= 0 ? xbase::trimBlanks(src.raw(srcTicket)) : std::string_view());
-        for (char& c : number)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-        seen.refusals.push_back(number + ": " + why);
+        const std::string_view number = srcTicket >= 0 ? xbase::trimBlanks(src.raw(srcTicket)) : std::string_view();
+        seen.refusals.push_back(xbase::shownControls(number) + ": " + why);
     };
     src.setOrder(0);
     for (src.goTop(); !src.eof(); src.skip()) {

@@ -18,10 +18,8 @@ const store::FieldDecl* wdataField(std::string_view name) {
 }
 
 bool hasControlByte(std::string_view text) {
-    for (char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) return true;
-    }
+    for (char c : text)
+        if (xbase::isControl(c)) return true;
     return false;
 }
 
