@@ -77,7 +77,11 @@ bool PullSession::connectCable() {
     // The host reads our "RING" as its modem's, answers "ATA" and takes our "CONNECT"
     // for the modem's.
     send("RING\r\n");
-    if (GETDATA(kAtaWait, false, "\r").find("ATA") == std::string::npos) return false;
+    if (GETDATA(kAtaWait, false, "\r").find("ATA") == std::string::npos) {
+        // A host that closed the line at once is with another caller.
+        show(lineGone(port_.get()) ? kLineBusy : kNoAnswer);
+        return false;
+    }
     send("CONNECT\r\n");
     return true;
 }
@@ -95,7 +99,10 @@ bool PullSession::connectModem(const std::string& number) {
         last = xbase::upperAscii(GETDATA(std::min(kLineRead, left)));
         if (containsAny(last, {"CONNECT", "DELAY", "BUSY", "NO CARR"})) break;
     }
-    if (last.find("CONNECT") == std::string::npos) return false;
+    if (last.find("CONNECT") == std::string::npos) {
+        show(containsAny(last, {"BUSY"}) ? kLineBusy : containsAny(last, {"DELAY"}) ? kCallRefused : kNoAnswer);
+        return false;
+    }
     wait("CONNECTING : " + number);
     ports::DELAY(cx_.clock, 3);
     return true;

@@ -5,6 +5,8 @@
 // answers "OK" to each, and hangs up. The wait window shows the texts given to onWait;
 // the final message goes to the operator titled "  MODEM DATA REMOTE" and is kept in
 // message(). A pull has completed only when that message is "RECEIVE:<< COMPLETED >>".
+// A call that could not be made says why: "LINE BUSY !", "CALL REFUSED !" or
+// "NO ANSWER !" (LinkTexts.h).
 //
 // A line whose checksum does not hold is not answered: the host sends it again after its
 // time-out, and three bad or missing lines in a row end the pull "PULLING INCOMPLETED !".

@@ -366,8 +366,8 @@ TEST_F(LinkTest, RingThenNoCarrier) {
     link.modems.sim.command("answer nocarrier");
     PullSession pull(caller.cx, link.callerPorts);
     EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
-    EXPECT_EQ(pull.message(), "");
-    EXPECT_TRUE(caller.ui.shown.empty());
+    EXPECT_EQ(pull.message(), "NO ANSWER !");
+    ASSERT_EQ(caller.ui.shown.size(), 1u);
     const auto statuses = link.hosting.statuses();
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
     EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "CONNECTION..."), statuses.end());
@@ -376,7 +376,7 @@ TEST_F(LinkTest, RingThenNoCarrier) {
 }
 
 // A modem that never answers: the host's line never rings; the caller gives up after its
-// minute, hangs up and shows nothing.
+// minute, hangs up and says nobody answered.
 TEST_F(LinkTest, NobodyAnswers) {
     ModemLink link(host.cx);
     ASSERT_TRUE(link.hosting.ready());
@@ -385,8 +385,9 @@ TEST_F(LinkTest, NobodyAnswers) {
     const auto from = callerClock.monotonic();
     EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
     EXPECT_GE(callerClock.monotonic() - from, std::chrono::seconds(60));
-    EXPECT_EQ(pull.message(), "");
-    EXPECT_TRUE(caller.ui.shown.empty());
+    EXPECT_EQ(pull.message(), "NO ANSWER !");
+    ASSERT_EQ(caller.ui.shown.size(), 1u);
+    EXPECT_EQ(caller.ui.shown[0].text, "NO ANSWER !");
     const auto statuses = link.hosting.statuses();
     EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
 }
@@ -469,4 +470,54 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
     expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
     EXPECT_EQ(hosting.session.callsAnswered(), 2);
     EXPECT_EQ(hosting.session.callsCompleted(), 1);
+}
+
+// A caller over TCP that connects and then says nothing is hung up on within the
+// request's wait; a pull right after it completes.
+TEST_F(LinkTest, SilentCallerOverTcpIsHungUpAndThePullAfterItCompletes) {
+    fillHost(host.cx, kMarch1, 5);
+    const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    int port;
+    {
+        auto probe = platform::ListenPort::open("tcp-listen://127.0.0.1:0");
+        ASSERT_TRUE(probe);
+        port = probe->localPort();
+    }
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    platform::SystemPortFactory hostPorts({"", "tcp-listen://" + address, "", ""});
+    HostThread hosting(host.cx, hostPorts);
+    ASSERT_TRUE(hosting.ready());
+    platform::SystemPortFactory callerPorts(onCom2("tcp://" + address));
+
+    const auto from = std::chrono::steady_clock::now();
+    auto silent = platform::TcpPort::open("tcp://" + address);
+    ASSERT_TRUE(silent);
+    silent->write("RING\r\n");
+    std::string got;
+    char buf[256];
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.find("ATA\r") == std::string::npos && std::chrono::steady_clock::now() < until) {
+        if (std::size_t n = silent->read(buf, sizeof buf))
+            got.append(buf, n);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_NE(got.find("ATA\r"), std::string::npos);
+    silent->write("CONNECT\r\n");
+    // Then nothing: the host ends the call and hangs up.
+    while (!(silent->takeErrors(nullptr) & ports::kCeIoe) && std::chrono::steady_clock::now() < until) {
+        if (std::size_t n = silent->read(buf, sizeof buf)) got.append(buf, n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (std::size_t n = silent->read(buf, sizeof buf)) got.append(buf, n);
+    EXPECT_EQ(got, "ATA\r<< READ ERROR >>\r\n<< INCOMPLETED >>\r\n+++ATH\r");
+    // The request's 10 seconds on a clock ten times faster, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(6));
+    silent.reset();
+
+    PullSession pull(caller.cx, callerPorts);
+    EXPECT_TRUE(pull.FILEPULL(everything()));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
 }

@@ -73,15 +73,22 @@ TEST_F(PullFixture, ModemDialsWithHayesCommands) {
     EXPECT_EQ(waits.back(), "DISCONNECT : 5551234");
 }
 
+// A call that could not be made sends no request, hangs up, and says why.
 TEST_F(PullFixture, NoConnectionMeansNoRequestAndAHangUp) {
-    for (const char* reply : {"\r\nBUSY\r\n", "\r\nNO CARRIER\r\n", "\r\nDELAYED\r\n"}) {
-        SCOPED_TRACE(reply);
+    struct Case {
+        const char* reply;
+        const char* why;
+    };
+    for (const Case& c : {Case{"\r\nBUSY\r\n", "LINE BUSY !"}, Case{"\r\nNO CARRIER\r\n", "NO ANSWER !"},
+                          Case{"\r\nDELAYED\r\n", "CALL REFUSED !"}, Case{"", "NO ANSWER !"}}) {
+        SCOPED_TRACE(c.reply);
         line.written.clear();
-        host.afterDial = reply;
+        host.afterDial = c.reply;
         request.telephone = "5551234";
         EXPECT_FALSE(pull.FILEPULL(request));
         EXPECT_EQ(line.written, "ATZ\rATH\rATDT5551234\r+++ATH\rATZ\r");
-        EXPECT_EQ(pull.message(), "");
+        EXPECT_EQ(pull.message(), c.why);
+        EXPECT_EQ(site.ui.shown.back().title, "  MODEM DATA REMOTE");
     }
     // Over a cable: no "ATA" within 5 seconds.
     line.written.clear();
@@ -89,6 +96,13 @@ TEST_F(PullFixture, NoConnectionMeansNoRequestAndAHangUp) {
     request.telephone = "";
     EXPECT_FALSE(pull.FILEPULL(request));
     EXPECT_EQ(line.written, "RING\r\n+++ATH\rATZ\r");
+    EXPECT_EQ(pull.message(), "NO ANSWER !");
+    // A listening host that closes the call at once: it is with another caller.
+    line.onWrite = [](std::string_view bytes, ports::MemoryLine& l) {
+        if (bytes == "RING\r\n") l.errors = ports::kCeIoe;
+    };
+    EXPECT_FALSE(pull.FILEPULL(request));
+    EXPECT_EQ(pull.message(), "LINE BUSY !");
     EXPECT_EQ(merged(), 0);
 }
 
