@@ -19,7 +19,7 @@ namespace {
 
 constexpr double kRingRead = 1;               // a tick's look for "RING"
 constexpr double kConnectWait = 60;           // after "ATA", for "CONNECT"
-constexpr double kLineRead = 50;              // each read while connecting, and the request
+constexpr double kLineRead = 50;              // each read while connecting
 constexpr double kAckRead = 5;                // each wait for "OK"
 constexpr int kAttempts = 5;                  // sends of one record line
 constexpr std::size_t kAddressesKept = 4096;  // refused addresses remembered at most
@@ -213,7 +213,12 @@ void HostSession::refuseCaller(const Request& r) {
     const std::string address = callerAddress();
     const std::string user = xbase::shownControls(xbase::trimBlanks(r.user));
     setStatus(std::string(kRefusedUser) + user + std::string(kRefusedFrom) + address);
-    core::recordAuditEvent(cx_, "", user, address, kRefusedCallerRecord);
+    try {
+        core::recordAuditEvent(cx_, "", user, address, kRefusedCallerRecord);
+    } catch (const std::exception& e) {
+        // An audit table that cannot be written: the refusal stands, hosting goes on.
+        if (onError) onError(e);
+    }
     cx_.areas().closeAll();
     const double wait = refusalDelay(address);
     if (refusals_.size() >= kAddressesKept && !refusals_.count(address)) refusals_.clear();

@@ -12,7 +12,8 @@ namespace {
 constexpr std::string_view kLineDate = "dd/mm/yyyy";
 
 const store::FieldDecl* wdataField(std::string_view name) {
-    for (const store::FieldDecl& f : store::schemaOf("WData").fields)
+    static const store::TableSchema& wdata = store::schemaOf("WData");
+    for (const store::FieldDecl& f : wdata.fields)
         if (f.name == name) return &f;
     return nullptr;
 }
