@@ -226,19 +226,25 @@ TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
     EXPECT_EQ(lp->write("nobody listens"), 0u);
 }
 
+namespace {
+
+// `done` holds within 3 seconds.
+bool within(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
 TEST(LinkPorts, ListeningPortDropsACallerThatFallsSilent) {
     auto lp = platform::ListenPort::open("tcp-listen://127.0.0.1:0", 300);
     ASSERT_TRUE(lp);
     auto caller = platform::TcpPort::open("tcp://127.0.0.1:" + std::to_string(lp->localPort()));
     ASSERT_TRUE(caller);
-    auto within = [](const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
     ASSERT_TRUE(within([&] { return lp->connected(); }));
     caller->write("RING\r\n");
     std::string got;
@@ -262,14 +268,6 @@ TEST(LinkPorts, ListeningPortHangsUpWhenTheHostSaysSo) {
     auto lp = platform::ListenPort::open("tcp-listen://127.0.0.1:0");
     ASSERT_TRUE(lp);
     const std::string address = "tcp://127.0.0.1:" + std::to_string(lp->localPort());
-    auto within = [](const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
     auto first = platform::TcpPort::open(address);
     ASSERT_TRUE(first);
     ASSERT_TRUE(within([&] { return lp->connected(); }));
