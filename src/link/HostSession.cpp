@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/AuditRecord.h"
 #include "core/DateRange.h"
 #include "core/Rights.h"
 #include "core/Scramble.h"
@@ -16,11 +17,12 @@ namespace datalink {
 
 namespace {
 
-constexpr double kRingRead = 1;      // a tick's look for "RING"
-constexpr double kConnectWait = 60;  // after "ATA", for "CONNECT"
-constexpr double kLineRead = 50;     // each read while connecting, and the request
-constexpr double kAckRead = 5;       // each wait for "OK"
-constexpr int kAttempts = 5;         // sends of one record line
+constexpr double kRingRead = 1;               // a tick's look for "RING"
+constexpr double kConnectWait = 60;           // after "ATA", for "CONNECT"
+constexpr double kLineRead = 50;              // each read while connecting
+constexpr double kAckRead = 5;                // each wait for "OK"
+constexpr int kAttempts = 5;                  // sends of one record line
+constexpr std::size_t kAddressesKept = 4096;  // refused addresses remembered at most
 constexpr const char* kHostAlias = "REMOTE";
 
 double secondsSince(ports::Clock& clock, std::chrono::steady_clock::time_point t) {
@@ -124,17 +126,22 @@ void HostSession::answer() {
 void HostSession::serve() {
     ++calls_;
     setStatus(kConnection);
-    const std::string line = GETCLIENT(kLineRead);
+    const std::string line = GETCLIENT(kRequestWait);
     bool failed = false;
     Request r;
+    std::optional<std::string> rights;
     if (!requestLongEnough(line)) {
         sendStatusLine(kReadError);
         failed = true;
     } else {
         r = parseRequestLine(line);
-        if (!callerMayPull(r)) {
+        rights = callerMayPull(r);
+        if (!rights) {
+            refuseCaller(r);
             sendStatusLine(kIncorrectPassword);
             failed = true;
+        } else {
+            refusals_.erase(callerAddress());
         }
     }
     cx_.areas().closeAll();
@@ -142,6 +149,12 @@ void HostSession::serve() {
     try {
         for (int type = kFirstType; type <= kLastType && !failed; ++type) {
             if (!r.wants(type)) continue;
+            // Scrambled passwords leave the site only for one who may administer them here.
+            if (type == kUserTable && !core::hasRight(*rights, core::kRightUsers)) {
+                setStatus(kUsersNotSent);
+                incomplete = true;
+                continue;
+            }
             const DataSetSent result = sendDataSet(layoutOf(type), r);
             if (result == DataSetSent::NotAcknowledged) failed = true;
             // A data set that could not be read is skipped, and the pull cannot be called
@@ -157,33 +170,73 @@ void HostSession::serve() {
     // Nobody is left to read a closing line on a line that is gone; the next caller on
     // it must not find one.
     if (!lost_) sendStatusLine(failed || incomplete ? kIncompleted : kCompleted);
+    // A caller that was refused or stopped answering is not left holding the line.
+    if (failed && !lost_) hangUp();
     if (!failed && !incomplete) ++completed_;
     if (counts_.total() > 0) setStatus(valuesNotInFull(counts_, "SENT"));
 }
 
-bool HostSession::callerMayPull(const Request& r) {
+std::optional<std::string> HostSession::callerMayPull(const Request& r) {
     store::HelperContext hc = cx_.helpers();
     const RecordLayout& users = layoutOf(kUserTable);
-    bool ok = false;
+    std::optional<std::string> rights;
     try {
         if (!store::OPEN(hc, cx_.text(users.table->folder), *users.table, false, std::string(users.title), kHostAlias,
                          users.indexFile))
-            return false;
+            return std::nullopt;
         store::Table& t = cx_.areas().current();
         // A user marked deleted no longer exists for a caller.
         if (t.seekKey(r.user) && !t.deleted()) {
             const int pass = t.fieldIndex("PASS_W");
-            const int rights = t.fieldIndex("TRUSTEE");
-            ok = pass >= 0 && rights >= 0 && core::ENCRYPT(r.password) == t.raw(pass) &&
-                 core::hasRight(t.raw(rights), core::kRightModemHosting);
+            const int trustee = t.fieldIndex("TRUSTEE");
+            if (pass >= 0 && trustee >= 0 && core::ENCRYPT(r.password) == t.raw(pass) &&
+                core::hasRight(t.raw(trustee), core::kRightModemHosting))
+                rights = std::string(t.raw(trustee));
         }
     } catch (const std::exception& e) {
         // A user table that cannot be read is one that is not available.
-        ok = false;
+        rights.reset();
         if (onError) onError(e);
     }
     cx_.areas().closeAll();
-    return ok;
+    return rights;
+}
+
+double HostSession::refusalDelay(const std::string& address) const {
+    const auto it = refusals_.find(address);
+    double wait = kRefusalFirst;
+    for (int n = it == refusals_.end() ? 0 : it->second; n > 0 && wait < kRefusalCap; --n) wait *= 2;
+    return std::min(wait, kRefusalCap);
+}
+
+void HostSession::refuseCaller(const Request& r) {
+    const std::string address = callerAddress();
+    const std::string user = xbase::shownControls(xbase::trimBlanks(r.user));
+    setStatus(std::string(kRefusedUser) + user + std::string(kRefusedFrom) + address);
+    try {
+        core::recordAuditEvent(cx_, "", user, address, kRefusedCallerRecord);
+    } catch (const std::exception& e) {
+        // An audit table that cannot be written: the refusal stands, hosting goes on.
+        if (onError) onError(e);
+    }
+    cx_.areas().closeAll();
+    const double wait = refusalDelay(address);
+    if (refusals_.size() >= kAddressesKept && !refusals_.count(address)) refusals_.clear();
+    ++refusals_[address];
+    ports::DELAY(cx_.clock, wait);
+}
+
+std::string HostSession::callerAddress() {
+    std::string address = port_ ? port_->callerAddress() : std::string();
+    return address.empty() ? modemPortName(cx_) : xbase::shownControls(address);
+}
+
+void HostSession::hangUp() {
+    ports::DELAY(cx_.clock, 1);
+    send("+++");
+    ports::DELAY(cx_.clock, 1);
+    send("ATH\r");
+    if (port_) port_->hangUp();
 }
 
 HostSession::DataSetSent HostSession::sendDataSet(const RecordLayout& layout, const Request& r) {

@@ -3,8 +3,16 @@
 // switches the modem's automatic answer off, and at each timer tick (TRANCHK) answers a
 // ringing line, checks the caller's user code, password and right 7, and sends the
 // requested data sets one checksummed record line at a time (SERVCLIENT), each waiting
-// for the caller's "OK". The host only reads its tables: it never writes to them. A data
-// set whose table cannot be opened is left out, and the call then ends "<< INCOMPLETED >>".
+// for the caller's "OK". The host only reads its tables: it never writes to them (the
+// audit record of a refused caller aside). A data set whose table cannot be opened is
+// left out, and the call then ends "<< INCOMPLETED >>"; so is the user table, with its
+// scrambled passwords, for a caller without the right to administer users (14).
+//
+// The line cannot be held or guessed at: a caller has 10 seconds from the connection to
+// send its request; a call that failed is hung up by the host; and each refused caller
+// is answered later than the last one from its address (2 seconds, doubling to at most
+// 64; a right password starts it again), shown in the status ("REFUSED USER ADMIN FROM
+// 192.0.2.7") and written to the audit.
 //
 // The dialog shows status() (and listens to onStatus), calls start() when it opens,
 // CREATETM() once shown, TRANCHK() whenever timerDue(), and stop() when it closes. A
@@ -13,6 +21,8 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "core/Context.h"
@@ -31,7 +41,10 @@ struct RecordLayout;
 
 class HostSession {
 public:
-    static constexpr int kTimerMs = 2000;  // the tick interval (CREATETM)
+    static constexpr int kTimerMs = 2000;       // the tick interval (CREATETM)
+    static constexpr double kRequestWait = 10;  // from the connection to the request line
+    static constexpr double kRefusalFirst = 2;  // the answer to a first refused caller
+    static constexpr double kRefusalCap = 64;   // and the longest wait for one
 
     HostSession(core::Context& cx, ports::PortFactory& ports);
     ~HostSession();
@@ -74,6 +87,9 @@ public:
     int callsAnswered() const { return calls_; }
     int callsCompleted() const { return completed_; }
 
+    // How long the answer to the next refusal of a caller from `address` waits.
+    double refusalDelay(const std::string& address) const;
+
     // SERVCLIENT: sends the current record of `table` as a line of `layout` and waits for
     // the acknowledgement, up to 5 attempts of 5 seconds each; true when acknowledged.
     bool SERVCLIENT(const std::string& user, const RecordLayout& layout, store::Table& table);
@@ -87,7 +103,14 @@ private:
     // A tick once the line rang: answer, wait for the connection, serve it.
     void answer();
     void serve();
-    bool callerMayPull(const Request& r);
+    // The caller's rights at this site when its user code, password and right 7 hold.
+    std::optional<std::string> callerMayPull(const Request& r);
+    // A refused caller: shown, recorded, and answered after its delay.
+    void refuseCaller(const Request& r);
+    // The caller's address as the port knows it; the port's name when it knows none.
+    std::string callerAddress();
+    // Ends a call that failed: the modem's escape and "ATH", and the port's own hang-up.
+    void hangUp();
     enum class DataSetSent { Sent, NotAcknowledged, NotOpened };
     // Sends one data set: every record acknowledged, or one was not, or its table could
     // not be opened.
@@ -103,6 +126,7 @@ private:
     bool lost_ = false;  // the port reported the line gone during this tick
     int calls_ = 0;
     int completed_ = 0;
+    std::map<std::string, int> refusals_;  // refused callers in a row, by address
     bool timerOn_ = false;
     std::chrono::steady_clock::time_point timerFrom_{};
 };

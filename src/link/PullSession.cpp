@@ -7,6 +7,7 @@
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "link/RecordMerger.h"
+#include "weighing/IncomingWeighing.h"
 #include "xbase/Text.h"
 
 namespace datalink {
@@ -44,6 +45,7 @@ void PullSession::show(std::string_view text) {
     message_ = text;
     std::string shown = message_;
     if (counts_.total() > 0) shown += "\n" + valuesNotInFull(counts_, "RECEIVED");
+    if (!refusals_.empty()) shown += "\n" + weighing::weighingsRefused(static_cast<int>(refusals_.size()));
     cx_.ui.message(kRemoteTitle, shown, ports::MsgKind::Info);
 }
 
@@ -56,6 +58,7 @@ bool PullSession::FILEPULL(const PullRequest& r) {
     message_.clear();
     merged_ = 0;
     counts_ = {};
+    refusals_.clear();
     cx_.areas().closeAll();
     const std::string name = modemPortName(cx_);
     port_ = openModemPort(ports_, name);
@@ -74,7 +77,11 @@ bool PullSession::connectCable() {
     // The host reads our "RING" as its modem's, answers "ATA" and takes our "CONNECT"
     // for the modem's.
     send("RING\r\n");
-    if (GETDATA(kAtaWait, false, "\r").find("ATA") == std::string::npos) return false;
+    if (GETDATA(kAtaWait, false, "\r").find("ATA") == std::string::npos) {
+        // A host that closed the line at once is with another caller.
+        show(lineGone(port_.get()) ? kLineBusy : kNoAnswer);
+        return false;
+    }
     send("CONNECT\r\n");
     return true;
 }
@@ -92,7 +99,10 @@ bool PullSession::connectModem(const std::string& number) {
         last = xbase::upperAscii(GETDATA(std::min(kLineRead, left)));
         if (containsAny(last, {"CONNECT", "DELAY", "BUSY", "NO CARR"})) break;
     }
-    if (last.find("CONNECT") == std::string::npos) return false;
+    if (last.find("CONNECT") == std::string::npos) {
+        show(containsAny(last, {"BUSY"}) ? kLineBusy : containsAny(last, {"DELAY"}) ? kCallRefused : kNoAnswer);
+        return false;
+    }
     wait("CONNECTING : " + number);
     ports::DELAY(cx_.clock, 3);
     return true;
@@ -127,6 +137,14 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
                 retries = kMaxRetries;
                 break;
             }
+            if (kept == RecordMerger::Result::Refused) {
+                // Refused here, not by the host: it goes on with the next line.
+                wait("REFUSED " + merger.refusals().back());
+                send(kAck);
+                lastRecord = text;
+                retries = 0;
+                continue;
+            }
             if (kept == RecordMerger::Result::Kept) {
                 ++merged_;
                 wait("READING " + number + " FILE " + typeText(type) + "-" + std::to_string(merged_));
@@ -141,7 +159,7 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
             continue;
         }
         ++retries;
-        if (text == kCheckError || (text.empty() && merged_ > 0)) {
+        if (text == kCheckError || (text.empty() && (merged_ > 0 || !merger.refusals().empty()))) {
             if (lineGone(port_.get())) retries = kMaxRetries;
             continue;
         }
@@ -160,6 +178,7 @@ void PullSession::receive(const PullRequest& r, const std::string& number) {
         outcome = kPullingIncompleted;
     }
     counts_ = merger.valueCounts();
+    refusals_ = merger.refusals();
     show(outcome);
 }
 

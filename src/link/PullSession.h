@@ -5,11 +5,16 @@
 // answers "OK" to each, and hangs up. The wait window shows the texts given to onWait;
 // the final message goes to the operator titled "  MODEM DATA REMOTE" and is kept in
 // message(). A pull has completed only when that message is "RECEIVE:<< COMPLETED >>".
+// A call that could not be made says why: "LINE BUSY !", "CALL REFUSED !" or
+// "NO ANSWER !" (LinkTexts.h).
 //
 // A line whose checksum does not hold is not answered: the host sends it again after its
 // time-out, and three bad or missing lines in a row end the pull "PULLING INCOMPLETED !".
 // Once records have come, silence counts the same way (the line was cut), and a port
 // that reports its line gone ends the pull at once. Records merged so far stay merged.
+// A weighing the merge refuses is answered "OK" like any other (the pull goes on),
+// shown in the wait window with its reason, and the final message says how many were
+// refused ("WEIGHINGS REFUSED: 2").
 #include <array>
 #include <cstdint>
 #include <exception>
@@ -61,6 +66,8 @@ public:
     // The numbers of those records that did not arrive whole (rounded, or stored as 0);
     // when there are any, the final message says how many on a line of its own.
     const ValueCounts& valueCounts() const { return counts_; }
+    // The weighings the last call refused, each with its reason (RecordMerger::refusals).
+    const std::vector<std::string>& refusals() const { return refusals_; }
 
     // GETDATA on the open port.
     std::string GETDATA(double timeout = 5, bool check = false, std::string_view terminator = "\r\n");
@@ -81,6 +88,7 @@ private:
     std::string message_;
     int merged_ = 0;
     ValueCounts counts_;
+    std::vector<std::string> refusals_;
 };
 
 // The dialog (FCLIENT) without its widgets.

@@ -3,6 +3,7 @@
 #include "link/RecordLayout.h"
 #include "link/RecordLine.h"
 #include "store/TableHelpers.h"
+#include "weighing/IncomingWeighing.h"
 #include "xbase/Numbers.h"
 #include "xbase/Text.h"
 
@@ -42,6 +43,16 @@ bool seekSame(store::Table& t, const std::string& key, const std::vector<xbase::
     for (; !t.eof() && t.currentKey(t.order()) == key; t.skip(1))
         if (holdsLine(t, values, fieldOf)) return true;
     return false;
+}
+
+// The line's columns as the fields of an incoming weighing.
+std::vector<weighing::IncomingField> incomingFields(const RecordLayout& layout, std::string_view line) {
+    std::vector<weighing::IncomingField> fields;
+    fields.reserve(layout.columns.size());
+    for (const Column& c : layout.columns)
+        fields.push_back({c.field, static_cast<char>(c.kind),
+                          line.substr(static_cast<std::size_t>(c.start - 1), static_cast<std::size_t>(c.width))});
+    return fields;
 }
 
 }  // namespace
@@ -90,6 +101,19 @@ RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
     if (!open_) return Result::NoTable;
     cx_.areas().select(kAlias);
     store::Table& t = cx_.areas().current();
+    const std::string key = mergeKey(*layout, line);
+
+    if (layout->type == kWeighingData) {
+        const std::uint32_t replacing = t.seekKey(key) ? t.recno() : 0;
+        if (std::optional<std::string> why =
+                weighing::incomingRefusal(incomingFields(*layout, line), weighing::DateForm::Line, t, replacing)) {
+            const Column& ticket = *layout->column("TICKET1");
+            refusals_.push_back(xbase::shownControls(line.substr(static_cast<std::size_t>(ticket.start - 1),
+                                                                 static_cast<std::size_t>(ticket.width))) +
+                                ": " + *why);
+            return Result::Refused;
+        }
+    }
 
     // Field numbers, and a number too wide for its field stored as 0: what writing it
     // would leave there (asterisks) reads as 0, so it is not passed off as the value.
@@ -107,7 +131,6 @@ RecordMerger::Result RecordMerger::KEEPDATA(std::string_view line) {
     }
 
     store::HelperContext hc = cx_.helpers();
-    const std::string key = mergeKey(*layout, line);
     // Audit records of one second are told apart by all their fields: an edit of several
     // fields in one save writes several, and the receiving site may have its own of that
     // second. Only an identical record is the same one.

@@ -11,7 +11,12 @@
 // interrupted run ever sees a record that holds only its key. A line is read and checked
 // (type and length) before anything is written. A number that came rounded, or as
 // asterisks, or too wide for its field (stored as 0) is counted: valueCounts().
+//
+// A weighing is checked as a weighing first (weighing/IncomingWeighing.h): one that
+// fails is refused, nothing of it written, and counted with its reason: refusals().
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Context.h"
 #include "link/RecordLine.h"
@@ -29,6 +34,7 @@ public:
         Kept,     // the record is written
         BadLine,  // not a record line of a known type and its length
         NoTable,  // its table could not be opened (the opening told the operator)
+        Refused,  // a weighing no weighing of this system can be: nothing written
     };
     Result KEEPDATA(std::string_view line);
 
@@ -38,6 +44,9 @@ public:
 
     // The numbers of the lines kept so far that did not arrive whole.
     const ValueCounts& valueCounts() const { return counts_; }
+    // The weighings refused so far, each as its in-ticket number and the reason
+    // ("0000000012: STAT X IS NO STATE").
+    const std::vector<std::string>& refusals() const { return refusals_; }
 
     // The alias the merge targets are opened under.
     static constexpr const char* kAlias = "REMOTE";
@@ -49,6 +58,7 @@ private:
     int type_ = 0;       // the previous line's type; 0 ("00") at the start of a call
     bool open_ = false;  // its table is open
     ValueCounts counts_;
+    std::vector<std::string> refusals_;
 };
 
 }  // namespace datalink

@@ -40,9 +40,11 @@ int backupCommand(core::Context& cx, std::int32_t from, std::int32_t to, const s
 int restoreCommand(core::Context& cx, const std::string& file, std::FILE* out) {
     RestoreCounts counts;
     Outcome o = restoreWeighing(cx, file, &counts);
-    if (o == Outcome::Done)
+    if (o == Outcome::Done) {
         std::fprintf(out, "appended %u, recalled %u, already present %u\n", counts.appended, counts.recalled,
                      counts.present);
+        for (const std::string& r : counts.refusals) std::fprintf(out, "refused %s\n", r.c_str());
+    }
     std::fflush(out);
     return exitCode(o);
 }

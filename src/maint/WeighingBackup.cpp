@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "core/AuditRecord.h"
 #include "core/OutputTarget.h"
@@ -15,8 +16,10 @@
 #include "store/TableCopy.h"
 #include "store/TableHelpers.h"
 #include "store/TableReplace.h"
+#include "weighing/IncomingWeighing.h"
 #include "xbase/Dates.h"
 #include "xbase/Error.h"
+#include "xbase/Text.h"
 
 namespace maint {
 
@@ -58,21 +61,19 @@ struct PeriodTest {
     bool operator()(store::Table& t) const { return (*this)(t.record()); }
 };
 
-void copyField(store::Table& from, int f, store::Table& to, int t) {
-    const store::FieldDef& a = from.fields()[static_cast<std::size_t>(f)];
-    const store::FieldDef& b = to.fields()[static_cast<std::size_t>(t)];
-    if (a.type == b.type && a.len == b.len && a.dec == b.dec)
-        to.putRaw(t, from.raw(f));
-    else
-        to.put(t, from.get(f));
-}
-
-// The browse key (`order` of `w`) of a backup record: the key of a WDATA record holding
-// the fields a restore carries over (`map`: backup field, WDATA field), as the appended
-// record would hold them. A value that does not fit its WDATA field leaves it blank here
-// (the append says so).
-std::string restoreKey(store::Table& src, store::Table& w, int order, const std::vector<std::pair<int, int>>& map) {
-    std::vector<char> image(w.dbf().recordLen());
+// The WDATA record a backup record gives (`map`: backup field, WDATA field) into
+// `image`, the fields a restore carries over from the backup and the rest blank; every
+// value is first checked as a weighing's. The reason, when the record is no weighing this
+// system knows or a value does not fit its WDATA field; then `image` is not to be used.
+std::optional<std::string> restoredImage(store::Table& src, store::Table& w,
+                                         const std::vector<std::pair<int, int>>& map, std::vector<char>& image) {
+    std::vector<weighing::IncomingField> fields;
+    fields.reserve(map.size());
+    for (auto [f, t] : map)
+        fields.push_back(
+            {w.fields()[static_cast<std::size_t>(t)].name, src.fields()[static_cast<std::size_t>(f)].type, src.raw(f)});
+    if (std::optional<std::string> why = weighing::weighingFault(fields, weighing::DateForm::Stored)) return why;
+    image.resize(w.dbf().recordLen());
     w.dbf().blankRecord(image.data());
     for (auto [f, t] : map) {
         const store::FieldDef& a = src.fields()[static_cast<std::size_t>(f)];
@@ -84,13 +85,24 @@ std::string restoreKey(store::Table& src, store::Table& w, int order, const std:
         try {
             store::encodeField(b, image.data() + b.offset, src.get(f), w.dbf().path());
         } catch (const xbase::Error&) {
-            std::memset(image.data() + b.offset, ' ', b.len);
+            return b.name + " DOES NOT FIT";
         }
     }
+    return std::nullopt;
+}
+
+// The key of `order` of `w` that a record image has.
+std::string imageKey(store::Table& w, int order, std::vector<char>& image) {
     const store::KeyExpression& key = w.keyOf(order);
     std::string out(static_cast<std::size_t>(key.length()), ' ');
     key.build(store::RecordView{&w.dbf(), image.data(), 0}, reinterpret_cast<std::uint8_t*>(out.data()));
     return out;
+}
+
+// A field of a record image.
+std::string_view imageField(store::Table& w, int field, const std::vector<char>& image) {
+    const store::FieldDef& f = w.fields()[static_cast<std::size_t>(field)];
+    return {image.data() + f.offset, f.len};
 }
 
 }  // namespace
@@ -234,13 +246,30 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
         restored.start = restored.start == 0 ? d : std::min(restored.start, d);
         restored.stop = std::max(restored.stop, d);
     };
+    const int stat = w.fieldIndex("STAT"), truck = w.fieldIndex("TRUCK");
+    const int srcTicket = src.fieldIndex("TICKET1");
+    std::vector<char> image;
+    // A refusal names the record by its in-ticket number as the backup holds it.
+    auto refuse = [&](const std::string& why) {
+        const std::string_view number = srcTicket >= 0 ? xbase::trimBlanks(src.raw(srcTicket)) : std::string_view();
+        seen.refusals.push_back(xbase::shownControls(number) + ": " + why);
+    };
     src.setOrder(0);
     for (src.goTop(); !src.eof(); src.skip()) {
         if (src.deleted()) continue;
-        const std::string key = restoreKey(src, w, kBrowseOrder, map);
+        // Nothing is appended before the record is known to be a weighing.
+        if (std::optional<std::string> why = restoredImage(src, w, map, image)) {
+            refuse(*why);
+            continue;
+        }
+        const std::string key = imageKey(w, kBrowseOrder, image);
         if (!w.seekKey(key)) {
+            if (imageField(w, stat, image) == "1" && weighing::inProcessElsewhere(w, imageField(w, truck, image), 0)) {
+                refuse("TRUCK " + std::string(xbase::trimBlanks(imageField(w, truck, image))) + " IS IN PROCESS HERE");
+                continue;
+            }
             w.append();
-            for (auto [f, t] : map) copyField(src, f, w, t);
+            for (const auto& m : map) w.putRaw(m.second, imageField(w, m.second, image));
             w.flush();  // each transaction whole, with its keys, before the next
             ++seen.appended;
             cameBack();
@@ -273,7 +302,12 @@ Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCount
     // an original: this record is what traces it.
     core::recordAuditEvent(cx, "", restored.start ? core::auditRangeText(restored) : std::string(),
                            core::auditCountText(seen.appended + seen.recalled), kRestoreRecord);
-    cx.ui.message(kRestoreTitle, kRestoreDone, ports::MsgKind::Info);
+    std::string done(kRestoreDone);
+    if (!seen.refusals.empty()) {
+        core::recordAuditEvent(cx, "", "", core::auditCountText(seen.refusals.size()), kRestoreRefusedRecord);
+        done += "\n" + weighing::weighingsRefused(static_cast<int>(seen.refusals.size()));
+    }
+    cx.ui.message(kRestoreTitle, done, ports::MsgKind::Info);
     return Outcome::Done;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Context.h"
 #include "maint/MaintDialogs.h"
@@ -25,6 +26,8 @@ enum class Outcome { Done, Stopped, Busy, Failed };
 // that came back and their number), written however the audit switch stands.
 inline constexpr std::string_view kDeleteRecord = "WEIGHING DELETE";
 inline constexpr std::string_view kRestoreRecord = "WEIGHING RESTORE";
+// A restore that refused records writes a second one with their number.
+inline constexpr std::string_view kRestoreRefusedRecord = "RESTORE REFUSED";
 
 void FGBACKUP(core::Context& cx, MaintDialogs& dialogs);
 // The deletion asks twice; the second question says what goes: "DELETE 3 WEIGHINGS OUT
@@ -43,9 +46,14 @@ Outcome backupWeighing(core::Context& cx, const DateRange& dates, const std::str
 Outcome deleteWeighing(core::Context& cx, const DateRange& dates);
 // The restore of a chosen backup file, and its audit record. Busy when WDATA or the backup
 // cannot be had alone (the message says which). A restore cut short leaves whole transactions only; running it
-// again completes it.
+// again completes it. A backup record that is no weighing this system knows (checked as
+// weighing/IncomingWeighing.h checks one, and a record in process for a truck in process
+// here) is refused before anything of it is written; the refusals are counted in the
+// message ("WEIGHINGS REFUSED: 2") and the audit, and each is listed with its in-ticket
+// number and reason.
 struct RestoreCounts {
     std::uint32_t appended = 0, recalled = 0, present = 0;
+    std::vector<std::string> refusals;
 };
 Outcome restoreWeighing(core::Context& cx, const std::string& file, RestoreCounts* counts = nullptr);
 

@@ -170,7 +170,9 @@ void ListenPort::loop() {
             }
         }
         if ((p[1].revents & POLLIN) && !unreported_.load()) {
-            int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            sockaddr_storage from{};
+            socklen_t fromLen = sizeof from;
+            int c = ::accept4(listener_, reinterpret_cast<sockaddr*>(&from), &fromLen, SOCK_CLOEXEC);
             if (c >= 0) {
                 std::lock_guard<std::mutex> g(mutex_);
                 if (caller_ >= 0) {
@@ -179,12 +181,27 @@ void ListenPort::loop() {
                 } else {
                     watchConnection(c);
                     caller_ = c;
+                    char host[NI_MAXHOST] = "";
+                    ::getnameinfo(reinterpret_cast<sockaddr*>(&from), fromLen, host, sizeof host, nullptr, 0,
+                                  NI_NUMERICHOST);
+                    callerAddress_ = host;
                     lastHeard = std::chrono::steady_clock::now();
                     accepted_.fetch_add(1);
                 }
             }
         }
     }
+}
+
+void ListenPort::hangUp() {
+    // The thread sees the connection end and reports it, as when the caller hangs up.
+    std::lock_guard<std::mutex> g(mutex_);
+    if (caller_ >= 0) ::shutdown(caller_, SHUT_RDWR);
+}
+
+std::string ListenPort::callerAddress() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return callerAddress_;
 }
 
 std::size_t ListenPort::read(char* out, std::size_t max) {

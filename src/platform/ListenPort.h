@@ -8,8 +8,10 @@
 // its bytes kept, until the host has seen the end of the call before, so the two calls'
 // bytes never mix. The host keeps hosting. A caller whose connection died without a word
 // (a cable cut between the sites) is found by TCP keepalive, and one that has sent
-// nothing for two minutes (a call always has traffic within 50 seconds) is dropped, so a
-// dead caller cannot keep the line busy. Bytes written while nobody is connected are
+// nothing for 10 seconds is dropped (a caller rings as it connects, sends its request 5
+// seconds after the connection and answers each record at once), so neither a dead nor a
+// silent caller can keep the line busy. The host may hang up itself (hangUp: the call's
+// end is then reported as any other). Bytes written while nobody is connected are
 // dropped, as a modem line without a carrier drops them.
 #include <atomic>
 #include <memory>
@@ -33,7 +35,7 @@ std::optional<TcpAddress> parseListenAddress(std::string_view text);
 
 class ListenPort final : public ports::SerialPort {
 public:
-    static constexpr int kIdleDropMs = 120000;
+    static constexpr int kIdleDropMs = 10000;
     // Binds and listens; nullptr when the address does not read or cannot be bound.
     static std::unique_ptr<ListenPort> open(std::string_view address, int idleDropMs = kIdleDropMs);
     ~ListenPort() override;
@@ -42,6 +44,10 @@ public:
     std::size_t read(char* out, std::size_t max) override;
     std::size_t write(std::string_view bytes) override;
     std::uint32_t takeErrors(ports::CommStatus* status) override;
+    // Ends the connection of the caller, if one is connected.
+    void hangUp() override;
+    // The numeric address of the current (or last) caller, without its port.
+    std::string callerAddress() const override;
 
     // The port it listens on (the one picked when 0 was asked for).
     int localPort() const { return localPort_; }
@@ -62,6 +68,7 @@ private:
     int idleDropMs_;
     mutable std::mutex mutex_;  // guards caller_ between the thread and write()
     int caller_ = -1;
+    std::string callerAddress_;
     ports::RxRing ring_;
     std::thread thread_;
     std::atomic<std::uint32_t> errors_{0};

@@ -40,6 +40,10 @@ public:
     virtual std::size_t write(std::string_view bytes) = 0;
     // Reads and clears the error flags.
     virtual std::uint32_t takeErrors(CommStatus* status) = 0;
+    // A port that takes callers itself (a listening network port): ends the current
+    // call, and names the caller's address ("" when the port knows none).
+    virtual void hangUp() {}
+    virtual std::string callerAddress() const { return {}; }
 };
 
 class PortFactory {

@@ -8,6 +8,13 @@ std::string upperAscii(std::string_view s) {
     return r;
 }
 
+std::string shownControls(std::string_view s) {
+    std::string r(s);
+    for (char& c : r)
+        if (isControl(c)) c = '?';
+    return r;
+}
+
 std::string lowerAscii(std::string_view s) {
     std::string r(s);
     for (char& c : r) c = lowerAscii(c);

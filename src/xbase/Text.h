@@ -10,6 +10,8 @@ inline char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<cha
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isAlpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// A control byte (below the blank, or DEL): no character of a text.
+inline bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 std::string upperAscii(std::string_view s);
 std::string lowerAscii(std::string_view s);
@@ -27,6 +29,8 @@ inline std::string padTo(std::string_view s, std::size_t width) {
     out.resize(width, ' ');
     return out;
 }
+// The text with each control byte shown as "?", for printing what came from outside.
+std::string shownControls(std::string_view s);
 // Case-insensitive equality of ASCII names.
 bool equalsNoCase(std::string_view a, std::string_view b);
 

@@ -1,8 +1,10 @@
 // The host's tick against a scripted caller on a memory line, with a hand-set clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "AuditRecords.h"
 #include "LinkData.h"
 #include "ScriptedPeers.h"
 #include "SiteUsers.h"
@@ -135,7 +137,9 @@ TEST_F(HostFixture, RefusesAnyCallerButAUserWithRightSevenAndItsPassword) {
         SCOPED_TRACE(c.user);
         line.written.clear();
         call(c.user, c.password, march1, march1, "111111111");
-        EXPECT_EQ(afterAnswer(), (std::vector<std::string>{"<< INCORRECT PASSWORD >>\r\n", "<< INCOMPLETED >>\r\n"}));
+        // The host hangs up a call it refused.
+        EXPECT_EQ(afterAnswer(),
+                  (std::vector<std::string>{"<< INCORRECT PASSWORD >>\r\n", "<< INCOMPLETED >>\r\n", "+++ATH\r"}));
         host.stop();
     }
     EXPECT_EQ(host.callsCompleted(), 0);
@@ -146,7 +150,7 @@ TEST_F(HostFixture, ShortRequestIsAReadError) {
     ASSERT_TRUE(host.start());
     caller.ring();
     host.TRANCHK();
-    EXPECT_EQ(afterAnswer(), (std::vector<std::string>{"<< READ ERROR >>\r\n", "<< INCOMPLETED >>\r\n"}));
+    EXPECT_EQ(afterAnswer(), (std::vector<std::string>{"<< READ ERROR >>\r\n", "<< INCOMPLETED >>\r\n", "+++ATH\r"}));
 }
 
 TEST_F(HostFixture, RingThenNoCarrierEndsTheTickAtOnce) {
@@ -182,7 +186,10 @@ TEST_F(HostFixture, UnacknowledgedLineIsSentFiveTimesThenIncompleted) {
     call("ADMIN", "SECRET", march1, march1, "        1");
     ASSERT_EQ(caller.records.size(), 5u);
     for (const std::string& r : caller.records) EXPECT_EQ(r, caller.records[0]);
-    EXPECT_EQ(afterAnswer().back(), "<< INCOMPLETED >>\r\n");
+    const auto lines = afterAnswer();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "<< INCOMPLETED >>\r\n");
+    EXPECT_EQ(lines.back(), "+++ATH\r");  // and hangs up
     EXPECT_GE(site.clock.mono - from, std::chrono::seconds(25));
 }
 
@@ -192,4 +199,89 @@ TEST_F(HostFixture, PortThatCannotBeOpened) {
     ASSERT_FALSE(site.ui.shown.empty());
     EXPECT_EQ(site.ui.shown.back().title, "  MODEM HOSTING");
     EXPECT_EQ(site.ui.shown.back().text, "COM:COM2 OPEN ERROR !");
+}
+
+// A caller that connects and says nothing holds the line only for the request's wait:
+// the host ends the call, hangs up, and the next caller is served at the next tick.
+TEST_F(HostFixture, SilentCallerIsDroppedWithinSecondsAndTheNextOneServed) {
+    withTable(site.cx, 9, [&](store::Table& t) { addRow(t, codeRow(9, "DAILY")); });
+    caller.request = "";  // connects, then silence
+    ASSERT_TRUE(host.start());
+    const auto from = site.clock.mono;
+    caller.ring();
+    host.TRANCHK();
+    EXPECT_LE(site.clock.mono - from, std::chrono::seconds(14));
+    EXPECT_EQ(afterAnswer(), (std::vector<std::string>{"<< READ ERROR >>\r\n", "<< INCOMPLETED >>\r\n", "+++ATH\r"}));
+
+    line.written.clear();
+    caller.request = buildRequestLine(Request{"ADMIN", "SECRET", march1, march1, "        1"});
+    caller.ring();
+    host.TRANCHK();
+    ASSERT_EQ(caller.records.size(), 1u);
+    EXPECT_EQ(afterAnswer().back(), "<< COMPLETED >>\r\n");
+    EXPECT_EQ(host.callsCompleted(), 1);
+}
+
+// Each refused caller is answered later than the last from its address, up to a ceiling;
+// the host shows and records who was refused and from where; a right password starts the
+// waits again.
+TEST_F(HostFixture, WrongPasswordsAreAnsweredLaterAndLaterAndRecorded) {
+    std::chrono::steady_clock::time_point answeredAt{}, requestedAt{};
+    const auto scripted = line.onWrite;
+    line.onWrite = [&](std::string_view bytes, ports::MemoryLine& l) {
+        if (bytes == "ATA\r") requestedAt = site.clock.mono + std::chrono::seconds(5);  // the caller's request
+        if (bytes.find("INCORRECT PASSWORD") != std::string_view::npos) answeredAt = site.clock.mono;
+        scripted(bytes, l);
+    };
+    auto wait = [&] { return std::chrono::duration<double>(answeredAt - requestedAt).count(); };
+    struct Try {
+        const char* user;
+        const char* password;
+        double wait;  // seconds before the refusal; < 0: not refused
+    };
+    const std::vector<Try> tries = {
+        {"ADMIN", "WRONG1", 2},  {"ADMIN", "WRONG2", 4},  {"NOBODY", "SECRET", 8},
+        {"CLERK", "SECRET", 16}, {"ADMIN", "WRONG3", 32}, {"ADMIN", "WRONG4", 64},
+        {"ADMIN", "WRONG5", 64}, {"ADMIN", "SECRET", -1}, {"ADMIN", "WRONG6", 2},
+    };
+    int refused = 0;
+    for (const Try& t : tries) {
+        SCOPED_TRACE(std::string(t.user) + "/" + t.password);
+        line.written.clear();
+        statuses.clear();
+        answeredAt = {};
+        call(t.user, t.password, march1, march1, "        1");
+        if (t.wait < 0) {
+            EXPECT_EQ(afterAnswer().back(), "<< COMPLETED >>\r\n");
+        } else {
+            ++refused;
+            EXPECT_NEAR(wait(), t.wait, 0.2);
+            EXPECT_NE(std::find(statuses.begin(), statuses.end(), std::string("REFUSED USER ") + t.user + " FROM COM2"),
+                      statuses.end());
+            const std::string record = std::string("LINK CALLER REFUSED|") + t.user + "|COM2||";
+            EXPECT_EQ(testsupport::auditRecords(site.folder()).back().substr(0, record.size()), record);
+        }
+        host.stop();
+    }
+    EXPECT_EQ(testsupport::auditRecords(site.folder()).size(), static_cast<std::size_t>(refused));
+}
+
+// The user table, with every scrambled password, goes only to a caller who may also
+// administer users; another caller gets the rest of what it asked for and is told the
+// pull did not complete.
+TEST_F(HostFixture, UserTableOnlyForACallerWithTheUsersRight) {
+    testsupport::addUser(site.folder(), {"LINKER", "SECRET", withoutRight(core::kRightUsers)});
+    withTable(site.cx, 9, [&](store::Table& t) { addRow(t, codeRow(9, "DAILY")); });
+    call("LINKER", "SECRET", march1, march1, "       11");
+    EXPECT_EQ(caller.records.size(), 1u);
+    EXPECT_EQ(recordType(caller.records[0]), kReportTable);
+    EXPECT_EQ(afterAnswer().back(), "<< INCOMPLETED >>\r\n");
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "USER TABLE NOT SENT: NO RIGHT TO USERS"), statuses.end());
+    host.stop();
+
+    caller.records.clear();
+    line.written.clear();
+    call("ADMIN", "SECRET", march1, march1, "       11");
+    EXPECT_EQ(caller.records.size(), 4u);  // the three users not deleted, and the report
+    EXPECT_EQ(afterAnswer().back(), "<< COMPLETED >>\r\n");
 }

@@ -106,6 +106,39 @@ struct Modems {
 
 std::array<std::string, 4> onCom2(const std::string& device) { return {"", device, "", ""}; }
 
+// A free local port for a listening host; 0 when none could be had.
+int freePort() {
+    auto probe = platform::ListenPort::open("tcp-listen://127.0.0.1:0");
+    return probe ? probe->localPort() : 0;
+}
+
+// The host listening on a free local TCP port; the caller's ports lead there.
+struct TcpLink {
+    explicit TcpLink(core::Context& host)
+        : port(freePort()),
+          address("127.0.0.1:" + std::to_string(port)),
+          hostPorts(onCom2("tcp-listen://" + address)),
+          callerPorts(onCom2("tcp://" + address)),
+          hosting(host, hostPorts) {}
+    int port;
+    std::string address;
+    platform::SystemPortFactory hostPorts, callerPorts;
+    HostThread hosting;
+};
+
+// Reads from a caller's own connection into `got` until it holds `what` or `until`.
+bool readUntil(platform::TcpPort& from, std::string& got, const std::string& what,
+               std::chrono::steady_clock::time_point until) {
+    char buf[512];
+    while (got.find(what) == std::string::npos && std::chrono::steady_clock::now() < until) {
+        if (std::size_t n = from.read(buf, sizeof buf))
+            got.append(buf, n);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return got.find(what) != std::string::npos;
+}
+
 // The host hosting on side A of the two modems; the caller's ports lead to side B.
 struct ModemLink {
     explicit ModemLink(core::Context& host)
@@ -366,8 +399,8 @@ TEST_F(LinkTest, RingThenNoCarrier) {
     link.modems.sim.command("answer nocarrier");
     PullSession pull(caller.cx, link.callerPorts);
     EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
-    EXPECT_EQ(pull.message(), "");
-    EXPECT_TRUE(caller.ui.shown.empty());
+    EXPECT_EQ(pull.message(), "NO ANSWER !");
+    ASSERT_EQ(caller.ui.shown.size(), 1u);
     const auto statuses = link.hosting.statuses();
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
     EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "CONNECTION..."), statuses.end());
@@ -376,7 +409,7 @@ TEST_F(LinkTest, RingThenNoCarrier) {
 }
 
 // A modem that never answers: the host's line never rings; the caller gives up after its
-// minute, hangs up and shows nothing.
+// minute, hangs up and says nobody answered.
 TEST_F(LinkTest, NobodyAnswers) {
     ModemLink link(host.cx);
     ASSERT_TRUE(link.hosting.ready());
@@ -385,8 +418,9 @@ TEST_F(LinkTest, NobodyAnswers) {
     const auto from = callerClock.monotonic();
     EXPECT_FALSE(pull.FILEPULL(everything("5551234")));
     EXPECT_GE(callerClock.monotonic() - from, std::chrono::seconds(60));
-    EXPECT_EQ(pull.message(), "");
-    EXPECT_TRUE(caller.ui.shown.empty());
+    EXPECT_EQ(pull.message(), "NO ANSWER !");
+    ASSERT_EQ(caller.ui.shown.size(), 1u);
+    EXPECT_EQ(caller.ui.shown[0].text, "NO ANSWER !");
     const auto statuses = link.hosting.statuses();
     EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "COMMUNICATION..."), statuses.end());
 }
@@ -396,36 +430,18 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
     fillHost(host.cx, kMarch1, 40);
     const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
     const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
-    // A free port for the host.
-    int port;
-    {
-        auto probe = platform::ListenPort::open("tcp-listen://127.0.0.1:0");
-        ASSERT_TRUE(probe);
-        port = probe->localPort();
-    }
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    platform::SystemPortFactory hostPorts({"", "tcp-listen://" + address, "", ""});
-    HostThread hosting(host.cx, hostPorts);
-    ASSERT_TRUE(hosting.ready());
+    TcpLink link(host.cx);
+    ASSERT_NE(link.port, 0);
+    ASSERT_TRUE(link.hosting.ready());
 
     // A caller that breaks off after its first record.
     {
-        auto raw = platform::TcpPort::open("tcp://" + address);
+        auto raw = platform::TcpPort::open("tcp://" + link.address);
         ASSERT_TRUE(raw);
         raw->write("RING\r\n");
         std::string got;
-        char buf[512];
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        auto waitFor = [&](const std::string& what) {
-            while (got.find(what) == std::string::npos && std::chrono::steady_clock::now() < until) {
-                std::size_t n = raw->read(buf, sizeof buf);
-                if (n)
-                    got.append(buf, n);
-                else
-                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return got.find(what) != std::string::npos;
-        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto waitFor = [&](const std::string& what) { return readUntil(*raw, got, what, until); };
         ASSERT_TRUE(waitFor("ATA\r"));
         raw->write("CONNECT\r\n");
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -435,8 +451,7 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
 
     // The next caller is served; one more that comes meanwhile is refused: its
     // connection is closed at once, it never hears "ATA".
-    platform::SystemPortFactory callerPorts(onCom2("tcp://" + address));
-    PullSession pull(caller.cx, callerPorts);
+    PullSession pull(caller.cx, link.callerPorts);
     std::atomic<bool> transferring{false};
     pull.onWait = [&](const std::string&) { transferring = true; };
     std::string intruderGot = "?";
@@ -446,7 +461,7 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
         int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
-        sa.sin_port = htons(static_cast<std::uint16_t>(port));
+        sa.sin_port = htons(static_cast<std::uint16_t>(link.port));
         sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0) {
             (void)!::send(s, "RING\r\n", 6, MSG_NOSIGNAL);
@@ -467,6 +482,39 @@ TEST_F(LinkTest, ListeningHostOverTcp) {
     EXPECT_TRUE(intruderClosed);
     EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
     expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
-    EXPECT_EQ(hosting.session.callsAnswered(), 2);
-    EXPECT_EQ(hosting.session.callsCompleted(), 1);
+    EXPECT_EQ(link.hosting.session.callsAnswered(), 2);
+    EXPECT_EQ(link.hosting.session.callsCompleted(), 1);
+}
+
+// A caller over TCP that connects and then says nothing is hung up on within the
+// request's wait; a pull right after it completes.
+TEST_F(LinkTest, SilentCallerOverTcpIsHungUpAndThePullAfterItCompletes) {
+    fillHost(host.cx, kMarch1, 5);
+    const Snapshot hostData = snapshot(host.cx, kMarch1, kMarch1);
+    const Snapshot before = snapshot(caller.cx, kMarch1, kMarch1);
+    TcpLink link(host.cx);
+    ASSERT_NE(link.port, 0);
+    ASSERT_TRUE(link.hosting.ready());
+
+    const auto from = std::chrono::steady_clock::now();
+    auto silent = platform::TcpPort::open("tcp://" + link.address);
+    ASSERT_TRUE(silent);
+    silent->write("RING\r\n");
+    std::string got;
+    const auto until = from + std::chrono::seconds(20);
+    ASSERT_TRUE(readUntil(*silent, got, "ATA\r", until));
+    silent->write("CONNECT\r\n");
+    // Then nothing: the host ends the call and hangs up.
+    EXPECT_TRUE(readUntil(*silent, got, "+++ATH\r", until));
+    EXPECT_EQ(got, "ATA\r<< READ ERROR >>\r\n<< INCOMPLETED >>\r\n+++ATH\r");
+    for (; !(silent->takeErrors(nullptr) & ports::kCeIoe) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The request's 10 seconds on a clock ten times faster, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - from, std::chrono::seconds(6));
+    silent.reset();
+
+    PullSession pull(caller.cx, link.callerPorts);
+    EXPECT_TRUE(pull.FILEPULL(everything()));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    expectPulled(hostData, before, snapshot(caller.cx, kMarch1, kMarch1));
 }

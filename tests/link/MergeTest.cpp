@@ -209,3 +209,71 @@ TEST(Merge, NumbersThatDidNotComeWholeAreStoredAsTheyCameAndCounted) {
     });
     EXPECT_EQ(recordCount(caller.cx, 4), 2);
 }
+
+// A host's weighings that no weighing of this system can be, each with a correct
+// checksum: refused one by one with their reason, nothing of them written, and the good
+// lines around them merged.
+TEST(Merge, WeighingsNoWeighingCanBeAreRefusedAndTheRestMerged) {
+    testsupport::SiteContext caller(true);
+    const std::int32_t d = day(2024, 2, 1);
+    const RecordLayout& l = layoutOf(kWeighingData);
+    auto withColumn = [&l](std::string line, const char* field, const std::string& text) {
+        line.resize(line.size() - 8);
+        line.replace(static_cast<std::size_t>(l.column(field)->start - 1), text.size(), text);
+        finishLine(line);
+        return line;
+    };
+    // Here already: truck 70-0001 in process (weighing 3 is one in process).
+    const Row here = with(weighing(d, 3), "TRUCK", Value::text("70-0001"));
+    withTable(caller.cx, 1, [&](store::Table& t) { addRow(t, here); });
+
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string why;
+    };
+    const std::vector<Case> hostile = {
+        {"letters for a weight", withColumn(lineOf(1, weighing(d, 11)), "W1", "ABCDEF"), "W1 ABCDEF IS NO NUMBER"},
+        {"a day February lacks", withColumn(lineOf(1, weighing(d, 12)), "DAYIN", "31/02/2024"),
+         "DAYIN 31/02/2024 IS NO DATE"},
+        {"a weigh-out day that is no date", withColumn(lineOf(1, weighing(d, 14)), "DAYOUT", "00/13/2024"),
+         "DAYOUT 00/13/2024 IS NO DATE"},
+        {"completed without a weigh-out day", withColumn(lineOf(1, weighing(d, 15)), "DAYOUT", "  /  /    "),
+         "COMPLETED WITHOUT WEIGH-OUT DATE"},
+        {"no weigh-in day", withColumn(lineOf(1, weighing(d, 16)), "DAYIN", "  /  /    "), "NO WEIGH-IN DATE"},
+        {"an unknown state", withColumn(lineOf(1, weighing(d, 17)), "STAT", "X"), "STAT X IS NO STATE"},
+        {"a blank state", withColumn(lineOf(1, weighing(d, 18)), "STAT", " "), "NO STATE"},
+        {"NUL in the truck", withColumn(lineOf(1, weighing(d, 19)), "TRUCK", std::string("70\0-1", 5)),
+         "TRUCK HOLDS A CONTROL BYTE"},
+        {"carriage return in the truck", withColumn(lineOf(1, weighing(d, 21)), "TRUCK", "70-\r1"),
+         "TRUCK HOLDS A CONTROL BYTE"},
+        {"escape in a remark", withColumn(lineOf(1, weighing(d, 22)), "REMARK1", "\x1b[2J"),
+         "REMARK1 HOLDS A CONTROL BYTE"},
+        {"a second in-process record of a truck in process here",
+         lineOf(1, with(weighing(d, 13), "TRUCK", Value::text("70-0001"))), "TRUCK 70-0001 IS IN PROCESS HERE"},
+    };
+    // Good ones: completed and in process, asterisks for a value the host could not fit,
+    // and the in-process record here itself, received again (it is not a second one).
+    const std::vector<std::string> good = {lineOf(1, weighing(d, 1)), lineOf(1, weighing(d, 23)),
+                                           withColumn(lineOf(1, weighing(d, 2)), "PRICE", "**********"),
+                                           lineOf(1, here)};
+
+    RecordMerger merger(caller.cx);
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE(hostile[i].what);
+        ASSERT_EQ(merger.KEEPDATA(hostile[i].line), RecordMerger::Result::Refused);
+        ASSERT_EQ(merger.refusals().size(), i + 1);
+        const std::string ticket = hostile[i].line.substr(static_cast<std::size_t>(l.column("TICKET1")->start - 1), 10);
+        EXPECT_EQ(merger.refusals().back(), ticket + ": " + hostile[i].why);
+        if (i < good.size()) {
+            EXPECT_EQ(merger.KEEPDATA(good[i]), RecordMerger::Result::Kept);
+        }
+    }
+    merger.finish();
+    EXPECT_EQ(merger.refusals().size(), hostile.size());
+    // Nothing of a refused line, every good one.
+    EXPECT_EQ(recordCount(caller.cx, 1), 4);
+    const auto lines = linesOf(caller.cx, 1);
+    for (const std::string& line : good) EXPECT_EQ(lines.count(mergeKey(l, line)), 1u);
+    for (const Case& c : hostile) EXPECT_EQ(lines.count(mergeKey(l, c.line)), 0u) << c.what;
+}

@@ -226,19 +226,25 @@ TEST(LinkPorts, ListeningDeviceOpensAListenPort) {
     EXPECT_EQ(lp->write("nobody listens"), 0u);
 }
 
+namespace {
+
+// `done` holds within 3 seconds.
+bool within(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
 TEST(LinkPorts, ListeningPortDropsACallerThatFallsSilent) {
     auto lp = platform::ListenPort::open("tcp-listen://127.0.0.1:0", 300);
     ASSERT_TRUE(lp);
     auto caller = platform::TcpPort::open("tcp://127.0.0.1:" + std::to_string(lp->localPort()));
     ASSERT_TRUE(caller);
-    auto within = [](const std::function<bool()>& done) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        for (;;) {
-            if (done()) return true;
-            if (std::chrono::steady_clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    };
     ASSERT_TRUE(within([&] { return lp->connected(); }));
     caller->write("RING\r\n");
     std::string got;
@@ -253,4 +259,29 @@ TEST(LinkPorts, ListeningPortDropsACallerThatFallsSilent) {
     EXPECT_EQ(lp->takeErrors(nullptr) & ports::kCeIoe, ports::kCeIoe);
     EXPECT_TRUE(within([&] { return (caller->takeErrors(nullptr) & ports::kCeIoe) != 0; }));
     EXPECT_EQ(lp->accepted(), 1);
+}
+
+// The host hangs up a call itself: the caller's line is gone, the end is reported to the
+// host like a caller's hang-up, and the next caller is taken; the port names each
+// caller's address.
+TEST(LinkPorts, ListeningPortHangsUpWhenTheHostSaysSo) {
+    auto lp = platform::ListenPort::open("tcp-listen://127.0.0.1:0");
+    ASSERT_TRUE(lp);
+    const std::string address = "tcp://127.0.0.1:" + std::to_string(lp->localPort());
+    auto first = platform::TcpPort::open(address);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(within([&] { return lp->connected(); }));
+    EXPECT_EQ(lp->callerAddress(), "127.0.0.1");
+    lp->hangUp();
+    EXPECT_TRUE(within([&] { return (first->takeErrors(nullptr) & ports::kCeIoe) != 0; }));
+    EXPECT_TRUE(within([&] { return !lp->connected(); }));
+    first.reset();  // a port is held by one user at a time
+
+    auto second = platform::TcpPort::open(address);
+    ASSERT_TRUE(second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(lp->connected()) << "taken before the host saw the end of the call";
+    EXPECT_EQ(lp->takeErrors(nullptr) & ports::kCeIoe, ports::kCeIoe);
+    EXPECT_TRUE(within([&] { return lp->connected(); }));
+    EXPECT_EQ(lp->accepted(), 2);
 }

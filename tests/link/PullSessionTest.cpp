@@ -73,15 +73,22 @@ TEST_F(PullFixture, ModemDialsWithHayesCommands) {
     EXPECT_EQ(waits.back(), "DISCONNECT : 5551234");
 }
 
+// A call that could not be made sends no request, hangs up, and says why.
 TEST_F(PullFixture, NoConnectionMeansNoRequestAndAHangUp) {
-    for (const char* reply : {"\r\nBUSY\r\n", "\r\nNO CARRIER\r\n", "\r\nDELAYED\r\n"}) {
-        SCOPED_TRACE(reply);
+    struct Case {
+        const char* reply;
+        const char* why;
+    };
+    for (const Case& c : {Case{"\r\nBUSY\r\n", "LINE BUSY !"}, Case{"\r\nNO CARRIER\r\n", "NO ANSWER !"},
+                          Case{"\r\nDELAYED\r\n", "CALL REFUSED !"}, Case{"", "NO ANSWER !"}}) {
+        SCOPED_TRACE(c.reply);
         line.written.clear();
-        host.afterDial = reply;
+        host.afterDial = c.reply;
         request.telephone = "5551234";
         EXPECT_FALSE(pull.FILEPULL(request));
         EXPECT_EQ(line.written, "ATZ\rATH\rATDT5551234\r+++ATH\rATZ\r");
-        EXPECT_EQ(pull.message(), "");
+        EXPECT_EQ(pull.message(), c.why);
+        EXPECT_EQ(site.ui.shown.back().title, "  MODEM DATA REMOTE");
     }
     // Over a cable: no "ATA" within 5 seconds.
     line.written.clear();
@@ -89,6 +96,13 @@ TEST_F(PullFixture, NoConnectionMeansNoRequestAndAHangUp) {
     request.telephone = "";
     EXPECT_FALSE(pull.FILEPULL(request));
     EXPECT_EQ(line.written, "RING\r\n+++ATH\rATZ\r");
+    EXPECT_EQ(pull.message(), "NO ANSWER !");
+    // A listening host that closes the call at once: it is with another caller.
+    line.onWrite = [](std::string_view bytes, ports::MemoryLine& l) {
+        if (bytes == "RING\r\n") l.errors = ports::kCeIoe;
+    };
+    EXPECT_FALSE(pull.FILEPULL(request));
+    EXPECT_EQ(pull.message(), "LINE BUSY !");
     EXPECT_EQ(merged(), 0);
 }
 
@@ -186,4 +200,35 @@ TEST_F(PullFixture, PortThatCannotBeOpened) {
     EXPECT_FALSE(pull.FILEPULL(request));
     EXPECT_EQ(site.ui.shown.back().title, "  MODEM DATA REMOTE");
     EXPECT_EQ(site.ui.shown.back().text, "COM:COM2 OPEN ERROR !");
+}
+
+// Weighings the merge refuses are answered like any other line: the pull goes on to its
+// end, shows each refusal as it comes and says how many there were.
+TEST_F(PullFixture, RefusedWeighingsAreAnsweredShownAndCounted) {
+    testsupport::SiteContext other(true);
+    withTable(other.cx, 1, [&](store::Table& t) {
+        addRow(t, weighing(march1, 1));
+        addRow(t, weighing(march1, 2));
+    });
+    const auto weighings = linesOf(other.cx, 1);
+    const RecordLayout& l = layoutOf(kWeighingData);
+    std::vector<std::string> sent;
+    for (const auto& [key, text] : weighings) {
+        std::string bad = text.substr(0, text.size() - 8);
+        bad[static_cast<std::size_t>(l.column("STAT")->start - 1)] = 'X';
+        finishLine(bad);
+        sent.push_back(bad);
+        sent.push_back(text);
+    }
+    host.lines.insert(host.lines.begin(), sent.begin(), sent.end());
+
+    EXPECT_TRUE(pull.FILEPULL(request));
+    EXPECT_EQ(pull.message(), "RECEIVE:<< COMPLETED >>");
+    EXPECT_EQ(site.ui.shown.back().text, "RECEIVE:<< COMPLETED >>\nWEIGHINGS REFUSED: 2");
+    EXPECT_EQ(host.oks, 7);
+    EXPECT_EQ(pull.refusals().size(), 2u);
+    EXPECT_EQ(waits[0].substr(0, 8), "REFUSED ");
+    EXPECT_NE(waits[0].find(": STAT X IS NO STATE"), std::string::npos) << waits[0];
+    EXPECT_EQ(linesOf(site.cx, 1), weighings);
+    EXPECT_EQ(merged(), 3);
 }

@@ -18,6 +18,7 @@
 
 using namespace datalink;
 using namespace linktest;
+using xbase::Value;
 
 namespace {
 
@@ -89,6 +90,17 @@ struct RebuiltIndexTest : ::testing::TestWithParam<RebuiltBy> {
 TEST_P(RebuiltIndexTest, PullsFromTheSiteAndToIt) {
     fillHost(rebuilt.cx, kMarch1, 40);
     fillHost(other.cx, kMarch10, 30);
+    // Both sites' data have the same trucks in process, which a pull refuses (a second
+    // record in process of a truck): the other site's weighings are all completed.
+    withTable(other.cx, 1, [](store::Table& t) {
+        for (t.setOrder(0), t.goTop(); !t.eof(); t.skip()) {
+            if (t.get("STAT").textOrEmpty() != "1") continue;
+            ASSERT_TRUE(t.lockCurrent());
+            t.put("STAT", Value::text("2"));
+            t.put("DAYOUT", t.get("DAYIN"));
+            t.unlock();
+        }
+    });
     rebuildBrowseIndex(rebuilt, GetParam());
     {
         SCOPED_TRACE("pulled from the site");

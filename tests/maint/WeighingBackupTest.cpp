@@ -5,6 +5,7 @@
 #include "MaintFixture.h"
 #include "TempDir.h"
 #include "maint/WeighingBackup.h"
+#include "store/DbfFile.h"
 #include "store/TableHelpers.h"
 
 namespace mainttest {
@@ -166,6 +167,81 @@ TEST_F(WeighingBackupTest, ARestoredTransactionKeepsItsFiguresAndStartsItsCounts
     // Its next ticket prints as an original again: the restore's record, whose days hold
     // its weigh-out, is what traces a second original.
     EXPECT_EQ(testsupport::auditRecords(site.folder()).back(), "WEIGHING RESTORE|02032024-04032024|3 RECORDS||ADMIN");
+}
+
+// Backup files made by hand: records that no weighing can be are refused before anything
+// of them is appended, counted in the message and the audit, and the rest restored.
+TEST_F(WeighingBackupTest, RestoreRefusesRecordsThatAreNoWeighingAndKeepsTheRest) {
+    ASSERT_EQ(maint::backupWeighing(cx, *dialogs.dates, backupFile()), Outcome::Done);
+    ASSERT_EQ(maint::deleteWeighing(cx, *dialogs.dates), Outcome::Done);
+    const std::size_t kept = rows().size();
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> raw;  // stored bytes put over a good record
+        std::string why;
+    };
+    const std::vector<Case> crafted = {
+        {"letters for a weight", {{"W1", "ABCDEF"}}, "W1 ABCDEF IS NO NUMBER"},
+        {"a day February lacks", {{"DAYIN", "20240231"}}, "DAYIN 20240231 IS NO DATE"},
+        {"an unknown state", {{"STAT", "X"}}, "STAT X IS NO STATE"},
+        {"NUL in the truck", {{"TRUCK", std::string("70\0-1", 5)}}, "TRUCK HOLDS A CONTROL BYTE"},
+        {"carriage return in the truck", {{"TRUCK", "70-\r1"}}, "TRUCK HOLDS A CONTROL BYTE"},
+        {"completed without its weigh-out day", {{"DAYOUT", "        "}}, "COMPLETED WITHOUT WEIGH-OUT DATE"},
+        // The site's own truck 70-1234 is in process (inProcess).
+        {"a second in-process record of a truck in process here",
+         {{"STAT", "1"}, {"DAYOUT", "        "}},
+         "TRUCK 70-1234 IS IN PROCESS HERE"},
+    };
+    {
+        auto b = store::Table::open(backupFile(), store::OpenMode{false, false});
+        int n = 900;
+        for (const Case& c : crafted) {
+            b->append();
+            b->put("STAT", Value::text("2"));
+            b->put("TRUCK", Value::text("70-1234"));
+            b->put("TICKET1", Value::text("0000000" + std::to_string(++n)));
+            b->put("DAYIN", Value::date(day(2024, 3, 2)));
+            b->put("TMIN", Value::text("10:00:00"));
+            b->put("DAYOUT", Value::date(day(2024, 3, 2)));
+            b->put("W1", Value::integer(100, 6));
+            for (const auto& [field, bytes] : c.raw) b->putRaw(b->fieldIndex(field), bytes);
+        }
+        b->close();
+    }
+    site.ui.shown.clear();
+    maint::RestoreCounts counts;
+    ASSERT_EQ(maint::restoreWeighing(cx, backupFile(), &counts), Outcome::Done);
+    EXPECT_EQ(counts.appended, 2u) << "the good records of the backup";
+    ASSERT_EQ(counts.refusals.size(), crafted.size());
+    for (std::size_t i = 0; i < crafted.size(); ++i)
+        EXPECT_EQ(counts.refusals[i], "0000000" + std::to_string(901 + i) + ": " + crafted[i].why) << crafted[i].what;
+    EXPECT_EQ(rows().size(), kept + 2) << "nothing of a refused record";
+    EXPECT_EQ(shownTexts(), (std::vector<std::string>{"info|  FILE RESTORE SECTION|FILE RESTORE COMPLETED !\n"
+                                                      "WEIGHINGS REFUSED: 7"}));
+    EXPECT_EQ(testsupport::auditRecords(site.folder()).back(), "RESTORE REFUSED||7 RECORDS||ADMIN");
+    expectWdataIndexesSound();
+
+    // A backup whose weight is a text field: every record refused, no blank record left.
+    std::vector<store::FieldDecl> fields = store::schemaOf("WData").fields;
+    for (store::FieldDecl& f : fields)
+        if (f.name == "W1") f = {"W1", 'C', 6};
+    const std::string wrongType = backupDir + "wrongtype.dbf";
+    store::DbfFile::create(wrongType, fields);
+    {
+        auto b = store::Table::open(wrongType, store::OpenMode{false, false});
+        b->append();
+        b->put("STAT", Value::text("2"));
+        b->put("TICKET1", Value::text("0000000990"));
+        b->put("DAYIN", Value::date(day(2024, 3, 2)));
+        b->put("DAYOUT", Value::date(day(2024, 3, 2)));
+        b->put("W1", Value::text("123"));
+        b->close();
+    }
+    const auto before = rows();
+    ASSERT_EQ(maint::restoreWeighing(cx, wrongType, &counts), Outcome::Done);
+    EXPECT_EQ(counts.appended, 0u);
+    EXPECT_EQ(counts.refusals, (std::vector<std::string>{"0000000990: W1 IS NO NUMBER"}));
+    EXPECT_EQ(rows(), before);
 }
 
 }  // namespace
