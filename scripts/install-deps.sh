@@ -25,6 +25,9 @@ PACKAGES=(
   cups-daemon cups-client
   # the head office: the PostgreSQL client library, and a server the tests start themselves
   libpq-dev postgresql
+  # the Debian package (scripts/package.sh): its dependencies (dpkg-shlibdeps), its checks,
+  # and the clean Debian root it is installed into by scripts/package-test.sh
+  dpkg-dev lintian desktop-file-utils systemd debootstrap
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool imagemagick)
