@@ -23,8 +23,7 @@ if [ "$check" = 1 ]; then
   trap 'rm -rf "$tmp"' EXIT
   dpkg-deb -x "$deb" "$tmp/root"
   echo "lintian:"
-  # Errors fail; warnings are shown (the README's "Install the package" says why each is
-  # left).
+  # Errors fail the check; warnings are shown.
   lintian --fail-on error --display-level ">=warning" "$deb" 2>&1 | { grep -v "^running with root privileges" || true; } | sed "s/^/  /"
   echo "desktop-file-validate:"
   for f in "$tmp"/root/usr/share/applications/*.desktop; do
