@@ -21,8 +21,14 @@ base=$cache/bookworm-minbase.tar
 driver=build/tools/weigh-driver/weigh-driver
 [ -x "$driver" ] || { echo "package-test: $driver is not built" >&2; exit 1; }
 
+# The root lives in memory, on a file system mounted in a mount namespace of this script's
+# own: it goes away with the script however that ends, and nothing waits on the disk.
+if [ -z "${TS_PACKAGE_TEST_NS:-}" ]; then
+  exec env TS_PACKAGE_TEST_NS=1 unshare --mount --propagation private "$0" "$@"
+fi
 work=$(mktemp -d /var/tmp/truckscale-root.XXXXXX)
-trap 'rm -rf "$work"' EXIT
+mount -t tmpfs -o size=4g,mode=700 tmpfs "$work"
+trap 'umount -l "$work"; rmdir "$work"' EXIT
 root=$work/root
 step() { printf '%s  %s\n' "$(date +%T)" "$*"; }
 
@@ -42,6 +48,8 @@ deb $mirror bookworm-updates main
 deb $security bookworm-security main
 LIST
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# A root that is thrown away needs no syncing of each file dpkg unpacks.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/unsafe-io"
 
 # Commands in the root, in a mount namespace of their own with /proc mounted: the mount
 # ends with the namespace, whatever ends this script.

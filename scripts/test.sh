@@ -16,7 +16,7 @@ scripts/build.sh release
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 
 # The Debian package: made and checked, then installed into a clean Debian 12 root, used
-# and removed (about two minutes, and one more the first time the clean root is made).
+# and removed (about a minute and a half; one more the first time the clean root is made).
 scripts/package.sh
 scripts/package-test.sh build/package-out/truckscale_*_amd64.deb
 
