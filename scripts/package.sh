@@ -31,15 +31,19 @@ if [ "$check" = 1 ]; then
     echo "  $(basename "$f") valid"
   done
   echo "systemd-analyze verify:"
-  # A template is verified as one of its instances, a site in /srv/north, in the package's
-  # own files (ExecStart's program and the manual page of Documentation are the package's)
-  # beside this machine's standard units (the targets a service is ordered after).
+  # Each unit in the package's own files (ExecStart's program and the manual page of
+  # Documentation are the package's) beside this machine's standard units (the targets a
+  # service is ordered after); a template as one of its instances, a site in /srv/north.
   mkdir -p "$tmp/root/usr/lib/systemd"
   cp -r /lib/systemd/system "$tmp/root/usr/lib/systemd/"
-  for unit in "$tmp"/root/lib/systemd/system/*@.service; do
+  for unit in "$tmp"/root/lib/systemd/system/*.service; do
     name=$(basename "$unit")
-    instance="$tmp/root/lib/systemd/system/${name%@.service}@srv-north.service"
-    cp "$unit" "$instance"
+    case "$name" in
+      *@.service)
+        instance="$tmp/root/lib/systemd/system/${name%@.service}@srv-north.service"
+        cp "$unit" "$instance" ;;
+      *) instance=$unit ;;
+    esac
     if ! out=$(MANPATH="$tmp/root/usr/share/man" systemd-analyze verify --root="$tmp/root" "$instance" 2>&1) ||
       [ -n "$out" ]; then
       echo "$out" >&2
