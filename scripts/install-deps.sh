@@ -30,6 +30,9 @@ PACKAGES=(
   # the head office web server (Qt HTTP Server) and its browser test (headless Chromium
   # driven by Selenium)
   qt6-httpserver-dev qt6-websockets-dev chromium chromium-driver python3-selenium
+  # the Debian package (scripts/package.sh): its dependencies (dpkg-shlibdeps), its checks,
+  # and the clean Debian root it is installed into by scripts/package-test.sh
+  dpkg-dev lintian desktop-file-utils systemd debootstrap
 )
 if [ "${1:-}" = "--desktop" ]; then
   PACKAGES+=(xvfb xauth xdotool imagemagick)

@@ -201,8 +201,22 @@ std::string randomPassword() {
     return p;
 }
 
+std::string installedSiteSource(const std::string& programPath) {
+    if (programPath.empty()) return {};
+    const fs::path shared = fs::path(programPath).parent_path() / ".." / "share" / "truckscale";
+    std::error_code ec;
+    if (!fs::is_directory(shared / "scripts", ec)) return {};
+    return shared.lexically_normal().string();
+}
+
 std::string defaultSiteSource() {
     if (const char* env = std::getenv("TRUCKSCALE_SITE")) return env;
+    // An installed program first: the source tree it was built from may still be on the
+    // machine, older than the package.
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (std::string installed = installedSiteSource(ec ? std::string() : self.string()); !installed.empty())
+        return installed;
 #ifdef TS_SITE_SOURCE
     if (fs::is_directory(TS_SITE_SOURCE)) return TS_SITE_SOURCE;
 #endif

@@ -34,8 +34,13 @@ NewSiteResult createSite(const NewSiteOptions& options,
 // A password of six upper-case letters and digits from the system's random source.
 std::string randomPassword();
 
-// Where the shipped site files are: $TRUCKSCALE_SITE when set, else the source tree's
-// site/ folder this program was built from, when it exists.
+// Where the shipped site files are: $TRUCKSCALE_SITE when set, else the installed ones
+// beside the program (installedSiteSource), else the source tree's site/ folder this
+// program was built from, when it exists.
 std::string defaultSiteSource();
+
+// The site files an installed program ships: PREFIX/share/truckscale for a program in
+// PREFIX/bin, when that folder holds the ticket and report scripts; "" otherwise.
+std::string installedSiteSource(const std::string& programPath);
 
 }  // namespace core

@@ -138,4 +138,25 @@ TEST_F(NewSiteTest, AFileInTheWayIsAClearError) {
     }
 }
 
+// An installed program finds the site files in its prefix's share/truckscale, and only a
+// folder that holds the scripts counts (a stray empty one is not taken for them).
+TEST(InstalledSiteSource, IsTheSharedFolderBesideTheProgramsFolder) {
+    TempDir tmp("ts-installed");
+    fs::create_directories(tmp.file("usr/bin"));
+    fs::create_directories(tmp.file("usr/share/truckscale/scripts"));
+    fs::create_directories(tmp.file("opt/bin"));
+    fs::create_directories(tmp.file("opt/share/truckscale/sounds"));
+    const std::string usr = fs::path(tmp.file("usr/share/truckscale")).lexically_normal().string();
+    struct Case {
+        std::string program, expected;
+    } cases[] = {
+        {tmp.file("usr/bin/truckscale"), usr},
+        {tmp.file("usr/bin/../bin/truckscale"), usr},
+        {tmp.file("opt/bin/truckscale"), ""},    // share/truckscale without the scripts
+        {tmp.file("build/app/truckscale"), ""},  // a build tree
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(core::installedSiteSource(c.program), c.expected) << c.program;
+}
+
 }  // namespace
