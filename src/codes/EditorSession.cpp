@@ -22,6 +22,7 @@ bool sameValue(const xbase::Value& a, const xbase::Value& b) {
         case xbase::Type::Date: return a.jdn() == b.jdn();
         case xbase::Type::Logical: return a.logical() == b.logical();
         case xbase::Type::Nil: return true;
+        case xbase::Type::Array: return false;  // no field holds one
     }
     return false;
 }

@@ -180,7 +180,7 @@ TEST_F(AuditTrailTest, ABackupOverAFileOfTheSiteIsRefused) {
     addStandard();
     audit::AuditTrailSession s(cx, ask, printing);
     ASSERT_TRUE(s.open());
-    for (const std::string file : {site.folder() + "Audit.dbf", site.folder() + "audit.ntx", site.ini}) {
+    for (const std::string& file : {site.folder() + "Audit.dbf", site.folder() + "audit.ntx", site.ini}) {
         SCOPED_TRACE(file);
         const std::string path = ports::resolvePath(file);
         const std::string before = testsupport::TempDir::read(path);

@@ -199,8 +199,9 @@ TEST(Merge, NumbersThatDidNotComeWholeAreStoredAsTheyCameAndCounted) {
         t.goTop();
         EXPECT_EQ(t.get("PRICE").num(), 0);
         EXPECT_EQ(t.get("ADJ_M").num(), -100000);
-        for (const auto& [name, v] : weighing(d, 1))
+        for (const auto& [name, v] : weighing(d, 1)) {
             if (name == "W1") EXPECT_EQ(t.get("W1").num(), v.num()) << "the rest of the line as it came";
+        }
     });
     withTable(caller.cx, 4, [&](store::Table& t) {
         ASSERT_TRUE(t.seekKey("P001"));

@@ -108,7 +108,9 @@ TEST_F(ReportDialogSessionTest, EveryFieldIsCheckedAsItIsLeft) {
         EXPECT_EQ(s.valid(c.name, c.typed), c.accepted) << c.name << " " << c.typed;
         EXPECT_EQ(s.value(c.name), c.value) << c.name << " " << c.typed;
         EXPECT_EQ(site.ui.lastText(), c.message) << c.name << " " << c.typed;
-        if (!c.message.empty()) EXPECT_EQ(site.ui.shown.back().title, "  REPORT SECTION");
+        if (!c.message.empty()) {
+            EXPECT_EQ(site.ui.shown.back().title, "  REPORT SECTION");
+        }
     }
     EXPECT_EQ(picker.listsShown, 3) << "the lists of NOSUCH, C and ZZ";
     EXPECT_EQ(s.reportName(), "") << "no name for a code the list did not give";

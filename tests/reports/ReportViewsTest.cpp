@@ -48,7 +48,9 @@ protected:
     }
     // The session opens the tables as the dialog does (shared), once.
     void open() {
-        if (!opened_) EXPECT_TRUE(session.open());
+        if (!opened_) {
+            EXPECT_TRUE(session.open());
+        }
         opened_ = true;
     }
     std::unique_ptr<reports::ReportDialog> dialog() {
