@@ -1,5 +1,6 @@
 #include "ui/PdfStream.h"
 
+#include <zlib.h>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPageSize>
@@ -18,6 +19,31 @@
 #include "ui/PrintFont.h"
 #include "ui/Text.h"
 #include "ui/WholeFileDevice.h"
+
+// Qt's PDF engine compresses each page's content stream at zlib's default level, which
+// spends several times the time of the fastest level on the one-operation-per-glyph text
+// of a report, for a file a quarter smaller. It has no setting for it, so while a page of
+// this writer is put out the default level is taken as the fastest: the engine starts its
+// streams with deflateInit, and the program's own definition below (this library is
+// linked in statically) is found before zlib's. Every other caller, and every level asked
+// for by number, is passed through unchanged; any level makes a valid stream.
+namespace {
+thread_local bool fastDeflate = false;
+
+// Pages put out inside this scope are compressed at zlib's fastest level.
+struct FastDeflate {
+    FastDeflate() { fastDeflate = true; }
+    ~FastDeflate() { fastDeflate = false; }
+    FastDeflate(const FastDeflate&) = delete;
+    FastDeflate& operator=(const FastDeflate&) = delete;
+};
+}  // namespace
+
+extern "C" int deflateInit_(z_streamp stream, int level, const char* version, int streamSize) {
+    if (fastDeflate && level == Z_DEFAULT_COMPRESSION) level = Z_BEST_SPEED;
+    // What zlib's own deflateInit does: its window and memory level (8) by default.
+    return deflateInit2_(stream, level, Z_DEFLATED, MAX_WBITS, 8, Z_DEFAULT_STRATEGY, version, streamSize);
+}
 
 namespace ui {
 
@@ -204,6 +230,7 @@ public:
         if (file_.isOpen()) {
             page();
             inner_.reset();
+            FastDeflate fast;
             drawn = painter_.end();
         }
         if (drawn && file_.file().size() > 0 && file_.commit()) return true;
@@ -234,6 +261,7 @@ private:
             inner_ = std::make_unique<ui::PainterCanvas>(painter_, ui::kPageDpi, ui::kPageDpi);
         } else if (pageEnded_) {
             if (paper_.isValid()) writer_.setPageSize(paper_);
+            FastDeflate fast;
             writer_.newPage();
         }
         pageEnded_ = false;

@@ -5,9 +5,10 @@
 // needs). The page is laid out at the printers' resolution (ui::kPageDpi) with the page
 // fonts (ui::printFont); texts of plain ASCII go out as glyph runs measured from the
 // font's own advances, other texts (Thai) are shaped by Qt once and kept as glyph runs (a
-// report repeats its names page after page). The file is written whole
-// (ports/WholeFile.h): put in place when the job ends, so a stopped job or a full disk
-// leaves no half-written PDF under that name, and an older file as it was.
+// report repeats its names page after page). Pages are compressed at zlib's fastest level
+// (PdfStream.cpp says how). The file is written whole (ports/WholeFile.h): put in place
+// when the job ends, so a stopped job or a full disk leaves no half-written PDF under that
+// name, and an older file as it was.
 #include <QString>
 #include <memory>
 
