@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 
@@ -90,27 +91,30 @@ class FirefoxPage:
             ["/usr/bin/firefox-esr", "--headless", "--no-remote", "--profile", self.profile,
              "--remote-debugging-port", "0", "--window-size=1280,1100", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        address = None
-        end = time.time() + 60
-        while address is None and time.time() < end:
-            line = self.process.stderr.readline()
-            if not line:
-                break
-            found = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
-            if found:
-                address = found.group(1)
-        if address is None:
+        self.socket = None
+        try:  # a browser that cannot be driven is not left running
+            address = None
+            end = time.time() + 60
+            while address is None and time.time() < end:
+                line = self.process.stderr.readline()
+                if not line:
+                    break
+                found = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
+                if found:
+                    address = found.group(1)
+            if address is None:
+                raise RuntimeError("Firefox did not open its WebDriver BiDi port")
+            # Firefox keeps writing to its standard error; read it so that it never blocks.
+            threading.Thread(target=lambda: [None for _ in self.process.stderr], daemon=True).start()
+            self.socket = websocket.create_connection(address.rstrip("/") + "/session", timeout=60,
+                                                        suppress_origin=True)  # the port refuses any Origin
+            self.next_id = 0
+            self.call("session.new", {"capabilities": {}})
+            self.context = self.call("browsingContext.getTree", {})["contexts"][0]["context"]
+            self.resize(1280, 1100)
+        except BaseException:
             self.quit()
-            raise RuntimeError("Firefox did not open its WebDriver BiDi port")
-        # Firefox keeps writing to its standard error; read it so that it never blocks.
-        import threading
-        threading.Thread(target=lambda: [None for _ in self.process.stderr], daemon=True).start()
-        self.socket = websocket.create_connection(address.rstrip("/") + "/session", timeout=60,
-                                                    suppress_origin=True)  # the port refuses any Origin
-        self.next_id = 0
-        self.call("session.new", {"capabilities": {}})
-        self.context = self.call("browsingContext.getTree", {})["contexts"][0]["context"]
-        self.resize(1280, 1100)
+            raise
 
     def call(self, method, params):
         self.next_id += 1
@@ -181,7 +185,7 @@ class FirefoxPage:
 
     def quit(self):
         try:
-            if getattr(self, "socket", None):
+            if self.socket:
                 self.call("session.end", {})
         except Exception:
             pass
