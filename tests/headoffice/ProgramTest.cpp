@@ -343,10 +343,20 @@ std::pair<int, std::string> todayAtSite(const std::string& folder) {
 
 }  // namespace
 
-TEST_F(HeadOfficeProgramTest, DashboardInHeadlessChromiumShowsBothSitesAndANewWeighingWithoutReload) {
-    for (const char* need : {"/usr/bin/chromium", "/usr/bin/chromedriver"})
+// Headless Chromium by default; TS_DASHBOARD_BROWSER=firefox runs the same check in Firefox ESR
+// (scripts/firefox-check.sh).
+TEST_F(HeadOfficeProgramTest, DashboardInAHeadlessBrowserShowsBothSitesAndANewWeighingWithoutReload) {
+    const std::string browserName =
+        std::getenv("TS_DASHBOARD_BROWSER") ? std::getenv("TS_DASHBOARD_BROWSER") : "chromium";
+    const bool firefox = browserName == "firefox";
+    const std::vector<std::string> needs = firefox
+                                               ? std::vector<std::string>{"/usr/bin/firefox-esr"}
+                                               : std::vector<std::string>{"/usr/bin/chromium", "/usr/bin/chromedriver"};
+    for (const std::string& need : needs)
         if (!std::filesystem::exists(need)) GTEST_SKIP() << need << " is not installed (scripts/install-deps.sh)";
-    if (shell("/usr/bin/python3 -c 'import selenium'").rc != 0) GTEST_SKIP() << "python3-selenium is not installed";
+    const std::string module = firefox ? "websocket" : "selenium";
+    if (shell("/usr/bin/python3 -c 'import " + module + "'").rc != 0)
+        GTEST_SKIP() << "python3-" << module << " is not installed";
     ASSERT_EQ(hq("--init").rc, 0);
     const std::string north = site("North"), south = site("South");
     EXPECT_EQ(station(north, {"N", "4"}).back().rfind("done 4 ", 0), 0u);
@@ -375,9 +385,10 @@ TEST_F(HeadOfficeProgramTest, DashboardInHeadlessChromiumShowsBothSitesAndANewWe
                                "\"}, \"South\": {\"trucks\": " + std::to_string(southTrucks) + ", \"tonnes\": \"" +
                                southTonnes + "\"}}, \"new_ticket\": \"0000777777\", \"new_text\": \"บริษัท ทรายทอง\"}";
     const std::string shots = std::getenv("TS_DASHBOARD_SHOTS") ? std::getenv("TS_DASHBOARD_SHOTS") : dir.file("shot");
-    testsupport::ChildProcess browser({"/usr/bin/python3", TS_SOURCE_DIR "/tests/headoffice/dashboard_check.py",
-                                       "http://127.0.0.1:" + std::to_string(server.port) + "/", token, expect, shots},
-                                      true);
+    testsupport::ChildProcess browser(
+        {"/usr/bin/python3", TS_SOURCE_DIR "/tests/headoffice/dashboard_check.py",
+         "http://127.0.0.1:" + std::to_string(server.port) + "/", token, expect, shots, browserName},
+        true);
     std::vector<std::string> said;
     for (std::optional<std::string> line; (line = browser.readLine(90));) {
         said.push_back(*line);
