@@ -28,8 +28,7 @@ bool appendAuditRecord(Context& cx, std::string_view ticket, std::string_view ol
     return true;
 }
 
-bool recordAuditEvent(Context& cx, std::string_view ticket, std::string_view oldValue, std::string_view newValue,
-                      std::string_view description) {
+bool withAuditTable(Context& cx, const std::function<void(store::Table&)>& use) {
     store::WorkAreas& areas = cx.areas();
     store::SelectionGuard keep(areas);
     int area = areas.areaOf("audit");
@@ -39,9 +38,18 @@ bool recordAuditEvent(Context& cx, std::string_view ticket, std::string_view old
         if (!store::OPEN(h, cx.text("CDRV2"), store::schemaOf("Audit"), false, "AUDIT TRAIL")) return false;
         area = areas.selected();
     }
-    const bool written = appendAuditRecord(cx, ticket, oldValue, newValue, description);
-    if (store::Table* t = areas.table(area)) t->unlock();
+    use(*areas.table(area));
     if (opened) areas.close(area);
+    return true;
+}
+
+bool recordAuditEvent(Context& cx, std::string_view ticket, std::string_view oldValue, std::string_view newValue,
+                      std::string_view description) {
+    bool written = false;
+    withAuditTable(cx, [&](store::Table& audit) {
+        written = appendAuditRecord(cx, ticket, oldValue, newValue, description);
+        audit.unlock();
+    });
     return written;
 }
 

@@ -6,6 +6,7 @@
 // around: the switch itself turned, a text file of the system edited, audit records,
 // weighings or code tables removed or restored, a ticket copied.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ namespace core {
 // under "audit" or the append or its lock failed.
 bool appendAuditRecord(Context& cx, std::string_view ticket, std::string_view oldValue, std::string_view newValue,
                        std::string_view description);
+
+// Runs `use` on the audit table: the one open under "audit", else Audit opened shared for
+// it and closed again. The caller's selection is kept. False when it could not be opened
+// (OPEN has told the operator why).
+bool withAuditTable(Context& cx, const std::function<void(store::Table&)>& use);
 
 // One record of an event, whatever CAUDITR says. Audit is opened shared for it when no
 // table is open under "audit" (and closed again); the record is unlocked. False when it

@@ -1,8 +1,8 @@
 #include "weighing/TicketMarks.h"
 
+#include <functional>
+
 #include "core/AuditRecord.h"
-#include "store/Schemas.h"
-#include "store/TableHelpers.h"
 #include "xbase/Dates.h"
 #include "xbase/Text.h"
 
@@ -21,24 +21,15 @@ std::string trimmed(store::Table& t, std::string_view field) {
 
 // Each audit record of `ticket` written on or after `since`, newest first, as the trail
 // is written in time order.
-template <class Visit>
-void auditRecordsOf(core::Context& cx, const std::string& ticket, std::int32_t since, Visit visit) {
-    store::WorkAreas& areas = cx.areas();
-    store::SelectionGuard keep(areas);
-    int area = areas.areaOf("audit");
-    const bool opened = area == 0;
-    if (opened) {
-        store::HelperContext h = cx.helpers();
-        if (!store::OPEN(h, cx.text("CDRV2"), store::schemaOf("Audit"), false, "AUDIT TRAIL")) return;
-        area = areas.selected();
-    }
-    store::Table& audit = *areas.table(area);
-    for (std::uint32_t r = audit.recCount(); r >= 1; --r) {
-        audit.goTo(r);
-        if (audit.get("DATE").jdn() < since) break;
-        if (!audit.deleted() && trimmed(audit, "TICKET") == ticket) visit(audit);
-    }
-    if (opened) areas.close(area);
+void auditRecordsOf(core::Context& cx, const std::string& ticket, std::int32_t since,
+                    const std::function<void(store::Table&)>& visit) {
+    core::withAuditTable(cx, [&](store::Table& audit) {
+        for (std::uint32_t r = audit.recCount(); r >= 1; --r) {
+            audit.goTo(r);
+            if (audit.get("DATE").jdn() < since) break;
+            if (!audit.deleted() && trimmed(audit, "TICKET") == ticket) visit(audit);
+        }
+    });
 }
 
 }  // namespace
