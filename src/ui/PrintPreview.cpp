@@ -150,6 +150,16 @@ PrintPreview::PrintPreview(QPrinter& printer, const ports::PackedPages& pages, i
     fit();
 }
 
+// The window's size is settled only once it is laid out and shown (a report adds its
+// export buttons after it is made): the page is fitted again then, once.
+void PrintPreview::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (fitted_) return;
+    fitted_ = true;
+    if (layout()) layout()->activate();
+    fit();
+}
+
 // The whole page in the window's height.
 void PrintPreview::fit() {
     const QSize page = view_->pageSize(view_->page());

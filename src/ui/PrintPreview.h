@@ -93,6 +93,9 @@ public:
     // The folder the last copy was saved into (the next save dialog opens there).
     static QString& lastFolder();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     struct Export {
         QPushButton* button;
@@ -114,7 +117,7 @@ private:
     std::vector<Export> exports_;
     QString fileName_;
     bool printed_ = false;
-    bool fitted_ = false;
+    bool fitted_ = false;  // the page fitted to the window as first shown
 };
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest/QTest>
 #include <filesystem>
 
@@ -76,6 +77,19 @@ TEST_F(PrintPreviewTest, TheKeysPageThroughThePages) {
     EXPECT_NE(p->view()->grab().toImage(), first) << "the second page is drawn, not the first";
     EXPECT_EQ(printedOn, 0) << "paging prints nothing";
     EXPECT_FALSE(p->printed());
+}
+
+// A report's preview gets its export buttons before it is shown: the page must still fill
+// the window's height once it is, not the size the window had while it was being made.
+TEST_F(PrintPreviewTest, TheWholePageFillsTheWindowWhenShown) {
+    printer.setOutputFileName(QString::fromStdString(dir.file("printer.pdf")));
+    ui::PrintPreview p(printer, pages, 200, [](QPrinter&) { return true; });
+    p.addExport("EXPORT CSV", "csv", [](const QString&) { return true; });
+    p.show();
+    QApplication::processEvents();
+    const int room = p.findChild<QScrollArea*>()->viewport()->height();
+    EXPECT_GT(p.view()->height(), room * 3 / 4) << "room " << room;
+    EXPECT_LE(p.view()->height(), room);
 }
 
 TEST_F(PrintPreviewTest, OnlyAPrintThatWentThroughCounts) {
