@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHeadOffice.h"
 #include "BenchWeighings.h"
 #include "ChildProcess.h"
 #include "PgServer.h"
@@ -114,17 +115,8 @@ int main(int argc, char** argv) {
     fs::rename(site + "wdata.dbf", site + "WData.dbf");
 
     testsupport::PgServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "headoffice_bench: %s\n", server.why().c_str());
-        return 1;
-    }
-    std::string role;
-    {
-        headoffice::PqConnection admin(server.conninfo());
-        headoffice::initSchema(admin);
-        role = headoffice::addSite(admin, "Bench", "bench-pw");
-        server.rememberPassword(role, "bench-pw");
-    }
+    const std::string role = bench::benchHeadOffice(server, "headoffice_bench");
+    if (role.empty()) return 1;
     const std::string conninfo = server.conninfo(role);
 
     {

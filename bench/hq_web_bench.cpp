@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchHeadOffice.h"
 #include "BenchWeighings.h"
 #include "HttpGet.h"
 #include "PgServer.h"
@@ -76,16 +77,11 @@ int main(int argc, char** argv) {
     fs::copy_file(dir + "/wdata.dbf", site + "WData.dbf");
 
     testsupport::PgServer server;
-    if (!server.running()) {
-        std::fprintf(stderr, "hq_web_bench: %s\n", server.why().c_str());
-        return 1;
-    }
+    const std::string role = bench::benchHeadOffice(server, "hq_web_bench");
+    if (role.empty()) return 1;
     std::string token;
     {
         headoffice::PqConnection admin(server.conninfo());
-        headoffice::initSchema(admin);
-        const std::string role = headoffice::addSite(admin, "Bench", "bench-pw");
-        server.rememberPassword(role, "bench-pw");
         const std::string reader = headoffice::addReader(admin, "bench", "reader-pw");
         server.rememberPassword(reader, "reader-pw");
         token = headoffice::newApiToken(admin, "bench", std::nullopt);
